@@ -1,0 +1,144 @@
+#pragma once
+// The guest machine: linear guest memory, the register set with its flag bytes,
+// selectors and cached segment bases, the x87 state and the cycle budget.
+// Only the game thread touches any of it.
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "host/core/types.h"
+#include "host/devices/vga_window.h"
+
+// ---- x87 state -------------------------------------------------------------
+
+struct x87_state {
+    double slots[8];  // physical registers; ST(i) is slots[(top + i) & 7]
+    u32 top;          // 0-7; a push decrements it modulo 8
+    u16 control;      // 037Fh after initialisation; rounding control in bits 10-11
+    u16 status;       // C0 0100h, C2 0400h, C3 4000h
+};
+
+constexpr u16 x87_c0 = 0x0100;
+constexpr u16 x87_c2 = 0x0400;
+constexpr u16 x87_c3 = 0x4000;
+
+// ---- registers -------------------------------------------------------------
+
+struct guest_registers {
+    u32 eax, ecx, edx, ebx, esp, ebp, esi, edi;
+    u8 cf, zf, sf, of, pf, af, df, if_;  // each 0 or 1
+    u16 es, cs, ss, ds, fs, gs;
+    u32 es_base, fs_base, gs_base, ds_base;
+    x87_state fpu;
+};
+
+// The one global register set.
+extern guest_registers regs;
+
+// Parts of a 32-bit register, as recompiled code reads and writes them.
+inline u8 lo8(u32 r) { return static_cast<u8>(r); }
+inline u8 hi8(u32 r) { return static_cast<u8>(r >> 8); }
+inline u16 lo16(u32 r) { return static_cast<u16>(r); }
+inline void set_lo8(u32& r, u32 v) { r = (r & 0xFFFFFF00u) | (v & 0xFFu); }
+inline void set_hi8(u32& r, u32 v) { r = (r & 0xFFFF00FFu) | ((v & 0xFFu) << 8); }
+inline void set_lo16(u32& r, u32 v) { r = (r & 0xFFFF0000u) | (v & 0xFFFFu); }
+
+// ---- flags -----------------------------------------------------------------
+
+// Entry b is 1 when b has an even number of set bits (the parity flag of a result).
+inline constexpr std::array<u8, 256> parity_table = [] {
+    std::array<u8, 256> t{};
+    for (unsigned b = 0; b < 256; ++b) t[b] = (std::popcount(b) & 1) == 0 ? 1 : 0;
+    return t;
+}();
+
+// The 32-bit EFLAGS image built from the flag bytes, and its inverse.
+u32 pushf_value();
+void popf_value(u32 image);
+
+// ---- cycle budget ----------------------------------------------------------
+
+// Guest loop iterations left before the next time slice. 1 at process start so
+// that the first back-edge enters the time slice; never reset between runs.
+extern i32 cycle_budget;
+constexpr i32 cycles_per_slice = 4000;
+
+void time_slice();
+
+// ---- guest memory ----------------------------------------------------------
+
+constexpr u32 guest_memory_size = 64u << 20;
+constexpr u32 guest_memory_spare = 16;  // lets a 4-byte access just below 64 MiB run on
+constexpr u32 guest_address_mask = guest_memory_size - 1;
+constexpr u32 vga_window_start = 0xA0000;
+constexpr u32 vga_window_size = 0x20000;
+
+// Memory of the current process; null between runs.
+extern u8* guest_memory_base;
+
+// Host pointer to the byte at a guest address (masked, no window test).
+inline u8* guest_ptr(u32 address) { return guest_memory_base + (address & guest_address_mask); }
+
+// True when any of the n bytes from address (before masking) lies in the VGA window.
+inline bool touches_vga_window(u32 address, u32 n) {
+    return address - (vga_window_start - (n - 1)) < vga_window_size + (n - 1);
+}
+
+// Accesses made byte by byte in ascending order, window bytes through the VGA.
+u32 mem_read_split(u32 address, u32 size);
+void mem_write_split(u32 address, u32 size, u32 value);
+
+inline u8 mem_read8(u32 a) {
+    if (KRANX_UNLIKELY(touches_vga_window(a, 1))) return vga_read8(a);
+    return *guest_ptr(a);
+}
+inline u16 mem_read16(u32 a) {
+    if (KRANX_UNLIKELY(touches_vga_window(a, 2))) return static_cast<u16>(mem_read_split(a, 2));
+    u16 v;
+    std::memcpy(&v, guest_ptr(a), 2);
+    return v;
+}
+inline u32 mem_read32(u32 a) {
+    if (KRANX_UNLIKELY(touches_vga_window(a, 4))) return mem_read_split(a, 4);
+    u32 v;
+    std::memcpy(&v, guest_ptr(a), 4);
+    return v;
+}
+inline void mem_write8(u32 a, u32 v) {
+    if (KRANX_UNLIKELY(touches_vga_window(a, 1))) {
+        vga_write8(a, static_cast<u8>(v));
+        return;
+    }
+    *guest_ptr(a) = static_cast<u8>(v);
+}
+inline void mem_write16(u32 a, u32 v) {
+    if (KRANX_UNLIKELY(touches_vga_window(a, 2))) {
+        mem_write_split(a, 2, v);
+        return;
+    }
+    const u16 w = static_cast<u16>(v);
+    std::memcpy(guest_ptr(a), &w, 2);
+}
+inline void mem_write32(u32 a, u32 v) {
+    if (KRANX_UNLIKELY(touches_vga_window(a, 4))) {
+        mem_write_split(a, 4, v);
+        return;
+    }
+    std::memcpy(guest_ptr(a), &v, 4);
+}
+
+// Sized forms (size 1, 2 or 4), value zero-extended.
+u32 mem_read(u32 size, u32 address);
+void mem_write(u32 size, u32 address, u32 value);
+
+// ---- guest stack -----------------------------------------------------------
+
+inline void push32(u32 v) {
+    regs.esp -= 4;
+    mem_write32(regs.esp, v);
+}
+inline u32 pop32() {
+    const u32 v = mem_read32(regs.esp);
+    regs.esp += 4;
+    return v;
+}

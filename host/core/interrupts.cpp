@@ -1,0 +1,3 @@
+#include "host/core/interrupts.h"
+
+u32 interrupt_depth = 0;

@@ -1,0 +1,23 @@
+#pragma once
+// Processes: one per running recompiled program, nested when a program runs another.
+#include <csetjmp>
+
+#include "host/core/guest.h"
+
+struct program_record;
+
+struct process_record {
+    const program_record* program;
+    u8* memory;                        // 64 MiB + 16 bytes
+    guest_registers saved_registers;   // written when this process starts a child
+    std::jmp_buf exit_point;           // where exit_process resumes run_program
+    u32 vectors[256];                  // protected-mode handlers, 0 = not hooked
+    process_record* parent;
+};
+
+// The innermost running process; null between runs.
+extern process_record* current_process;
+// The last program's exit code.
+extern u32 exit_code;
+
+u32 run_program(const program_record* program, const char* dos_path, const char* tail);

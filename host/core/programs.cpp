@@ -1,0 +1,63 @@
+#include "host/core/programs.h"
+
+#include <cstring>
+
+#include "host/core/log.h"
+#include "host/core/process.h"
+
+const program_record* find_program_record(const char* dos_path) {
+    const size_t length = std::strlen(dos_path);
+    for (u32 i = 0; i < dos_program_count; ++i) {
+        const char* row = dos_program_table[i].dos_path;
+        const size_t row_length = std::strlen(row);
+        // The exact path, or the path without its four-character extension.
+        if (row_length == length && std::memcmp(row, dos_path, length) == 0) return dos_program_table[i].program;
+        if (row_length == length + 4 && std::memcmp(row, dos_path, length) == 0)
+            return dos_program_table[i].program;
+    }
+    return nullptr;
+}
+
+void parse_command(const char* command_line, parsed_command& out) {
+    char copy[256];
+    std::strncpy(copy, command_line, 255);
+    copy[255] = 0;
+    char* blank = std::strchr(copy, ' ');
+    if (blank) *blank = 0;
+
+    out.dos_path[0] = 0;
+    if (!(copy[0] && copy[1] == ':')) std::strcpy(out.dos_path, "C:\\");
+    std::strncat(out.dos_path, copy, sizeof out.dos_path - std::strlen(out.dos_path) - 1);
+    for (char* p = out.dos_path; *p; ++p) {
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+        if (*p == '/') *p = '\\';
+    }
+
+    const char* tail = std::strchr(command_line, ' ');
+    std::strncpy(out.tail, tail ? tail : "", sizeof out.tail - 1);
+    out.tail[sizeof out.tail - 1] = 0;
+}
+
+int compare_entry_address(u32 a, u32 b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+const entry_record* entry_lookup(u32 address) {
+    const program_record* program = current_process->program;
+    u32 low = 0, high = program->entry_count;
+    while (low < high) {
+        const u32 middle = low + (high - low) / 2;
+        const int order = compare_entry_address(address, program->entries[middle].address);
+        if (order == 0) return &program->entries[middle];
+        if (order < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return nullptr;
+}
+
+void call_indirect(u32 address) {
+    if (!current_process) fatal("indirect call without a process");
+    const entry_record* entry = entry_lookup(address);
+    if (!entry) fatal("%s: indirect call/jump to unknown address %08x", current_process->program->file_name, address);
+    (*entry->function)();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Platform services: the few host facilities everything else stands on.
+// One implementation per host (platform_windows.cpp, platform_posix.cpp);
+// all code above this header is portable.
+#include <cstdio>
+
+#include "host/core/types.h"
+
+// Runs once per process, whichever of the calls below comes first.
+void init_platform();
+
+// Monotonic microseconds; the origin is arbitrary.
+u64 clock_us();
+// Sleeps n / 1000 milliseconds, never less than 1 ms.
+void sleep_us(u32 n);
+
+// The device lock guards the keyboard and mouse state shared by the UI thread
+// and the game thread.
+void lock_devices();
+void unlock_devices();
+
+// One log line (UTF-8, without line end) to the log file, when one is open, and
+// to the debugger output (standard error on POSIX).
+void log_write(const char* line);
+// The log file named by the log option; returns false when it cannot be opened.
+bool open_log_file(const char* utf8_path);
+void close_log_file();
+
+// Shows the message as a fatal error and ends the process with exit code 3.
+[[noreturn]] void show_fatal_and_exit(const char* message);
+
+// The quit flag: set once (window closed, message loop ended), never cleared.
+void request_quit();
+int is_quit_requested();
+
+// Tests watch the log through this observer; it sees every line log_write gets.
+using log_observer = void (*)(const char* line);
+void set_log_observer(log_observer observer);

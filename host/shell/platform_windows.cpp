@@ -1,0 +1,124 @@
+// Windows side of the platform services.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/shell/platform.h"
+#include "host/shell/platform_windows.h"
+
+namespace {
+INIT_ONCE platform_once = INIT_ONCE_STATIC_INIT;
+CRITICAL_SECTION device_lock;
+i64 counter_frequency;
+FILE* log_file;
+std::atomic<u32> quit_flag{0};
+std::atomic<log_observer> observer{nullptr};
+std::atomic<HWND> fatal_window{nullptr};
+wchar_t fatal_buffer[1100];
+
+BOOL CALLBACK init_once(PINIT_ONCE, PVOID, PVOID*) {
+    InitializeCriticalSection(&device_lock);
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    counter_frequency = f.QuadPart;
+    timeBeginPeriod(1);
+    return TRUE;
+}
+
+// UTF-8 to UTF-16 into a fixed buffer, cut at its size; invalid input gives "".
+void utf8_to_buffer(const char* text, wchar_t* out, int units) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, out, units);
+    if (n == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        // Too long: convert what fits, then terminate.
+        int full = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+        wchar_t* whole = static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * full));
+        if (whole && MultiByteToWideChar(CP_UTF8, 0, text, -1, whole, full) > 0) {
+            for (int i = 0; i < units - 1; ++i) out[i] = whole[i];
+            out[units - 1] = 0;
+        } else {
+            out[0] = 0;
+        }
+        std::free(whole);
+    } else if (n == 0) {
+        out[0] = 0;
+    }
+}
+}  // namespace
+
+void init_platform() { InitOnceExecuteOnce(&platform_once, init_once, nullptr, nullptr); }
+
+u64 clock_us() {
+    init_platform();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    const u64 count = static_cast<u64>(c.QuadPart);
+    const u64 f = static_cast<u64>(counter_frequency);
+    return (count / f) * 1000000u + (count % f) * 1000000u / f;
+}
+
+void sleep_us(u32 n) {
+    init_platform();
+    Sleep(n >= 1000 ? n / 1000 : 1);
+}
+
+void lock_devices() {
+    init_platform();
+    EnterCriticalSection(&device_lock);
+}
+
+void unlock_devices() { LeaveCriticalSection(&device_lock); }
+
+void log_write(const char* line) {
+    init_platform();
+    if (log_file) {
+        std::fprintf(log_file, "%s\n", line);
+        std::fflush(log_file);
+    }
+    OutputDebugStringA(line);
+    OutputDebugStringA("\n");
+    if (log_observer o = observer.load()) o(line);
+}
+
+bool open_log_file(const char* utf8_path) {
+    close_log_file();
+    wchar_t path[1024];
+    utf8_to_buffer(utf8_path, path, 1024);
+    for (wchar_t* p = path; *p; ++p)
+        if (*p == L'/') *p = L'\\';
+    log_file = _wfopen(path, L"w");
+    return log_file != nullptr;
+}
+
+void close_log_file() {
+    if (log_file) std::fclose(log_file);
+    log_file = nullptr;
+}
+
+void set_fatal_window(HWND window) { fatal_window.store(window); }
+
+const wchar_t* fatal_text() { return fatal_buffer; }
+
+void show_fatal_box_and_exit(HWND owner) {
+    ClipCursor(nullptr);
+    MessageBoxW(owner, fatal_buffer, L"Kranx Medley 64bit", MB_OK | MB_ICONERROR);
+    if (log_file) std::fflush(log_file);
+    ExitProcess(3);
+}
+
+void show_fatal_and_exit(const char* message) {
+    utf8_to_buffer(message, fatal_buffer, 1100);
+    HWND window = fatal_window.load();
+    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        SendMessageW(window, WM_APP_FATAL, 0, 0);
+        ExitThread(3);
+    }
+    show_fatal_box_and_exit(window);
+}
+
+void request_quit() { quit_flag.exchange(1); }
+
+int is_quit_requested() { return quit_flag.load() != 0; }
+
+void set_log_observer(log_observer o) { observer.store(o); }

@@ -1,0 +1,19 @@
+// The two recompiled programs: their records, DOS names and entry tables.
+#include "digests.h"
+#include "host/core/programs.h"
+#include "programs/krnx_entries.h"
+#include "programs/zuzi_entries.h"
+
+const program_record krnx_program = {
+    "KRNX.EXE", KRNX_EXE_SHA1, 0x43a564, 0x671200, krnx_entries, krnx_entry_count,
+};
+
+const program_record zuzi_program = {
+    "ZUZI.EXE", ZUZI_EXE_SHA1, 0x4126f0, 0x4311e0, zuzi_entries, zuzi_entry_count,
+};
+
+const dos_program_row dos_program_table[] = {
+    {"C:\\BIN\\KRNX.EXE", &krnx_program},
+    {"D:\\FMV\\ZUZI.EXE", &zuzi_program},
+};
+const u32 dos_program_count = 2;

@@ -1,0 +1,28 @@
+#include "tests/support/guest_fixture.h"
+
+#include <cstdlib>
+
+#include "host/core/process.h"
+
+void allocate_guest_memory() {
+    free_guest_memory();
+    guest_memory_base = static_cast<u8*>(std::calloc(1, guest_memory_size + guest_memory_spare));
+    ASSERT_NE(guest_memory_base, nullptr);
+}
+
+void free_guest_memory() {
+    std::free(guest_memory_base);
+    guest_memory_base = nullptr;
+}
+
+void guest_fixture::SetUp() {
+    allocate_guest_memory();
+    regs = guest_registers{};
+    cycle_budget = 1;
+    current_process = nullptr;
+}
+
+void guest_fixture::TearDown() {
+    current_process = nullptr;
+    free_guest_memory();
+}
