@@ -5,10 +5,11 @@
 u32 exec_command(const char* command_line) {
     parsed_command command;
     parse_command(command_line, command);
-    const program_record* program = find_program_record(command.dos_path);
-    if (!program) {
+    const dos_program_row* row = find_program_row(command.dos_path);
+    if (!row) {
         log_line("no recompiled program %s", command.dos_path);
         return 1;
     }
-    return run_program(program, command.dos_path, command.tail);
+    // A command that leaves out the extension still runs the program's own file.
+    return run_program(row->program, row->dos_path, command.tail);
 }

@@ -19,5 +19,10 @@ struct process_record {
 extern process_record* current_process;
 // The last program's exit code.
 extern u32 exit_code;
+// End of the loaded LE image.
+extern u32 image_end;
 
+// Finds, verifies, loads and runs a program; returns its exit code (0-255).
 u32 run_program(const program_record* program, const char* dos_path, const char* tail);
+// Ends the current program with an exit code: jumps back into its run_program.
+[[noreturn]] void exit_process(u32 code);

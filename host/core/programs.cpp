@@ -5,17 +5,21 @@
 #include "host/core/log.h"
 #include "host/core/process.h"
 
-const program_record* find_program_record(const char* dos_path) {
+const dos_program_row* find_program_row(const char* dos_path) {
     const size_t length = std::strlen(dos_path);
     for (u32 i = 0; i < dos_program_count; ++i) {
         const char* row = dos_program_table[i].dos_path;
         const size_t row_length = std::strlen(row);
         // The exact path, or the path without its four-character extension.
-        if (row_length == length && std::memcmp(row, dos_path, length) == 0) return dos_program_table[i].program;
-        if (row_length == length + 4 && std::memcmp(row, dos_path, length) == 0)
-            return dos_program_table[i].program;
+        if ((row_length == length || row_length == length + 4) && std::memcmp(row, dos_path, length) == 0)
+            return &dos_program_table[i];
     }
     return nullptr;
+}
+
+const program_record* find_program_record(const char* dos_path) {
+    const dos_program_row* row = find_program_row(dos_path);
+    return row ? row->program : nullptr;
 }
 
 void parse_command(const char* command_line, parsed_command& out) {

@@ -30,6 +30,7 @@ extern const u32 dos_program_count;
 
 // An upper-case DOS path with "\" separators; null when no program matches.
 const program_record* find_program_record(const char* dos_path);
+const dos_program_row* find_program_row(const char* dos_path);
 
 // Runs the program a DOS command line names; its exit code, or 1 when none matches.
 u32 exec_command(const char* command_line);

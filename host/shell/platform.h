@@ -11,8 +11,19 @@ void init_platform();
 
 // Monotonic microseconds; the origin is arbitrary.
 u64 clock_us();
+// A performance-counter reading in microseconds, exact for any uptime: the
+// count is never multiplied whole, so nothing overflows.
+constexpr u64 counter_to_us(u64 count, u64 frequency) {
+    return (count / frequency) * 1000000u + (count % frequency) * 1000000u / frequency;
+}
 // Sleeps n / 1000 milliseconds, never less than 1 ms.
 void sleep_us(u32 n);
+// Tests run time-dependent code deterministically by standing in for the
+// clock: while a test clock is set, clock_us returns now() and sleep_us calls
+// sleep(n) (when not null) in place of sleeping. Null puts the host clock back.
+using test_clock_now = u64 (*)();
+using test_clock_sleep = void (*)(u32 n);
+void set_test_clock(test_clock_now now, test_clock_sleep sleep);
 
 // The device lock guards the keyboard and mouse state shared by the UI thread
 // and the game thread.

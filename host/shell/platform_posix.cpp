@@ -19,7 +19,18 @@ void init_platform() {
     std::call_once(platform_once, [] { device_mutex = new std::mutex; });
 }
 
+namespace {
+test_clock_now test_now;
+test_clock_sleep test_sleep;
+}  // namespace
+
+void set_test_clock(test_clock_now now, test_clock_sleep sleep) {
+    test_now = now;
+    test_sleep = sleep;
+}
+
 u64 clock_us() {
+    if (KRANX_UNLIKELY(test_now != nullptr)) return test_now();
     init_platform();
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -27,6 +38,10 @@ u64 clock_us() {
 }
 
 void sleep_us(u32 n) {
+    if (KRANX_UNLIKELY(test_now != nullptr)) {
+        if (test_sleep) test_sleep(n);
+        return;
+    }
     init_platform();
     const u32 ms = n >= 1000 ? n / 1000 : 1;
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};

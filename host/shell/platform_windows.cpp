@@ -1,5 +1,6 @@
 // Windows side of the platform services.
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <atomic>
 #include <cstdio>
@@ -49,16 +50,29 @@ void utf8_to_buffer(const char* text, wchar_t* out, int units) {
 
 void init_platform() { InitOnceExecuteOnce(&platform_once, init_once, nullptr, nullptr); }
 
+namespace {
+test_clock_now test_now;
+test_clock_sleep test_sleep;
+}  // namespace
+
+void set_test_clock(test_clock_now now, test_clock_sleep sleep) {
+    test_now = now;
+    test_sleep = sleep;
+}
+
 u64 clock_us() {
+    if (KRANX_UNLIKELY(test_now != nullptr)) return test_now();
     init_platform();
     LARGE_INTEGER c;
     QueryPerformanceCounter(&c);
-    const u64 count = static_cast<u64>(c.QuadPart);
-    const u64 f = static_cast<u64>(counter_frequency);
-    return (count / f) * 1000000u + (count % f) * 1000000u / f;
+    return counter_to_us(static_cast<u64>(c.QuadPart), static_cast<u64>(counter_frequency));
 }
 
 void sleep_us(u32 n) {
+    if (KRANX_UNLIKELY(test_now != nullptr)) {
+        if (test_sleep) test_sleep(n);
+        return;
+    }
     init_platform();
     Sleep(n >= 1000 ? n / 1000 : 1);
 }
@@ -87,7 +101,7 @@ bool open_log_file(const char* utf8_path) {
     utf8_to_buffer(utf8_path, path, 1024);
     for (wchar_t* p = path; *p; ++p)
         if (*p == L'/') *p = L'\\';
-    log_file = _wfopen(path, L"w");
+    log_file = _wfopen(path, L"wb");
     return log_file != nullptr;
 }
 

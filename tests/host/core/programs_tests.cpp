@@ -21,7 +21,7 @@ TEST(find_program_record, exact_path_or_path_without_its_extension) {
     EXPECT_EQ(find_program_record(""), nullptr);
 }
 
-TEST(exec_command, command_lines_find_their_program_and_tail) {
+TEST(exec_command, command_lines_name_their_program_and_tail) {
     struct {
         const char* line;
         const program_record* program;
@@ -35,12 +35,11 @@ TEST(exec_command, command_lines_find_their_program_and_tail) {
          " /modex D:\\FMV\\LOGO1.AVI"},
     };
     for (const auto& c : cases) {
-        run_requests.clear();
-        EXPECT_EQ(exec_command(c.line), 7u) << c.line;
-        ASSERT_EQ(run_requests.size(), 1u) << c.line;
-        EXPECT_EQ(run_requests[0].program, c.program) << c.line;
-        EXPECT_EQ(run_requests[0].dos_path, c.dos_path) << c.line;
-        EXPECT_EQ(run_requests[0].tail, c.tail) << c.line;
+        parsed_command command;
+        parse_command(c.line, command);
+        EXPECT_STREQ(command.dos_path, c.dos_path) << c.line;
+        EXPECT_STREQ(command.tail, c.tail) << c.line;
+        EXPECT_EQ(find_program_record(command.dos_path), c.program) << c.line;
     }
 }
 
@@ -56,16 +55,13 @@ TEST(exec_command, unknown_programs_are_logged_and_give_exit_code_1) {
     };
     for (const auto& c : cases) {
         log_capture log;
-        run_requests.clear();
         EXPECT_EQ(exec_command(c.line), 1u);
-        EXPECT_TRUE(run_requests.empty());
         EXPECT_TRUE(log.contains(c.logged)) << c.line;
     }
 }
 
 TEST(exec_command, long_command_lines_are_cut_to_255_characters) {
     std::string line(300, 'A');
-    run_requests.clear();
     log_capture log;
     EXPECT_EQ(exec_command(line.c_str()), 1u);
     EXPECT_TRUE(log.contains("no recompiled program C:\\" + std::string(255, 'A')));
@@ -129,16 +125,20 @@ TEST_F(entry_lookup_test, computed_jump_to_an_entry_or_an_interrupt_stub) {
     jump_computed(0x402000);
     EXPECT_EQ(regs.ecx, 0x5A5Au);
 
-    soft_int_numbers.clear();
+    exit_code = 0x1207;
+    regs.eax = 0x4D00;  // get return code
     const u8 int21[] = {0xCD, 0x21, 0xC3};
     const u8 int3[] = {0xCC, 0x90, 0xC3};
     std::memcpy(guest_ptr(0x430000), int21, 3);
     std::memcpy(guest_ptr(0x430003), int3, 3);
     jump_computed(0x430000);
     EXPECT_EQ(regs.esp, 0x10004u);
+    EXPECT_EQ(regs.eax, 0x0007u);  // the DOS service ran once
+    log_capture log;
     jump_computed(0x430003);
     EXPECT_EQ(regs.esp, 0x10008u);
-    EXPECT_EQ(soft_int_numbers, (std::vector<u8>{0x21, 3}));
+    EXPECT_TRUE(log.contains("unhandled software interrupt 03 (eax=00000007)"));
+    EXPECT_EQ(regs.cf, 1);
 }
 
 using entry_lookup_death_test = entry_lookup_test;

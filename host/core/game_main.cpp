@@ -1,0 +1,75 @@
+#include <cstdio>
+#include <cstring>
+
+#include "host/core/launch_configuration.h"
+#include "host/core/log.h"
+#include "host/core/programs.h"
+#include "host/devices/keyboard.h"
+#include "host/devices/pit.h"
+#include "host/devices/vga.h"
+#include "host/dos/cd_image.h"
+#include "host/dos/dos_state.h"
+#include "host/dos/dos_int21.h"
+#include "host/dos/drive_mapping.h"
+#include "host/dos/file_objects.h"
+#include "host/dos/game_pack.h"
+#include "host/shell/platform.h"
+#include "host/shell/platform_files.h"
+
+namespace {
+// The first of the image names that opens is the CD.
+bool open_cd_image() {
+    static const char* const names[] = {"KRANX.QDV", "KRANX.ISO", "KRANX.BIN", "KRANX.IMG"};
+    for (const char* name : names) {
+        char found[260];
+        if (!lookup_dir_entry(game_folder_path, name, found, sizeof found)) continue;
+        char path[1300];
+        std::snprintf(path, sizeof path, "%s/%s", game_folder_path, found);
+        file_object* probe = file_open(path, "rb");
+        if (!probe) continue;
+        file_close(probe);
+        return cd_image_open(path) != 0;
+    }
+    return false;
+}
+}  // namespace
+
+u32 game_main(const launch_configuration& configuration) {
+    log_level = configuration.log_level;
+    if (configuration.game_folder[0]) {
+        std::snprintf(game_folder_path, sizeof game_folder_path, "%s", configuration.game_folder);
+    } else {
+        u32 size = 0;
+        const u8* pack = load_pack_resource(&size);
+        if (!pack || !pack_open(pack, size)) {
+            log_line("no game folder given and no game files built in");
+            return 1;
+        }
+        std::snprintf(game_folder_path, sizeof game_folder_path, "<built-in>");
+        log_line("game files: built in (%u KB)", size / 1024);
+    }
+    if (!open_cd_image()) {
+        log_line("the CD image (KRANX.QDV) is missing or cannot be read");
+        return 1;
+    }
+    std::snprintf(save_folder_path, sizeof save_folder_path, "%s", configuration.save_folder);
+    create_host_dir(save_folder_path);
+
+    reset_dos();
+    reset_vga();
+    reset_pit();
+    reset_keyboard();
+
+    if (configuration.start_command[0]) return exec_command(configuration.start_command);
+    if (!configuration.no_intro) {
+        static const char* const intros[] = {"LOGO2", "LOGO1", "CINADD", "ARMUP"};
+        for (const char* film : intros) {
+            if (is_quit_requested()) break;
+            char command[128];
+            std::snprintf(command, sizeof command, "D:\\FMV\\ZUZI.EXE /modex D:\\FMV\\%s.AVI", film);
+            exec_command(command);
+        }
+    }
+    if (is_quit_requested()) return 0;
+    return exec_command("C:\\BIN\\KRNX.EXE");
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds both sides and runs every test:
+# the native build (with AddressSanitizer and UBSan) under ctest, then the
+# Windows build with its test programs under wine64 and Xvfb.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+./scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Debug
+cmake --build build/native -j "$jobs"
+ctest --test-dir build/native -j "$jobs" --output-on-failure
+
+./scripts/build-windows.sh
+ctest --test-dir build/windows --output-on-failure

@@ -1,0 +1,208 @@
+// Running whole programs: TEST.EXE and CHILD.EXE are real LE files in a game
+// folder and on a CD image made with genisoimage, found through the drive
+// mapping, verified by their digests and loaded before their recompiled
+// functions run on the fake clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/core/interrupts.h"
+#include "host/core/process.h"
+#include "host/core/programs.h"
+#include "host/core/time_slice.h"
+#include "host/devices/keyboard.h"
+#include "host/devices/pit.h"
+#include "host/devices/vga.h"
+#include "host/dos/cd_image.h"
+#include "host/dos/dos_int21.h"
+#include "host/dos/dos_state.h"
+#include "host/shell/platform.h"
+#include "tests/host/core/test_programs.h"
+#include "tests/support/dos_fixtures.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/iso_fixtures.h"
+#include "tests/support/le_builder.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+// TEST.EXE: a code object at 0x400000 whose dword at 0x400100 is fixed up to
+// point into the data object at 0x410000.
+std::vector<u8> build_test_exe() {
+    le_builder module;
+    const u32 code = module.add_object(0x10000, 0x2000, le_object_code);
+    const u32 data = module.add_object(0x20000, 0x1000, le_object_data);
+    std::vector<u8> code_page(4096, 0x90);
+    module.add_page(code, code_page);
+    module.add_page(code, std::vector<u8>(4096, 0xC3));
+    module.add_page(data, std::vector<u8>(0x80, 0x11));
+    module.add_fixup_at(code, 0x100,
+                        {.source_type = le_source_offset32, .target_flags = le_target_offset32, .object = data,
+                         .target_offset = 0x40});
+    return module.build();
+}
+
+std::vector<u8> build_child_exe() {
+    le_builder module;
+    const u32 code = module.add_object(0x10000, 0x1000, le_object_code);
+    module.add_page(code, std::vector<u8>(300, 0xCC));
+    return module.build();
+}
+
+void save_vector(const std::string& path, const std::vector<u8>& bytes) {
+    write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+class run_program_test : public ::testing::Test {
+protected:
+    temp_folders folders;
+    std::string test_exe, iso;
+
+    void SetUp() override {
+        test_exe = folders.game + "/BIN/TEST.EXE";
+        make_folders(folders.game + "/BIN");
+        save_vector(test_exe, build_test_exe());
+        const std::string tree = folders.root + "/cd";
+        make_folders(tree + "/FMV");
+        save_vector(tree + "/FMV/CHILD.EXE", build_child_exe());
+        iso = folders.game + "/KRANX.ISO";
+        make_iso_genisoimage(tree, iso);
+        std::snprintf(test_program_sha1, sizeof test_program_sha1, "%s", sha1_of(test_exe).c_str());
+        std::snprintf(test_child_program_sha1, sizeof test_child_program_sha1, "%s",
+                      sha1_of(tree + "/FMV/CHILD.EXE").c_str());
+
+        map_drives(folders.game, folders.save);
+        ASSERT_EQ(cd_image_open(iso.c_str()), 1);
+        reset_dos();
+        reset_vga();
+        reset_pit();
+        reset_keyboard();
+        install_fake_clock(1000000);
+        observed = run_observation{};
+        scenario = run_scenario::full_run;
+        child_behaviour = child_scenario::write_and_exit;
+    }
+
+    void TearDown() override {
+        remove_fake_clock();
+        unmap_drives();
+    }
+};
+
+TEST_F(run_program_test, entry_return_ends_the_program_with_al) {
+    scenario = run_scenario::exit_from_entry;
+    log_capture log;
+    EXPECT_EQ(exec_command("C:\\BIN\\TEST.EXE /q"), 0x34u);
+    EXPECT_TRUE(log.contains("run C:\\BIN\\TEST.EXE  /q"));
+    EXPECT_TRUE(log.contains("C:\\BIN\\TEST.EXE exited with 52"));
+    EXPECT_EQ(current_process, nullptr);
+    EXPECT_EQ(guest_memory_base, nullptr);
+}
+
+TEST_F(run_program_test, full_run_with_timer_and_nested_child) {
+    log_capture log;
+    EXPECT_EQ(exec_command("c:\\bin\\test"), 42u);
+    EXPECT_TRUE(log.contains("run C:\\BIN\\TEST.EXE "));
+    EXPECT_TRUE(log.contains("run D:\\FMV\\CHILD.EXE  /child"));
+    EXPECT_TRUE(log.contains("D:\\FMV\\CHILD.EXE exited with 3"));
+    EXPECT_TRUE(log.contains("C:\\BIN\\TEST.EXE exited with 42"));
+
+    // Registers at entry.
+    const guest_registers& r = observed.at_entry;
+    EXPECT_EQ(r.cs, 0x170);
+    EXPECT_EQ(r.ss, 0x178);
+    EXPECT_EQ(r.ds, 0x178);
+    EXPECT_EQ(r.es, 0x180);
+    EXPECT_EQ(r.es_base, 0x2000u);
+    EXPECT_EQ(r.esp, 0x500000u);
+    EXPECT_EQ(r.if_, 1);
+    EXPECT_EQ(r.eax | r.ebx | r.ecx | r.edx | r.esi | r.edi | r.ebp, 0u);
+    EXPECT_EQ(r.fpu.control, 0x037F);
+
+    EXPECT_EQ(observed.fixed_pointer, 0x410040u);
+    EXPECT_GE(observed.timer_calls, 5u);
+
+    // The child's first megabyte came back except its environment and PSP.
+    EXPECT_EQ(observed.byte_2200, 0xC2u);
+    EXPECT_EQ(observed.byte_1800, 0u);
+    EXPECT_EQ(observed.child_exit_code, 3u);
+    // The parent's registers as they were (int 21h 4Bh only cleared CF).
+    EXPECT_EQ(observed.after_child.esi, 0x51515151u);
+    EXPECT_EQ(observed.after_child.ebp, 0x0BB0u);
+    EXPECT_EQ(observed.after_child.esp, observed.before_child.esp);
+    EXPECT_EQ(observed.after_child.es, observed.before_child.es);
+    EXPECT_EQ(observed.after_child.cf, 0);
+    EXPECT_EQ(observed.after_child.eax, observed.before_child.eax);
+    EXPECT_EQ(observed.dta_after, observed.dta_before);
+    EXPECT_TRUE(observed.descriptors_kept);
+    // The parent's pools as they were: its next block lands where it would have.
+    EXPECT_EQ(observed.dpmi_block_after_child, observed.dpmi_block_expected);
+}
+
+TEST_F(run_program_test, a_changed_copy_in_the_save_folder_takes_precedence_and_is_fatal) {
+    std::vector<u8> changed = build_test_exe();
+    changed[100] ^= 1;
+    make_folders(folders.save + "/BIN");
+    save_vector(folders.save + "/BIN/TEST.EXE", changed);
+    const std::string changed_digest = sha1_of(folders.save + "/BIN/TEST.EXE");
+    EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3),
+                "/BIN/TEST.EXE is not the version this program was built from \\(SHA-1 " + changed_digest +
+                    ", expected " + test_program_sha1 + "\\)");
+}
+
+TEST_F(run_program_test, a_missing_executable_is_fatal) {
+    std::remove(test_exe.c_str());
+    EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3),
+                "cannot find C:\\\\BIN\\\\TEST.EXE");
+}
+
+TEST_F(run_program_test, a_stall_yields_at_most_eight_timer_interrupts_one_per_slice) {
+    scenario = run_scenario::timer_stall;
+    EXPECT_EQ(exec_command("C:\\BIN\\TEST.EXE"), 0u);
+    EXPECT_EQ(observed.slices_with_delivery, 8u);
+    EXPECT_EQ(observed.most_per_slice, 1u);
+}
+
+TEST_F(run_program_test, timer_and_bios_tick_rates_over_ten_seconds) {
+    scenario = run_scenario::timer_rate;
+    EXPECT_EQ(exec_command("C:\\BIN\\TEST.EXE"), 0u);
+    EXPECT_NEAR(observed.timer_calls / 10.0, 72.113, 72.113 * 0.001);
+    EXPECT_NEAR(observed.bios_ticks / 10.0, 1000000.0 / 54925, 18.2 * 0.001);
+}
+
+TEST_F(run_program_test, a_guest_that_only_polls_sleeps) {
+    scenario = run_scenario::spin_on_clock;
+    EXPECT_EQ(exec_command("C:\\BIN\\TEST.EXE"), 0u);
+    // About 1 s passed in sleeps of at most 4 ms, each after more than 50 quick idle slices.
+    EXPECT_GE(fake_clock_sleeps, 200u);
+    EXPECT_LE(fake_clock_sleeps, 1100u);
+    EXPECT_GE(observed.timer_calls, 17u);
+}
+
+TEST_F(run_program_test, an_exit_from_the_childs_timer_handler_leaves_the_parent_running) {
+    scenario = run_scenario::exit_in_handler;
+    child_behaviour = child_scenario::exit_in_timer_handler;
+    log_capture log;
+    EXPECT_EQ(exec_command("C:\\BIN\\TEST.EXE"), 42u);
+    EXPECT_TRUE(log.contains("D:\\FMV\\CHILD.EXE exited with 5"));
+    EXPECT_GE(observed.timer_calls, 3u);
+    EXPECT_EQ(interrupt_depth, 0);
+    EXPECT_EQ(interrupt_jump_depth(), 0u);
+}
+
+TEST_F(run_program_test, a_quit_request_in_the_child_ends_child_and_parent_with_0) {
+    scenario = run_scenario::quit_in_child;
+    child_behaviour = child_scenario::spin_until_quit;
+    // The quit flag is never cleared, so this runs in a child process.
+    EXPECT_EXIT(
+        {
+            log_capture log;
+            const u32 code = exec_command("C:\\BIN\\TEST.EXE");
+            const bool both = log.contains("D:\\FMV\\CHILD.EXE exited with 0") &&
+                              log.contains("C:\\BIN\\TEST.EXE exited with 0");
+            std::_Exit(code == 0 && both ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

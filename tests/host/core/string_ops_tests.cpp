@@ -1,0 +1,670 @@
+#include "host/core/string_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/core/guest.h"
+#include "host/core/ports.h"
+#include "tests/host/core/port_recorder.h"
+#include "tests/support/guest_fixture.h"
+#include "tests/support/vga_recorder.h"
+
+namespace {
+
+// ---- one string instruction, as recompiled code would issue it -------------
+
+enum class string_kind { cmps, scas, movs, lods, stos, outs };
+
+struct string_call {
+    string_kind kind;
+    u32 size;
+    u32 prefix;  // cmps, scas: 0 none, 1 repe, 2 repne; others: rep flag
+    u32 source_base;
+    u32 flag_mask;
+};
+
+std::string describe(const string_call& c) {
+    static const char* const names[] = {"cmps", "scas", "movs", "lods", "stos", "outs"};
+    return std::string(names[static_cast<int>(c.kind)]) + " size " + std::to_string(c.size) + " prefix " +
+           std::to_string(c.prefix) + " source base " + std::to_string(c.source_base) + " mask " +
+           std::to_string(c.flag_mask);
+}
+
+void run_string_call(const string_call& c) {
+    switch (c.kind) {
+        case string_kind::cmps: cmps(c.size, c.prefix, c.source_base, c.flag_mask); break;
+        case string_kind::scas: scas(c.size, c.prefix, c.flag_mask); break;
+        case string_kind::movs: movs(c.size, c.prefix, c.source_base); break;
+        case string_kind::lods: lods(c.size, c.prefix, c.source_base); break;
+        case string_kind::stos: stos(c.size, c.prefix); break;
+        case string_kind::outs: outs(c.size, c.prefix, c.source_base); break;
+    }
+}
+
+// ---- the reference: one element at a time through mem_read and mem_write ---
+
+void reference_compare_flags(u32 size, u32 a, u32 b, u32 mask) {
+    const u32 bits = 8 * size;
+    const i64 limit = i64{1} << (bits - 1);
+    const auto as_signed = [&](u32 v) { return static_cast<i64>(v) >= limit ? static_cast<i64>(v) - 2 * limit : v; };
+    const i64 difference = as_signed(a) - as_signed(b);
+    const u32 r = static_cast<u32>((u64{a} - b) & ((u64{1} << bits) - 1));
+    regs.zf = a == b;
+    if (mask & 0x01) regs.cf = a < b;
+    if (mask & 0x04) regs.sf = r >> (bits - 1);
+    if (mask & 0x08) regs.of = difference < -limit || difference >= limit;
+    if (mask & 0x10) regs.pf = std::popcount(r & 0xFFu) % 2 == 0;
+    if (mask & 0x20) regs.af = (a & 0xF) < (b & 0xF);
+}
+
+void reference_out(u32 size, u16 port, u32 value) {
+    if (size == 1) port_out8(port, static_cast<u8>(value));
+    else if (size == 2) port_out16(port, static_cast<u16>(value));
+    else port_out32(port, value);
+}
+
+void run_reference(const string_call& c) {
+    const u32 size = c.size;
+    const u32 step = regs.df ? 0u - size : size;
+    const u32 low_mask = size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
+    const auto source = [&] { return c.source_base + regs.esi; };
+    const auto destination = [&] { return regs.es_base + regs.edi; };
+    if (c.kind == string_kind::cmps || c.kind == string_kind::scas) {
+        const auto compare = [&] {
+            const u32 a = c.kind == string_kind::cmps ? mem_read(size, source()) : regs.eax & low_mask;
+            const u32 b = mem_read(size, destination());
+            reference_compare_flags(size, a, b, c.flag_mask | 0x0F);
+            if (c.kind == string_kind::cmps) regs.esi += step;
+            regs.edi += step;
+        };
+        if (c.prefix == 0) {
+            compare();
+            return;
+        }
+        while (regs.ecx != 0) {
+            compare();
+            --regs.ecx;
+            if (c.prefix == 1 && !regs.zf) break;
+            if (c.prefix == 2 && regs.zf) break;
+        }
+        return;
+    }
+    const u32 count = c.prefix ? regs.ecx : 1;
+    for (u32 i = 0; i < count; ++i) {
+        switch (c.kind) {
+            case string_kind::movs:
+                mem_write(size, destination(), mem_read(size, source()));
+                regs.esi += step;
+                regs.edi += step;
+                break;
+            case string_kind::lods:
+                regs.eax = (regs.eax & ~low_mask) | mem_read(size, source());
+                regs.esi += step;
+                break;
+            case string_kind::stos:
+                mem_write(size, destination(), regs.eax & low_mask);
+                regs.edi += step;
+                break;
+            case string_kind::outs:
+                reference_out(size, lo16(regs.edx), mem_read(size, source()));
+                regs.esi += step;
+                break;
+            default: break;
+        }
+        if (c.prefix) --regs.ecx;
+    }
+}
+
+void expect_same_registers(const guest_registers& actual, const guest_registers& expected, const std::string& what) {
+    EXPECT_EQ(actual.eax, expected.eax) << what;
+    EXPECT_EQ(actual.ecx, expected.ecx) << what;
+    EXPECT_EQ(actual.edx, expected.edx) << what;
+    EXPECT_EQ(actual.ebx, expected.ebx) << what;
+    EXPECT_EQ(actual.esp, expected.esp) << what;
+    EXPECT_EQ(actual.ebp, expected.ebp) << what;
+    EXPECT_EQ(actual.esi, expected.esi) << what;
+    EXPECT_EQ(actual.edi, expected.edi) << what;
+    EXPECT_EQ(actual.cf, expected.cf) << what;
+    EXPECT_EQ(actual.zf, expected.zf) << what;
+    EXPECT_EQ(actual.sf, expected.sf) << what;
+    EXPECT_EQ(actual.of, expected.of) << what;
+    EXPECT_EQ(actual.pf, expected.pf) << what;
+    EXPECT_EQ(actual.af, expected.af) << what;
+    EXPECT_EQ(actual.df, expected.df) << what;
+    EXPECT_EQ(actual.if_, expected.if_) << what;
+    EXPECT_EQ(actual.es_base, expected.es_base) << what;
+    EXPECT_EQ(actual.ds_base, expected.ds_base) << what;
+}
+
+class string_ops_test : public guest_fixture {
+protected:
+    void SetUp() override {
+        guest_fixture::SetUp();
+        reset_vga_recorder();
+        reset_port_recorder();
+    }
+};
+
+// ---- random ranges against the reference ----------------------------------
+
+// Guest offsets compared after every case: everything any generated range can
+// reach, window offsets of guest memory (never to be used) and the spare bytes
+// behind 64 MiB included.
+struct offset_span {
+    u32 start, end;
+};
+constexpr offset_span compared_spans[] = {
+    {0x0, 0x1000}, {0x9A000, 0xC6000}, {0x100000, 0x110000}, {0x3FFA000, guest_memory_size + guest_memory_spare}};
+
+// Address spans where ranges are placed (before any 64 MiB alias is added):
+// plain memory, both edges of the window with some reach into it, and the top
+// of guest memory with some reach past 64 MiB.
+constexpr offset_span placement_spans[] = {
+    {0x100000, 0x110000}, {0x9A000, 0xA0800}, {0xBF800, 0xC6000}, {0x3FFA000, 0x4000800}, {0x100000, 0x101000}};
+
+class random_ranges_test : public string_ops_test {
+protected:
+    void SetUp() override {
+        string_ops_test::SetUp();
+        actual_memory = guest_memory_base;
+        expected_memory = static_cast<u8*>(std::calloc(1, guest_memory_size + guest_memory_spare));
+        ASSERT_NE(expected_memory, nullptr);
+    }
+    void TearDown() override {
+        guest_memory_base = actual_memory;
+        std::free(expected_memory);
+        string_ops_test::TearDown();
+    }
+
+    // Writes the same byte at a guest address into both memories, or into the
+    // recorder's window bytes.
+    void poke(u32 address, u8 value) {
+        if (touches_vga_window(address, 1)) {
+            vga_recorder_bytes[address - vga_window_start] = value;
+            return;
+        }
+        actual_memory[address & guest_address_mask] = value;
+        expected_memory[address & guest_address_mask] = value;
+    }
+    u8 peek(u32 address) {
+        if (touches_vga_window(address, 1)) return vga_recorder_bytes[address - vga_window_start];
+        return actual_memory[address & guest_address_mask];
+    }
+
+    u8* actual_memory = nullptr;
+    u8* expected_memory = nullptr;
+};
+
+TEST_F(random_ranges_test, every_path_matches_the_element_by_element_reference) {
+    std::mt19937 random(20240611);
+    const auto pick = [&](u32 low, u32 high) { return std::uniform_int_distribution<u32>(low, high)(random); };
+    std::vector<u8> window_before(sizeof vga_recorder_bytes), window_expected(sizeof vga_recorder_bytes);
+
+    for (int round = 0; round < 1500; ++round) {
+        string_call c{};
+        const u32 kind_roll = pick(0, 19);
+        c.kind = kind_roll < 6   ? string_kind::movs
+                 : kind_roll < 10 ? string_kind::stos
+                 : kind_roll < 12 ? string_kind::lods
+                 : kind_roll < 15 ? string_kind::cmps
+                 : kind_roll < 18 ? string_kind::scas
+                                  : string_kind::outs;
+        c.size = 1u << pick(0, 2);
+        const bool compares = c.kind == string_kind::cmps || c.kind == string_kind::scas;
+        c.prefix = compares ? pick(0, 2) : (pick(0, 5) != 0);
+        static const u32 masks[] = {0, 0x10, 0x20, 0x30, 0x3F};
+        c.flag_mask = masks[pick(0, 4)];
+        const bool down = pick(0, 1) == 1;
+
+        // Element count: sometimes 0, often small, sometimes up to half a span.
+        const offset_span& span = placement_spans[pick(0, 4)];
+        const u32 count_roll = pick(0, 9);
+        const u32 count = count_roll == 0 ? 0 : count_roll < 5 ? pick(1, 16) : pick(1, 0x800 / c.size);
+        const u32 elements = c.prefix ? count : 1;  // elements the instruction covers
+        const u32 length = elements * c.size;
+
+        // Lowest addresses of the source and destination ranges.
+        const auto place = [&](const offset_span& in) { return pick(in.start, in.end - std::max(length, c.size)); };
+        const u32 source_low = place(span);
+        u32 destination_low;
+        const u32 overlap_roll = pick(0, 3);
+        if (overlap_roll == 0) {
+            destination_low = place(placement_spans[pick(0, 4)]);
+        } else {
+            // Overlapping both ways: small odd offsets, whole elements, or anything within the length.
+            const i64 reach = overlap_roll == 1 ? 9 : static_cast<i64>(length) + 8;
+            i64 delta = static_cast<i64>(pick(0, static_cast<u32>(2 * reach))) - reach;
+            if (overlap_roll == 2) delta -= delta % c.size;
+            const i64 candidate = static_cast<i64>(source_low) + delta;
+            destination_low = candidate >= span.start && candidate + std::max(length, c.size) <= span.end
+                                  ? static_cast<u32>(candidate)
+                                  : source_low;
+        }
+        // The same bytes seen through an address 64 MiB * k higher, which for
+        // the top span also wraps around 4 GiB.
+        const u32 alias = pick(0, 3) == 0 ? pick(1, 63) << 26 : 0;
+        const u32 source_alias = pick(0, 1) ? alias : 0;
+        const u32 destination_alias = pick(0, 1) ? alias : 0;
+        const u32 source_first = source_low + source_alias + (down ? length - c.size : 0) * (elements != 0);
+        const u32 destination_first = destination_low + destination_alias + (down ? length - c.size : 0) * (elements != 0);
+
+        guest_registers start{};
+        start.eax = static_cast<u32>(random());
+        start.ebx = static_cast<u32>(random());
+        start.edx = static_cast<u32>(random());
+        start.esp = static_cast<u32>(random());
+        start.ebp = static_cast<u32>(random());
+        for (u8* flag : {&start.cf, &start.zf, &start.sf, &start.of, &start.pf, &start.af, &start.if_})
+            *flag = static_cast<u8>(pick(0, 1));
+        start.df = down;
+        start.ecx = count;
+        c.source_base = pick(0, 1) ? static_cast<u32>(random()) : 0;
+        start.es_base = pick(0, 1) ? static_cast<u32>(random()) : 0;
+        start.esi = source_first - c.source_base;
+        start.edi = destination_first - start.es_base;
+        if (c.kind == string_kind::stos && pick(0, 2) == 0) start.eax = pick(0, 255) * 0x01010101u ^ (pick(0, 1) << 31);
+
+        // Contents: random bytes, arranged so that compares run for a while.
+        for (u32 i = 0; i < length + c.size; ++i) poke(source_low + source_alias + i, static_cast<u8>(random()));
+        for (u32 i = 0; i < length + c.size; ++i) poke(destination_low + destination_alias + i, static_cast<u8>(random()));
+        if (compares && c.prefix != 0 && pick(0, 3) != 0) {
+            const u32 low_mask = c.size == 4 ? 0xFFFFFFFFu : (1u << (8 * c.size)) - 1;
+            const bool equal_run = c.prefix == 1;
+            for (u32 k = 0; k < elements; ++k) {
+                for (u32 i = 0; i < c.size; ++i) {
+                    const u32 offset = k * c.size + i;
+                    u8 value = c.kind == string_kind::cmps ? peek(source_low + source_alias + offset)
+                                                           : static_cast<u8>((start.eax & low_mask) >> (8 * i));
+                    if (!equal_run) value = static_cast<u8>(value + 1 + i);
+                    poke(destination_low + destination_alias + offset, value);
+                }
+            }
+            if (elements != 0 && pick(0, 1)) {  // one element the other way
+                const u32 k = pick(0, elements - 1);
+                const u32 offset = k * c.size + pick(0, c.size - 1);
+                u8 value = c.kind == string_kind::cmps ? peek(source_low + source_alias + offset)
+                                                       : static_cast<u8>((start.eax & low_mask) >> (8 * (offset % c.size)));
+                if (equal_run) value = static_cast<u8>(value ^ 0x80);
+                poke(destination_low + destination_alias + offset, value);
+            }
+        }
+
+        const std::string what = "round " + std::to_string(round) + ": " + describe(c) + " df " +
+                                 std::to_string(down) + " count " + std::to_string(count) + " source " +
+                                 std::to_string(source_first) + " destination " + std::to_string(destination_first);
+
+        std::memcpy(window_before.data(), vga_recorder_bytes, sizeof vga_recorder_bytes);
+        vga_accesses.clear();
+        port_writes.clear();
+        guest_memory_base = expected_memory;
+        regs = start;
+        run_reference(c);
+        const guest_registers expected_registers = regs;
+        const std::vector<vga_access> expected_accesses = vga_accesses;
+        const std::vector<port_write> expected_ports = port_writes;
+        std::memcpy(window_expected.data(), vga_recorder_bytes, sizeof vga_recorder_bytes);
+
+        std::memcpy(vga_recorder_bytes, window_before.data(), sizeof vga_recorder_bytes);
+        vga_accesses.clear();
+        port_writes.clear();
+        guest_memory_base = actual_memory;
+        regs = start;
+        run_string_call(c);
+
+        expect_same_registers(regs, expected_registers, what);
+        EXPECT_TRUE(vga_accesses == expected_accesses) << what;
+        EXPECT_TRUE(port_writes == expected_ports) << what;
+        EXPECT_EQ(std::memcmp(vga_recorder_bytes, window_expected.data(), sizeof vga_recorder_bytes), 0) << what;
+        for (const offset_span& s : compared_spans) {
+            if (std::memcmp(actual_memory + s.start, expected_memory + s.start, s.end - s.start) != 0) {
+                ADD_FAILURE() << what << ": memory differs in " << std::hex << s.start << "-" << s.end;
+                std::memcpy(expected_memory + s.start, actual_memory + s.start, s.end - s.start);
+            }
+        }
+        if (HasFailure()) break;
+    }
+}
+
+// ---- compares and their prefixes --------------------------------------------
+
+TEST_F(string_ops_test, flags_of_the_compare_follow_subtraction) {
+    struct flag_case {
+        u32 size, a, b;
+        u8 cf, zf, sf, of, pf, af;
+    };
+    const flag_case cases[] = {
+        {1, 0x05, 0x05, 0, 1, 0, 0, 1, 0},
+        {1, 0x00, 0x01, 1, 0, 1, 0, 1, 1},              // borrow: FFh, even parity, half borrow
+        {1, 0x80, 0x01, 0, 0, 0, 1, 0, 1},              // signed overflow to 7Fh
+        {1, 0x7F, 0xFF, 1, 0, 1, 1, 0, 0},              // 127 - (-1) overflows to 80h
+        {2, 0x1234, 0x0235, 0, 0, 0, 0, 1, 1},          // FFFh
+        {2, 0x8000, 0x0001, 0, 0, 0, 1, 1, 1},          // 7FFFh
+        {4, 0x00000000, 0x00000001, 1, 0, 1, 0, 1, 1},  // FFFFFFFFh
+        {4, 0x7FFFFFFF, 0xFFFFFFFF, 1, 0, 1, 1, 1, 0},  // 80000000h
+        {4, 0x12345678, 0x12345600, 0, 0, 0, 0, 1, 0},  // 78h: even parity
+        {2, 0xABCD0010, 0x12340010, 0, 1, 0, 0, 1, 0},  // only the low word counts
+    };
+    for (const flag_case& f : cases) {
+        regs = guest_registers{};
+        flags_cmp(f.size, f.a, f.b, 0x3F);
+        const std::string what = std::to_string(f.size) + ": " + std::to_string(f.a) + " - " + std::to_string(f.b);
+        EXPECT_EQ(regs.cf, f.cf) << what;
+        EXPECT_EQ(regs.zf, f.zf) << what;
+        EXPECT_EQ(regs.sf, f.sf) << what;
+        EXPECT_EQ(regs.of, f.of) << what;
+        EXPECT_EQ(regs.pf, f.pf) << what;
+        EXPECT_EQ(regs.af, f.af) << what;
+    }
+}
+
+TEST_F(string_ops_test, compares_set_parity_and_adjust_only_when_asked) {
+    std::memcpy(guest_ptr(0x1000), "\x00", 1);
+    std::memcpy(guest_ptr(0x2000), "\x01", 1);
+    const auto compare_with_mask = [&](u32 mask) {
+        regs.esi = 0x1000;
+        regs.edi = 0x2000;
+        regs.pf = 0;
+        regs.af = 0;
+        regs.cf = regs.sf = regs.of = 0;
+        regs.zf = 1;
+        cmps(1, string_prefix_none, 0, mask);
+    };
+    compare_with_mask(0);  // 0 - 1: CF, SF always; PF, AF stay
+    EXPECT_EQ(regs.cf, 1);
+    EXPECT_EQ(regs.sf, 1);
+    EXPECT_EQ(regs.zf, 0);
+    EXPECT_EQ(regs.pf, 0);
+    EXPECT_EQ(regs.af, 0);
+    compare_with_mask(flag_mask_pf | flag_mask_af);
+    EXPECT_EQ(regs.pf, 1);
+    EXPECT_EQ(regs.af, 1);
+
+    // flags_cmp alone sets only what is asked for, ZF always.
+    regs = guest_registers{};
+    flags_cmp(1, 0, 1, 0);
+    EXPECT_EQ(regs.cf + regs.sf + regs.of + regs.pf + regs.af, 0);
+    EXPECT_EQ(regs.zf, 0);
+}
+
+TEST_F(string_ops_test, repe_cmps_runs_over_equal_elements_and_stops_after_a_difference) {
+    std::memcpy(guest_ptr(0x1000), "ABCDE", 5);
+    std::memcpy(guest_ptr(0x2000), "ABCDE", 5);
+    regs.esi = 0x1000;
+    regs.edi = 0x2000;
+    regs.ecx = 5;
+    cmps(1, string_prefix_repe, 0, 0);
+    EXPECT_EQ(regs.ecx, 0u);
+    EXPECT_EQ(regs.zf, 1);
+    EXPECT_EQ(regs.esi, 0x1005u);
+    EXPECT_EQ(regs.edi, 0x2005u);
+
+    // Words: third word differs, 0001h - 0002h.
+    const u16 source[] = {7, 8, 1, 9};
+    const u16 destination[] = {7, 8, 2, 9};
+    std::memcpy(guest_ptr(0x1000), source, sizeof source);
+    std::memcpy(guest_ptr(0x2000), destination, sizeof destination);
+    regs.esi = 0x1000;
+    regs.edi = 0x2000;
+    regs.ecx = 10;
+    cmps(2, string_prefix_repe, 0, 0);
+    EXPECT_EQ(regs.ecx, 7u);
+    EXPECT_EQ(regs.zf, 0);
+    EXPECT_EQ(regs.cf, 1);
+    EXPECT_EQ(regs.sf, 1);
+    EXPECT_EQ(regs.of, 0);
+    EXPECT_EQ(regs.esi, 0x1006u);
+    EXPECT_EQ(regs.edi, 0x2006u);
+
+    // repne stops at the first equal element, here the last one with ECX at 0.
+    regs.esi = 0x1000;
+    regs.edi = 0x2000;
+    regs.ecx = 3;
+    *guest_ptr(0x2000) = 0;
+    *guest_ptr(0x2001) = 0;
+    cmps(2, string_prefix_repne, 0, 0);
+    EXPECT_EQ(regs.ecx, 1u);  // word 0 differs (7 against 0), word 1 is equal
+    EXPECT_EQ(regs.zf, 1);
+}
+
+TEST_F(string_ops_test, repne_scas_finds_an_element_and_repe_scas_skips_a_run) {
+    std::memcpy(guest_ptr(0x3000), "xy/zz", 5);
+    regs.eax = 0xFFFFFF00u | '/';
+    regs.edi = 0x3000;
+    regs.ecx = 10;
+    scas(1, string_prefix_repne, 0);
+    EXPECT_EQ(regs.ecx, 7u);
+    EXPECT_EQ(regs.zf, 1);
+    EXPECT_EQ(regs.edi, 0x3003u);
+
+    // Not found: runs out, ZF = 0.
+    const u32 dwords[] = {1, 2, 3};
+    std::memcpy(guest_ptr(0x4000), dwords, sizeof dwords);
+    regs.eax = 4;
+    regs.edi = 0x4000;
+    regs.ecx = 3;
+    scas(4, string_prefix_repne, 0);
+    EXPECT_EQ(regs.ecx, 0u);
+    EXPECT_EQ(regs.zf, 0);
+    EXPECT_EQ(regs.cf, 0);  // 4 - 3
+    EXPECT_EQ(regs.edi, 0x400Cu);
+
+    // repe scasb skipping spaces backwards.
+    std::memcpy(guest_ptr(0x5000), "ab   ", 5);
+    regs.eax = ' ';
+    regs.df = 1;
+    regs.edi = 0x5004;
+    regs.ecx = 5;
+    scas(1, string_prefix_repe, 0);
+    EXPECT_EQ(regs.ecx, 1u);
+    EXPECT_EQ(regs.zf, 0);
+    EXPECT_EQ(regs.edi, 0x5000u);
+}
+
+TEST_F(string_ops_test, a_rep_prefix_with_ecx_zero_changes_nothing) {
+    for (u8 b = 0; b < 16; ++b) *guest_ptr(0x1000 + b) = b;
+    const string_call calls[] = {
+        {string_kind::cmps, 1, string_prefix_repe, 0, 0x3F}, {string_kind::cmps, 4, string_prefix_repne, 0, 0},
+        {string_kind::scas, 2, string_prefix_repe, 0, 0x3F}, {string_kind::scas, 1, string_prefix_repne, 0, 0},
+        {string_kind::movs, 4, 1, 0, 0},                     {string_kind::lods, 2, 1, 0, 0},
+        {string_kind::stos, 1, 1, 0, 0},                     {string_kind::outs, 1, 1, 0, 0},
+    };
+    for (const string_call& c : calls) {
+        guest_registers start{};
+        start.eax = 0x11223344;
+        start.esi = 0x1000;
+        start.edi = 0x1004;
+        start.edx = 0x3C8;
+        start.cf = start.zf = start.pf = 1;
+        regs = start;
+        run_string_call(c);
+        expect_same_registers(regs, start, describe(c));
+        EXPECT_EQ(*guest_ptr(0x1004), 4) << describe(c);
+    }
+    EXPECT_TRUE(port_writes.empty());
+}
+
+// ---- moves and fills -------------------------------------------------------
+
+TEST_F(string_ops_test, moves_and_fills_over_plain_memory) {
+    // rep movsb into its own tail repeats the first byte.
+    for (u8 b = 0; b < 9; ++b) *guest_ptr(0x1000 + b) = static_cast<u8>(0x40 + b);
+    regs.esi = 0x1000;
+    regs.edi = 0x1001;
+    regs.ecx = 8;
+    movs(1, 1, 0);
+    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(*guest_ptr(0x1000 + i), 0x40) << i;
+    EXPECT_EQ(regs.esi, 0x1008u);
+    EXPECT_EQ(regs.edi, 0x1009u);
+    EXPECT_EQ(regs.ecx, 0u);
+
+    // rep movsd downwards.
+    const u32 source[] = {1, 2, 3, 4};
+    std::memcpy(guest_ptr(0x2000), source, sizeof source);
+    regs.df = 1;
+    regs.esi = 0x200C;
+    regs.edi = 0x300C;
+    regs.ecx = 4;
+    movs(4, 1, 0);
+    u32 copied[4];
+    std::memcpy(copied, guest_ptr(0x3000), sizeof copied);
+    EXPECT_EQ(std::memcmp(copied, source, sizeof source), 0);
+    EXPECT_EQ(regs.esi, 0x1FFCu);
+    EXPECT_EQ(regs.edi, 0x2FFCu);
+
+    // rep stosd of a pattern, and the segment bases of both sides.
+    regs.df = 0;
+    regs.eax = 0x12345678;
+    regs.edi = 0x100000;
+    regs.ecx = 4;
+    stos(4, 1);
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(mem_read32(0x100000 + 4 * i), 0x12345678u);
+    EXPECT_EQ(mem_read32(0x100010), 0u);
+    EXPECT_EQ(regs.edi, 0x100010u);
+
+    regs.es_base = 0x200000;
+    regs.esi = 0x10;
+    regs.edi = 0x20;
+    regs.ecx = 2;
+    movs(4, 1, 0x0FFFF0);  // from 0x100000 to 0x200020
+    EXPECT_EQ(mem_read32(0x200020), 0x12345678u);
+    EXPECT_EQ(mem_read32(0x200024), 0x12345678u);
+    EXPECT_EQ(regs.esi, 0x18u);
+    EXPECT_EQ(regs.edi, 0x28u);
+
+    // lods keeps the bytes of EAX above the element.
+    regs.eax = 0xAABBCCDD;
+    regs.esi = 0x2000;
+    regs.ecx = 3;
+    lods(2, 1, 0);
+    EXPECT_EQ(regs.eax, 0xAABB0002u);  // the third word: the low half of source[1]
+    EXPECT_EQ(regs.esi, 0x2006u);
+}
+
+// ---- the VGA window --------------------------------------------------------
+
+std::vector<vga_access> writes_of(u32 first, std::initializer_list<u8> values) {
+    std::vector<vga_access> list;
+    for (u8 v : values) list.push_back({true, first++, v});
+    return list;
+}
+
+TEST_F(string_ops_test, rep_stos_into_the_window_writes_every_byte_in_order) {
+    regs.eax = 0x12345678;
+    regs.edi = 0xA0000;
+    regs.ecx = 4;
+    stos(4, 1);
+    std::vector<vga_access> expected;
+    for (u32 i = 0; i < 4; ++i)
+        for (vga_access a : writes_of(0xA0000 + 4 * i, {0x78, 0x56, 0x34, 0x12})) expected.push_back(a);
+    EXPECT_EQ(vga_accesses, expected);
+
+    // Downwards across the window's start: elements descend, bytes ascend.
+    reset_vga_recorder();
+    regs.df = 1;
+    regs.eax = 0xBBAA;
+    regs.edi = 0xA0002;
+    regs.ecx = 3;
+    stos(2, 1);
+    expected = writes_of(0xA0002, {0xAA, 0xBB});
+    for (vga_access a : writes_of(0xA0000, {0xAA, 0xBB})) expected.push_back(a);
+    EXPECT_EQ(vga_accesses, expected);
+    EXPECT_EQ(*guest_ptr(0x9FFFE), 0xAA);
+    EXPECT_EQ(*guest_ptr(0x9FFFF), 0xBB);
+    EXPECT_EQ(regs.edi, 0x9FFFCu);
+
+    // Upwards across the window's end: only window bytes reach the VGA.
+    reset_vga_recorder();
+    regs.df = 0;
+    regs.eax = 0x44332211;
+    regs.edi = 0xBFFFD;
+    regs.ecx = 2;
+    stos(4, 1);
+    EXPECT_EQ(vga_accesses, writes_of(0xBFFFD, {0x11, 0x22, 0x33}));
+    EXPECT_EQ(mem_read32(0xC0000), 0x33221144u);  // last byte of the first element, then the second
+    EXPECT_EQ(*guest_ptr(0xBFFFD), 0);
+}
+
+TEST_F(string_ops_test, window_elements_are_read_then_written_one_element_at_a_time) {
+    for (u32 i = 0; i < 8; ++i) vga_recorder_bytes[i] = static_cast<u8>(0x10 + i);
+    regs.esi = 0xA0000;
+    regs.edi = 0xA0010;
+    regs.ecx = 2;
+    movs(4, 1, 0);
+    std::vector<vga_access> expected;
+    for (u32 k = 0; k < 2; ++k) {
+        for (u32 i = 0; i < 4; ++i) expected.push_back({false, 0xA0000 + 4 * k + i, static_cast<u8>(0x10 + 4 * k + i)});
+        for (u32 i = 0; i < 4; ++i) expected.push_back({true, 0xA0010 + 4 * k + i, static_cast<u8>(0x10 + 4 * k + i)});
+    }
+    EXPECT_EQ(vga_accesses, expected);
+
+    // A source straddling the window's start, into plain memory.
+    reset_vga_recorder();
+    const u8 bytes[] = {1, 2, 3, 4, 5, 6};
+    std::memcpy(guest_ptr(0x9FFFD), bytes, 3);  // 0x9FFFD-0x9FFFF
+    vga_recorder_bytes[0] = 4;
+    regs.esi = 0x9FFFD;
+    regs.edi = 0x200000;
+    regs.ecx = 2;
+    movs(2, 1, 0);  // element 2 straddles the window's start
+    EXPECT_EQ(vga_accesses, (std::vector<vga_access>{{false, 0xA0000, 4}}));
+    EXPECT_EQ(std::memcmp(guest_ptr(0x200000), bytes, 4), 0);
+
+    // cmps reads the source element before the destination element.
+    reset_vga_recorder();
+    vga_recorder_bytes[0x100] = 7;
+    vga_recorder_bytes[0x200] = 7;
+    regs.esi = 0xA0100;
+    regs.edi = 0xA0200;
+    regs.ecx = 1;
+    cmps(1, string_prefix_repe, 0, 0);
+    EXPECT_EQ(vga_accesses, (std::vector<vga_access>{{false, 0xA0100, 7}, {false, 0xA0200, 7}}));
+    EXPECT_EQ(regs.zf, 1);
+
+    // Every lods element is read, though only the last one stays.
+    reset_vga_recorder();
+    vga_recorder_bytes[2] = 0x12;
+    regs.esi = 0xA0000;
+    regs.ecx = 3;
+    lods(1, 1, 0);
+    EXPECT_EQ(vga_accesses.size(), 3u);
+    EXPECT_EQ(lo8(regs.eax), 0x12);
+}
+
+// ---- outs ------------------------------------------------------------------
+
+TEST_F(string_ops_test, rep_outs_sends_every_element_to_the_port_in_order) {
+    std::vector<port_write> expected;
+    for (u32 i = 0; i < 20; ++i) {
+        const u16 pair = static_cast<u16>(i | (0x40 + i) << 8);  // CRTC index, then its value
+        mem_write16(0x6000 + 2 * i, pair);
+        expected.push_back({2, 0x3D4, pair});
+    }
+    regs.edx = 0xFFFF03D4;
+    regs.esi = 0x6000;
+    regs.ecx = 20;
+    outs(2, 1, 0);
+    EXPECT_EQ(port_writes, expected);
+    EXPECT_EQ(regs.ecx, 0u);
+    EXPECT_EQ(regs.esi, 0x6028u);
+
+    // Single outsb and outsd, the byte read through the window.
+    reset_port_recorder();
+    vga_recorder_bytes[5] = 0x3F;
+    mem_write32(0x7000, 0xCAFEBABE);
+    regs.edx = 0x3C9;
+    regs.esi = 0xA0005;
+    outs(1, 0, 0);
+    regs.esi = 0x7000;
+    outs(4, 0, 0);
+    EXPECT_EQ(port_writes, (std::vector<port_write>{{1, 0x3C9, 0x3F}, {4, 0x3C9, 0xCAFEBABE}}));
+    EXPECT_EQ(regs.esi, 0x7004u);
+    EXPECT_EQ(vga_accesses, (std::vector<vga_access>{{false, 0xA0005, 0x3F}}));
+}
+
+}  // namespace

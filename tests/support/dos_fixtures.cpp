@@ -1,0 +1,118 @@
+#include "tests/support/dos_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "host/dos/cd_image.h"
+#include "host/dos/dos_state.h"
+#include "host/dos/game_pack.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path from_utf8(const std::string& text) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+std::string to_utf8(const fs::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+void put16(std::vector<u8>& out, u32 v) {
+    out.push_back(static_cast<u8>(v));
+    out.push_back(static_cast<u8>(v >> 8));
+}
+void put32(std::vector<u8>& out, u32 v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+}  // namespace
+
+temp_folders::temp_folders() {
+    std::random_device random;
+    static unsigned serial = 0;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const fs::path base = fs::temp_directory_path() / ("kranx-dos-" + std::to_string(random()) + "-" +
+                                                        std::to_string(now) + "-" + std::to_string(++serial));
+    root = to_utf8(base);
+    game = root + "/Spiel-Ordner-\xC3\xA9";
+    save = root + "/Sicherung-\xC3\xBC";
+    make_folders(game);
+    make_folders(save);
+}
+
+temp_folders::~temp_folders() {
+    std::error_code ignored;
+    fs::remove_all(from_utf8(root), ignored);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(from_utf8(path), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(from_utf8(path), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+bool file_exists(const std::string& path) { return fs::exists(from_utf8(path)); }
+
+void make_folders(const std::string& path) { fs::create_directories(from_utf8(path)); }
+
+std::map<std::string, std::string> snapshot_tree(const std::string& folder) {
+    std::map<std::string, std::string> tree;
+    const fs::path base = from_utf8(folder);
+    for (const auto& entry : fs::recursive_directory_iterator(base)) {
+        const std::string relative = to_utf8(fs::relative(entry.path(), base));
+        tree[relative] = entry.is_directory() ? "<folder>" : read_file(to_utf8(entry.path()));
+    }
+    return tree;
+}
+
+void map_drives(const std::string& game, const std::string& save) {
+    unmap_drives();
+    std::snprintf(game_folder_path, sizeof game_folder_path, "%s", game.c_str());
+    std::snprintf(save_folder_path, sizeof save_folder_path, "%s", save.c_str());
+    dos.current_drive = 2;
+}
+
+void unmap_drives() {
+    clear_dos_state();
+    close_cd_image();
+    close_pack();
+    game_folder_path[0] = 0;
+    save_folder_path[0] = 0;
+}
+
+std::vector<u8> build_pack(const std::vector<pack_file>& files) {
+    std::size_t table = 12;
+    for (const pack_file& f : files) table += 14 + f.name.size();
+    std::vector<u8> out = {'K', 'R', 'X', 'P', 'A', 'K', '0', '1'};
+    put32(out, static_cast<u32>(files.size()));
+    std::size_t data = table;
+    for (const pack_file& f : files) {
+        put16(out, static_cast<u32>(f.name.size()));
+        out.insert(out.end(), f.name.begin(), f.name.end());
+        put32(out, static_cast<u32>(data));
+        put32(out, static_cast<u32>(f.bytes.size()));
+        put16(out, f.fat_time);
+        put16(out, f.fat_date);
+        data += f.bytes.size();
+    }
+    for (const pack_file& f : files) out.insert(out.end(), f.bytes.begin(), f.bytes.end());
+    return out;
+}

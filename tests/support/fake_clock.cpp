@@ -1,0 +1,35 @@
+#include "tests/support/fake_clock.h"
+
+#include "host/shell/platform.h"
+
+u64 fake_clock_now;
+u32 fake_clock_sleeps;
+u64 fake_clock_read_step;
+
+namespace {
+local_time fake_local;
+
+u64 read_fake_clock() { return fake_clock_now += fake_clock_read_step; }
+// Whole milliseconds, at least one, like the host's sleep.
+void sleep_fake_clock(u32 n) {
+    ++fake_clock_sleeps;
+    fake_clock_now += n >= 1000 ? n / 1000 * 1000 : 1000;
+}
+void read_fake_local_time(local_time& out) { out = fake_local; }
+}  // namespace
+
+void install_fake_clock(u64 start) {
+    fake_clock_now = start;
+    fake_clock_sleeps = 0;
+    fake_clock_read_step = 0;
+    set_test_clock(read_fake_clock, sleep_fake_clock);
+}
+
+void remove_fake_clock() { set_test_clock(nullptr, nullptr); }
+
+void install_fake_local_time(const local_time& fixed) {
+    fake_local = fixed;
+    set_test_local_time(read_fake_local_time);
+}
+
+void remove_fake_local_time() { set_test_local_time(nullptr); }

@@ -1,0 +1,19 @@
+#pragma once
+// Stand-ins for the host's clocks in the device tests: a microsecond clock that
+// stands still until the test moves it, where every sleep moves it on by as
+// long as the real sleep would last, and a fixed local time.
+#include "host/core/types.h"
+#include "host/devices/pit.h"
+
+extern u64 fake_clock_now;
+extern u32 fake_clock_sleeps;  // sleep_us calls since install_fake_clock
+// How far each reading moves the clock on (0 after install_fake_clock): the
+// time a guest that only polls the clock takes between two readings.
+extern u64 fake_clock_read_step;
+
+void install_fake_clock(u64 start);
+void remove_fake_clock();
+
+// get_local_time returns `fixed` until remove_fake_local_time.
+void install_fake_local_time(const local_time& fixed);
+void remove_fake_local_time();
