@@ -5,7 +5,7 @@
 struct launch_configuration {
     char game_folder[1024];  // UTF-8, "/" separators; empty when the built-in game files are used
     char save_folder[1024];
-    char start_command[256];  // a DOS command line, or empty
+    char start_command[512];  // a DOS command line, or empty
     u32 no_intro;
     u32 log_level;
 };
