@@ -73,14 +73,6 @@ std::FILE* host_file_open(const char* path, const char* mode) {
     return _wfopen(wide, wide_mode);
 }
 
-std::size_t host_file_read(std::FILE* file, void* buffer, std::size_t count) {
-    return std::fread(buffer, 1, count, file);
-}
-
-std::size_t host_file_write(std::FILE* file, const void* data, std::size_t count) {
-    return std::fwrite(data, 1, count, file);
-}
-
 i64 host_file_seek(std::FILE* file, i64 offset, int whence) {
     const int origin = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;
     if (_fseeki64(file, offset, origin) != 0) return -1;

@@ -7,15 +7,13 @@
 #include <cstdlib>
 
 #include "host/shell/platform.h"
+#include "host/shell/platform_host.h"
 #include "host/shell/platform_windows.h"
 
 namespace {
 INIT_ONCE platform_once = INIT_ONCE_STATIC_INIT;
 CRITICAL_SECTION device_lock;
 i64 counter_frequency;
-FILE* log_file;
-std::atomic<u32> quit_flag{0};
-std::atomic<log_observer> observer{nullptr};
 std::atomic<HWND> fatal_window{nullptr};
 wchar_t fatal_buffer[1100];
 
@@ -50,31 +48,17 @@ void utf8_to_buffer(const char* text, wchar_t* out, int units) {
 
 void init_platform() { InitOnceExecuteOnce(&platform_once, init_once, nullptr, nullptr); }
 
-namespace {
-test_clock_now test_now;
-test_clock_sleep test_sleep;
-}  // namespace
-
-void set_test_clock(test_clock_now now, test_clock_sleep sleep) {
-    test_now = now;
-    test_sleep = sleep;
-}
-
-u64 clock_us() {
-    if (KRANX_UNLIKELY(test_now != nullptr)) return test_now();
-    init_platform();
+u64 host_clock_us() {
     LARGE_INTEGER c;
     QueryPerformanceCounter(&c);
     return counter_to_us(static_cast<u64>(c.QuadPart), static_cast<u64>(counter_frequency));
 }
 
-void sleep_us(u32 n) {
-    if (KRANX_UNLIKELY(test_now != nullptr)) {
-        if (test_sleep) test_sleep(n);
-        return;
-    }
-    init_platform();
-    Sleep(n >= 1000 ? n / 1000 : 1);
+void host_sleep_ms(u32 ms) { Sleep(ms); }
+
+void host_debug_output(const char* line) {
+    OutputDebugStringA(line);
+    OutputDebugStringA("\n");
 }
 
 void lock_devices() {
@@ -84,32 +68,6 @@ void lock_devices() {
 
 void unlock_devices() { LeaveCriticalSection(&device_lock); }
 
-void log_write(const char* line) {
-    init_platform();
-    if (log_file) {
-        std::fprintf(log_file, "%s\n", line);
-        std::fflush(log_file);
-    }
-    OutputDebugStringA(line);
-    OutputDebugStringA("\n");
-    if (log_observer o = observer.load()) o(line);
-}
-
-bool open_log_file(const char* utf8_path) {
-    close_log_file();
-    wchar_t path[1024];
-    utf8_to_buffer(utf8_path, path, 1024);
-    for (wchar_t* p = path; *p; ++p)
-        if (*p == L'/') *p = L'\\';
-    log_file = _wfopen(path, L"wb");
-    return log_file != nullptr;
-}
-
-void close_log_file() {
-    if (log_file) std::fclose(log_file);
-    log_file = nullptr;
-}
-
 void set_fatal_window(HWND window) { fatal_window.store(window); }
 
 const wchar_t* fatal_text() { return fatal_buffer; }
@@ -117,7 +75,7 @@ const wchar_t* fatal_text() { return fatal_buffer; }
 void show_fatal_box_and_exit(HWND owner) {
     ClipCursor(nullptr);
     MessageBoxW(owner, fatal_buffer, L"Kranx Medley 64bit", MB_OK | MB_ICONERROR);
-    if (log_file) std::fflush(log_file);
+    flush_log_file();
     ExitProcess(3);
 }
 
@@ -130,9 +88,3 @@ void show_fatal_and_exit(const char* message) {
     }
     show_fatal_box_and_exit(window);
 }
-
-void request_quit() { quit_flag.exchange(1); }
-
-int is_quit_requested() { return quit_flag.load() != 0; }
-
-void set_log_observer(log_observer o) { observer.store(o); }
