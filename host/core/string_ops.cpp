@@ -12,22 +12,6 @@ u32 element_mask(u32 size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size))
 // Step of ESI and EDI for one element, by the direction flag.
 u32 element_step(u32 size) { return regs.df ? 0u - size : size; }
 
-u32 load_element(u32 size, u32 address) {
-    switch (size) {
-        case 1: return mem_read8(address);
-        case 2: return mem_read16(address);
-        default: return mem_read32(address);
-    }
-}
-
-void store_element(u32 size, u32 address, u32 value) {
-    switch (size) {
-        case 1: mem_write8(address, value); break;
-        case 2: mem_write16(address, value); break;
-        default: mem_write32(address, value); break;
-    }
-}
-
 void out_element(u32 size, u16 port, u32 value) {
     switch (size) {
         case 1: port_out8(port, static_cast<u8>(value)); break;
@@ -138,8 +122,8 @@ void cmps(u32 size, u32 prefix, u32 source_base, u32 flag_mask) {
     flag_mask |= 0x0F;
     const u32 step = element_step(size);
     if (prefix == string_prefix_none) {
-        const u32 a = load_element(size, source_base + regs.esi);
-        const u32 b = load_element(size, regs.es_base + regs.edi);
+        const u32 a = mem_read(size, source_base + regs.esi);
+        const u32 b = mem_read(size, regs.es_base + regs.edi);
         regs.esi += step;
         regs.edi += step;
         flags_cmp(size, a, b, flag_mask);
@@ -150,8 +134,8 @@ void cmps(u32 size, u32 prefix, u32 source_base, u32 flag_mask) {
     const bool stop_when_equal = prefix == string_prefix_repne;
     u32 a = 0, b = 0;
     do {
-        a = load_element(size, source_base + regs.esi);
-        b = load_element(size, regs.es_base + regs.edi);
+        a = mem_read(size, source_base + regs.esi);
+        b = mem_read(size, regs.es_base + regs.edi);
         regs.esi += step;
         regs.edi += step;
         --regs.ecx;
@@ -164,7 +148,7 @@ void scas(u32 size, u32 prefix, u32 flag_mask) {
     const u32 step = element_step(size);
     const u32 a = element_register(size);
     if (prefix == string_prefix_none) {
-        const u32 b = load_element(size, regs.es_base + regs.edi);
+        const u32 b = mem_read(size, regs.es_base + regs.edi);
         regs.edi += step;
         flags_cmp(size, a, b, flag_mask);
         return;
@@ -173,7 +157,7 @@ void scas(u32 size, u32 prefix, u32 flag_mask) {
     const bool stop_when_equal = prefix == string_prefix_repne;
     u32 b = 0;
     do {
-        b = load_element(size, regs.es_base + regs.edi);
+        b = mem_read(size, regs.es_base + regs.edi);
         regs.edi += step;
         --regs.ecx;
     } while (regs.ecx != 0 && (a == b) != stop_when_equal);
@@ -183,7 +167,7 @@ void scas(u32 size, u32 prefix, u32 flag_mask) {
 void movs(u32 size, u32 rep, u32 source_base) {
     const u32 step = element_step(size);
     if (!rep) {
-        store_element(size, regs.es_base + regs.edi, load_element(size, source_base + regs.esi));
+        mem_write(size, regs.es_base + regs.edi, mem_read(size, source_base + regs.esi));
         regs.edi += step;
         regs.esi += step;
         return;
@@ -201,7 +185,7 @@ void movs(u32 size, u32 rep, u32 source_base) {
         return;
     }
     while (regs.ecx != 0) {
-        store_element(size, regs.es_base + regs.edi, load_element(size, source_base + regs.esi));
+        mem_write(size, regs.es_base + regs.edi, mem_read(size, source_base + regs.esi));
         regs.edi += step;
         --regs.ecx;
         regs.esi += step;
@@ -211,7 +195,7 @@ void movs(u32 size, u32 rep, u32 source_base) {
 void lods(u32 size, u32 rep, u32 source_base) {
     const u32 step = element_step(size);
     if (!rep) {
-        set_element_register(size, load_element(size, source_base + regs.esi));
+        set_element_register(size, mem_read(size, source_base + regs.esi));
         regs.esi += step;
         return;
     }
@@ -229,7 +213,7 @@ void lods(u32 size, u32 rep, u32 source_base) {
         return;
     }
     while (regs.ecx != 0) {
-        set_element_register(size, load_element(size, source_base + regs.esi));
+        set_element_register(size, mem_read(size, source_base + regs.esi));
         regs.esi += step;
         --regs.ecx;
     }
@@ -239,12 +223,12 @@ void outs(u32 size, u32 rep, u32 source_base) {
     const u32 step = element_step(size);
     const u16 port = lo16(regs.edx);
     if (!rep) {
-        out_element(size, port, load_element(size, source_base + regs.esi));
+        out_element(size, port, mem_read(size, source_base + regs.esi));
         regs.esi += step;
         return;
     }
     while (regs.ecx != 0) {
-        out_element(size, port, load_element(size, source_base + regs.esi));
+        out_element(size, port, mem_read(size, source_base + regs.esi));
         regs.esi += step;
         --regs.ecx;
     }
@@ -254,7 +238,7 @@ void stos(u32 size, u32 rep) {
     const u32 step = element_step(size);
     const u32 value = element_register(size);
     if (!rep) {
-        store_element(size, regs.es_base + regs.edi, value);
+        mem_write(size, regs.es_base + regs.edi, value);
         regs.edi += step;
         return;
     }
@@ -267,7 +251,7 @@ void stos(u32 size, u32 rep) {
         return;
     }
     while (regs.ecx != 0) {
-        store_element(size, regs.es_base + regs.edi, value);
+        mem_write(size, regs.es_base + regs.edi, value);
         regs.edi += step;
         --regs.ecx;
     }

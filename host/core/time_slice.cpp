@@ -1,5 +1,7 @@
 #include "host/core/time_slice.h"
 
+#include <atomic>
+
 #include "host/core/guest.h"
 #include "host/core/interrupts.h"
 #include "host/core/log.h"
@@ -14,10 +16,12 @@ constexpr u64 bios_tick_us = 54925;
 constexpr u64 frame_period_us = 14286;
 constexpr u32 max_pending_timer_interrupts = 8;
 
-volatile u32 pause_flag = 0;
+// Written by the UI thread, polled here: a relaxed atomic word.
+std::atomic<u32> pause_flag{0};
 
 // The frame built at each frame period.
 indexed_frame latest_frame;
+frame_observer frame_watcher = nullptr;
 
 // Delivers a hardware interrupt to a hooked vector with the depth raised.
 void deliver_hardware(u32 handler) {
@@ -27,7 +31,7 @@ void deliver_hardware(u32 handler) {
 }
 
 void wait_while_paused(u64& now) {
-    while (pause_flag && !is_quit_requested()) {
+    while (pause_flag.load(std::memory_order_relaxed) && !is_quit_requested()) {
         sleep_us(10000);
         now = clock_us();
         slice_clocks.next_video_frame = now;
@@ -81,7 +85,7 @@ bool deliver_pending_events() {
 
 bool build_due_frame(u64 now) {
     if (now < slice_clocks.next_video_frame) return false;
-    vga_frame(latest_frame);
+    if (vga_frame(latest_frame) && frame_watcher) frame_watcher(latest_frame);
     slice_clocks.next_video_frame += frame_period_us;
     if (slice_clocks.next_video_frame + 100000 < now) slice_clocks.next_video_frame = now + frame_period_us;
     return true;
@@ -138,7 +142,9 @@ void poll_idle_wait(u32 polls_without_news) {
     time_slice();
 }
 
-void set_paused(u32 paused) { pause_flag = paused; }
+void set_paused(u32 paused) { pause_flag.store(paused, std::memory_order_relaxed); }
+
+void set_frame_observer(frame_observer observer) { frame_watcher = observer; }
 
 void restart_time_slice_clocks() {
     const u64 now = clock_us();

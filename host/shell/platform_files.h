@@ -66,6 +66,9 @@ int host_is_dir(const char* path);
 int host_create_dir(const char* path);
 // 0 when the file was deleted, -1 otherwise.
 int host_delete_file(const char* path);
+// Renames a file or folder; 0 when done, -1 otherwise. An existing new name
+// is never replaced: the rename then fails.
+int host_rename_file(const char* from, const char* to);
 
 // ---- the built-in game files -----------------------------------------------
 

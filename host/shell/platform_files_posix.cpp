@@ -1,5 +1,6 @@
 // POSIX side of the host file layer: UTF-8 paths used as they are.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,18 @@ int host_create_dir(const char* path) {
 int host_delete_file(const char* path) {
     if (!path || !*path) return -1;
     return unlink(path) == 0 ? 0 : -1;
+}
+
+int host_rename_file(const char* from, const char* to) {
+    if (!from || !*from || !to || !*to) return -1;
+#if defined(RENAME_NOREPLACE)
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+    // A file system without the no-replace rename: look first.
+    struct stat st{};
+    if (lstat(to, &st) == 0 || errno != ENOENT) return -1;
+    return rename(from, to) == 0 ? 0 : -1;
 }
 
 const u8* load_pack_resource(u32* size) {

@@ -10,28 +10,6 @@
 
 #include "tests/support/dos_fixtures.h"
 
-std::string shell_quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-int run_command(const std::string& command) {
-    const int status = std::system(("TZ=UTC " + command).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string command_output(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(("TZ=UTC " + command).c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
 void make_iso_genisoimage(const std::string& tree, const std::string& image, const std::string& options) {
     ASSERT_EQ(run_command("genisoimage -quiet -D " + options + " -o " + shell_quote(image) + " " + shell_quote(tree) +
                           " 2>/dev/null"),

@@ -6,12 +6,8 @@
 #include <vector>
 
 #include "host/core/types.h"
+#include "tests/support/shell_commands.h"
 
-std::string shell_quote(const std::string& text);
-// Runs a shell command (TZ=UTC); its exit status.
-int run_command(const std::string& command);
-// Runs a shell command and returns what it printed on standard output.
-std::string command_output(const std::string& command);
 
 // genisoimage with deep directories kept in place (-D) and extra options; fails the test on error.
 void make_iso_genisoimage(const std::string& tree, const std::string& image, const std::string& options = "");

@@ -110,8 +110,6 @@ bool write_png(const std::string& path, const u32* pixels, i32 width, i32 height
     return std::fclose(f) == 0 && written;
 }
 
-bool run_command(const std::string& command) { return std::system(command.c_str()) == 0; }
-
 long count_differing_pixels(const std::string& picture_a, const std::string& picture_b) {
     // compare writes the metric to standard error and exits with 1 when the
     // pictures differ, 2 when it could not compare them.

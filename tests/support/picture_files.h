@@ -4,13 +4,12 @@
 #include <string>
 
 #include "host/core/types.h"
+#include "tests/support/shell_commands.h"
 
 // Writes width x height pixels of 0x00RRGGBB, rows top first, as an 8-bit RGB
 // PNG. Returns false when the file cannot be written.
 bool write_png(const std::string& path, const u32* pixels, i32 width, i32 height);
 
-// Runs a command line through the shell; true when it exits with status 0.
-bool run_command(const std::string& command);
 
 // The number of differing pixels between two pictures as `compare -metric AE`
 // counts them; -1 when compare fails (missing file, different sizes).

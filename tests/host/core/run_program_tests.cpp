@@ -17,77 +17,15 @@
 #include "host/dos/dos_int21.h"
 #include "host/dos/dos_state.h"
 #include "host/shell/platform.h"
+#include "tests/host/core/program_files.h"
 #include "tests/host/core/test_programs.h"
-#include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/iso_fixtures.h"
-#include "tests/support/le_builder.h"
 #include "tests/support/log_capture.h"
 
 namespace {
 
-// TEST.EXE: a code object at 0x400000 whose dword at 0x400100 is fixed up to
-// point into the data object at 0x410000.
-std::vector<u8> build_test_exe() {
-    le_builder module;
-    const u32 code = module.add_object(0x10000, 0x2000, le_object_code);
-    const u32 data = module.add_object(0x20000, 0x1000, le_object_data);
-    std::vector<u8> code_page(4096, 0x90);
-    module.add_page(code, code_page);
-    module.add_page(code, std::vector<u8>(4096, 0xC3));
-    module.add_page(data, std::vector<u8>(0x80, 0x11));
-    module.add_fixup_at(code, 0x100,
-                        {.source_type = le_source_offset32, .target_flags = le_target_offset32, .object = data,
-                         .target_offset = 0x40});
-    return module.build();
-}
-
-std::vector<u8> build_child_exe() {
-    le_builder module;
-    const u32 code = module.add_object(0x10000, 0x1000, le_object_code);
-    module.add_page(code, std::vector<u8>(300, 0xCC));
-    return module.build();
-}
-
-void save_vector(const std::string& path, const std::vector<u8>& bytes) {
-    write_file(path, std::string(bytes.begin(), bytes.end()));
-}
-
-class run_program_test : public ::testing::Test {
-protected:
-    temp_folders folders;
-    std::string test_exe, iso;
-
-    void SetUp() override {
-        test_exe = folders.game + "/BIN/TEST.EXE";
-        make_folders(folders.game + "/BIN");
-        save_vector(test_exe, build_test_exe());
-        const std::string tree = folders.root + "/cd";
-        make_folders(tree + "/FMV");
-        save_vector(tree + "/FMV/CHILD.EXE", build_child_exe());
-        iso = folders.game + "/KRANX.ISO";
-        make_iso_genisoimage(tree, iso);
-        std::snprintf(test_program_sha1, sizeof test_program_sha1, "%s", sha1_of(test_exe).c_str());
-        std::snprintf(test_child_program_sha1, sizeof test_child_program_sha1, "%s",
-                      sha1_of(tree + "/FMV/CHILD.EXE").c_str());
-
-        map_drives(folders.game, folders.save);
-        ASSERT_EQ(cd_image_open(iso.c_str()), 1);
-        reset_dos();
-        reset_vga();
-        reset_pit();
-        reset_keyboard();
-        install_fake_clock(1000000);
-        observed = run_observation{};
-        scenario = run_scenario::full_run;
-        child_behaviour = child_scenario::write_and_exit;
-    }
-
-    void TearDown() override {
-        remove_fake_clock();
-        unmap_drives();
-    }
-};
+class run_program_test : public program_files_test {};
 
 TEST_F(run_program_test, entry_return_ends_the_program_with_al) {
     scenario = run_scenario::exit_from_entry;
@@ -137,13 +75,28 @@ TEST_F(run_program_test, full_run_with_timer_and_nested_child) {
     EXPECT_TRUE(observed.descriptors_kept);
     // The parent's pools as they were: its next block lands where it would have.
     EXPECT_EQ(observed.dpmi_block_after_child, observed.dpmi_block_expected);
+
+    // The child started with the parent's BIOS data area, no vector hooked
+    // (the parent had hooked 08h), its own PSP and environment.
+    EXPECT_TRUE(observed.child_bios_area_as_parent);
+    EXPECT_EQ(observed.child_vector_08, 0u);
+    EXPECT_EQ(observed.child_tail, " /child");
+    EXPECT_TRUE(observed.child_tail_ends_in_cr);
+    EXPECT_EQ(observed.child_path, "D:\\FMV\\CHILD.EXE");
+}
+
+TEST_F(run_program_test, an_image_that_is_no_le_file_is_fatal_with_its_host_path) {
+    write_file(test_exe, std::string(600, 'x'));
+    std::snprintf(test_program_sha1, sizeof test_program_sha1, "%s", sha1_of(test_exe).c_str());
+    EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3),
+                "/BIN/TEST.EXE: unsupported LE image \\(-[1-4]\\)");
 }
 
 TEST_F(run_program_test, a_changed_copy_in_the_save_folder_takes_precedence_and_is_fatal) {
     std::vector<u8> changed = build_test_exe();
     changed[100] ^= 1;
     make_folders(folders.save + "/BIN");
-    save_vector(folders.save + "/BIN/TEST.EXE", changed);
+    save_program_file(folders.save + "/BIN/TEST.EXE", changed);
     const std::string changed_digest = sha1_of(folders.save + "/BIN/TEST.EXE");
     EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3),
                 "/BIN/TEST.EXE is not the version this program was built from \\(SHA-1 " + changed_digest +

@@ -6,6 +6,7 @@
 #include "host/core/interrupts.h"
 #include "host/core/ports.h"
 #include "host/core/time_slice.h"
+#include "host/devices/keyboard.h"
 #include "host/dos/dos_state.h"
 #include "host/shell/platform.h"
 #include "tests/support/fake_clock.h"
@@ -13,9 +14,15 @@
 run_scenario scenario = run_scenario::exit_from_entry;
 child_scenario child_behaviour = child_scenario::write_and_exit;
 run_observation observed;
+std::vector<exec_request> exec_requests;
+std::vector<exec_result> exec_results;
+u32 chain_target = 0;
+u32 nesting_target = 0;
+bool quit_in_busy_handler = false;
+handler_observation handler_seen;
 
 namespace {
-constexpr u32 timer_handler_address = 0x401200;
+constexpr u32 timer_handler_address = test_timer_handler_address;
 constexpr u32 child_timer_handler_address = 0x401300;
 constexpr u32 bios_tick_count = 0x46C;
 
@@ -50,20 +57,79 @@ void put_guest_string(u32 address, const char* text) {
     while (*text++);
 }
 
-// int 21h 4Bh of D:\FMV\CHILD.EXE with a tail, the way the run-time's spawn does it.
-void spawn_child() {
-    put_guest_string(0x410100, "D:\\FMV\\CHILD.EXE");
-    const char tail[] = " /child";
-    mem_write8(0x410200, sizeof tail - 1);
-    for (u32 i = 0; i < sizeof tail - 1; ++i) mem_write8(0x410201 + i, static_cast<u8>(tail[i]));
+std::string read_guest_bytes(u32 address, u32 count) {
+    std::string bytes;
+    for (u32 i = 0; i < count; ++i) bytes += static_cast<char>(mem_read8(address + i));
+    return bytes;
+}
+
+std::string read_guest_string(u32 address) {
+    std::string text;
+    while (const u8 c = mem_read8(address++)) text += static_cast<char>(c);
+    return text;
+}
+
+// The registers and memory of int 21h 4Bh the way the run-time's spawn sets
+// them: the path at 410100h, the tail (count byte and characters, at most 255)
+// at 410200h, the parameter block at 410300h reached through ES:EBX. Notes the
+// BIOS data area as the child should find it.
+void prepare_exec(const char* path, const std::string& tail, int count) {
+    put_guest_string(0x410100, path);
+    mem_write8(0x410200, static_cast<u32>(count < 0 ? tail.size() : count));
+    for (u32 i = 0; i < tail.size() && i < 255; ++i) mem_write8(0x410201 + i, static_cast<u8>(tail[i]));
     mem_write32(0x410300 + 0x06, 0x410200);
     mem_write16(0x410300 + 0x0A, 0x178);
     load_seg(0, 0x178);  // ES
     regs.eax = 0x4B00;
     regs.edx = 0x410100;
     regs.ebx = 0x410300;
+    for (u32 i = 0; i < 256; ++i) observed.parent_bios_area[i] = static_cast<u8>(mem_read8(0x400 + i));
+}
+
+// int 21h 4Bh of D:\FMV\CHILD.EXE with a tail.
+void spawn_child() {
+    prepare_exec("D:\\FMV\\CHILD.EXE", " /child", -1);
     observed.before_child = regs;
     guest_int(0x21);
+}
+
+void run_exec_requests() {
+    hook_vector(0x08, timer_handler_address);  // so that the children's unhooked vectors mean something
+    observed.parent_block_before = read_guest_bytes(0x1000, 0x1100);
+    for (const exec_request& request : exec_requests) {
+        observed.child_ran = false;
+        observed.child_tail.clear();
+        observed.child_path.clear();
+        prepare_exec(request.path.c_str(), request.tail, request.count);
+        guest_int(0x21);
+        exec_result result{};
+        result.cf = regs.cf;
+        result.ax = lo16(regs.eax);
+        regs.eax = 0x4D00;
+        guest_int(0x21);
+        result.return_code = lo16(regs.eax);
+        result.child_ran = observed.child_ran;
+        result.child_tail = observed.child_tail;
+        result.child_tail_ends_in_cr = observed.child_tail_ends_in_cr;
+        result.child_path = observed.child_path;
+        exec_results.push_back(result);
+    }
+    observed.parent_block_after = read_guest_bytes(0x1000, 0x1100);
+    dos_exit(0);
+}
+
+// What CHILD.EXE finds when it starts.
+void note_child_start() {
+    observed.child_ran = true;
+    const u32 length = mem_read8(0x2080);
+    observed.child_tail = read_guest_bytes(0x2081, length);
+    observed.child_tail_ends_in_cr = mem_read8(0x2081 + length) == 0x0D;
+    observed.child_environment = read_guest_bytes(0x1000, 0x66);
+    observed.child_path = read_guest_string(0x1066);
+    observed.child_vector_08 = get_pm_vector(0x08);
+    bool same = true;
+    for (u32 i = 0; i < 256; ++i) same = same && mem_read8(0x400 + i) == observed.parent_bios_area[i];
+    observed.child_bios_area_as_parent = same;
 }
 
 // A back-edge with the budget used up: one time slice.
@@ -184,6 +250,7 @@ GUEST_FUNCTION(test_main) {
             spin(1000, [] { return observed.timer_calls >= 3; });
             dos_exit(42);
             return;
+        case run_scenario::exec_requests: run_exec_requests(); return;
     }
 }
 
@@ -198,6 +265,7 @@ GUEST_FUNCTION(test_timer_handler) {
 GUEST_FUNCTION(child_main) {
     switch (child_behaviour) {
         case child_scenario::write_and_exit:
+            note_child_start();
             mem_write8(0x1800, 0xC1);
             mem_write8(0x2200, 0xC2);
             allocate_dpmi_block(0x20000);
@@ -224,10 +292,74 @@ GUEST_FUNCTION(child_main) {
 // CHILD.EXE's timer handler: ends the child from inside the interrupt.
 GUEST_FUNCTION(child_timer_handler) { dos_exit(5); }
 
+// Chains to `chain_target` the way the game's handlers do: push the selector
+// and the saved vector, far return.
+GUEST_FUNCTION(test_chaining_handler) {
+    ++handler_seen.calls;
+    handler_seen.port60 = port_in8(0x60);
+    push32(0x170);
+    push32(chain_target);
+    far_return(0);
+    ++handler_seen.ran_past_chain;
+    iret();
+}
+
+// Calls `chain_target` as a saved vector (pushf, far call), then acknowledges
+// the interrupt and returns itself.
+GUEST_FUNCTION(test_calling_handler) {
+    ++handler_seen.calls;
+    handler_seen.port60 = port_in8(0x60);
+    push32(pushf_value());
+    push32(0x170);
+    push32(test_calling_handler_address + 0x18);
+    call_indirect_int(chain_target);
+    ++handler_seen.returned_from_call;
+    port_out8(0x20, 0x20);
+    iret();
+}
+
+// Delivers itself again until `nesting_target` deliveries are in progress.
+GUEST_FUNCTION(test_nesting_handler) {
+    ++handler_seen.calls;
+    if (interrupt_jump_depth() > handler_seen.deepest_jump_points)
+        handler_seen.deepest_jump_points = interrupt_jump_depth();
+    if (handler_seen.calls < nesting_target) deliver_int(test_nesting_handler_address);
+    iret();
+}
+
+// A timer handler whose loop uses up the cycle budget three times over 120 ms
+// of the fake clock.
+GUEST_FUNCTION(test_busy_timer_handler) {
+    static bool busy = false;
+    ++handler_seen.calls;
+    if (busy) ++handler_seen.nested_while_busy;
+    busy = true;
+    handler_seen.depth_inside = interrupt_depth;
+    if (quit_in_busy_handler) request_quit();
+    const u64 frame_due = slice_clocks.next_video_frame;
+    for (i32 i = 0; i < 3 * cycles_per_slice; ++i) {
+        fake_clock_now += 10;
+        back_edge();
+    }
+    handler_seen.frame_built_while_busy = slice_clocks.next_video_frame != frame_due;
+    handler_seen.key_taken_while_busy = keyboard.ring_read == keyboard.ring_write;
+    handler_seen.busy_completed = true;
+    busy = false;
+    port_out8(0x20, 0x20);
+    iret();
+}
+
 namespace {
 const entry_record test_entries[] = {
-    {0x401000, &test_add_one}, {0x401100, &test_leaf},          {timer_handler_address, &test_timer_handler},
-    {0x402000, &test_shared},  {0x43a564, &test_main},
+    {0x401000, &test_add_one},
+    {0x401100, &test_leaf},
+    {test_timer_handler_address, &test_timer_handler},
+    {test_chaining_handler_address, &test_chaining_handler},
+    {test_calling_handler_address, &test_calling_handler},
+    {test_nesting_handler_address, &test_nesting_handler},
+    {test_busy_timer_handler_address, &test_busy_timer_handler},
+    {0x402000, &test_shared},
+    {0x43a564, &test_main},
 };
 const entry_record child_entries[] = {
     {0x400001, &test_shared},
@@ -247,5 +379,7 @@ program_record test_child_program = {"CHILD.EXE", test_child_program_sha1, 0x412
 const dos_program_row dos_program_table[] = {
     {"C:\\BIN\\TEST.EXE", &test_program},
     {"D:\\FMV\\CHILD.EXE", &test_child_program},
+    {"C:\\BIN\\KRNX.EXE", &test_program},
+    {"D:\\FMV\\ZUZI.EXE", &test_child_program},
 };
-const u32 dos_program_count = 2;
+const u32 dos_program_count = sizeof dos_program_table / sizeof dos_program_table[0];

@@ -4,6 +4,8 @@
 
 #include "host/core/descriptors.h"
 #include "host/core/interrupts.h"
+#include "host/core/ports.h"
+#include "host/shell/platform.h"
 
 mouse_handler_call mouse_handler_calls[max_recorded_mouse_handler_calls];
 u32 mouse_handler_call_count;
@@ -24,9 +26,47 @@ GUEST_FUNCTION(test_mouse_handler) {
     far_return(0);
 }
 
+u64 timer_call_times[max_recorded_timer_calls];
+u32 timer_call_count;
+
+GUEST_FUNCTION(test_timer_handler) {
+    if (timer_call_count < max_recorded_timer_calls) timer_call_times[timer_call_count] = clock_us();
+    ++timer_call_count;
+    port_out8(0x20, 0x20);
+    iret();
+}
+
+keyboard_handler_call keyboard_handler_calls[max_recorded_keyboard_calls];
+u32 keyboard_handler_call_count;
+
+namespace {
+void record_keyboard_call() {
+    if (keyboard_handler_call_count < max_recorded_keyboard_calls)
+        keyboard_handler_calls[keyboard_handler_call_count] = {port_in8(0x60), port_in8(0x64), regs.if_,
+                                                               interrupt_depth};
+    ++keyboard_handler_call_count;
+}
+}  // namespace
+
+GUEST_FUNCTION(test_keyboard_handler) {
+    record_keyboard_call();
+    port_out8(0x20, 0x20);
+    iret();
+}
+
+GUEST_FUNCTION(test_chaining_keyboard_handler) {
+    record_keyboard_call();
+    push32(regs.cs);
+    push32(default_handler_marker + 9);
+    far_return(0);
+}
+
 namespace {
 const entry_record device_test_entries[] = {
     {test_mouse_handler_address, &test_mouse_handler},
+    {test_timer_handler_address, &test_timer_handler},
+    {test_keyboard_handler_address, &test_keyboard_handler},
+    {test_chaining_keyboard_handler_address, &test_chaining_keyboard_handler},
 };
 }  // namespace
 

@@ -22,6 +22,33 @@ constexpr u32 max_recorded_mouse_handler_calls = 64;
 extern mouse_handler_call mouse_handler_calls[max_recorded_mouse_handler_calls];
 extern u32 mouse_handler_call_count;
 
+// 0x401100: a timer handler. It records the clock, ends the interrupt at
+// port 20h and returns with iret.
+DECLARE_GUEST_FUNCTION(test_timer_handler);
+constexpr u32 test_timer_handler_address = 0x401100;
+
+constexpr u32 max_recorded_timer_calls = 128;
+extern u64 timer_call_times[max_recorded_timer_calls];  // clock_us() at each call
+extern u32 timer_call_count;
+
+// 0x401200: a keyboard handler that takes the scancode itself: it reads ports
+// 60h and 64h, ends the interrupt and returns with iret.
+DECLARE_GUEST_FUNCTION(test_keyboard_handler);
+constexpr u32 test_keyboard_handler_address = 0x401200;
+// 0x401300: a keyboard handler that reads ports 60h and 64h and then chains
+// to the default handler of vector 9 (push CS, push the marker, far return).
+DECLARE_GUEST_FUNCTION(test_chaining_keyboard_handler);
+constexpr u32 test_chaining_keyboard_handler_address = 0x401300;
+
+struct keyboard_handler_call {
+    u8 port60, port64;
+    u8 if_;
+    i32 depth;  // interrupt_depth during the call
+};
+constexpr u32 max_recorded_keyboard_calls = 16;
+extern keyboard_handler_call keyboard_handler_calls[max_recorded_keyboard_calls];
+extern u32 keyboard_handler_call_count;
+
 // A process of the device test program made current for the lifetime of the
 // object, with every vector unhooked and the fixed descriptors set up.
 class test_process {

@@ -67,7 +67,7 @@ protected:
         const std::string built = folder + "/" + name + ".png";
         const std::string expected = folder + "/" + name + "_expected.png";
         ASSERT_TRUE(write_png(built, pixels.data(), width, height));
-        ASSERT_TRUE(run_command("convert -size " + std::to_string(width) + "x" + std::to_string(height) +
+        ASSERT_EQ(0, run_command("convert -size " + std::to_string(width) + "x" + std::to_string(height) +
                                 " xc:black +antialias" + drawing + " PNG24:'" + expected + "'"));
         EXPECT_EQ(count_differing_pixels(built, expected), 0) << name;
     }

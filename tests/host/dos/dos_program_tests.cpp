@@ -1,0 +1,135 @@
+// A whole program through int 21h: FILES.EXE, a real LE file in a game
+// folder, found through the drive mapping and verified by its digest, opens,
+// reads, creates, writes, seeks, finds, renames, deletes, spawns KID.EXE from
+// a CD image made with genisoimage, and exits; afterwards the game folder is
+// byte for byte as it was and everything created lies in the save folder.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/core/process.h"
+#include "host/core/programs.h"
+#include "host/devices/keyboard.h"
+#include "host/devices/pit.h"
+#include "host/devices/vga.h"
+#include "host/dos/cd_image.h"
+#include "host/dos/dos_int21.h"
+#include "tests/host/dos/dos_test_programs.h"
+#include "tests/support/dos_fixtures.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/iso_fixtures.h"
+#include "tests/support/le_builder.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using tree = std::map<std::string, std::string>;
+
+std::vector<u8> build_program(u32 code_bytes) {
+    le_builder module;
+    const u32 code = module.add_object(0x10000, 0x2000, le_object_code);
+    const u32 data = module.add_object(0x20000, 0x1000, le_object_data);
+    module.add_page(code, std::vector<u8>(code_bytes, 0x90));
+    module.add_page(data, std::vector<u8>(0x40, 0x11));
+    return module.build();
+}
+
+void save_vector(const std::string& path, const std::vector<u8>& bytes) {
+    write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// Everything under the temporary root but the save folder.
+tree outside_the_save_folder(const temp_folders& folders) {
+    tree all = snapshot_tree(folders.root);
+    const std::string save = folders.save.substr(folders.root.size() + 1);
+    for (auto i = all.begin(); i != all.end();) {
+        if (i->first == save || i->first.rfind(save + "/", 0) == 0)
+            i = all.erase(i);
+        else
+            ++i;
+    }
+    return all;
+}
+
+class dos_program_test : public ::testing::Test {
+protected:
+    temp_folders folders;
+
+    void SetUp() override {
+        make_folders(folders.game + "/BIN");
+        make_folders(folders.game + "/DATA");
+        save_vector(folders.game + "/BIN/FILES.EXE", build_program(4096));
+        write_file(folders.game + "/DATA/LEVEL1.DAT", "level one data");
+        write_file(folders.game + "/KRANX.CFG", "abcdefghij");
+        write_file(folders.game + "/README.TXT", "game readme");
+        const std::string disc = folders.root + "/disc";
+        make_folders(disc + "/FMV");
+        make_folders(disc + "/DATA");
+        save_vector(disc + "/FMV/KID.EXE", build_program(300));
+        write_file(disc + "/DATA/INTRO.TXT", "Welcome to the CD");
+        make_iso_genisoimage(disc, folders.game + "/KRANX.ISO");
+        std::snprintf(files_program_sha1, sizeof files_program_sha1, "%s",
+                      sha1_of(folders.game + "/BIN/FILES.EXE").c_str());
+        std::snprintf(kid_program_sha1, sizeof kid_program_sha1, "%s", sha1_of(disc + "/FMV/KID.EXE").c_str());
+
+        map_drives(folders.game, folders.save);
+        ASSERT_EQ(cd_image_open((folders.game + "/KRANX.ISO").c_str()), 1);
+        reset_dos();
+        reset_vga();
+        reset_pit();
+        reset_keyboard();
+        install_fake_clock(1000000);
+        files_seen = files_observation{};
+    }
+    void TearDown() override {
+        remove_fake_clock();
+        unmap_drives();
+    }
+};
+
+TEST_F(dos_program_test, every_file_function_runs_over_the_overlay_and_the_game_folder_stays_unchanged) {
+    const tree game_before = snapshot_tree(folders.game);
+    const tree outside_before = outside_the_save_folder(folders);
+    log_capture log;
+    EXPECT_EQ(exec_command("C:\\BIN\\FILES.EXE"), 42u);
+    ASSERT_TRUE(files_seen.ran);
+    EXPECT_TRUE(files_seen.kid_ran);
+    EXPECT_TRUE(log.contains("run D:\\FMV\\KID.EXE  /kid"));
+    EXPECT_TRUE(log.contains("D:\\FMV\\KID.EXE exited with 7"));
+    EXPECT_TRUE(log.contains("C:\\BIN\\FILES.EXE exited with 42"));
+
+    ASSERT_GE(files_seen.call_count, 35u);
+    ASSERT_LT(files_seen.call_count, 64u);  // every call recorded
+    for (u32 i = 0; i < files_seen.call_count; ++i) {
+        const dos_call_record& c = files_seen.calls[i];
+        if (c.expected_error == 0) {
+            EXPECT_EQ(c.cf, 0) << c.what << ": error " << (c.eax & 0xFFFF);
+        } else {
+            EXPECT_EQ(c.cf, 1) << c.what;
+            EXPECT_EQ(c.eax & 0xFFFF, c.expected_error) << c.what;
+        }
+    }
+    EXPECT_STREQ(files_seen.game_file, "level one data");
+    EXPECT_STREQ(files_seen.cd_file, "Welcome to the CD");
+    EXPECT_EQ(files_seen.cd_file_size, 17u);
+    EXPECT_STREQ(files_seen.read_back, "slot one");
+    ASSERT_EQ(files_seen.found_count, 2u);
+    EXPECT_STREQ(files_seen.found[0], "SLOT2.SAV");
+    EXPECT_STREQ(files_seen.found[1], "SAVES");
+    EXPECT_STREQ(files_seen.current_directory, "SAVES");
+    EXPECT_EQ(files_seen.kid_exit_code, 7u);
+
+    EXPECT_EQ(snapshot_tree(folders.game), game_before);
+    EXPECT_EQ(outside_the_save_folder(folders), outside_before);
+    EXPECT_EQ(snapshot_tree(folders.save), (tree{{"CD", "<folder>"},
+                                                 {"CD/REPLAY.DAT", "replay"},
+                                                 {"KID.LOG", "kid was here"},
+                                                 {"KRANX.CFG", "abcdXXghij"},
+                                                 {"README.OLD", "game readme"},
+                                                 {"SAVES", "<folder>"},
+                                                 {"SAVES/SLOT2.SAV", "slot one"}}));
+}
+
+}  // namespace
