@@ -12,8 +12,6 @@
 namespace {
 
 constexpr std::size_t normalized_capacity = 320;
-constexpr std::size_t copy_chunk = 8192;
-
 void succeed() { regs.cf = 0; }
 
 // A refused name in a folder function is a path that cannot be found.
@@ -27,24 +25,8 @@ bool copy_to_new_file(const char* from, const char* to) {
     if (is_directory(from)) return false;
     file_object* source = file_open(from, "rb");
     if (!source) return false;
-    file_object* target = file_open(to, "wb");
-    if (!target) {
-        file_close(source);
-        return false;
-    }
-    const i64 expected = file_size64(source);
-    bool complete = expected >= 0;
-    u64 total = 0;
-    u8 chunk[copy_chunk];
-    while (complete) {
-        const std::size_t n = file_read(source, chunk, sizeof chunk);
-        if (n == 0) break;
-        complete = file_write(target, chunk, n) == n;
-        total += n;
-    }
+    const bool complete = copy_file_whole(source, to);
     file_close(source);
-    complete = file_close(target) == 0 && complete && total == static_cast<u64>(expected);
-    if (!complete) host_delete_file(to);
     return complete;
 }
 

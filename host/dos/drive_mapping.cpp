@@ -305,14 +305,10 @@ int create_host_dir(const char* path) { return host_create_dir(path); }
 
 // ---- copy on write ---------------------------------------------------------
 
-namespace {
-
-// Copies the whole source into a new target; false (and the target gone)
-// unless every byte of the source arrived and was written out.
-file_object* copy_into_overlay(file_object* source, const char* target) {
+bool copy_file_whole(file_object* source, const char* target) {
     const i64 expected = file_size64(source);
     file_object* copy = file_open(target, "wb");
-    if (!copy) return nullptr;
+    if (!copy) return false;
     bool complete = expected >= 0 && file_seek_to(source, 0) == 0;
     u64 total = 0;
     u8 chunk[copy_chunk];
@@ -323,7 +319,17 @@ file_object* copy_into_overlay(file_object* source, const char* target) {
         total += n;
     }
     complete = file_close(copy) == 0 && complete && total == static_cast<u64>(expected);
-    file_object* reopened = complete ? file_open(target, "r+b") : nullptr;
+    if (!complete) host_delete_file(target);
+    return complete;
+}
+
+namespace {
+
+// The copy of the source in the overlay, open for reading and writing, or null
+// (and nothing left behind).
+file_object* copy_into_overlay(file_object* source, const char* target) {
+    if (!copy_file_whole(source, target)) return nullptr;
+    file_object* reopened = file_open(target, "r+b");
     if (!reopened) host_delete_file(target);
     return reopened;
 }

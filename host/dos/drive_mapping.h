@@ -69,6 +69,9 @@ int dos_resolve_write(const char* path, char* out, std::size_t size);
 // empty when a component is refused or the result does not fit.
 int resolve_under_root(const char* root, const char* relative, char* out, std::size_t size);
 // 0 when the host folder was created or already exists, -1 otherwise.
+// Copies the whole source, from its start, into a new host file; false, with
+// nothing left behind, unless every byte arrived and was written out.
+bool copy_file_whole(file_object* source, const char* target);
 int create_host_dir(const char* path);
 
 // Called before every write through a handle: when the handle keeps a DOS name

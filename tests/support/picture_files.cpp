@@ -137,3 +137,15 @@ std::string make_test_folder(const std::string& name) {
     std::filesystem::create_directories(folder, error);
     return folder.generic_string();
 }
+
+std::string colour_name(rgb c) {
+    auto widen = [](u8 v) { return (v << 2) | (v >> 4); };
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", widen(c.red), widen(c.green), widen(c.blue));
+    return text;
+}
+
+std::string rectangle(rgb c, int x0, int y0, int x1, int y1) {
+    return " -fill '" + colour_name(c) + "' -draw 'rectangle " + std::to_string(x0) + "," + std::to_string(y0) + " " +
+           std::to_string(x1) + "," + std::to_string(y1) + "'";
+}

@@ -17,3 +17,12 @@ long count_differing_pixels(const std::string& picture_a, const std::string& pic
 
 // A new empty folder under the temporary folder, unique to this process and name.
 std::string make_test_folder(const std::string& name);
+
+// A colour as six-bit DAC values.
+struct rgb {
+    u8 red, green, blue;
+};
+// The colour a six-bit DAC value shows as, written for ImageMagick.
+std::string colour_name(rgb c);
+// One step of a reference drawing for `convert`: a filled rectangle with inclusive corners.
+std::string rectangle(rgb c, int x0, int y0, int x1, int y1);

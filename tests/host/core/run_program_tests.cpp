@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "host/core/interrupts.h"
 #include "host/core/process.h"
@@ -90,6 +91,18 @@ TEST_F(run_program_test, an_image_that_is_no_le_file_is_fatal_with_its_host_path
     std::snprintf(test_program_sha1, sizeof test_program_sha1, "%s", sha1_of(test_exe).c_str());
     EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3),
                 "/BIN/TEST.EXE: unsupported LE image \\(-[1-4]\\)");
+}
+
+TEST_F(run_program_test, executables_of_more_than_64_mib_cannot_be_read) {
+    // Sparse files: the program's own bytes first, the rest a hole. The one of
+    // 4 GiB and more must not pass for its first bytes.
+    const u64 program_size = build_test_exe().size();
+    for (u64 size : {(64ull << 20) + 1, (4ull << 30) + program_size}) {
+        std::filesystem::resize_file(test_exe, size);
+        EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3),
+                    "cannot read .*/BIN/TEST.EXE")
+            << size;
+    }
 }
 
 TEST_F(run_program_test, a_changed_copy_in_the_save_folder_takes_precedence_and_is_fatal) {

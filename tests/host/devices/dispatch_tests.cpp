@@ -349,22 +349,6 @@ TEST_F(dispatch_test, a_guest_waiting_on_3dah_sees_the_retrace_at_the_end_of_eac
 
 // ---- BIOS video and the frame of the time slice ------------------------------------
 
-struct rgb {
-    u8 red, green, blue;  // six-bit DAC values
-};
-
-std::string colour_name(rgb c) {
-    auto widen = [](u8 v) { return (v << 2) | (v >> 4); };
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", widen(c.red), widen(c.green), widen(c.blue));
-    return text;
-}
-
-// A filled rectangle with inclusive corners, as convert draws it.
-std::string rectangle(rgb c, int x0, int y0, int x1, int y1) {
-    return " -fill '" + colour_name(c) + "' -draw 'rectangle " + std::to_string(x0) + "," + std::to_string(y0) + " " +
-           std::to_string(x1) + "," + std::to_string(y1) + "'";
-}
 
 void fill_linear(int x0, int y0, int x1, int y1, u8 colour) {
     for (int y = y0; y <= y1; ++y)

@@ -17,24 +17,6 @@
 
 namespace {
 
-struct rgb {
-    u8 red, green, blue;  // six-bit DAC values
-};
-
-// The colour a six-bit DAC value shows as, written for ImageMagick.
-std::string colour_name(rgb c) {
-    auto widen = [](u8 v) { return (v << 2) | (v >> 4); };
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", widen(c.red), widen(c.green), widen(c.blue));
-    return text;
-}
-
-// One step of a reference drawing: a filled rectangle with inclusive corners.
-std::string rectangle(rgb c, int x0, int y0, int x1, int y1) {
-    return " -fill '" + colour_name(c) + "' -draw 'rectangle " + std::to_string(x0) + "," + std::to_string(y0) + " " +
-           std::to_string(x1) + "," + std::to_string(y1) + "'";
-}
-
 std::string point(rgb c, int x, int y) {
     return " -fill '" + colour_name(c) + "' -draw 'point " + std::to_string(x) + "," + std::to_string(y) + "'";
 }
