@@ -39,7 +39,8 @@ u8* read_verified_executable(const program_record* program, const char* dos_path
     u8* buffer = nullptr;
     bool complete = false;
     if (file) {
-        const i64 size = file_seek(file, 0, 2);
+        // The size in 64 bits: a file of 4 GiB or more must not pass for a small one.
+        const i64 size = file_size64(file);
         file_seek(file, 0, 0);
         if (size >= 0 && size <= largest_executable) {
             buffer = static_cast<u8*>(std::malloc(static_cast<size_t>(size) + 1));

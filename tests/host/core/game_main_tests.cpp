@@ -11,7 +11,6 @@
 #include "host/core/launch_configuration.h"
 #include "host/core/log.h"
 #include "host/dos/dos_state.h"
-#include "host/shell/platform.h"
 #include "tests/host/core/program_files.h"
 #include "tests/host/core/test_programs.h"
 #include "tests/support/dos_fixtures.h"

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "host/core/interrupts.h"
-#include "host/core/log.h"
 #include "host/core/process.h"
 #include "host/core/time_slice.h"
 #include "host/devices/keyboard.h"
-#include "host/devices/pit.h"
 #include "tests/host/core/process_fixture.h"
 #include "tests/host/core/test_programs.h"
 #include "tests/support/fake_clock.h"

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "host/core/process.h"
 #include "host/core/programs.h"
 #include "host/dos/dos_int21.h"
 #include "host/dos/dos_state.h"
