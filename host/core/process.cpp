@@ -30,10 +30,10 @@ constexpr u32 psp_address = 0x2000;
 // A file too large to be an executable of these programs is refused as unreadable.
 constexpr i64 largest_executable = 64 << 20;
 
-// The whole executable, verified against the record's digest.
-u8* read_verified_executable(const program_record* program, const char* dos_path, u64& length) {
-    char host_path[1024];
-    if (!dos_resolve(dos_path, host_path, sizeof host_path)) fatal("cannot find %s", dos_path);
+// The whole executable, verified against the record's digest; host_path
+// receives where it was found.
+u8* read_verified_executable(const program_record* program, const char* dos_path, u64& length, char* host_path) {
+    if (!dos_resolve(dos_path, host_path, host_path_capacity)) fatal("cannot find %s", dos_path);
 
     file_object* file = file_open(host_path, "rb");
     u8* buffer = nullptr;
@@ -91,7 +91,8 @@ void enter_program(const program_record* program) {
 
 u32 run_program(const program_record* program, const char* dos_path, const char* tail) {
     u64 length = 0;
-    u8* file = read_verified_executable(program, dos_path, length);
+    char host_path[host_path_capacity];
+    u8* file = read_verified_executable(program, dos_path, length, host_path);
 
     process_record* process = static_cast<process_record*>(std::calloc(1, sizeof(process_record)));
     if (!process) fatal("out of memory");
@@ -118,11 +119,7 @@ u32 run_program(const program_record* program, const char* dos_path, const char*
     u32 end = 0;
     const int loaded = le_load(file, length, &end);
     std::free(file);
-    if (loaded != 0) {
-        char host_path[1024];
-        dos_resolve(dos_path, host_path, sizeof host_path);
-        fatal("%s: unsupported LE image (%d)", host_path, loaded);
-    }
+    if (loaded != 0) fatal("%s: unsupported LE image (%d)", host_path, loaded);
     image_end = end;
 
     current_process = process;

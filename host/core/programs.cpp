@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/core/interrupts.h"
 #include "host/core/log.h"
 #include "host/core/process.h"
 
@@ -42,6 +43,18 @@ void parse_command(const char* command_line, parsed_command& out) {
     out.tail[sizeof out.tail - 1] = 0;
 }
 
+u32 exec_command(const char* command_line) {
+    parsed_command command;
+    parse_command(command_line, command);
+    const dos_program_row* row = find_program_row(command.dos_path);
+    if (!row) {
+        log_line("no recompiled program %s", command.dos_path);
+        return 1;
+    }
+    // A command that leaves out the extension still runs the program's own file.
+    return run_program(row->program, row->dos_path, command.tail);
+}
+
 int compare_entry_address(u32 a, u32 b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 const entry_record* entry_lookup(u32 address) {
@@ -64,4 +77,23 @@ void call_indirect(u32 address) {
     const entry_record* entry = entry_lookup(address);
     if (!entry) fatal("%s: indirect call/jump to unknown address %08x", current_process->program->file_name, address);
     (*entry->function)();
+}
+
+void jump_computed(u32 address) {
+    if (!current_process) fatal("indirect jump without a process");
+    if (const entry_record* entry = entry_lookup(address)) {
+        (*entry->function)();
+        return;
+    }
+    // The run-time library jumps into a table of three-byte stubs, "int nn; ret"
+    // (or "int3; nop; ret"), to raise an interrupt whose number it computes.
+    if (address < 0x3FFFFFCu) {
+        const u8* code = guest_memory_base + address;
+        if ((code[0] == 0xCD && code[2] == 0xC3) || (code[0] == 0xCC && code[1] == 0x90 && code[2] == 0xC3)) {
+            soft_int(code[0] == 0xCD ? code[1] : 3);
+            regs.esp += 4;  // the stub's ret
+            return;
+        }
+    }
+    fatal("%s: computed jump to unknown address %08x", current_process->program->file_name, address);
 }

@@ -62,6 +62,15 @@ void write_file(const std::string& path, const std::string& bytes) {
     ASSERT_TRUE(out.good()) << path;
 }
 
+void save_bytes(const std::string& path, const std::vector<u8>& bytes) {
+    write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<u8> load_bytes(const std::string& path) {
+    const std::string bytes = read_file(path);
+    return std::vector<u8>(bytes.begin(), bytes.end());
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(from_utf8(path), std::ios::binary);
     std::ostringstream all;

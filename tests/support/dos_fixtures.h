@@ -22,6 +22,8 @@ struct temp_folders {
 
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);  // "" when missing
+void save_bytes(const std::string& path, const std::vector<u8>& bytes);
+std::vector<u8> load_bytes(const std::string& path);  // empty when missing
 bool file_exists(const std::string& path);
 void make_folders(const std::string& path);
 // Every file and folder under a folder: relative path ("/" separators) to its

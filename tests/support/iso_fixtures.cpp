@@ -108,15 +108,6 @@ std::string sha1_of(const std::string& path) {
     return line.substr(0, 40);
 }
 
-std::vector<u8> load_bytes(const std::string& path) {
-    const std::string bytes = read_file(path);
-    return std::vector<u8>(bytes.begin(), bytes.end());
-}
-
-void save_bytes(const std::string& path, const std::vector<u8>& bytes) {
-    write_file(path, std::string(bytes.begin(), bytes.end()));
-}
-
 u32 root_extent(const std::vector<u8>& image) {
     const u8* p = image.data() + 16 * 2048 + 158;
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24);

@@ -34,9 +34,6 @@ std::string dos_form(const std::string& recorded);
 
 std::string sha1_of(const std::string& path);
 
-// Byte-level access to an image file for patching.
-std::vector<u8> load_bytes(const std::string& path);
-void save_bytes(const std::string& path, const std::vector<u8>& bytes);
 // Offset in a 2048-byte image of the directory record named `name` (as
 // recorded) in the directory at `extent`; -1 when absent.
 long find_record(const std::vector<u8>& image, u32 extent, const std::string& name);

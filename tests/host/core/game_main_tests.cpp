@@ -30,10 +30,10 @@ protected:
 
     void SetUp() override {
         make_folders(folders.game + "/BIN");
-        save_program_file(folders.game + "/BIN/KRNX.EXE", build_test_exe());
+        save_bytes(folders.game + "/BIN/KRNX.EXE", build_test_exe());
         const std::string tree = folders.root + "/cd";
         make_folders(tree + "/FMV");
-        save_program_file(tree + "/FMV/ZUZI.EXE", build_child_exe());
+        save_bytes(tree + "/FMV/ZUZI.EXE", build_child_exe());
         valid_image = folders.root + "/valid.iso";
         make_iso_genisoimage(tree, valid_image);
         std::snprintf(test_program_sha1, sizeof test_program_sha1, "%s",

@@ -33,17 +33,13 @@ std::vector<u8> build_child_exe() {
     return module.build();
 }
 
-void save_program_file(const std::string& path, const std::vector<u8>& bytes) {
-    write_file(path, std::string(bytes.begin(), bytes.end()));
-}
-
 void program_files_test::SetUp() {
     test_exe = folders.game + "/BIN/TEST.EXE";
     make_folders(folders.game + "/BIN");
-    save_program_file(test_exe, build_test_exe());
+    save_bytes(test_exe, build_test_exe());
     const std::string tree = folders.root + "/cd";
     make_folders(tree + "/FMV");
-    save_program_file(tree + "/FMV/CHILD.EXE", build_child_exe());
+    save_bytes(tree + "/FMV/CHILD.EXE", build_child_exe());
     iso = folders.game + "/KRANX.ISO";
     make_iso_genisoimage(tree, iso);
     std::snprintf(test_program_sha1, sizeof test_program_sha1, "%s", sha1_of(test_exe).c_str());

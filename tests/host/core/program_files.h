@@ -15,7 +15,6 @@
 // the data object at 0x410000.
 std::vector<u8> build_test_exe();
 std::vector<u8> build_child_exe();
-void save_program_file(const std::string& path, const std::vector<u8>& bytes);
 
 class program_files_test : public ::testing::Test {
 protected:

@@ -104,7 +104,7 @@ TEST_F(run_program_test, a_changed_copy_in_the_save_folder_takes_precedence_and_
     std::vector<u8> changed = build_test_exe();
     changed[100] ^= 1;
     make_folders(folders.save + "/BIN");
-    save_program_file(folders.save + "/BIN/TEST.EXE", changed);
+    save_bytes(folders.save + "/BIN/TEST.EXE", changed);
     const std::string changed_digest = sha1_of(folders.save + "/BIN/TEST.EXE");
     EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3),
                 "/BIN/TEST.EXE is not the version this program was built from \\(SHA-1 " + changed_digest +

@@ -36,10 +36,6 @@ std::vector<u8> build_program(u32 code_bytes) {
     return module.build();
 }
 
-void save_vector(const std::string& path, const std::vector<u8>& bytes) {
-    write_file(path, std::string(bytes.begin(), bytes.end()));
-}
-
 // Everything under the temporary root but the save folder.
 tree outside_the_save_folder(const temp_folders& folders) {
     tree all = snapshot_tree(folders.root);
@@ -60,14 +56,14 @@ protected:
     void SetUp() override {
         make_folders(folders.game + "/BIN");
         make_folders(folders.game + "/DATA");
-        save_vector(folders.game + "/BIN/FILES.EXE", build_program(4096));
+        save_bytes(folders.game + "/BIN/FILES.EXE", build_program(4096));
         write_file(folders.game + "/DATA/LEVEL1.DAT", "level one data");
         write_file(folders.game + "/KRANX.CFG", "abcdefghij");
         write_file(folders.game + "/README.TXT", "game readme");
         const std::string disc = folders.root + "/disc";
         make_folders(disc + "/FMV");
         make_folders(disc + "/DATA");
-        save_vector(disc + "/FMV/KID.EXE", build_program(300));
+        save_bytes(disc + "/FMV/KID.EXE", build_program(300));
         write_file(disc + "/DATA/INTRO.TXT", "Welcome to the CD");
         make_iso_genisoimage(disc, folders.game + "/KRANX.ISO");
         std::snprintf(files_program_sha1, sizeof files_program_sha1, "%s",
