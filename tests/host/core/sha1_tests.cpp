@@ -1,49 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "host/core/sha1.h"
+#include "tests/support/dos_fixtures.h"
+#include "tests/support/iso_fixtures.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A temporary folder removed again at the end of the test.
-struct temp_folder {
-    fs::path path;
-    temp_folder() {
-        std::string pattern = (fs::temp_directory_path() / "kranx_sha1_XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~temp_folder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
-};
-
-// Digests printed by sha1sum for every file of the folder, by file name.
-std::map<std::string, std::string> run_sha1sum(const fs::path& folder) {
-    std::map<std::string, std::string> digests;
-    const std::string command = "cd '" + folder.string() + "' && sha1sum -- *.bin";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return digests;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        const size_t gap = text.find("  ");
-        if (gap != std::string::npos) digests[text.substr(gap + 2)] = text.substr(0, gap);
-    }
-    pclose(pipe);
-    return digests;
-}
 
 TEST(sha1_hex, equals_sha1sum_over_lengths_around_the_block_and_padding_boundaries) {
     const u64 lengths[] = {0,    1,    3,    55,   56,   57,   63,   64,    65,          119,
@@ -59,24 +24,19 @@ TEST(sha1_hex, equals_sha1sum_over_lengths_around_the_block_and_padding_boundari
     }
     const u8* data = buffer.data() + 1;
 
-    temp_folder folder;
-    ASSERT_FALSE(folder.path.empty());
+    temp_folders folders;
     for (u64 length : lengths) {
-        std::ofstream out(folder.path / ("len_" + std::to_string(length) + ".bin"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
-        ASSERT_TRUE(out.good());
-    }
-    const std::map<std::string, std::string> expected = run_sha1sum(folder.path);
-    ASSERT_EQ(expected.size(), std::size(lengths)) << "sha1sum did not run";
-
-    for (u64 length : lengths) {
+        const std::string path = folders.root + "/len_" + std::to_string(length) + ".bin";
+        save_bytes(path, std::vector<u8>(data, data + length));
+        const std::string expected = sha1_of(path);
+        ASSERT_EQ(expected.size(), 40u) << "sha1sum did not run";
         char digest[42];
         std::memset(digest, 0x7F, sizeof digest);
         sha1_hex(data, length, digest);
         EXPECT_EQ(digest[40], '\0') << length;
         EXPECT_EQ(digest[41], 0x7F) << length;  // nothing written past the 41 bytes
         const std::string text(digest);
-        EXPECT_EQ(text, expected.at("len_" + std::to_string(length) + ".bin")) << length;
+        EXPECT_EQ(text, expected) << length;
         EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), std::string::npos) << text;
     }
 }
