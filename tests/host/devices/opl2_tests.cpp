@@ -394,6 +394,17 @@ TEST_F(opl2_test, key_scale_level_attenuates_high_notes_by_its_slope) {
     }
 }
 
+// A fresh chip playing the carrier of channel 0 with the tremolo and vibrato
+// bits of `characteristic` (20h) and the depths of `rhythm` (BDh).
+void key_modulated_tone(u8 characteristic, u8 rhythm, u16 f_number, u8 block) {
+    opl_reset();
+    opl_operator_setting carrier;
+    carrier.characteristic = characteristic;
+    set_carrier_tone(0, carrier);
+    opl_register(0xBD, rhythm);
+    key_channel(0, f_number, block, true);
+}
+
 TEST_F(opl2_test, tremolo_swings_the_level_by_its_depth) {
     struct {
         u8 characteristic, rhythm;
@@ -404,12 +415,7 @@ TEST_F(opl2_test, tremolo_swings_the_level_by_its_depth) {
         {0x21, 0x80, 1.0},    // tremolo off for this operator
     };
     for (const auto& c : cases) {
-        opl_reset();
-        opl_operator_setting carrier;
-        carrier.characteristic = c.characteristic;
-        set_carrier_tone(0, carrier);
-        opl_register(0xBD, c.rhythm);
-        key_channel(0, 512, 4, true);
+        key_modulated_tone(c.characteristic, c.rhythm, 512, 4);
         const std::vector<i32> peaks = cycle_peaks(generate_opl(2 * 13440));  // two tremolo periods
         const auto [low, high] = std::minmax_element(peaks.begin(), peaks.end());
         EXPECT_EQ(*high, 4084);
@@ -444,12 +450,7 @@ TEST_F(opl2_test, vibrato_bends_the_pitch_in_eight_steps) {
         {0x21, 0x40, {0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        opl_reset();
-        opl_operator_setting carrier;
-        carrier.characteristic = c.characteristic;
-        set_carrier_tone(0, carrier);
-        opl_register(0xBD, c.rhythm);
-        key_channel(0, 1023, 7, true);
+        key_modulated_tone(c.characteristic, c.rhythm, 1023, 7);
         const std::vector<i32> out = generate_opl(8 * 1024);
         const double base = measured_frequency(out, 0, 1024);
         EXPECT_NEAR(base * 1048576.0, 1023 * 128, 1023 * 128 * 2e-4);
