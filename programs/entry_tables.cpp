@@ -1,15 +1,228 @@
-// Rows are added, in ascending guest address order, as the recompiled functions
-// of each program are written. The tables end in an unused row so that they are
-// never empty arrays.
-#include "programs/krnx_entries.h"
-#include "programs/zuzi_entries.h"
+// The entry tables of KRNX.EXE and ZUZI.EXE, built from every folder's entry
+// list and sorted at compile time. The build stops when an address repeats.
+#include "programs/entry_tables.h"
 
-const entry_record krnx_entries[] = {
+#include "runtime/entries.h"
+#include "game/system/entries.h"
+#include "game/main/entries.h"
+#include "game/video_primitives/entries.h"
+#include "game/compositors/entries.h"
+#include "game/renderer/entries.h"
+#include "game/creatures_text/entries.h"
+#include "game/landscape/entries.h"
+#include "game/physics/entries.h"
+#include "game/turn/entries.h"
+#include "game/explosions/entries.h"
+#include "game/projectiles/entries.h"
+#include "game/objects/entries.h"
+#include "game/ai/entries.h"
+#include "game/sound/entries.h"
+#include "game/menu_pages_a/entries.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/link/entries.h"
+#include "player/main/entries.h"
+#include "player/codec/entries.h"
+#include "player/codec_fast/entries.h"
+#include "player/screen/entries.h"
+#include "player/sound/entries.h"
+#include "player/sound_cards/entries.h"
+
+namespace {
+
+// ---- KRNX.EXE: the game's folders, the shared rows and the run-time library --
+
+constexpr entry_record krnx_rows[] = {
+#define GUEST_ENTRY(address, name) {address, &krnx::name},
+#define PENDING_ENTRY(address, name) {address, &krnx::name},
+#define ENTRY_ALIAS(address, name) {address, &krnx::name},
+#define SHARED_ENTRY(krnx_address, zuzi_address, name) {krnx_address, &krnx::name},
+#define SHARED_PENDING(krnx_address, zuzi_address, name) {krnx_address, &krnx::name},
+#define RUNTIME_ENTRY(krnx_address, zuzi_address, name) {krnx_address, &name},
+#define RUNTIME_PENDING(krnx_address, zuzi_address, name) {krnx_address, &name},
+#include "game/system/entries.inc"
+#include "game/main/entries.inc"
+#include "game/video_primitives/entries.inc"
+#include "game/compositors/entries.inc"
+#include "game/renderer/entries.inc"
+#include "game/creatures_text/entries.inc"
+#include "game/landscape/entries.inc"
+#include "game/physics/entries.inc"
+#include "game/turn/entries.inc"
+#include "game/explosions/entries.inc"
+#include "game/projectiles/entries.inc"
+#include "game/objects/entries.inc"
+#include "game/ai/entries.inc"
+#include "game/sound/entries.inc"
+#include "game/menu_pages_a/entries.inc"
+#include "game/menu_pages_b/entries.inc"
+#include "game/link/entries.inc"
+#include "runtime/entries.inc"
+#undef GUEST_ENTRY
+#undef PENDING_ENTRY
+#undef ENTRY_ALIAS
+#undef SHARED_ENTRY
+#undef SHARED_PENDING
+#undef RUNTIME_ENTRY
+#undef RUNTIME_PENDING
     {0, nullptr},
 };
-const u32 krnx_entry_count = sizeof krnx_entries / sizeof krnx_entries[0] - 1;
 
-const entry_record zuzi_entries[] = {
+// ---- ZUZI.EXE: the player's folders, the game's shared rows, the run-time library
+
+constexpr entry_record zuzi_rows[] = {
+#define GUEST_ENTRY(address, name)
+#define PENDING_ENTRY(address, name)
+#define ENTRY_ALIAS(address, name)
+#define SHARED_ENTRY(krnx_address, zuzi_address, name) {zuzi_address, &krnx::name},
+#define SHARED_PENDING(krnx_address, zuzi_address, name) {zuzi_address, &krnx::name},
+#define RUNTIME_ENTRY(krnx_address, zuzi_address, name) {zuzi_address, &name},
+#define RUNTIME_PENDING(krnx_address, zuzi_address, name) {zuzi_address, &name},
+#include "game/system/entries.inc"
+#include "game/main/entries.inc"
+#include "game/video_primitives/entries.inc"
+#include "game/compositors/entries.inc"
+#include "game/renderer/entries.inc"
+#include "game/creatures_text/entries.inc"
+#include "game/landscape/entries.inc"
+#include "game/physics/entries.inc"
+#include "game/turn/entries.inc"
+#include "game/explosions/entries.inc"
+#include "game/projectiles/entries.inc"
+#include "game/objects/entries.inc"
+#include "game/ai/entries.inc"
+#include "game/sound/entries.inc"
+#include "game/menu_pages_a/entries.inc"
+#include "game/menu_pages_b/entries.inc"
+#include "game/link/entries.inc"
+#include "runtime/entries.inc"
+#undef GUEST_ENTRY
+#undef PENDING_ENTRY
+#undef ENTRY_ALIAS
+#undef SHARED_ENTRY
+#undef SHARED_PENDING
+#undef RUNTIME_ENTRY
+#undef RUNTIME_PENDING
+#define GUEST_ENTRY(address, name) {address, &zuzi::name},
+#define PENDING_ENTRY(address, name) {address, &zuzi::name},
+#define ENTRY_ALIAS(address, name) {address, &zuzi::name},
+#include "player/main/entries.inc"
+#include "player/codec/entries.inc"
+#include "player/codec_fast/entries.inc"
+#include "player/screen/entries.inc"
+#include "player/sound/entries.inc"
+#include "player/sound_cards/entries.inc"
+#undef GUEST_ENTRY
+#undef PENDING_ENTRY
+#undef ENTRY_ALIAS
+#undef SHARED_ENTRY
+#undef SHARED_PENDING
+#undef RUNTIME_ENTRY
+#undef RUNTIME_PENDING
     {0, nullptr},
 };
-const u32 zuzi_entry_count = sizeof zuzi_entries / sizeof zuzi_entries[0] - 1;
+
+constexpr auto krnx_table = sort_entry_table<count_table_rows(krnx_rows)>(krnx_rows);
+constexpr auto zuzi_table = sort_entry_table<count_table_rows(zuzi_rows)>(zuzi_rows);
+static_assert(repeated_entry_address(krnx_table) == 0, "an address repeats in the entry lists of KRNX.EXE");
+static_assert(repeated_entry_address(zuzi_table) == 0, "an address repeats in the entry lists of ZUZI.EXE");
+
+// ---- progress: written and pending rows of each folder -----------------------
+
+#define GUEST_ENTRY(address, name) entry_row_written,
+#define PENDING_ENTRY(address, name) entry_row_pending,
+#define ENTRY_ALIAS(address, name) entry_row_alias,
+#define SHARED_ENTRY(krnx_address, zuzi_address, name) entry_row_written,
+#define SHARED_PENDING(krnx_address, zuzi_address, name) entry_row_pending,
+#define RUNTIME_ENTRY(krnx_address, zuzi_address, name) entry_row_written,
+#define RUNTIME_PENDING(krnx_address, zuzi_address, name) entry_row_pending,
+constexpr folder_progress progress_rows[] = {
+    {"runtime", count_entry_rows({
+#include "runtime/entries.inc"
+        0})},
+    {"game/system", count_entry_rows({
+#include "game/system/entries.inc"
+        0})},
+    {"game/main", count_entry_rows({
+#include "game/main/entries.inc"
+        0})},
+    {"game/video_primitives", count_entry_rows({
+#include "game/video_primitives/entries.inc"
+        0})},
+    {"game/compositors", count_entry_rows({
+#include "game/compositors/entries.inc"
+        0})},
+    {"game/renderer", count_entry_rows({
+#include "game/renderer/entries.inc"
+        0})},
+    {"game/creatures_text", count_entry_rows({
+#include "game/creatures_text/entries.inc"
+        0})},
+    {"game/landscape", count_entry_rows({
+#include "game/landscape/entries.inc"
+        0})},
+    {"game/physics", count_entry_rows({
+#include "game/physics/entries.inc"
+        0})},
+    {"game/turn", count_entry_rows({
+#include "game/turn/entries.inc"
+        0})},
+    {"game/explosions", count_entry_rows({
+#include "game/explosions/entries.inc"
+        0})},
+    {"game/projectiles", count_entry_rows({
+#include "game/projectiles/entries.inc"
+        0})},
+    {"game/objects", count_entry_rows({
+#include "game/objects/entries.inc"
+        0})},
+    {"game/ai", count_entry_rows({
+#include "game/ai/entries.inc"
+        0})},
+    {"game/sound", count_entry_rows({
+#include "game/sound/entries.inc"
+        0})},
+    {"game/menu_pages_a", count_entry_rows({
+#include "game/menu_pages_a/entries.inc"
+        0})},
+    {"game/menu_pages_b", count_entry_rows({
+#include "game/menu_pages_b/entries.inc"
+        0})},
+    {"game/link", count_entry_rows({
+#include "game/link/entries.inc"
+        0})},
+    {"player/main", count_entry_rows({
+#include "player/main/entries.inc"
+        0})},
+    {"player/codec", count_entry_rows({
+#include "player/codec/entries.inc"
+        0})},
+    {"player/codec_fast", count_entry_rows({
+#include "player/codec_fast/entries.inc"
+        0})},
+    {"player/screen", count_entry_rows({
+#include "player/screen/entries.inc"
+        0})},
+    {"player/sound", count_entry_rows({
+#include "player/sound/entries.inc"
+        0})},
+    {"player/sound_cards", count_entry_rows({
+#include "player/sound_cards/entries.inc"
+        0})},
+};
+#undef GUEST_ENTRY
+#undef PENDING_ENTRY
+#undef ENTRY_ALIAS
+#undef SHARED_ENTRY
+#undef SHARED_PENDING
+#undef RUNTIME_ENTRY
+#undef RUNTIME_PENDING
+
+}  // namespace
+
+const entry_record* const krnx_entries = krnx_table.rows;
+const u32 krnx_entry_count = krnx_table.count;
+const entry_record* const zuzi_entries = zuzi_table.rows;
+const u32 zuzi_entry_count = zuzi_table.count;
+
+const folder_progress* const entry_progress = progress_rows;
+const u32 entry_progress_count = sizeof progress_rows / sizeof progress_rows[0];

@@ -1,8 +1,8 @@
 // The two recompiled programs: their records, DOS names and entry tables.
 #include "digests.h"
 #include "host/core/programs.h"
-#include "programs/krnx_entries.h"
-#include "programs/zuzi_entries.h"
+#include "programs/entry_tables.h"
+#include "programs/program_records.h"
 
 const program_record krnx_program = {
     "KRNX.EXE", KRNX_EXE_SHA1, 0x43a564, 0x671200, krnx_entries, krnx_entry_count,

@@ -1,0 +1,8 @@
+#pragma once
+// Slots and guest addresses of the recompiled functions of KRNX.EXE in game/sound.
+#include "host/core/entry_lists.h"
+
+namespace krnx {
+#define ENTRY_LIST "game/sound/entries.inc"
+#include "host/core/declare_entries.h"
+}  // namespace krnx

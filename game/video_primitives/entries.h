@@ -1,0 +1,8 @@
+#pragma once
+// Slots and guest addresses of the recompiled functions of KRNX.EXE in game/video_primitives.
+#include "host/core/entry_lists.h"
+
+namespace krnx {
+#define ENTRY_LIST "game/video_primitives/entries.inc"
+#include "host/core/declare_entries.h"
+}  // namespace krnx

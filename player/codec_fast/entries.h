@@ -1,0 +1,8 @@
+#pragma once
+// Slots and guest addresses of the recompiled functions of ZUZI.EXE in player/codec_fast.
+#include "host/core/entry_lists.h"
+
+namespace zuzi {
+#define ENTRY_LIST "player/codec_fast/entries.inc"
+#include "host/core/declare_entries.h"
+}  // namespace zuzi
