@@ -1,6 +1,7 @@
 #include "tests/host/devices/sound_test_programs.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "host/core/interrupts.h"
 #include "host/core/ports.h"
@@ -8,6 +9,7 @@
 #include "host/devices/sound_mixer.h"
 #include "tests/host/devices/sound_ports.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/guest_calls.h"
 
 char sound_program_sha1[41];
 sound_scenario sound_behaviour = sound_scenario::play_blocks;
@@ -18,22 +20,6 @@ namespace {
 u32 irq_count;
 bool capturing;
 u32 captured_to;  // ring frame index the capture has reached
-
-void guest_int(u8 number) { soft_int(number); }
-
-void dos_exit(u8 code) {
-    regs.eax = 0x4C00u | code;
-    guest_int(0x21);
-}
-
-// DPMI 0205h.
-void hook_vector(u8 vector, u32 handler) {
-    regs.eax = 0x0205;
-    regs.ebx = vector;
-    regs.ecx = 0x170;
-    regs.edx = handler;
-    guest_int(0x31);
-}
 
 // DPMI 0100h: DOS memory for a DMA buffer that does not cross a 64 KiB page,
 // taken from a block twice its size as the game's drivers do.
@@ -101,7 +87,7 @@ void set_irq7_masked(bool masked) {
 void play_single_cycle_tone(u32 buffer) {
     for (u32 i = 0; i < tone_bytes; ++i) {
         const double cycles = i * 1000.0 * (256 - tone_time_constant) / 1000000.0;
-        mem_write8(buffer + i, static_cast<u32>(128 + std::lround(100 * std::sin(2 * M_PI * cycles))));
+        mem_write8(buffer + i, static_cast<u32>(128 + std::lround(100 * std::sin(2 * std::numbers::pi * cycles))));
     }
     program_dma_channel1(buffer, tone_bytes, false);
     dsp_write(0xD1);
