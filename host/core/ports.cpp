@@ -43,6 +43,7 @@ u8 port_in8(u16 port) {
         case 0x201: return 0xFF;  // no game port
         default: break;
     }
+    if (is_audio_port(port)) return audio_port_in(port);
     log_verbose("in8 %04x", port);
     return 0xFF;
 }
@@ -75,6 +76,10 @@ static void dispatch_out8(u16 port, u8 value) {
         case 0x61: return;
         default: break;
     }
+    if (is_audio_port(port)) {
+        audio_port_out(port, value);
+        return;
+    }
     log_verbose("out8 %04x %02x", port, value);
 }
 
@@ -93,6 +98,8 @@ void set_port_observer(port_write_observer o) { observer = o; }
 
 u8 pic_request_bits(int controller) {
     u8 bits = 0;
+    const u32 sb_line = sb_irq_line();
+    if (sb_irq_pending() && (sb_line >= 8) == (controller == 1)) bits |= static_cast<u8>(1u << (sb_line & 7));
     if (controller == 0 && take_scancode()) bits |= 0x02;  // the scancode now waits at port 60h
     return bits;
 }

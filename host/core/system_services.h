@@ -6,6 +6,8 @@
 #include "host/devices/keyboard.h"
 #include "host/devices/mouse.h"
 #include "host/devices/pit.h"
+#include "host/devices/sound_blaster.h"
+#include "host/devices/sound_mixer.h"
 #include "host/devices/vga.h"
 #include "host/devices/vga_frame.h"
 #include "host/dos/dos_int21.h"

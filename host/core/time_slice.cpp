@@ -5,6 +5,7 @@
 #include "host/core/guest.h"
 #include "host/core/interrupts.h"
 #include "host/core/log.h"
+#include "host/core/pic.h"
 #include "host/core/process.h"
 #include "host/core/system_services.h"
 #include "host/shell/platform.h"
@@ -59,6 +60,24 @@ void count_timer_interrupts(u64 now) {
     if (slice_clocks.next_timer_interrupt + 200000 < now) slice_clocks.next_timer_interrupt = now + period;
 }
 
+// The Sound Blaster's request goes to its vector when its line is unmasked in
+// its controller; a masked or unhooked one is lost.
+bool deliver_sound_blaster_irq() {
+    if (!take_sb_irq()) return false;
+    const u32 line = sb_irq_line();
+    const int controller = line >= 8 ? 1 : 0;
+    const u8 bit = static_cast<u8>(1u << (line & 7));
+    const bool masked = (pic.mask[controller] & bit) != 0;
+    const u8 vector = static_cast<u8>(line < 8 ? 0x08 + line : 0x70 + (line - 8));
+    const u32 handler = get_pm_vector(vector);
+    if (log_level >= 3) log_line("sb irq: masked %d vector %08x if %d", masked ? 1 : 0, handler, regs.if_);
+    if (masked || !handler) return false;
+    pic.in_service[controller] |= bit;
+    if (controller == 1) pic.in_service[0] |= 0x04;  // the cascade line
+    deliver_hardware(handler);
+    return true;
+}
+
 // Timer, Sound Blaster, mouse and keyboard, while the guest allows interrupts.
 bool deliver_pending_events() {
     if (!regs.if_) return false;
@@ -70,6 +89,7 @@ bool deliver_pending_events() {
             delivered = true;
         }
     }
+    if (deliver_sound_blaster_irq()) delivered = true;
     if (run_mouse_handler()) delivered = true;
     if (take_scancode()) {
         ++interrupt_depth;
@@ -124,6 +144,7 @@ void time_slice() {
     advance_bios_clock(now);
     count_timer_interrupts(now);
     const bool delivered = deliver_pending_events();
+    mix_audio();
     if (!build_due_frame(now) && !delivered && idle_and_keep_counting(now)) return;
     slice_clocks.quick_calls = 0;
     slice_clocks.last_call = now;

@@ -29,6 +29,10 @@ void set_test_clock(test_clock_now now, test_clock_sleep sleep);
 // and the game thread.
 void lock_devices();
 void unlock_devices();
+// The sample ring's lock: the game thread writes the ring, the audio thread
+// reads it, each holding the lock only for the copy.
+void lock_sample_ring();
+void unlock_sample_ring();
 
 // One log line (UTF-8, without line end) to the log file, when one is open, and
 // to the debugger output (standard error on POSIX).

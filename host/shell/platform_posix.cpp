@@ -10,6 +10,7 @@
 namespace {
 std::once_flag platform_once;
 std::mutex* device_mutex;
+std::mutex sample_ring_mutex;
 }  // namespace
 
 void init_platform() {
@@ -36,6 +37,10 @@ void lock_devices() {
 }
 
 void unlock_devices() { device_mutex->unlock(); }
+
+void lock_sample_ring() { sample_ring_mutex.lock(); }
+
+void unlock_sample_ring() { sample_ring_mutex.unlock(); }
 
 void show_fatal_and_exit(const char* message) {
     std::fprintf(stderr, "Kranx Medley 64bit: %s\n", message);

@@ -13,6 +13,7 @@
 namespace {
 INIT_ONCE platform_once = INIT_ONCE_STATIC_INIT;
 CRITICAL_SECTION device_lock;
+SRWLOCK sample_ring_lock = SRWLOCK_INIT;
 i64 counter_frequency;
 std::atomic<HWND> fatal_window{nullptr};
 wchar_t fatal_buffer[1100];
@@ -67,6 +68,10 @@ void lock_devices() {
 }
 
 void unlock_devices() { LeaveCriticalSection(&device_lock); }
+
+void lock_sample_ring() { AcquireSRWLockExclusive(&sample_ring_lock); }
+
+void unlock_sample_ring() { ReleaseSRWLockExclusive(&sample_ring_lock); }
 
 void set_fatal_window(HWND window) { fatal_window.store(window); }
 

@@ -33,6 +33,15 @@ u32 get_u32(const std::vector<u8>& file, u64 at) {
            static_cast<u32>(file.at(at + 3)) << 24;
 }
 
+std::vector<u8> build_plain_program(u32 code_bytes) {
+    le_builder module;
+    const u32 code = module.add_object(0x10000, 0x2000, le_object_code);
+    const u32 data = module.add_object(0x20000, 0x1000, le_object_data);
+    module.add_page(code, std::vector<u8>(code_bytes, 0x90));
+    module.add_page(data, std::vector<u8>(0x40, 0x11));
+    return module.build();
+}
+
 u64 le_object_field(const le_layout& layout, u32 object, u32 field) {
     return layout.object_table + static_cast<u64>(object - 1) * le_object_entry_size + field;
 }

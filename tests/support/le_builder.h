@@ -149,6 +149,10 @@ struct le_builder {
     std::vector<u8> build(le_layout* layout = nullptr) const;
 };
 
+// A program file for end-to-end runs: a code object at 10000h holding
+// `code_bytes` bytes of nop and a data object at 20000h with 40h bytes of 11h.
+std::vector<u8> build_plain_program(u32 code_bytes);
+
 // Little-endian patches and reads of a built file, for mutated variants.
 void put_u8(std::vector<u8>& file, u64 at, u32 value);
 void put_u16(std::vector<u8>& file, u64 at, u32 value);

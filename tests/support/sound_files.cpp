@@ -81,3 +81,10 @@ double band_power(const std::vector<spectrum_bin>& spectrum, double low, double 
         if (bin.frequency >= low && bin.frequency <= high) sum += bin.power;
     return sum;
 }
+
+double peak_frequency(const std::vector<spectrum_bin>& spectrum) {
+    const spectrum_bin* peak = nullptr;
+    for (const spectrum_bin& bin : spectrum)
+        if (!peak || bin.power > peak->power) peak = &bin;
+    return peak ? peak->frequency : 0;
+}

@@ -29,3 +29,5 @@ struct spectrum_bin {
 std::vector<spectrum_bin> sox_spectrum(const std::string& path);
 // The summed power of the bins from low to high Hz, inclusive.
 double band_power(const std::vector<spectrum_bin>& spectrum, double low, double high);
+// The frequency of the strongest bin (0 for an empty spectrum).
+double peak_frequency(const std::vector<spectrum_bin>& spectrum);

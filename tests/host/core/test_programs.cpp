@@ -10,6 +10,7 @@
 #include "host/dos/dos_state.h"
 #include "host/shell/platform.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/guest_calls.h"
 
 run_scenario scenario = run_scenario::exit_from_entry;
 child_scenario child_behaviour = child_scenario::write_and_exit;
@@ -25,23 +26,6 @@ namespace {
 constexpr u32 timer_handler_address = test_timer_handler_address;
 constexpr u32 child_timer_handler_address = 0x401300;
 constexpr u32 bios_tick_count = 0x46C;
-
-// int n as recompiled code issues it.
-void guest_int(u8 number) { soft_int(number); }
-
-void dos_exit(u8 code) {
-    regs.eax = 0x4C00u | code;
-    guest_int(0x21);
-}
-
-// Hooks a protected-mode vector with DPMI 0205h.
-void hook_vector(u8 vector, u32 handler) {
-    regs.eax = 0x0205;
-    regs.ebx = vector;
-    regs.ecx = 0x170;
-    regs.edx = handler;
-    guest_int(0x31);
-}
 
 // DPMI 0501h: a block of extended memory; its linear address.
 u32 allocate_dpmi_block(u32 size) {

@@ -27,15 +27,6 @@ namespace {
 
 using tree = std::map<std::string, std::string>;
 
-std::vector<u8> build_program(u32 code_bytes) {
-    le_builder module;
-    const u32 code = module.add_object(0x10000, 0x2000, le_object_code);
-    const u32 data = module.add_object(0x20000, 0x1000, le_object_data);
-    module.add_page(code, std::vector<u8>(code_bytes, 0x90));
-    module.add_page(data, std::vector<u8>(0x40, 0x11));
-    return module.build();
-}
-
 // Everything under the temporary root but the save folder.
 tree outside_the_save_folder(const temp_folders& folders) {
     tree all = snapshot_tree(folders.root);
@@ -56,14 +47,14 @@ protected:
     void SetUp() override {
         make_folders(folders.game + "/BIN");
         make_folders(folders.game + "/DATA");
-        save_bytes(folders.game + "/BIN/FILES.EXE", build_program(4096));
+        save_bytes(folders.game + "/BIN/FILES.EXE", build_plain_program(4096));
         write_file(folders.game + "/DATA/LEVEL1.DAT", "level one data");
         write_file(folders.game + "/KRANX.CFG", "abcdefghij");
         write_file(folders.game + "/README.TXT", "game readme");
         const std::string disc = folders.root + "/disc";
         make_folders(disc + "/FMV");
         make_folders(disc + "/DATA");
-        save_bytes(disc + "/FMV/KID.EXE", build_program(300));
+        save_bytes(disc + "/FMV/KID.EXE", build_plain_program(300));
         write_file(disc + "/DATA/INTRO.TXT", "Welcome to the CD");
         make_iso_genisoimage(disc, folders.game + "/KRANX.ISO");
         std::snprintf(files_program_sha1, sizeof files_program_sha1, "%s",

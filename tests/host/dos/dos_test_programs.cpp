@@ -1,10 +1,10 @@
 #include "tests/host/dos/dos_test_programs.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "host/core/descriptors.h"
 #include "host/core/interrupts.h"
+#include "tests/support/guest_calls.h"
 
 files_observation files_seen;
 
@@ -112,12 +112,6 @@ void spawn(const char* what, const char* path, const char* tail) {
     int21(what, 0, 0x4B00);
 }
 
-[[noreturn]] void exit_with(u8 code) {
-    regs.eax = 0x4C00u | code;
-    soft_int(0x21);
-    std::abort();  // 4Ch does not return
-}
-
 void run_files_scenario() {
     files_seen.ran = true;
     u32 h = open_file("open a game-folder file", "C:\\DATA\\LEVEL1.DAT", 0);
@@ -172,7 +166,7 @@ void run_files_scenario() {
 
     spawn("spawn the kid", "D:\\FMV\\KID.EXE", " /kid");
     files_seen.kid_exit_code = int21("get its return code", 0, 0x4D00) & 0xFFFF;
-    exit_with(42);
+    dos_exit(42);
 }
 
 void run_kid() {
@@ -180,7 +174,7 @@ void run_kid() {
     const u32 h = create_file("the kid creates its log", "C:\\KID.LOG");
     write_text("the kid writes its log", h, "kid was here");
     close_file("the kid closes its log", h);
-    exit_with(7);
+    dos_exit(7);
 }
 
 }  // namespace
