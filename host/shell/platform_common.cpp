@@ -74,3 +74,5 @@ std::size_t host_file_read(std::FILE* file, void* buffer, std::size_t count) {
 std::size_t host_file_write(std::FILE* file, const void* data, std::size_t count) {
     return std::fwrite(data, 1, count, file);
 }
+
+void host_file_unbuffered(std::FILE* file) { std::setvbuf(file, nullptr, _IONBF, 0); }

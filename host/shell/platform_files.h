@@ -42,6 +42,8 @@ std::size_t host_file_write(std::FILE* file, const void* data, std::size_t count
 // when the seek failed (the position then stays where it was).
 i64 host_file_seek(std::FILE* file, i64 offset, int whence);
 i64 host_file_tell(std::FILE* file);
+// Takes the stream's buffer away; before its first read or write.
+void host_file_unbuffered(std::FILE* file);
 // Closes the stream; -1 when buffered data could not be written out.
 int host_file_close(std::FILE* file);
 
