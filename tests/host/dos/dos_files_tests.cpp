@@ -220,6 +220,26 @@ TEST_F(dos_files_test, a_game_file_opened_for_writing_is_copied_on_its_first_wri
     EXPECT_EQ(snapshot_tree(folders.game), game_before);
 }
 
+// The same on both sides (FILES.EXE runs it natively): the host's streams on
+// the one copy must not keep what they read or write to themselves.
+TEST_F(dos_files_test, two_handles_on_a_game_file_write_and_read_its_one_copy) {
+    const tree game_before = snapshot_tree(folders.game);
+    const int first = open("C:\\DATA\\LEVEL1.DAT", 2);
+    const int second = open("C:\\DATA\\LEVEL1.DAT", 2);
+    EXPECT_EQ(read_all(second, 2), "01");
+    EXPECT_EQ(write_text(first, "AB"), 2);
+    EXPECT_EQ(write_text(second, "cd"), 2);
+    EXPECT_EQ(read_all(first, 1), "c");
+    EXPECT_EQ(write_text(second, "EF"), 2);
+    EXPECT_EQ(read_all(first, 3), "dEF");
+    EXPECT_EQ(seek(second, 0, 0), 0);
+    EXPECT_EQ(read_all(second), "ABcdEF6789");
+    EXPECT_EQ(close(first), 0);
+    EXPECT_EQ(close(second), 0);
+    EXPECT_EQ(read_file(folders.save + "/DATA/LEVEL1.DAT"), "ABcdEF6789");
+    EXPECT_EQ(snapshot_tree(folders.game), game_before);
+}
+
 TEST_F(dos_files_test, a_write_that_reaches_no_file_is_refused) {
     const tree game_before = snapshot_tree(folders.game);
     // A file where the save folder's DATA folder would go: no copy can be made.
