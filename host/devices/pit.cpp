@@ -5,7 +5,7 @@
 #include "host/core/log.h"
 #include "host/shell/platform.h"
 
-pit_state pit{65536, 0, 0, false, false, false};
+pit_state pit{65536, 0, 0, false, false, false, 0};
 
 namespace {
 // Timer input ticks in a span of microseconds, without multiplying the span
@@ -56,11 +56,11 @@ void pit_write(u16 port, u8 value) {
     }
     if (port != 0x40) return;
     if (!pit.write_high_next) {
-        pit.divisor = (pit.divisor & 0xFF00u) | value;
+        pit.written_low = value;
         pit.write_high_next = true;
         return;
     }
-    pit.divisor = (u32{value} << 8) | (pit.divisor & 0xFFu);
+    pit.divisor = (u32{value} << 8) | pit.written_low;
     if (pit.divisor == 0) pit.divisor = 65536;
     pit.write_high_next = false;
     pit.count_start = clock_us();

@@ -17,6 +17,7 @@ struct pit_state {
     bool latched;      // a latched count waits to be read
     bool read_high_next;
     bool write_high_next;
+    u8 written_low;    // the low byte of a divisor whose high byte has not come yet
 };
 
 extern pit_state pit;
@@ -30,6 +31,8 @@ u16 pit_count();
 // Port 40h; 41h-43h read 0.
 u8 pit_read(u16 port);
 // Ports 43h (control word of channel 0) and 40h (divisor, low byte then high).
+// As on the chip, the timer keeps counting with the old divisor until the high
+// byte completes the new one.
 void pit_write(u16 port, u8 value);
 
 // ---- local time -------------------------------------------------------------

@@ -47,14 +47,6 @@ void switch_transfer(u32 number, dos_handle& handle, last_transfer next) {
     last_transfers[number] = next;
 }
 
-// True when the file layer opened a folder as a file (C streams do on POSIX).
-bool opened_a_folder(const char* host_path) { return is_directory(host_path) != 0; }
-
-file_object* open_host_file(const char* host_path, const char* mode) {
-    if (opened_a_folder(host_path)) return nullptr;
-    return file_open(host_path, mode);
-}
-
 // Reads into guest memory byte by byte in ascending order, window bytes
 // through the VGA; stops at the end of the file.
 u32 read_through_accessors(file_object* file, u32 address, u32 count) {
@@ -151,16 +143,16 @@ void dos_open(int create, u32 access) {
     file_object* file = nullptr;
     char* kept_name = nullptr;
     if (create) {
-        if (dos_resolve_write(path.text, host, sizeof host)) file = open_host_file(host, "w+b");
+        if (dos_resolve_write(path.text, host, sizeof host)) file = open_handle_file(host, "w+b");
     } else if (dos_resolve(path.text, host, sizeof host)) {
         char overlay[host_path_capacity];
         if (access == 0) {
-            file = open_host_file(host, "rb");
+            file = open_handle_file(host, "rb");
         } else if (dos_overlay_path(path.text, overlay, sizeof overlay) && std::strcmp(host, overlay) == 0) {
-            file = open_host_file(host, "r+b");
+            file = open_handle_file(host, "r+b");
         } else {
             // A base file: read until the first write copies it into the overlay.
-            file = open_host_file(host, "rb");
+            file = open_handle_file(host, "rb");
             char normalized[normalized_capacity];
             dos_normalize(path.text, normalized, sizeof normalized);
             if (file) {
@@ -228,11 +220,20 @@ void dos_write() {
     // The data end where guest memory ends.
     const u32 available = buffer < guest_memory_size ? guest_memory_size - buffer : 0;
     const u32 n = count < available ? count : available;
-    u32 written = 0;
-    if (n && touches_vga_window(buffer, n))
-        written = write_through_accessors(handle->file, buffer, n);
-    else if (n)
-        written = static_cast<u32>(file_write(handle->file, guest_ptr(buffer), n));
+    if (n == 0) {
+        regs.eax = 0;
+        return succeed();
+    }
+    const u32 written = touches_vga_window(buffer, n)
+                            ? write_through_accessors(handle->file, buffer, n)
+                            : static_cast<u32>(file_write(handle->file, guest_ptr(buffer), n));
+    // A write nothing of which reached the file (a read-only file, a host
+    // failure) is refused, never reported as done.
+    if (written == 0) {
+        log_verbose("dos write to handle %u failed", static_cast<u32>(bx()));
+        return dos_error(dos_error_access_denied);
+    }
+    if (written < n) log_verbose("dos write to handle %u: %u of %u bytes written", static_cast<u32>(bx()), written, n);
     regs.eax = written;
     succeed();
 }

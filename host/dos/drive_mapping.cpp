@@ -63,6 +63,16 @@ bool append(char* out, std::size_t size, std::size_t* used, const char* text, st
     return true;
 }
 
+// The length of a path component as DOS reads it: trailing dots and blanks are
+// no part of the name ("README." is README, "COM1 ." is COM1). A component of
+// nothing but dots and blanks keeps them all: "." and ".." keep their meaning,
+// and any other such component stays for the gate to refuse.
+std::size_t dos_component_length(const char* name, std::size_t length) {
+    std::size_t kept = length;
+    while (kept > 0 && (name[kept - 1] == '.' || name[kept - 1] == ' ')) --kept;
+    return kept > 0 ? kept : length;
+}
+
 enum walk_result { walk_refused = -1, walk_partial = 0, walk_complete = 1 };
 
 // The component walk shared by every resolution: from the root, each component
@@ -79,7 +89,7 @@ walk_result walk_components(const char* root, const char* relative, char* out, s
         if (!*p) break;
         const char* start = p;
         while (*p && *p != '\\') ++p;
-        std::size_t length = static_cast<std::size_t>(p - start);
+        std::size_t length = dos_component_length(start, static_cast<std::size_t>(p - start));
         if (length > longest_component) length = longest_component;
         char component[longest_component + 1];
         std::memcpy(component, start, length);
@@ -160,7 +170,7 @@ void dos_normalize(const char* path, char* out, std::size_t size) {
         while (i < n && work[i] == '\\') ++i;
         const std::size_t start = i;
         while (i < n && work[i] != '\\') ++i;
-        const std::size_t length = i - start;
+        const std::size_t length = dos_component_length(work + start, i - start);
         if (length == 0 || (length == 1 && work[start] == '.')) continue;
         if (length == 2 && work[start] == '.' && work[start + 1] == '.') {
             if (kept > 0) --kept;
@@ -303,6 +313,16 @@ int dos_resolve_write(const char* path, char* out, std::size_t size) {
 
 int create_host_dir(const char* path) { return host_create_dir(path); }
 
+// ---- files of the handles --------------------------------------------------
+
+file_object* open_handle_file(const char* path, const char* mode) {
+    // C streams on POSIX open a folder as a file.
+    if (is_directory(path)) return nullptr;
+    file_object* file = file_open(path, mode);
+    if (file) file_unbuffered(file);
+    return file;
+}
+
 // ---- copy on write ---------------------------------------------------------
 
 bool copy_file_whole(file_object* source, const char* target) {
@@ -325,40 +345,61 @@ bool copy_file_whole(file_object* source, const char* target) {
 
 namespace {
 
-// The copy of the source in the overlay, open for reading and writing, or null
-// (and nothing left behind).
-file_object* copy_into_overlay(file_object* source, const char* target) {
-    if (!copy_file_whole(source, target)) return nullptr;
-    file_object* reopened = file_open(target, "r+b");
-    if (!reopened) host_delete_file(target);
-    return reopened;
+// Lets a handle that reads a base file use the overlay's file of that name
+// instead, at the given position; its kept name is done with. False, and the
+// handle as it was, when the overlay's file cannot be opened.
+bool move_to_overlay(dos_handle& handle, const char* target, i32 position) {
+    file_object* opened = open_handle_file(target, "r+b");
+    if (!opened) return false;
+    file_close(handle.file);
+    handle.file = opened;
+    file_seek(opened, position, 0);
+    std::free(handle.dos_name);
+    handle.dos_name = nullptr;
+    return true;
+}
+
+// The copy of a base file in the overlay, used by the handle that writes and
+// by every other handle that keeps the same name: all of them then read and
+// write the one copy. False, with nothing left behind, when the writing handle
+// cannot have it.
+bool copy_for_every_handle(dos_handle& handle, const char* name, const char* target) {
+    const i32 position = file_seek(handle.file, 0, 1);
+    const bool copied = copy_file_whole(handle.file, target);
+    if (!copied || !move_to_overlay(handle, target, position)) {
+        if (copied) host_delete_file(target);
+        file_seek(handle.file, position, 0);
+        return false;
+    }
+    // Another handle that cannot open the copy now tries again at its own
+    // first write, when the overlay holds the name.
+    for (dos_handle& other : dos.handles)
+        if (other.in_use && other.file && other.dos_name && std::strcmp(other.dos_name, name) == 0)
+            move_to_overlay(other, target, file_seek(other.file, 0, 1));
+    return true;
 }
 
 }  // namespace
 
 void copy_on_write(dos_handle* handle) {
     if (!handle || !handle->dos_name) return;
+    // Tried once per handle: after a failure it keeps the read-only base file.
     char* name = handle->dos_name;
     handle->dos_name = nullptr;
-    file_object* source = handle->file;
     char target[host_path_capacity];
     char found[host_path_capacity];
-    file_object* copy = nullptr;
-    // The overlay may have come to hold the name since the open (the guest
-    // created it through another handle): that file is never overwritten.
-    const bool overlay_holds_it = dos_resolve(name, found, sizeof found) &&
-                                  dos_overlay_path(name, target, sizeof target) && std::strcmp(found, target) == 0;
-    if (source && !overlay_holds_it) {
-        const i32 position = file_seek(source, 0, 1);
-        if (dos_resolve_write(name, target, sizeof target)) copy = copy_into_overlay(source, target);
-        if (copy) {
-            file_close(source);
-            handle->file = copy;
-            file_seek(copy, position, 0);
-        } else {
-            file_seek(source, position, 0);
-        }
+    bool moved = false;
+    if (handle->file) {
+        // The overlay may have come to hold the name since the open (the guest
+        // created it, or another handle's copy could not be opened here): that
+        // file is never overwritten, it becomes this handle's file.
+        const bool overlay_holds_it = dos_resolve(name, found, sizeof found) &&
+                                      dos_overlay_path(name, target, sizeof target) && std::strcmp(found, target) == 0;
+        if (overlay_holds_it)
+            moved = move_to_overlay(*handle, target, file_seek(handle->file, 0, 1));
+        else
+            moved = dos_resolve_write(name, target, sizeof target) && copy_for_every_handle(*handle, name, target);
     }
-    log_verbose("dos copy on write %s -> %s", name, copy ? target : "(failed)");
+    log_verbose("dos copy on write %s -> %s", name, moved ? target : "(failed)");
     std::free(name);
 }

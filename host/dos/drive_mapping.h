@@ -13,11 +13,14 @@
 // overlay on its first write, so the game folder and the CD are never changed.
 //
 // Every guest path passes one gate before any host name is formed from it
-// (check_path_component): a component holding a character below 20h or one of
-// < > : " | ? *, ending in "." or a blank, or naming a device (AUX, CON, NUL,
-// PRN, COM0-COM9, LPT0-LPT9, CONIN$, CONOUT$, with or without an extension)
-// never reaches the host. NUL and CON keep their DOS meaning as devices in the
-// int 21h layer, which recognises them before it resolves anything.
+// (check_path_component). Each component is first read as DOS reads it, less
+// its trailing dots and blanks ("README." is README); then a component holding
+// a character below 20h or one of < > : " | ? *, still ending in "." or a
+// blank (one of nothing but dots and blanks, other than "." and ".."), or
+// naming a device (AUX, CON, NUL, PRN, COM0-COM9, LPT0-LPT9, CONIN$, CONOUT$,
+// with or without an extension) never reaches the host. NUL and CON keep their
+// DOS meaning as devices in the int 21h layer, which recognises them before it
+// resolves anything.
 // Game thread only.
 #include <cstddef>
 
@@ -30,13 +33,15 @@ constexpr u32 dos_error_path_not_found = 3;
 constexpr u32 dos_error_invalid_drive = 15;
 
 // Normalises a DOS path against the current drive and directories: the drive
-// letter, ":" and each component after a "\" (upper case, "." and ".." taken
-// out, never above the root, at most 32 components); "X:\" for a root. A drive
-// character outside A-Z is kept as it is (and refused by check_dos_path).
+// letter, ":" and each component after a "\" (upper case, trailing dots and
+// blanks dropped, "." and ".." taken out, never above the root, at most 32
+// components); "X:\" for a root. A drive character outside A-Z is kept as it
+// is (and refused by check_dos_path).
 // When the result does not fit `out`, out is empty.
 void dos_normalize(const char* path, char* out, std::size_t size);
 
-// 1 when one path component (length bytes) may become part of a host path.
+// 1 when one path component (length bytes), as it will stand in a host path,
+// may become part of it.
 int check_path_component(const char* name, std::size_t length);
 // 1 when a search pattern holds nothing a host name could not: its wildcards,
 // trailing dots and the like are only ever matched against listed names.
@@ -74,9 +79,16 @@ int resolve_under_root(const char* root, const char* relative, char* out, std::s
 bool copy_file_whole(file_object* source, const char* target);
 int create_host_dir(const char* path);
 
+// Opens a file (never a folder) for a DOS handle. Its host stream holds no
+// buffer of its own, so that, as under DOS, every handle on one file reads
+// what any of them wrote. Null when it cannot be opened.
+file_object* open_handle_file(const char* path, const char* mode);
+
 // Called before every write through a handle: when the handle keeps a DOS name
 // (a base file opened for writing), copies the file into the overlay and lets
-// the handle use the copy at the same position. Tried once per handle; when it
-// fails (or the overlay meanwhile holds that name) the handle keeps the
-// read-only base file and no partial copy is left behind.
+// the handle, and every other handle keeping the same name, use the copy, each
+// at its own position. When the overlay meanwhile holds that name (the guest
+// created it), the handle uses that file instead; it is never overwritten.
+// Tried once per handle; when it fails the handle keeps the read-only base
+// file and no partial copy is left behind.
 void copy_on_write(dos_handle* handle);

@@ -150,6 +150,10 @@ std::size_t file_write(file_object* file, const void* data, std::size_t count) {
     return host_file_write(file->host, data, count);
 }
 
+void file_unbuffered(file_object* file) {
+    if (file->host) host_file_unbuffered(file->host);
+}
+
 i32 file_seek(file_object* file, i32 offset, int whence) {
     if (file->host) {
         host_file_seek(file->host, offset, whence);

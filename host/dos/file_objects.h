@@ -57,6 +57,10 @@ int file_close(file_object* file);
 std::size_t file_read(file_object* file, void* buffer, std::size_t count);
 // Writes nothing on a virtual file.
 std::size_t file_write(file_object* file, const void* data, std::size_t count);
+// Lets a host file's stream go without a buffer of its own, so that every
+// write reaches the file at once and every read sees what the file holds now;
+// called before the first read or write. Nothing on a virtual file.
+void file_unbuffered(file_object* file);
 // Whence 0 start, 1 current, 2 end; the new position.
 i32 file_seek(file_object* file, i32 offset, int whence);
 // The same with a 64-bit offset from the start; the new position, -1 on failure.

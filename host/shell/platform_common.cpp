@@ -72,5 +72,11 @@ std::size_t host_file_read(std::FILE* file, void* buffer, std::size_t count) {
 }
 
 std::size_t host_file_write(std::FILE* file, const void* data, std::size_t count) {
-    return std::fwrite(data, 1, count, file);
+    const std::size_t written = std::fwrite(data, 1, count, file);
+    // The short count reports the failure; left set, the stream's error flag
+    // would fail the close as well (on Windows).
+    if (written < count) std::clearerr(file);
+    return written;
 }
+
+void host_file_unbuffered(std::FILE* file) { std::setvbuf(file, nullptr, _IONBF, 0); }

@@ -37,11 +37,14 @@ inline void pack_fat_date_time(int year, int month, int day, int hour, int minut
 // Opens with a C-library mode ("rb", "r+b", "wb", "w+b"); null on failure.
 std::FILE* host_file_open(const char* path, const char* mode);
 std::size_t host_file_read(std::FILE* file, void* buffer, std::size_t count);
+// The bytes written; a failure is reported by a short count alone.
 std::size_t host_file_write(std::FILE* file, const void* data, std::size_t count);
 // 64-bit seek (whence 0 start, 1 current, 2 end); the position after it, or -1
 // when the seek failed (the position then stays where it was).
 i64 host_file_seek(std::FILE* file, i64 offset, int whence);
 i64 host_file_tell(std::FILE* file);
+// Takes the stream's buffer away; before its first read or write.
+void host_file_unbuffered(std::FILE* file);
 // Closes the stream; -1 when buffered data could not be written out.
 int host_file_close(std::FILE* file);
 

@@ -88,6 +88,19 @@ TEST_F(time_slice_test, with_if_0_timer_interrupts_wait_up_to_eight_then_come_on
     EXPECT_EQ(regs.if_, 1);
 }
 
+TEST_F(time_slice_test, a_half_written_divisor_keeps_the_old_period) {
+    regs.if_ = 0;
+    const u64 period = pit_period_us();  // divisor 65536
+    pit_write(0x43, 0x36);
+    pit_write(0x40, 0x00);  // the high byte comes later
+    fake_clock_now += period;
+    time_slice();
+    EXPECT_EQ(slice_clocks.pending_timer_interrupts, 1u);
+    EXPECT_EQ(slice_clocks.next_timer_interrupt, fake_clock_now + period);
+    pit_write(0x40, 0x40);
+    EXPECT_EQ(pit_period_us(), 0x4000ull * 1000000 / pit_input_hz);
+}
+
 TEST_F(time_slice_test, a_pause_produces_nothing_and_afterwards_only_one_of_each) {
     process.vectors[0x08] = test_timer_handler_address;
     const u32 ticks_before = bios_ticks();

@@ -54,15 +54,45 @@ TEST_F(pit_test, completed_divisor_is_logged_at_trace_level) {
     EXPECT_TRUE(log.contains("PIT channel 0 divisor 16546 (72.11 Hz)"));
 }
 
-TEST_F(pit_test, half_written_divisor_has_the_new_low_and_the_old_high_byte) {
-    pit_write(0x43, 0x36);
-    pit_write(0x40, 0xA2);
-    pit_write(0x40, 0x40);
-    pit_write(0x40, 0x11);
-    EXPECT_EQ(pit.divisor, 0x4011u);
-    EXPECT_EQ(pit_period_us(), 0x4011ull * 1000000 / 1193182);
+TEST_F(pit_test, half_written_divisor_leaves_the_old_rate_running_until_its_high_byte) {
+    // A low byte of 00h over an old divisor of 65536 or below 256 would make a
+    // divisor of 0 if it took effect at once.
+    const struct {
+        u32 old_divisor;
+        u8 low, high;
+        u32 divisor;
+    } cases[] = {
+        {65536, 0x00, 0x40, 0x4000},
+        {200, 0x00, 0x01, 0x100},
+        {16546, 0x00, 0x00, 65536},
+        {16546, 0x11, 0x22, 0x2211},
+    };
+    for (const auto& c : cases) {
+        reset_pit();
+        pit_write(0x43, 0x36);
+        pit_write(0x40, static_cast<u8>(c.old_divisor));
+        pit_write(0x40, static_cast<u8>(c.old_divisor >> 8));
+        ASSERT_EQ(pit.divisor, c.old_divisor);
+        const u32 old_period = pit_period_us();
+        const u64 started = fake_clock_now;
+
+        pit_write(0x43, 0x36);
+        pit_write(0x40, c.low);
+        fake_clock_now += 1000;  // 1193 input ticks at the old divisor
+        EXPECT_EQ(pit.divisor, c.old_divisor) << c.old_divisor;
+        EXPECT_EQ(pit_period_us(), old_period) << c.old_divisor;
+        const u16 running = static_cast<u16>(c.old_divisor - 1193 % c.old_divisor);
+        pit_write(0x43, 0x00);  // a latched read
+        EXPECT_EQ(read_count(), running) << c.old_divisor;
+        EXPECT_EQ(read_count(), running) << c.old_divisor;  // and a running one
+
+        pit_write(0x40, c.high);
+        EXPECT_EQ(pit.divisor, c.divisor) << c.old_divisor;
+        EXPECT_EQ(pit.count_start, started + 1000) << c.old_divisor;
+    }
 
     // Control words of other channels and channel 1/2 data ports leave the sequence alone.
+    pit_write(0x40, 0x11);
     pit_write(0x43, 0xB6);
     pit_write(0x42, 0x99);
     pit_write(0x41, 0x99);
@@ -73,7 +103,7 @@ TEST_F(pit_test, half_written_divisor_has_the_new_low_and_the_old_high_byte) {
     pit_write(0x40, 0x33);
     pit_write(0x43, 0x36);
     pit_write(0x40, 0x44);
-    EXPECT_EQ(pit.divisor, 0x2244u);
+    EXPECT_EQ(pit.divisor, 0x2211u);
     pit_write(0x40, 0x55);
     EXPECT_EQ(pit.divisor, 0x5544u);
 }

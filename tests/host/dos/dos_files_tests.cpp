@@ -17,8 +17,8 @@ namespace {
 
 using tree = std::map<std::string, std::string>;
 
-constexpr int file_not_found = -2, path_not_found = -3, too_many_open_files = -4, invalid_handle = -6,
-              invalid_drive = -15;
+constexpr int file_not_found = -2, path_not_found = -3, too_many_open_files = -4, access_denied = -5,
+              invalid_handle = -6, invalid_drive = -15;
 
 class dos_files_test : public dos_call_test {
 protected:
@@ -220,6 +220,65 @@ TEST_F(dos_files_test, a_game_file_opened_for_writing_is_copied_on_its_first_wri
     EXPECT_EQ(snapshot_tree(folders.game), game_before);
 }
 
+// The same on both sides (FILES.EXE runs it natively): the host's streams on
+// the one copy must not keep what they read or write to themselves.
+TEST_F(dos_files_test, two_handles_on_a_game_file_write_and_read_its_one_copy) {
+    const tree game_before = snapshot_tree(folders.game);
+    const int first = open("C:\\DATA\\LEVEL1.DAT", 2);
+    const int second = open("C:\\DATA\\LEVEL1.DAT", 2);
+    EXPECT_EQ(read_all(second, 2), "01");
+    EXPECT_EQ(write_text(first, "AB"), 2);
+    EXPECT_EQ(write_text(second, "cd"), 2);
+    EXPECT_EQ(read_all(first, 1), "c");
+    EXPECT_EQ(write_text(second, "EF"), 2);
+    EXPECT_EQ(read_all(first, 3), "dEF");
+    EXPECT_EQ(seek(second, 0, 0), 0);
+    EXPECT_EQ(read_all(second), "ABcdEF6789");
+    EXPECT_EQ(close(first), 0);
+    EXPECT_EQ(close(second), 0);
+    EXPECT_EQ(read_file(folders.save + "/DATA/LEVEL1.DAT"), "ABcdEF6789");
+    EXPECT_EQ(snapshot_tree(folders.game), game_before);
+}
+
+TEST_F(dos_files_test, a_write_that_reaches_no_file_is_refused) {
+    const tree game_before = snapshot_tree(folders.game);
+    // A file where the save folder's DATA folder would go: no copy can be made.
+    write_file(folders.save + "/DATA", "in the way");
+    const int h = open("C:\\DATA\\LEVEL1.DAT", 2);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(write_text(h, "ab"), access_denied);
+    EXPECT_EQ(write_text(h, "ab"), access_denied);  // not retried, and still refused
+    EXPECT_EQ(seek(h, 0, 0), 0);
+    EXPECT_EQ(read_all(h), "0123456789");
+    EXPECT_EQ(close(h), 0);
+
+    // A file opened for reading only takes no writes either.
+    const int reader = open("C:\\README.TXT", 0);
+    EXPECT_EQ(write_text(reader, "x"), access_denied);
+    EXPECT_EQ(read_all(reader), "game readme");
+    EXPECT_EQ(close(reader), 0);
+    EXPECT_EQ(snapshot_tree(folders.game), game_before);
+    EXPECT_EQ(snapshot_tree(folders.save), (tree{{"DATA", "in the way"}}));
+}
+
+TEST_F(dos_files_test, trailing_dots_and_blanks_are_no_part_of_a_name) {
+    write_file(folders.game + "/README", "plain readme");
+    for (const char* name : {"C:\\README.", "c:\\readme...", "C:\\README . ", "C:\\DATA.\\LEVEL1.DAT."}) {
+        const int h = open(name, 0);
+        ASSERT_GE(h, 5) << name;
+        EXPECT_EQ(read_all(h), name[3] == 'D' ? "0123456789" : "plain readme") << name;
+        EXPECT_EQ(close(h), 0) << name;
+    }
+    const int h = create("C:\\README.");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(write_text(h, "saved"), 5);
+    EXPECT_EQ(close(h), 0);
+    const int again = open("C:\\README", 0);
+    EXPECT_EQ(read_all(again), "saved");
+    EXPECT_EQ(read_file(folders.game + "/README"), "plain readme");
+    EXPECT_EQ(snapshot_tree(folders.save), (tree{{"README", "saved"}}));
+}
+
 TEST_F(dos_files_test, reads_and_writes_alternate_on_one_handle) {
     write_file(folders.save + "/MIXED.DAT", "abcdefghij");
     const int h = open("C:\\MIXED.DAT", 2);
@@ -263,7 +322,8 @@ TEST_F(dos_files_test, unsafe_paths_are_refused_before_anything_is_created) {
         const char* path;
         int error;
     } cases[] = {{"C:\\AUX", file_not_found},       {"C:\\A<B.TXT", file_not_found}, {"C:\\COM1\\X", path_not_found},
-                 {"C:\\DIR.\\X.TXT", path_not_found}, {"1:\\X.TXT", invalid_drive},  {"C:\\NUL\\X", path_not_found}};
+                 {"C:\\...\\X.TXT", path_not_found}, {"1:\\X.TXT", invalid_drive},  {"C:\\NUL\\X", path_not_found},
+                 {"C:\\COM1 .", file_not_found},   {"C:\\AUX.\\X", path_not_found}};
     for (const auto& c : cases) {
         EXPECT_EQ(create(c.path), c.error) << c.path;
         EXPECT_EQ(open(c.path, 0), c.error) << c.path;

@@ -49,6 +49,7 @@ protected:
         make_folders(folders.game + "/DATA");
         save_bytes(folders.game + "/BIN/FILES.EXE", build_plain_program(4096));
         write_file(folders.game + "/DATA/LEVEL1.DAT", "level one data");
+        write_file(folders.game + "/DATA/SHARED.DAT", "0123456789");
         write_file(folders.game + "/KRANX.CFG", "abcdefghij");
         write_file(folders.game + "/README.TXT", "game readme");
         const std::string disc = folders.root + "/disc";
@@ -79,6 +80,7 @@ protected:
 TEST_F(dos_program_test, every_file_function_runs_over_the_overlay_and_the_game_folder_stays_unchanged) {
     const tree game_before = snapshot_tree(folders.game);
     const tree outside_before = outside_the_save_folder(folders);
+    const std::string shared_digest = sha1_of(folders.game + "/DATA/SHARED.DAT");
     log_capture log;
     EXPECT_EQ(exec_command("C:\\BIN\\FILES.EXE"), 42u);
     ASSERT_TRUE(files_seen.ran);
@@ -107,11 +109,21 @@ TEST_F(dos_program_test, every_file_function_runs_over_the_overlay_and_the_game_
     EXPECT_STREQ(files_seen.found[1], "SAVES");
     EXPECT_STREQ(files_seen.current_directory, "SAVES");
     EXPECT_EQ(files_seen.kid_exit_code, 7u);
+    // Both handles on the shared file wrote into the one copy and read it back.
+    EXPECT_EQ(files_seen.shared_written[0], 2u);
+    EXPECT_EQ(files_seen.shared_written[1], 2u);
+    EXPECT_EQ(files_seen.shared_written[2], 2u);
+    EXPECT_STREQ(files_seen.shared_reads[0], "01");
+    EXPECT_STREQ(files_seen.shared_reads[1], "cdEF");
+    EXPECT_STREQ(files_seen.shared_reads[2], "ABcdEF6789");
+    EXPECT_EQ(sha1_of(folders.game + "/DATA/SHARED.DAT"), shared_digest);
 
     EXPECT_EQ(snapshot_tree(folders.game), game_before);
     EXPECT_EQ(outside_the_save_folder(folders), outside_before);
     EXPECT_EQ(snapshot_tree(folders.save), (tree{{"CD", "<folder>"},
                                                  {"CD/REPLAY.DAT", "replay"},
+                                                 {"DATA", "<folder>"},
+                                                 {"DATA/SHARED.DAT", "ABcdEF6789"},
                                                  {"KID.LOG", "kid was here"},
                                                  {"KRANX.CFG", "abcdXXghij"},
                                                  {"README.OLD", "game readme"},

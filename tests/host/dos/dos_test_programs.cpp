@@ -63,12 +63,12 @@ void read_file(const char* what, u32 handle, u32 count, char* out, u32 capacity)
     get_string(buffer_area, got, out, capacity);
 }
 
-void write_text(const char* what, u32 handle, const char* text) {
+u32 write_text(const char* what, u32 handle, const char* text) {
     put_string(buffer_area, text);
     regs.ebx = handle;
     regs.ecx = static_cast<u32>(std::strlen(text));
     regs.edx = buffer_area;
-    int21(what, 0, 0x4000);
+    return int21(what, 0, 0x4000);
 }
 
 u32 seek(const char* what, u32 handle, u8 whence, i32 offset) {
@@ -134,6 +134,22 @@ void run_files_scenario() {
     seek("seek into it", h, 0, 4);
     write_text("write into it", h, "XX");
     close_file("close the written file", h);
+
+    // One game-folder file open twice for writing: the first write copies it
+    // into the save folder, and both handles go on with that one copy.
+    const u32 first = open_file("open a game-folder file for writing", "C:\\DATA\\SHARED.DAT", 2);
+    const u32 second = open_file("open it again for writing", "c:\\data\\shared.dat", 2);
+    auto& seen = files_seen.shared_reads;
+    read_file("read through the second handle", second, 2, seen[0], sizeof seen[0]);
+    files_seen.shared_written[0] = write_text("write through the first handle", first, "AB");
+    files_seen.shared_written[1] = write_text("write through the second handle", second, "cd");
+    read_file("read one byte through the first handle", first, 1, seen[1], sizeof seen[1]);
+    files_seen.shared_written[2] = write_text("write past it through the second handle", second, "EF");
+    read_file("read on through the first handle", first, 3, seen[1] + 1, sizeof seen[1] - 1);
+    seek("seek the second handle to the start", second, 0, 0);
+    read_file("read the whole file through the second handle", second, 15, seen[2], sizeof seen[2]);
+    close_file("close the first handle", first);
+    close_file("close the second handle", second);
 
     with_path("delete a game-folder file", 2, 0x4100, "C:\\DATA\\LEVEL1.DAT");
 

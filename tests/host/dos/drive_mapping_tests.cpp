@@ -208,19 +208,25 @@ TEST_F(drive_mapping_test, a_copy_that_cannot_be_made_leaves_the_base_file_read_
               (std::map<std::string, std::string>{{"DATA", "a file where the folder should go"}}));
 }
 
-TEST_F(drive_mapping_test, a_name_created_in_the_overlay_meanwhile_is_never_overwritten) {
+TEST_F(drive_mapping_test, a_name_created_in_the_overlay_meanwhile_is_never_overwritten_but_written) {
     write_file(folders.game + "/HIGH.SCR", "from the game");
     log_level = 2;
     log_capture log;
     dos_handle h = open_for_write("C:\\HIGH.SCR");
     ASSERT_NE(h.file, nullptr);
+    EXPECT_EQ(file_seek(h.file, 8, 0), 8);
     char out[1024];
     ASSERT_EQ(dos_resolve_write("C:\\HIGH.SCR", out, sizeof out), 1);
     write_file(out, "created since");
     copy_on_write(&h);
-    EXPECT_TRUE(log.contains("dos copy on write C:\\HIGH.SCR -> (failed)"));
+    // The handle now writes into the created file, at its own position.
+    EXPECT_TRUE(log.contains("dos copy on write C:\\HIGH.SCR -> " + folders.save + "/HIGH.SCR"));
+    EXPECT_EQ(h.dos_name, nullptr);
+    EXPECT_EQ(file_seek(h.file, 0, 1), 8);
+    EXPECT_EQ(file_write(h.file, "SINCE", 5), 5u);
     file_close(h.file);
-    EXPECT_EQ(read_file(folders.save + "/HIGH.SCR"), "created since");
+    EXPECT_EQ(read_file(folders.save + "/HIGH.SCR"), "created SINCE");
+    EXPECT_EQ(read_file(folders.game + "/HIGH.SCR"), "from the game");
 }
 
 TEST_F(drive_mapping_test, a_short_read_of_the_base_file_deletes_the_partial_copy) {
@@ -296,7 +302,8 @@ TEST_F(drive_mapping_test, game_folder_digests_survive_a_run_of_writes_through_t
 TEST_F(drive_mapping_test, host_names_that_are_devices_on_windows_are_not_reached) {
     for (const char* name : {"aux", "con", "nul.txt", "com1.dat", "lpt9", "CONIN$", "trailing.", "blank "})
         write_file(folders.game + "/" + name, "host");
-    for (const char* path : {"C:\\AUX", "C:\\CON", "C:\\NUL.TXT", "C:\\COM1.DAT", "C:\\LPT9", "C:\\CONIN$"})
+    for (const char* path :
+         {"C:\\AUX", "C:\\CON", "C:\\NUL.TXT", "C:\\COM1.DAT", "C:\\LPT9", "C:\\CONIN$", "C:\\TRAILING.", "C:\\BLANK "})
         EXPECT_EQ(resolve(path), "(none)") << path;
     write_file(folders.game + "/PLAIN.TXT", "plain");
     EXPECT_EQ(resolve("C:\\PLAIN.TXT"), folders.game + "/PLAIN.TXT");

@@ -46,14 +46,21 @@ const unsafe_path unsafe_paths[] = {
     {"C:\\TAB\tNAME", 2},
     {"C:\\BELL\x07", 2},
     {"C:\\\x1F", 2},
-    // trailing dots and blanks
-    {"C:\\FILE.", 2},
-    {"C:\\FILE...", 2},
-    {"C:\\FILE ", 2},
+    // devices once the trailing dots and blanks DOS ignores are gone
+    {"C:\\NUL.", 2},
+    {"C:\\COM1 .", 2},
+    {"C:\\con. . .", 2},
+    {"C:\\AUX.TXT.", 2},
+    // nothing left but dots and blanks
+    {"C:\\...", 2},
+    {"C:\\ ", 2},
+    {"C:\\. .", 2},
     // the same in a folder component
     {"C:\\AUX\\FILE.TXT", 3},
-    {"C:\\DIR.\\FILE.TXT", 3},
-    {"C:\\DIR \\FILE.TXT", 3},
+    {"C:\\PRN.\\FILE.TXT", 3},
+    {"C:\\LPT1 \\FILE.TXT", 3},
+    {"C:\\...\\FILE.TXT", 3},
+    {"C:\\ \\FILE.TXT", 3},
     {"C:\\A<B\\FILE.TXT", 3},
     {"D:\\COM1\\FILE.TXT", 3},
     {"E:\\LPT1.X\\Y\\Z", 3},
@@ -119,6 +126,15 @@ TEST_F(safe_path_test, paths_that_climb_or_wander_stay_inside_their_roots) {
         {"C:\\AUXFILE.TXT", folders.save + "/AUXFILE.TXT"},
         {"C:\\COM10", folders.save + "/COM10"},
         {"C:\\NULL.DAT", folders.save + "/NULL.DAT"},
+        // trailing dots and blanks are no part of a name, as in DOS
+        {"C:\\FILE.", folders.save + "/FILE"},
+        {"C:\\FILE...", folders.save + "/FILE"},
+        {"C:\\FILE . ", folders.save + "/FILE"},
+        {"C:\\A.B.C.", folders.save + "/A.B.C"},
+        {"C:\\DIR.\\NEW.TXT", folders.save + "/DIR/NEW.TXT"},
+        {"C:\\DIR \\NEW.TXT", folders.save + "/DIR/NEW.TXT"},
+        {"C:\\NEW.\\..\\OTHER.TXT", folders.save + "/OTHER.TXT"},
+        {"C:\\COM1X.", folders.save + "/COM1X"},
     };
     for (const auto& c : cases) {
         char out[1024];
@@ -131,6 +147,11 @@ TEST_F(safe_path_test, paths_that_climb_or_wander_stay_inside_their_roots) {
     char out[1024];
     ASSERT_EQ(dos_resolve("C:\\..\\DIR\\..\\KNOWN.TXT", out, sizeof out), 1);
     EXPECT_EQ(std::string(out), folders.game + "/KNOWN.TXT");
+    ASSERT_EQ(dos_resolve("C:\\DIR.\\FILE.TXT . ", out, sizeof out), 1);
+    EXPECT_EQ(std::string(out), folders.game + "/DIR/FILE.TXT");
+    // Walked under a root directly, the same.
+    ASSERT_EQ(resolve_under_root(folders.game.c_str(), "DIR \\FILE.TXT..", out, sizeof out), 1);
+    EXPECT_EQ(std::string(out), folders.game + "/DIR/FILE.TXT");
 }
 
 TEST_F(safe_path_test, searches_refuse_unsafe_folders_but_take_wildcards) {
@@ -150,7 +171,8 @@ TEST_F(safe_path_test, searches_refuse_unsafe_folders_but_take_wildcards) {
     EXPECT_EQ(findfirst("C:\\KNOWN.*"), 0u);
     EXPECT_EQ(findfirst("C:\\*."), 0u);  // DIR: no extension
     EXPECT_EQ(findfirst("C:\\AUX\\*.*"), 3u);
-    EXPECT_EQ(findfirst("C:\\DIR.\\*.*"), 3u);
+    EXPECT_EQ(findfirst("C:\\DIR.\\*.*"), 0u);  // DIR
+    EXPECT_EQ(findfirst("C:\\NUL.\\*.*"), 3u);
     EXPECT_EQ(findfirst("C:\\A|B\\*.*"), 3u);
     EXPECT_EQ(findfirst("C:\\*.<"), 2u);
     EXPECT_EQ(findfirst("C:\\A:B"), 2u);
