@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64 xvfb xauth
   xorriso genisoimage
-  imagemagick vorbis-tools
+  imagemagick vorbis-tools sox
 )
 missing=()
 for p in "${packages[@]}"; do

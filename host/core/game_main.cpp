@@ -7,6 +7,7 @@
 #include "host/devices/keyboard.h"
 #include "host/devices/pit.h"
 #include "host/devices/vga.h"
+#include "host/dos/cd_audio.h"
 #include "host/dos/cd_image.h"
 #include "host/dos/dos_state.h"
 #include "host/dos/dos_int21.h"
@@ -59,6 +60,7 @@ u32 game_main(const launch_configuration& configuration) {
     reset_vga();
     reset_pit();
     reset_keyboard();
+    reset_cd_audio();
 
     if (configuration.start_command[0]) return exec_command(configuration.start_command);
     if (!configuration.no_intro) {
