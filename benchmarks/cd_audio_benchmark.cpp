@@ -28,9 +28,9 @@ struct track_folder {
     track_folder() {
         fs::create_directories(folder);
         const fs::path wav = folder / "noise.wav", first = folder / "KRANX1.OGG";
-        const std::string make = "sox -r 44100 -c 2 -n -b 16 '" + wav.string() + "' synth " +
-                                 std::to_string(track_seconds) + " pinknoise pinknoise vol 0.3 2>/dev/null && oggenc -Q -o '" +
-                                 first.string() + "' '" + wav.string() + "'";
+        const std::string make =
+            "sox -r 44100 -c 2 -n -b 16 '" + wav.string() + "' synth " + std::to_string(track_seconds) +
+            " pinknoise pinknoise vol 0.3 2>/dev/null && oggenc -Q -o '" + first.string() + "' '" + wav.string() + "'";
         ready = std::system(make.c_str()) == 0;
         fs::remove(wav);
     }

@@ -33,8 +33,8 @@ track_decoder open_decoder;
 
 // How opening a track file ended.
 constexpr int track_opened = 0;
-constexpr int track_unreadable = 1;    // not opened, or no memory to hold it
-constexpr int track_undecodable = 2;   // held, but no decoder opens on it
+constexpr int track_unreadable = 1;   // not opened, or no memory to hold it
+constexpr int track_undecodable = 2;  // held, but no decoder opens on it
 
 void close_decoder(track_decoder& d) {
     if (d.vorbis) stb_vorbis_close(d.vorbis);
@@ -164,7 +164,8 @@ void next_cd_frame(i16& left, i16& right) {
                 return;
             }
             const u64 offset = cd_audio.position - u64{track.start_sector} * cd_frames_per_sector;
-            if (offset != 0 && (offset > 0xFFFFFFFFu || !stb_vorbis_seek(open_decoder.vorbis, static_cast<u32>(offset))))
+            if (offset != 0 &&
+                (offset > 0xFFFFFFFFu || !stb_vorbis_seek(open_decoder.vorbis, static_cast<u32>(offset))))
                 open_decoder.exhausted = 1;
         }
     }

@@ -21,7 +21,8 @@ struct cd_track_entry {
 };
 
 struct cd_track_table {
-    cd_track_entry tracks[cd_last_possible_track + 1];  // by track number; entry 0 unused
+    // By track number; entry 0 unused.
+    cd_track_entry tracks[cd_last_possible_track + 1];
     u32 last_track;     // 1 when there are no audio files
     u32 data_sectors;   // the CD image's sectors
     u32 total_sectors;  // the lead-out
@@ -33,9 +34,9 @@ struct cd_audio_state {
     i32 paused;
     u32 play_start_sector;
     u32 play_end_sector;
-    u64 position;  // frames
-    u64 end;       // frames
-    u32 open_track;  // the track whose file was last opened; 0 for none
+    u64 position;            // frames
+    u64 end;                 // frames
+    u32 open_track;          // the track whose file was last opened; 0 for none
     u8 cd_volume_levels[4];  // left, right and two unused channels; 255 after reset
     double phase;            // resampling toward the output rate
     i16 previous_left, previous_right;

@@ -9,9 +9,9 @@
 #include "host/core/types.h"
 
 struct tone_spec {
-    u32 frames;             // samples per channel
-    u32 channels;           // 1 or 2
-    double left_hz;         // the only channel of a mono tone
+    u32 frames;      // samples per channel
+    u32 channels;    // 1 or 2
+    double left_hz;  // the only channel of a mono tone
     double right_hz;
     double amplitude = 0.5;  // of full scale
     u32 rate = 44100;

@@ -5,22 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/core/interrupts.h"
 #include "host/core/programs.h"
-#include "host/devices/keyboard.h"
-#include "host/devices/pit.h"
 #include "host/devices/vga.h"
 #include "host/dos/cd_audio.h"
-#include "host/dos/cd_image.h"
-#include "host/dos/dos_int21.h"
 #include "host/dos/mscdex.h"
 #include "tests/host/dos/cd_audio_test_programs.h"
 #include "tests/support/dos_fixtures.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/iso_fixtures.h"
 #include "tests/support/le_builder.h"
@@ -30,7 +26,7 @@
 namespace {
 
 const tone_spec track2_tone{2 * 44100, 2, 440, 660};  // 150 sectors
-const tone_spec track4_tone{588 * 20, 1, 1200, 0};     // 20 sectors
+const tone_spec track4_tone{588 * 20, 1, 1200, 0};    // 20 sectors
 
 std::vector<u8> build_program() {
     le_builder module;
@@ -62,21 +58,10 @@ protected:
         write_file(folders.game + "/KRANX2.OGG", "");
         make_tone_ogg(folders.game + "/KRANX3.OGG", track4_tone);
 
-        map_drives(folders.game, folders.save);
-        ASSERT_EQ(cd_image_open((folders.game + "/KRANX.ISO").c_str()), 1);
-        reset_dos();
-        reset_vga();
-        reset_pit();
-        reset_keyboard();
-        reset_cd_audio();
-        install_fake_clock(1000000);
+        ASSERT_TRUE(start_program_run(folders.game, folders.save, folders.game + "/KRANX.ISO"));
         cdplay_seen = cdplay_observation{};
     }
-    void TearDown() override {
-        remove_fake_clock();
-        reset_cd_audio();
-        unmap_drives();
-    }
+    void TearDown() override { end_program_run(); }
 };
 
 TEST_F(cd_audio_program_test, a_program_finds_the_drive_plays_pauses_resumes_and_stops_its_music) {
@@ -115,12 +100,13 @@ TEST_F(cd_audio_program_test, a_program_finds_the_drive_plays_pauses_resumes_and
     EXPECT_EQ(seen.playing[0], 0);
     u32 off = 0;
     for (u32 i = 1; i < cdplay_chunk; ++i)
-        if (std::abs(seen.playing[2 * i] - ref[2 * i - 2]) > 2 || std::abs(seen.playing[2 * i + 1] - ref[2 * i - 1]) > 2)
+        if (std::abs(seen.playing[2 * i] - ref[2 * i - 2]) > 2 ||
+            std::abs(seen.playing[2 * i + 1] - ref[2 * i - 1]) > 2)
             ++off;
     EXPECT_EQ(off, 0u);
     EXPECT_EQ(seen.q_channel.status, mscdex_status_done | mscdex_status_busy);
     EXPECT_EQ(seen.q_channel.block[1], 0x01);
-    EXPECT_EQ(seen.q_channel.block[2], 0x02);  // track 2
+    EXPECT_EQ(seen.q_channel.block[2], 0x02);        // track 2
     EXPECT_EQ(seen.q_channel.block[6], 1024 / 588);  // one sector in: frame 1
 
     // The first stop pauses: not busy, paused in the status, nothing heard.

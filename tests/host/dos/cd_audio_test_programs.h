@@ -25,14 +25,14 @@ struct cd_request_record {
 struct cdplay_observation {
     bool ran;
     u16 install_bx, install_cx;
-    u8 drive_letter;          // 150Dh
-    cd_request_record disc_info;        // IOCTL input 10
-    cd_request_record track_info[5];    // IOCTL input 11 for tracks 0-4
-    cd_request_record play;             // PLAY AUDIO of track 2 by its Red Book start
-    i16 playing[2 * cdplay_chunk];      // mixed while track 2 plays
-    cd_request_record q_channel;        // IOCTL input 12 while it plays
+    u8 drive_letter;                  // 150Dh
+    cd_request_record disc_info;      // IOCTL input 10
+    cd_request_record track_info[5];  // IOCTL input 11 for tracks 0-4
+    cd_request_record play;           // PLAY AUDIO of track 2 by its Red Book start
+    i16 playing[2 * cdplay_chunk];    // mixed while track 2 plays
+    cd_request_record q_channel;      // IOCTL input 12 while it plays
     cd_request_record first_stop;
-    cd_request_record paused_status;    // IOCTL input 15 while paused
+    cd_request_record paused_status;  // IOCTL input 15 while paused
     i16 paused[2 * cdplay_chunk];
     cd_request_record resume;
     i16 resumed[2 * cdplay_chunk];

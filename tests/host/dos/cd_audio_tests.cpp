@@ -24,7 +24,7 @@ namespace {
 constexpr u32 data_sectors = 1000;
 
 // The tones the tests use, each encoded once per run.
-const tone_spec stereo_tone{66150, 2, 440, 1000};      // 1.5 s: 112.5 sectors, so 113
+const tone_spec stereo_tone{66150, 2, 440, 1000};     // 1.5 s: 112.5 sectors, so 113
 const tone_spec mono_tone{588 * 10 + 1, 1, 2000, 0};  // one frame over 10 sectors: 11
 const tone_spec low_tone{44100, 2, 300, 300};
 const tone_spec loud_tone{8820, 2, 500, 500, 0.9};

@@ -102,9 +102,14 @@ TEST_F(mscdex_test, red_book_addresses_count_from_two_seconds_before_sector_zero
         u8 frame, second, minute;
     };
     const msf_case cases[] = {
-        {0, 0, 2, 0},        {1, 1, 2, 0},         {74, 74, 2, 0},      {1750, 25, 25, 0},
-        {4349, 74, 59, 0},   {4350, 0, 0, 1},      {333000, 0, 2, 74},  // 74 minutes
-        {300 * 4500, 0, 2, 300 & 0xFF},                                 // the minute keeps its low 8 bits
+        {0, 0, 2, 0},
+        {1, 1, 2, 0},
+        {74, 74, 2, 0},
+        {1750, 25, 25, 0},
+        {4349, 74, 59, 0},
+        {4350, 0, 0, 1},
+        {333000, 0, 2, 74},              // 74 minutes
+        {300 * 4500, 0, 2, 300 & 0xFF},  // the minute keeps its low 8 bits
     };
     for (const msf_case& c : cases) {
         mem_write32(0x6000, 0xDDDDDDDD);
@@ -174,7 +179,7 @@ TEST_F(mscdex_test, ioctl_input_answers_each_code) {
     };
     const ioctl_case cases[] = {
         {{0}, std::string("\0\0\0\0\xCC", 5)},
-        {{1, 0}, std::string("\0\x4C\x04\0\0\xCC", 6)},  // HSG sector 1100
+        {{1, 0}, std::string("\0\x4C\x04\0\0\xCC", 6)},        // HSG sector 1100
         {{1, 1}, std::string("\x01\x32\x10\x00\x00\xCC", 6)},  // 1100 + 150 = 00:16:50
         {{4}, std::string("\x00\xFF\x01\x80\x02\xFF\x03\xFF\xCC", 9)},
         {{6}, std::string("\x14\x03\0\0\xCC", 5)},
