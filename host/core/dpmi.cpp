@@ -9,8 +9,7 @@
 #include "host/devices/keyboard.h"
 #include "host/devices/mouse.h"
 #include "host/dos/dos_int21.h"
-
-// The CD-ROM extension, which real-mode int 2Fh reaches.
+#include "host/dos/mscdex.h"  // the CD-ROM extension, which real-mode int 2Fh reaches
 
 namespace {
 
@@ -190,6 +189,10 @@ void dpmi_real_mode_int(u8 number, u32 block) {
             regs.edx = ds_linear + lo16(regs.edx);
             edx_high_kept = true;
             dos_int21();
+            break;
+        case 0x2F:
+            regs.es_base = es_linear;
+            mscdex_int2f();
             break;
         case 0x33:
             regs.es_base = es_linear;

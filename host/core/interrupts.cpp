@@ -34,6 +34,7 @@ int builtin_int(u8 number) {
         case 0x16: bios_int16(); return 1;
         case 0x1A: bios_int1a(); return 1;
         case 0x21: dos_int21(); return 1;
+        case 0x2F: mscdex_int2f(); return 1;
         case 0x31: dpmi_int31(); return 1;
         case 0x33: mouse_int33(); return 1;
         default: return 0;

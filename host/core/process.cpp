@@ -35,24 +35,9 @@ constexpr i64 largest_executable = 64 << 20;
 u8* read_verified_executable(const program_record* program, const char* dos_path, u64& length, char* host_path) {
     if (!dos_resolve(dos_path, host_path, host_path_capacity)) fatal("cannot find %s", dos_path);
 
-    file_object* file = file_open(host_path, "rb");
-    u8* buffer = nullptr;
-    bool complete = false;
-    if (file) {
-        // The size in 64 bits: a file of 4 GiB or more must not pass for a small one.
-        const i64 size = file_size64(file);
-        file_seek(file, 0, 0);
-        if (size >= 0 && size <= largest_executable) {
-            buffer = static_cast<u8*>(std::malloc(static_cast<size_t>(size) + 1));
-            if (buffer) complete = file_read(file, buffer, static_cast<size_t>(size)) == static_cast<size_t>(size);
-            length = static_cast<u64>(size);
-        }
-        file_close(file);
-    }
-    if (!complete) {
-        std::free(buffer);
-        fatal("cannot read %s", host_path);
-    }
+    int result;
+    u8* buffer = read_whole_file(host_path, largest_executable, length, result);
+    if (!buffer) fatal("cannot read %s", host_path);
 
     char digest[41];
     sha1_hex(buffer, length, digest);

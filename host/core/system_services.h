@@ -11,3 +11,4 @@
 #include "host/devices/vga.h"
 #include "host/devices/vga_frame.h"
 #include "host/dos/dos_int21.h"
+#include "host/dos/mscdex.h"

@@ -187,6 +187,33 @@ int file_getc(file_object* file) {
     return file_read(file, &byte, 1) == 1 ? byte : -1;
 }
 
+u8* read_whole_file(const char* path, i64 limit, u64& length, int& result) {
+    length = 0;
+    file_object* file = file_open(path, "rb");
+    if (!file) {
+        result = whole_file_not_opened;
+        return nullptr;
+    }
+    // The size in 64 bits: a file of 4 GiB or more must not pass for a small one.
+    const i64 size = file_size64(file);
+    file_seek_to(file, 0);
+    u8* buffer = nullptr;
+    if (size < 0 || size > limit) {
+        result = whole_file_too_large;
+    } else if (!(buffer = static_cast<u8*>(std::malloc(static_cast<std::size_t>(size) + 1)))) {
+        result = whole_file_no_memory;
+    } else if (file_read(file, buffer, static_cast<std::size_t>(size)) != static_cast<std::size_t>(size)) {
+        result = whole_file_short;
+        std::free(buffer);
+        buffer = nullptr;
+    } else {
+        result = whole_file_read;
+        length = static_cast<u64>(size);
+    }
+    file_close(file);
+    return buffer;
+}
+
 // ---- folders ---------------------------------------------------------------
 
 namespace {

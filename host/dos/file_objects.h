@@ -70,6 +70,18 @@ i64 file_size64(file_object* file);
 // Next byte 0-255, or -1 at the end.
 int file_getc(file_object* file);
 
+// How read_whole_file ended.
+constexpr int whole_file_read = 0;
+constexpr int whole_file_not_opened = 1;
+constexpr int whole_file_too_large = 2;  // above the limit, or its size unknown
+constexpr int whole_file_no_memory = 3;
+constexpr int whole_file_short = 4;      // fewer bytes arrived than its size
+
+// Reads a whole file of at most `limit` bytes into a buffer from std::malloc,
+// one spare byte beyond its end (the caller frees it with std::free). Null
+// unless `result` is whole_file_read; `length` receives the size read.
+u8* read_whole_file(const char* path, i64 limit, u64& length, int& result);
+
 // ---- folders ---------------------------------------------------------------
 
 struct dir_listing {

@@ -10,9 +10,15 @@
 #include <random>
 #include <sstream>
 
+#include "host/devices/keyboard.h"
+#include "host/devices/pit.h"
+#include "host/devices/vga.h"
+#include "host/dos/cd_audio.h"
 #include "host/dos/cd_image.h"
+#include "host/dos/dos_int21.h"
 #include "host/dos/dos_state.h"
 #include "host/dos/game_pack.h"
+#include "tests/support/fake_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +33,8 @@ std::string to_utf8(const fs::path& path) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
+}  // namespace
+
 void put16(std::vector<u8>& out, u32 v) {
     out.push_back(static_cast<u8>(v));
     out.push_back(static_cast<u8>(v >> 8));
@@ -35,8 +43,6 @@ void put32(std::vector<u8>& out, u32 v) {
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
 }
-
-}  // namespace
 
 temp_folders::temp_folders() {
     std::random_device random;
@@ -97,6 +103,24 @@ void map_drives(const std::string& game, const std::string& save) {
     std::snprintf(game_folder_path, sizeof game_folder_path, "%s", game.c_str());
     std::snprintf(save_folder_path, sizeof save_folder_path, "%s", save.c_str());
     dos.current_drive = 2;
+}
+
+bool start_program_run(const std::string& game, const std::string& save, const std::string& image) {
+    map_drives(game, save);
+    if (cd_image_open(image.c_str()) != 1) return false;
+    reset_dos();
+    reset_vga();
+    reset_pit();
+    reset_keyboard();
+    reset_cd_audio();
+    install_fake_clock(1000000);
+    return true;
+}
+
+void end_program_run() {
+    remove_fake_clock();
+    reset_cd_audio();
+    unmap_drives();
 }
 
 void unmap_drives() {

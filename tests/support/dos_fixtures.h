@@ -35,6 +35,17 @@ std::map<std::string, std::string> snapshot_tree(const std::string& folder);
 void map_drives(const std::string& game, const std::string& save);
 void unmap_drives();
 
+// The state the game thread runs programs from: the drives mapped, the CD
+// image opened, the DOS, VGA, timer, keyboard and CD audio reset, and the fake
+// clock at 1 s. False when the image does not open.
+bool start_program_run(const std::string& game, const std::string& save, const std::string& image);
+// Removes the fake clock and unmaps the drives.
+void end_program_run();
+
+// Little-endian values appended to a byte string.
+void put16(std::vector<u8>& out, u32 v);
+void put32(std::vector<u8>& out, u32 v);
+
 // One file of a game-file pack.
 struct pack_file {
     std::string name;  // as stored

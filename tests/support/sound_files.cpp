@@ -50,8 +50,9 @@ bool write_wav(const std::string& path, const std::vector<i16>& samples, u32 rat
     return static_cast<bool>(file);
 }
 
-sox_stats sox_stat(const std::string& path) {
-    const std::string text = command_output("sox " + shell_quote(path) + " -n stat 2>&1");
+sox_stats sox_stat(const std::string& path, u32 channel) {
+    const std::string remix = channel ? " remix " + std::to_string(channel) : "";
+    const std::string text = command_output("sox " + shell_quote(path) + " -n" + remix + " stat 2>&1");
     sox_stats s;
     s.valid = stat_value(text, "Maximum amplitude", s.maximum_amplitude) &&
               stat_value(text, "Minimum amplitude", s.minimum_amplitude) &&

@@ -18,7 +18,8 @@ struct sox_stats {
     double rms_amplitude = 0;
     double rough_frequency = 0;  // Hz, from the zero crossings
 };
-sox_stats sox_stat(const std::string& path);
+// channel 0 measures the whole file, 1 its left and 2 its right channel.
+sox_stats sox_stat(const std::string& path, u32 channel = 0);
 
 // The power spectrum of `sox FILE -n stat -freq`: its 4096-point windows summed
 // per frequency bin, in ascending frequency. Empty when sox failed.

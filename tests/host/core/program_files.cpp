@@ -2,13 +2,7 @@
 
 #include <cstdio>
 
-#include "host/devices/keyboard.h"
-#include "host/devices/pit.h"
-#include "host/devices/vga.h"
-#include "host/dos/cd_image.h"
-#include "host/dos/dos_int21.h"
 #include "tests/host/core/test_programs.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/iso_fixtures.h"
 #include "tests/support/le_builder.h"
 
@@ -46,19 +40,10 @@ void program_files_test::SetUp() {
     std::snprintf(test_child_program_sha1, sizeof test_child_program_sha1, "%s",
                   sha1_of(tree + "/FMV/CHILD.EXE").c_str());
 
-    map_drives(folders.game, folders.save);
-    ASSERT_EQ(cd_image_open(iso.c_str()), 1);
-    reset_dos();
-    reset_vga();
-    reset_pit();
-    reset_keyboard();
-    install_fake_clock(1000000);
+    ASSERT_TRUE(start_program_run(folders.game, folders.save, iso));
     observed = run_observation{};
     scenario = run_scenario::full_run;
     child_behaviour = child_scenario::write_and_exit;
 }
 
-void program_files_test::TearDown() {
-    remove_fake_clock();
-    unmap_drives();
-}
+void program_files_test::TearDown() { end_program_run(); }

@@ -11,14 +11,8 @@
 
 #include "host/core/process.h"
 #include "host/core/programs.h"
-#include "host/devices/keyboard.h"
-#include "host/devices/pit.h"
-#include "host/devices/vga.h"
-#include "host/dos/cd_image.h"
-#include "host/dos/dos_int21.h"
 #include "tests/host/dos/dos_test_programs.h"
 #include "tests/support/dos_fixtures.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/iso_fixtures.h"
 #include "tests/support/le_builder.h"
 #include "tests/support/log_capture.h"
@@ -62,19 +56,10 @@ protected:
                       sha1_of(folders.game + "/BIN/FILES.EXE").c_str());
         std::snprintf(kid_program_sha1, sizeof kid_program_sha1, "%s", sha1_of(disc + "/FMV/KID.EXE").c_str());
 
-        map_drives(folders.game, folders.save);
-        ASSERT_EQ(cd_image_open((folders.game + "/KRANX.ISO").c_str()), 1);
-        reset_dos();
-        reset_vga();
-        reset_pit();
-        reset_keyboard();
-        install_fake_clock(1000000);
+        ASSERT_TRUE(start_program_run(folders.game, folders.save, folders.game + "/KRANX.ISO"));
         files_seen = files_observation{};
     }
-    void TearDown() override {
-        remove_fake_clock();
-        unmap_drives();
-    }
+    void TearDown() override { end_program_run(); }
 };
 
 TEST_F(dos_program_test, every_file_function_runs_over_the_overlay_and_the_game_folder_stays_unchanged) {
