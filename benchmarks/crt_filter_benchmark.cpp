@@ -1,6 +1,7 @@
 // The CRT filter from a 320 x 200 frame to a 1920 x 1440 picture, per frame:
-// resampling (under the frame lock) and the rows in bands on 1..16 threads.
-// std::thread bands stand in for the Windows thread pool.
+// resampling (under the frame lock) and the rows in bands on 1..16 threads,
+// with std::thread standing in for the Windows thread pool; and the two
+// stages alone on one thread.
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -72,16 +73,17 @@ void crt_render_rows(benchmark::State& state) {
     }
 }
 
+// 1, 2, 4 and 8 threads, and as many as the paint would use on this machine.
+void thread_counts(benchmark::internal::Benchmark* b) {
+    const u32 all = crt_thread_count(std::thread::hardware_concurrency());
+    for (u32 threads : {1u, 2u, 4u, 8u})
+        if (threads < all) b->Arg(threads);
+    b->Arg(all);
+}
+
 }  // namespace
 
-BENCHMARK(crt_filter_frame)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(crt_thread_count(std::thread::hardware_concurrency()))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(crt_filter_frame)->Apply(thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(crt_resample_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(crt_render_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
