@@ -14,15 +14,6 @@
 
 namespace {
 
-void skip_blanks(text_cursor& cursor) {
-    while (is_blank(cursor.peek())) cursor.advance();
-}
-
-// Stores the low size bytes of value when they lie inside guest memory.
-void store(u32 address, u32 size, u32 value) {
-    if (room_to_end(address) >= size) mem_write(size, address, value);
-}
-
 u32 integer_base(u8 letter) {
     switch (letter) {
     case 'd':
@@ -70,8 +61,11 @@ i32 scan_text(u32 input_address, u32 format_address, u32 arguments) {
         format.advance();
 
         if (letter == 'n') {
-            if (!suppress) store(mem_read32(arguments), size == 'h' ? 2 : 4, input.address - input_address);
-            if (!suppress) arguments += 4;
+            // The bytes read so far; not a field, so not counted.
+            if (!suppress) {
+                put_guest_value(mem_read32(arguments), size == 'h' ? 2 : 4, input.address - input_address);
+                arguments += 4;
+            }
             continue;
         }
         if (letter != 'c') skip_blanks(input);
@@ -95,7 +89,7 @@ i32 scan_text(u32 input_address, u32 format_address, u32 arguments) {
             if (!number.digits) return stored;
             const bool is_signed = letter == 'd' || letter == 'i';
             const u32 value = is_signed ? static_cast<u32>(signed_value(number)) : unsigned_value(number);
-            if (!suppress) store(target, size == 'h' ? 2 : 4, value);
+            if (!suppress) put_guest_value(target, size == 'h' ? 2 : 4, value);
             break;
         }
         case 'e':
@@ -105,7 +99,7 @@ i32 scan_text(u32 input_address, u32 format_address, u32 arguments) {
         case 'G': {
             const real_text number = read_real_text(field);
             if (!number.digits) return stored;
-            if (!suppress && size == 0) store(target, 4, std::bit_cast<u32>(static_cast<float>(number.value)));
+            if (!suppress && size == 0) put_guest_value(target, 4, std::bit_cast<u32>(static_cast<float>(number.value)));
             if (!suppress && size != 0) {
                 const u64 bits = std::bit_cast<u64>(number.value);
                 if (room_to_end(target) >= 8) {

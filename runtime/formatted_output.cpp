@@ -343,7 +343,7 @@ void format_text(output_sink& out, u32 format_address, argument_list args) {
         case 'n': {
             const u32 target = args.next();
             const u32 width = spec.size == 'h' ? 2 : 4;
-            if (room_to_end(target) >= width) mem_write(width, target, static_cast<u32>(out.count));
+            put_guest_value(target, width, static_cast<u32>(out.count));
             break;
         }
         default: put(out, spec.letter); break;  // %% and letters of no conversion stand as they are

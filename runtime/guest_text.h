@@ -21,6 +21,14 @@ inline bool put_text_byte(u32 address, u8 value) {
 // Bytes that may be written from address before the end of guest memory.
 inline u32 room_to_end(u32 address) { return address < guest_memory_size ? guest_memory_size - address : 0; }
 
+// Stores the low size bytes (1, 2 or 4) of value when all of them lie below
+// the end of guest memory; otherwise nothing is written and the result is false.
+inline bool put_guest_value(u32 address, u32 size, u32 value) {
+    if (room_to_end(address) < size) return false;
+    mem_write(size, address, value);
+    return true;
+}
+
 // White space as the C library's isspace sees it in the C locale.
 inline bool is_blank(u32 c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool is_digit(u32 c) { return c >= '0' && c <= '9'; }
@@ -40,3 +48,8 @@ struct text_cursor {
         left -= n;
     }
 };
+
+// Moves the cursor past white space.
+inline void skip_blanks(text_cursor& cursor) {
+    while (is_blank(cursor.peek())) cursor.advance();
+}

@@ -33,10 +33,6 @@ void fpu_push(double value) {
 
 double& fpu_st0() { return regs.fpu.slots[regs.fpu.top & 7]; }
 
-void skip_blanks(text_cursor& cursor) {
-    while (is_blank(cursor.peek())) cursor.advance();
-}
-
 }  // namespace
 
 integer_text read_integer_text(text_cursor& cursor, u32 base) {
@@ -168,8 +164,7 @@ GUEST_FUNCTION(rt_strtol) {
     text_cursor cursor{regs.eax};
     skip_blanks(cursor);
     const integer_text number = read_integer_text(cursor, regs.ebx);
-    if (regs.edx != 0 && regs.edx <= guest_memory_size - 4)
-        mem_write32(regs.edx, number.digits ? cursor.address : regs.eax);
+    if (regs.edx != 0) put_guest_value(regs.edx, 4, number.digits ? cursor.address : regs.eax);
     regs.eax = static_cast<u32>(signed_value(number));
     guest_return();
 }

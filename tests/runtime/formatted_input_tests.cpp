@@ -76,7 +76,7 @@ TEST_F(formatted_input_test, the_sound_blaster_fields_keep_the_callers_registers
     write_guest_string(0x520020, "%x");
     mem_write32(outputs, 0);
     push_arguments({outputs, 0x520020, 0x520000});
-    const guest_memory_snapshot snapshot;
+    const watched_memory snapshot;
     ASSERT_TRUE(call_guest(rt_sscanf));
     regs.esp += 12;
     EXPECT_EQ(regs.eax, 1u);
@@ -128,7 +128,7 @@ TEST_F(formatted_input_test, input_ends_at_the_end_of_guest_memory) {
     write_guest_string(0x520000, "abcdef");
     write_guest_string(0x520020, "%s");
     push_arguments({guest_memory_size - 2, 0x520020, 0x520000});
-    const guest_memory_snapshot snapshot;
+    const watched_memory snapshot;
     ASSERT_TRUE(call_guest(rt_sscanf));
     regs.esp += 12;
     EXPECT_EQ(read_guest_bytes(guest_memory_size - 2, 2), (std::vector<u8>{'a', 'b'}));

@@ -71,7 +71,11 @@ TEST_F(formatted_output_test, integers_with_flags_width_precision_and_sizes) {
     const int values[] = {0, 1, -1, 42, INT_MAX, INT_MIN, 65535, 0x12345678, -32768, 0x1ff80};
     for (const char* format : formats)
         for (int value : values) {
-            if (std::string(format) == "%ld")
+            // The Windows host's library drops the zero that # asks of an
+            // octal 0 with precision 0; the C standard keeps it.
+            if (std::string(format) == "%#.0o" && value == 0)
+                EXPECT_EQ(guest_sprintf(buffer_address, format, value), (formatted{1, "0"}));
+            else if (std::string(format) == "%ld")
                 expect_like_host(format, static_cast<long>(value));
             else if (std::string(format) == "%lx")
                 expect_like_host(format, static_cast<unsigned long>(static_cast<u32>(value)));
@@ -92,10 +96,14 @@ TEST_F(formatted_output_test, reals_in_every_form) {
                              std::numeric_limits<double>::quiet_NaN()};
     for (const char* format : formats)
         for (double value : values) {
-            // The host's library drops the zeros of %#g where rounding carries
-            // into the next power of ten; the C standard keeps them.
+            // Where a host's library departs from the C standard, the
+            // standard's text: glibc drops the zeros of %#g where rounding
+            // carries into the next power of ten, the Windows host's library
+            // leaves %010g of 100000 unpadded.
             if (std::string(format) == "%#g" && value == 999999.5)
                 EXPECT_EQ(guest_sprintf(buffer_address, format, value), (formatted{11, "1.00000e+06"}));
+            else if (std::string(format) == "%010g" && value == 100000.0)
+                EXPECT_EQ(guest_sprintf(buffer_address, format, value), (formatted{10, "0000100000"}));
             else if (format[1] == 'L')
                 EXPECT_EQ(guest_sprintf(buffer_address, format, value), host_sprintf("%f", value));
             else
@@ -142,7 +150,7 @@ TEST_F(formatted_output_test, keeps_every_register_but_eax_and_writes_only_its_t
     stack_arguments args;
     args.word(buffer_address).text("%s=%d").text("wind").word(static_cast<u32>(-3));
     args.push();
-    guest_memory_snapshot snapshot;
+    const watched_memory snapshot;
     ASSERT_TRUE(call_guest(rt_sprintf));
     EXPECT_EQ(regs.eax, 7u);
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
@@ -160,7 +168,7 @@ TEST_F(formatted_output_test, texts_and_buffers_end_at_the_end_of_guest_memory) 
     // The buffer's text is cut so that its zero is the last byte of memory,
     // and nothing wraps to address 0.
     const guest_range stack{program_.initial_esp - 64, 64};
-    guest_memory_snapshot snapshot;
+    const watched_memory snapshot;
     EXPECT_EQ(guest_sprintf(guest_memory_size - 4, "hello %d", 12345), (formatted{3, "hel"}));
     EXPECT_EQ(snapshot.writes_outside({{guest_memory_size - 4, 4}, {test_text_area, 64}, stack}), "");
     // A buffer at the end gets nothing.

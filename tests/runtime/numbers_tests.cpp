@@ -72,7 +72,7 @@ TEST_F(numbers_test, strtol_without_an_end_pointer_writes_nothing) {
     regs.eax = text;
     regs.edx = 0;
     regs.ebx = 16;
-    const guest_memory_snapshot snapshot;
+    const watched_memory snapshot;
     ASSERT_TRUE(call_guest(rt_strtol));
     EXPECT_EQ(regs.eax, 0x451c85u);
     EXPECT_EQ(snapshot.writes_outside({{regs.esp - 4, 4}}), "");

@@ -25,3 +25,17 @@ stack_arguments& stack_arguments::real(double value) {
 void stack_arguments::push() const {
     for (auto d = dwords_.rbegin(); d != dwords_.rend(); ++d) push32(*d);
 }
+
+watched_memory::watched_memory()
+    : low_(0, 0x10000), image_(0x400000, 0x700000), high_(guest_memory_size - 0x10000, guest_memory_size) {}
+
+std::string watched_memory::writes_outside(std::initializer_list<guest_range> expected) const {
+    std::string report;
+    for (const guest_memory_snapshot* part : {&low_, &image_, &high_}) {
+        const std::string writes = part->writes_outside(expected);
+        if (writes.empty()) continue;
+        if (!report.empty()) report += ", ";
+        report += writes;
+    }
+    return report;
+}

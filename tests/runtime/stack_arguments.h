@@ -1,6 +1,7 @@
 #pragma once
 // What the run-time library's tests share: the guest-stack arguments of a
-// call, built as the recompiled callers push them.
+// call, built as the recompiled callers push them, and the guest memory
+// watched for stray writes.
 #include <string>
 #include <vector>
 
@@ -32,4 +33,17 @@ private:
     std::vector<u32> dwords_;
     std::vector<u32> texts_;
     u32 next_text_;
+};
+
+// Snapshots of the guest memory the tests watch for stray writes: the first
+// and the last 64 KiB (where a write running off the end of memory would
+// land) and the program image range with the tests' texts, buffers and the
+// stack. Cheaper than a snapshot of all 64 MiB.
+class watched_memory {
+public:
+    watched_memory();
+    std::string writes_outside(std::initializer_list<guest_range> expected) const;
+
+private:
+    guest_memory_snapshot low_, image_, high_;
 };

@@ -34,7 +34,7 @@ int compare(recompiled_fn function, const std::string& a, const std::string& b, 
 TEST_F(strings_test, comparisons_order_as_the_host_library_orders) {
     const std::pair<const char*, const char*> pairs[] = {
         {"", ""},       {"a", ""},      {"", "a"},       {"abc", "abd"}, {"abc", "abc"},     {"ab", "abc"},
-        {"\xe0", "a"},  {"KRANX", "kranx"}, {"ABC", "abd"}, {"a", "B"},  {"_", "A"},       {"Zuzi", "zUZI!"},
+        {"KRANX", "kranx"}, {"ABC", "abd"}, {"a", "B"},  {"_", "A"},       {"Zuzi", "zUZI!"},
         {"[", "a"},     {"DATA.PAK", "data.pak"},
     };
     for (const auto& [a, b] : pairs) {
@@ -43,6 +43,10 @@ TEST_F(strings_test, comparisons_order_as_the_host_library_orders) {
         EXPECT_EQ(compare(rt_stricmp, a, b), sign(strcasecmp(a, b)));
         for (u32 count : {0u, 1u, 2u, 3u, 4u, 100u}) EXPECT_EQ(compare(rt_strncmp, a, b, count), sign(std::strncmp(a, b, count)));
     }
+    // Bytes above 7Fh compare unsigned and have no case (the Windows host's
+    // strcasecmp takes them as signed).
+    for (recompiled_fn function : {rt_strcmp, rt_stricmp}) EXPECT_EQ(compare(function, "\xe0", "a"), 1);
+    EXPECT_EQ(compare(rt_stricmp, "\xc4", "\xe4"), -1);
     // The four-byte signatures the player compares are not texts: no zero ends them early.
     EXPECT_EQ(compare(rt_strncmp, "RIFFxxxx", "RIFF", 4), 0);
     EXPECT_EQ(compare(rt_strncmp, "RIFX", "RIFF", 4), 1);
@@ -127,7 +131,7 @@ TEST_F(strings_test, memset_goes_through_the_vga_window_and_stops_at_the_end_of_
     EXPECT_EQ(vga.planes[0][0], 0x33);
     EXPECT_EQ(vga.planes[1][0], 0x33);
 
-    const guest_memory_snapshot snapshot;
+    const watched_memory snapshot;
     regs.eax = guest_memory_size - 2;
     regs.ebx = 10;
     ASSERT_TRUE(call_guest(rt_memset));
