@@ -5,6 +5,7 @@
 
 #include "game/main/entries.h"
 #include "game/system/entries.h"
+#include "player/main/entries.h"
 #include "programs/entry_tables.h"
 #include "programs/program_records.h"
 #include "runtime/entries.h"
@@ -27,8 +28,8 @@ TEST(entry_tables, rows_and_placeholders_of_each_program) {
     EXPECT_EQ(zuzi_program.entry_count, zuzi_entry_count);
 
     EXPECT_EQ(entry_progress_count, 24u);
-    EXPECT_EQ(total(&entry_list_counts::written), 0u);
-    EXPECT_EQ(total(&entry_list_counts::pending), 1180u);
+    EXPECT_EQ(total(&entry_list_counts::written), 16u);
+    EXPECT_EQ(total(&entry_list_counts::pending), 1164u);
 }
 
 TEST(entry_tables, are_sorted_unique_and_point_at_slots) {
@@ -71,7 +72,8 @@ TEST(entry_tables_death_test, a_pending_function_stops_naming_itself) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(krnx::decompress(), ::testing::ExitedWithCode(3),
                 "decompress \\(guest 0040614b\\) is not recompiled yet");
-    EXPECT_EXIT(rt_strcmp(), ::testing::ExitedWithCode(3), "rt_strcmp \\(guest 0043a340\\) is not recompiled yet");
+    EXPECT_EXIT(zuzi::print_usage(), ::testing::ExitedWithCode(3),
+                "print_usage \\(guest 00400020\\) is not recompiled yet");
 }
 
 }  // namespace
