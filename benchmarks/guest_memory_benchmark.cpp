@@ -10,9 +10,9 @@
 // each guest form as a multiple of its host form (the goal is 2x or less).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 
+#include "benchmarks/guest_memory_scope.h"
 #include "benchmarks/ratio_summary.h"
 #include "host/core/recompiled.h"
 
@@ -36,22 +36,13 @@ constexpr u32 accesses_per_pass = 4096;
 constexpr u32 step_bytes = 4 * 1237;  // odd number of dwords, words and bytes
 constexpr u32 stored_value = 0x9E3779B9;
 
-// Guest memory for the lifetime of one benchmark, its region touched once.
-class guest_memory_scope {
+// Guest memory with the region filled and ESP at its top.
+class region_memory_scope : guest_memory_scope {
 public:
-    guest_memory_scope() {
-        guest_memory_base = static_cast<u8*>(std::calloc(1, guest_memory_size + guest_memory_spare));
-        if (!guest_memory_base) std::abort();
+    region_memory_scope() {
         for (u32 i = 0; i < region_bytes; ++i) *guest_ptr(region_address + i) = static_cast<u8>(i * 7);
-        regs = guest_registers{};
         regs.esp = region_address + region_bytes;
     }
-    ~guest_memory_scope() {
-        std::free(guest_memory_base);
-        guest_memory_base = nullptr;
-    }
-    guest_memory_scope(const guest_memory_scope&) = delete;
-    guest_memory_scope& operator=(const guest_memory_scope&) = delete;
 };
 
 // The accessors under test, one per width, kept out of line so that each
@@ -100,7 +91,7 @@ template <typename T>
 
 template <u32 size>
 void mem_read(benchmark::State& state) {
-    guest_memory_scope memory;
+    region_memory_scope memory;
     u32 region = region_address;
     for (auto _ : state) {
         benchmark::DoNotOptimize(region);
@@ -111,7 +102,7 @@ void mem_read(benchmark::State& state) {
 
 template <u32 size>
 void mem_write(benchmark::State& state) {
-    guest_memory_scope memory;
+    region_memory_scope memory;
     u32 region = region_address;
     u32 value = stored_value;
     for (auto _ : state) {
@@ -125,7 +116,7 @@ void mem_write(benchmark::State& state) {
 
 template <typename T>
 void host_load(benchmark::State& state) {
-    guest_memory_scope memory;
+    region_memory_scope memory;
     const u8* region = guest_ptr(region_address);
     for (auto _ : state) {
         benchmark::DoNotOptimize(region);
@@ -136,7 +127,7 @@ void host_load(benchmark::State& state) {
 
 template <typename T>
 void host_store(benchmark::State& state) {
-    guest_memory_scope memory;
+    region_memory_scope memory;
     u8* region = guest_ptr(region_address);
     u32 value = stored_value;
     for (auto _ : state) {
@@ -161,13 +152,13 @@ constexpr u32 calls_per_pass = 1024;
 }
 
 void guest_calls_through_slots(benchmark::State& state) {
-    guest_memory_scope memory;
+    region_memory_scope memory;
     for (auto _ : state) guest_calls();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * calls_per_pass);
 }
 
 void host_indirect_calls(benchmark::State& state) {
-    guest_memory_scope memory;
+    region_memory_scope memory;
     for (auto _ : state) plain_calls();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * calls_per_pass);
 }

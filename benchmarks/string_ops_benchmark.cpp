@@ -4,10 +4,10 @@
 // the host's speed (the goal is 0.9x or more).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "benchmarks/guest_memory_scope.h"
 #include "benchmarks/ratio_summary.h"
 #include "host/core/guest.h"
 #include "host/core/string_ops.h"
@@ -20,27 +20,18 @@ constexpr u32 destination_address = 0x200000;
 constexpr int block_sizes[] = {64, 1024, 4096, 64000};
 constexpr int element_sizes[] = {1, 2, 4};
 
-// Guest memory for the lifetime of one benchmark, its two buffers touched once.
-class guest_memory_scope {
+// Guest memory with its two buffers touched once, the source filled.
+class string_memory_scope : guest_memory_scope {
 public:
-    guest_memory_scope() {
-        guest_memory_base = static_cast<u8*>(std::calloc(1, guest_memory_size + guest_memory_spare));
-        if (!guest_memory_base) std::abort();
+    string_memory_scope() {
         for (u32 i = 0; i < largest_block; ++i) *guest_ptr(source_address + i) = static_cast<u8>(i * 7);
         std::memset(guest_ptr(destination_address), 0, largest_block);
-        regs = guest_registers{};
     }
-    ~guest_memory_scope() {
-        std::free(guest_memory_base);
-        guest_memory_base = nullptr;
-    }
-    guest_memory_scope(const guest_memory_scope&) = delete;
-    guest_memory_scope& operator=(const guest_memory_scope&) = delete;
 };
 
 // Arguments: element size, bytes.
 void rep_movs(benchmark::State& state) {
-    guest_memory_scope memory;
+    string_memory_scope memory;
     const u32 size = static_cast<u32>(state.range(0));
     const u32 bytes = static_cast<u32>(state.range(1));
     for (auto _ : state) {
@@ -55,7 +46,7 @@ void rep_movs(benchmark::State& state) {
 
 // Arguments: bytes; rep movsd with DF = 1, from the last element down.
 void rep_movsd_down(benchmark::State& state) {
-    guest_memory_scope memory;
+    string_memory_scope memory;
     const u32 bytes = static_cast<u32>(state.range(0));
     regs.df = 1;
     for (auto _ : state) {
@@ -69,7 +60,7 @@ void rep_movsd_down(benchmark::State& state) {
 }
 
 void host_memmove(benchmark::State& state) {
-    guest_memory_scope memory;
+    string_memory_scope memory;
     const size_t bytes = static_cast<size_t>(state.range(0));
     u8* destination = guest_ptr(destination_address);
     const u8* source = guest_ptr(source_address);
@@ -84,7 +75,7 @@ void host_memmove(benchmark::State& state) {
 // Arguments: element size, pattern (1: the element's bytes differ, 0: they
 // are all 5Ah, a byte fill), bytes.
 void rep_stos(benchmark::State& state) {
-    guest_memory_scope memory;
+    string_memory_scope memory;
     const u32 size = static_cast<u32>(state.range(0));
     const u32 bytes = static_cast<u32>(state.range(2));
     regs.eax = state.range(1) ? 0x12345678 : 0x5A5A5A5A;
@@ -98,7 +89,7 @@ void rep_stos(benchmark::State& state) {
 }
 
 void host_memset(benchmark::State& state) {
-    guest_memory_scope memory;
+    string_memory_scope memory;
     const size_t bytes = static_cast<size_t>(state.range(0));
     u8* destination = guest_ptr(destination_address);
     for (auto _ : state) {

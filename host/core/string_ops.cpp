@@ -69,6 +69,15 @@ void store_chunk(u8* p, const byte_chunk<n>& chunk) {
     std::memcpy(p, chunk.bytes, n);
 }
 
+// Moves n to 2n bytes as the first n and the last n, both loaded before
+// either is stored.
+template <size_t n>
+void move_ends(u8* destination, const u8* source, size_t length) {
+    const auto first = load_chunk<n>(source), last = load_chunk<n>(source + length - n);
+    store_chunk(destination, first);
+    store_chunk(destination + length - n, last);
+}
+
 // Moves 1 to small_block bytes. Every byte is loaded before the first is
 // stored, so any overlap gives what memmove gives.
 void move_small_block(u8* destination, const u8* source, size_t length) {
@@ -80,27 +89,19 @@ void move_small_block(u8* destination, const u8* source, size_t length) {
         store_chunk(destination + length - 32, c);
         store_chunk(destination + length - 16, d);
     } else if (length >= 16) {
-        const auto a = load_chunk<16>(source), b = load_chunk<16>(source + length - 16);
-        store_chunk(destination, a);
-        store_chunk(destination + length - 16, b);
+        move_ends<16>(destination, source, length);
     } else if (length >= 8) {
-        const auto a = load_chunk<8>(source), b = load_chunk<8>(source + length - 8);
-        store_chunk(destination, a);
-        store_chunk(destination + length - 8, b);
+        move_ends<8>(destination, source, length);
     } else if (length >= 4) {
-        const auto a = load_chunk<4>(source), b = load_chunk<4>(source + length - 4);
-        store_chunk(destination, a);
-        store_chunk(destination + length - 4, b);
+        move_ends<4>(destination, source, length);
     } else if (length >= 2) {
-        const auto a = load_chunk<2>(source), b = load_chunk<2>(source + length - 2);
-        store_chunk(destination, a);
-        store_chunk(destination + length - 2, b);
+        move_ends<2>(destination, source, length);
     } else {
         *destination = *source;
     }
 }
 
-void move_bytes(u8* destination, const u8* source, size_t length) {
+[[gnu::always_inline]] inline void move_bytes(u8* destination, const u8* source, size_t length) {
     if (length <= small_block)
         move_small_block(destination, source, length);
     else
@@ -118,6 +119,14 @@ byte_chunk<16> repeated_element(u32 value, u32 size) {
     return chunk;
 }
 
+// Fills n to 2n bytes with the first n bytes of the pattern, at the start and
+// at the end.
+template <size_t n>
+void fill_ends(u8* destination, size_t length, const byte_chunk<16>& pattern) {
+    std::memcpy(destination, pattern.bytes, n);
+    std::memcpy(destination + length - n, pattern.bytes, n);
+}
+
 // Fills length bytes with the pattern, which repeats every 1, 2 or 4 bytes:
 // length and every store's offset are multiples of its period, so each store
 // puts the pattern's first byte on an element boundary.
@@ -126,14 +135,11 @@ void fill_small_block(u8* destination, size_t length, const byte_chunk<16>& patt
         for (size_t done = 0; done + 16 < length; done += 16) store_chunk(destination + done, pattern);
         store_chunk(destination + length - 16, pattern);
     } else if (length >= 8) {
-        std::memcpy(destination, pattern.bytes, 8);
-        std::memcpy(destination + length - 8, pattern.bytes, 8);
+        fill_ends<8>(destination, length, pattern);
     } else if (length >= 4) {
-        std::memcpy(destination, pattern.bytes, 4);
-        std::memcpy(destination + length - 4, pattern.bytes, 4);
+        fill_ends<4>(destination, length, pattern);
     } else if (length >= 2) {
-        std::memcpy(destination, pattern.bytes, 2);
-        std::memcpy(destination + length - 2, pattern.bytes, 2);
+        fill_ends<2>(destination, length, pattern);
     } else {
         *destination = pattern.bytes[0];
     }
