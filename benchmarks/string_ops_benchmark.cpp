@@ -1,99 +1,147 @@
-// rep movsd and rep stosd over a 320x200 buffer (64000 bytes) of plain guest
-// memory, against memmove and memset of the same bytes.
+// rep movs and rep stos over plain guest memory, against memmove and memset
+// of the same bytes: 64 bytes, 1 KiB, 4 KiB and a 320x200 buffer (64000
+// bytes). A summary after the table gives each string form as a multiple of
+// the host's speed (the goal is 0.9x or more).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "benchmarks/guest_memory_scope.h"
+#include "benchmarks/ratio_summary.h"
 #include "host/core/guest.h"
 #include "host/core/string_ops.h"
 
 namespace {
 
-constexpr u32 block_bytes = 64000;
+constexpr u32 largest_block = 64000;
 constexpr u32 source_address = 0x100000;
 constexpr u32 destination_address = 0x200000;
+constexpr int block_sizes[] = {64, 1024, 4096, 64000};
+constexpr int element_sizes[] = {1, 2, 4};
 
-// Guest memory for the lifetime of one benchmark, its two buffers touched once.
-class guest_memory_scope {
+// Guest memory with its two buffers touched once, the source filled.
+class string_memory_scope : guest_memory_scope {
 public:
-    guest_memory_scope() {
-        guest_memory_base = static_cast<u8*>(std::calloc(1, guest_memory_size + guest_memory_spare));
-        if (!guest_memory_base) std::abort();
-        for (u32 i = 0; i < block_bytes; ++i) *guest_ptr(source_address + i) = static_cast<u8>(i * 7);
-        std::memset(guest_ptr(destination_address), 0, block_bytes);
-        regs = guest_registers{};
+    string_memory_scope() {
+        for (u32 i = 0; i < largest_block; ++i) *guest_ptr(source_address + i) = static_cast<u8>(i * 7);
+        std::memset(guest_ptr(destination_address), 0, largest_block);
     }
-    ~guest_memory_scope() {
-        std::free(guest_memory_base);
-        guest_memory_base = nullptr;
-    }
-    guest_memory_scope(const guest_memory_scope&) = delete;
-    guest_memory_scope& operator=(const guest_memory_scope&) = delete;
 };
 
-void rep_movsd(benchmark::State& state) {
-    guest_memory_scope memory;
+// Arguments: element size, bytes.
+void rep_movs(benchmark::State& state) {
+    string_memory_scope memory;
+    const u32 size = static_cast<u32>(state.range(0));
+    const u32 bytes = static_cast<u32>(state.range(1));
     for (auto _ : state) {
         regs.esi = source_address;
         regs.edi = destination_address;
-        regs.ecx = block_bytes / 4;
-        movs(4, 1, 0);
+        regs.ecx = bytes / size;
+        movs(size, 1, 0);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * block_bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
-void rep_movsd_downwards(benchmark::State& state) {
-    guest_memory_scope memory;
+// Arguments: bytes; rep movsd with DF = 1, from the last element down.
+void rep_movsd_down(benchmark::State& state) {
+    string_memory_scope memory;
+    const u32 bytes = static_cast<u32>(state.range(0));
     regs.df = 1;
     for (auto _ : state) {
-        regs.esi = source_address + block_bytes - 4;
-        regs.edi = destination_address + block_bytes - 4;
-        regs.ecx = block_bytes / 4;
+        regs.esi = source_address + bytes - 4;
+        regs.edi = destination_address + bytes - 4;
+        regs.ecx = bytes / 4;
         movs(4, 1, 0);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * block_bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
 void host_memmove(benchmark::State& state) {
-    guest_memory_scope memory;
+    string_memory_scope memory;
+    const size_t bytes = static_cast<size_t>(state.range(0));
+    u8* destination = guest_ptr(destination_address);
+    const u8* source = guest_ptr(source_address);
     for (auto _ : state) {
-        std::memmove(guest_ptr(destination_address), guest_ptr(source_address), block_bytes);
+        benchmark::DoNotOptimize(destination);
+        std::memmove(destination, source, bytes);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * block_bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
-// stosd of a value whose four bytes differ, and of zero (a plain byte fill).
-void rep_stosd(benchmark::State& state) {
-    guest_memory_scope memory;
-    regs.eax = static_cast<u32>(state.range(0));
+// Arguments: element size, pattern (1: the element's bytes differ, 0: they
+// are all 5Ah, a byte fill), bytes.
+void rep_stos(benchmark::State& state) {
+    string_memory_scope memory;
+    const u32 size = static_cast<u32>(state.range(0));
+    const u32 bytes = static_cast<u32>(state.range(2));
+    regs.eax = state.range(1) ? 0x12345678 : 0x5A5A5A5A;
     for (auto _ : state) {
         regs.edi = destination_address;
-        regs.ecx = block_bytes / 4;
-        stos(4, 1);
+        regs.ecx = bytes / size;
+        stos(size, 1);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * block_bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
 void host_memset(benchmark::State& state) {
-    guest_memory_scope memory;
+    string_memory_scope memory;
+    const size_t bytes = static_cast<size_t>(state.range(0));
+    u8* destination = guest_ptr(destination_address);
     for (auto _ : state) {
-        std::memset(guest_ptr(destination_address), 0x5A, block_bytes);
+        benchmark::DoNotOptimize(destination);
+        std::memset(destination, 0x5A, bytes);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * block_bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+void movs_arguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"size", "bytes"});
+    for (int size : element_sizes)
+        for (int bytes : block_sizes) b->Args({size, bytes});
+}
+
+void stos_arguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"size", "pattern", "bytes"});
+    for (int size : element_sizes)
+        for (int pattern = 0; pattern <= (size > 1 ? 1 : 0); ++pattern)
+            for (int bytes : block_sizes) b->Args({size, pattern, bytes});
+}
+
+void byte_arguments(benchmark::internal::Benchmark* b) {
+    b->ArgName("bytes");
+    for (int bytes : block_sizes) b->Arg(bytes);
+}
+
+// Each string form against the host call of the same bytes.
+std::vector<ratio_pair> summary_pairs() {
+    std::vector<ratio_pair> pairs;
+    for (int bytes : block_sizes) {
+        const std::string suffix = "bytes:" + std::to_string(bytes);
+        for (int size : element_sizes)
+            pairs.push_back({"rep_movs/size:" + std::to_string(size) + "/" + suffix, "host_memmove/" + suffix,
+                             "memmove", true});
+        pairs.push_back({"rep_movsd_down/" + suffix, "host_memmove/" + suffix, "memmove", true});
+        for (int size : element_sizes)
+            for (int pattern = 0; pattern <= (size > 1 ? 1 : 0); ++pattern)
+                pairs.push_back({"rep_stos/size:" + std::to_string(size) + "/pattern:" + std::to_string(pattern) + "/" +
+                                     suffix,
+                                 "host_memset/" + suffix, "memset", true});
+    }
+    return pairs;
 }
 
 }  // namespace
 
-BENCHMARK(rep_movsd);
-BENCHMARK(rep_movsd_downwards);
-BENCHMARK(host_memmove);
-BENCHMARK(rep_stosd)->Arg(0x12345678)->Arg(0);
-BENCHMARK(host_memset);
+BENCHMARK(rep_movs)->Apply(movs_arguments);
+BENCHMARK(rep_movsd_down)->Apply(byte_arguments);
+BENCHMARK(host_memmove)->Apply(byte_arguments);
+BENCHMARK(rep_stos)->Apply(stos_arguments);
+BENCHMARK(host_memset)->Apply(byte_arguments);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return run_benchmarks_with_ratios(argc, argv, summary_pairs()); }

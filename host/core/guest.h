@@ -84,48 +84,81 @@ inline bool touches_vga_window(u32 address, u32 n) {
     return address - (vga_window_start - (n - 1)) < vga_window_size + (n - 1);
 }
 
+// What the accessors below read and write guest memory through: a byte that
+// is not a character type. A store through a u8 may change any host object,
+// guest_memory_base included, so the compiler would load the base again after
+// every guest store; a store through a guest_byte can change nothing but guest
+// memory. Host code that sees guest memory as u8 still sees every byte. Values
+// of 2 and 4 bytes are put together from single bytes, and the compiler makes
+// one load or store of them.
+enum class guest_byte : u8 {};
+
+inline guest_byte* guest_bytes(u8* base, u32 address) {
+    return reinterpret_cast<guest_byte*>(base + (address & guest_address_mask));
+}
+
+// Written out rather than as loops: the compiler joins the bytes into one
+// access only when it sees them all at once.
+template <u32 size>
+inline u32 load_guest_bytes(const guest_byte* p) {
+    const auto byte = [p](u32 i) { return static_cast<u32>(p[i]) << (8 * i); };
+    if constexpr (size == 1) return byte(0);
+    if constexpr (size == 2) return byte(0) | byte(1);
+    if constexpr (size == 4) return byte(0) | byte(1) | byte(2) | byte(3);
+}
+
+template <u32 size>
+inline void store_guest_bytes(guest_byte* p, u32 value) {
+    p[0] = static_cast<guest_byte>(value);
+    if constexpr (size >= 2) p[1] = static_cast<guest_byte>(value >> 8);
+    if constexpr (size == 4) {
+        p[2] = static_cast<guest_byte>(value >> 16);
+        p[3] = static_cast<guest_byte>(value >> 24);
+    }
+}
+
+// The window accessors and the time slice never change guest_memory_base (a
+// nested program puts it back before its run returns). Storing the base back
+// after calling them tells the compiler so: it can then keep the base in a
+// register across all the accesses of a function instead of loading it again
+// after each one.
+inline void keep_guest_memory_base(u8* base) { guest_memory_base = base; }
+
 // Accesses made byte by byte in ascending order, window bytes through the VGA.
 u32 mem_read_split(u32 address, u32 size);
 void mem_write_split(u32 address, u32 size, u32 value);
 
-inline u8 mem_read8(u32 a) {
-    if (KRANX_UNLIKELY(touches_vga_window(a, 1))) return vga_read8(a);
-    return *guest_ptr(a);
+template <u32 size>
+inline u32 mem_read_sized(u32 a) {
+    u8* const base = guest_memory_base;
+    if (KRANX_UNLIKELY(touches_vga_window(a, size))) {
+        const u32 value = size == 1 ? vga_read8(a) : mem_read_split(a, size);
+        keep_guest_memory_base(base);
+        return value;
+    }
+    return load_guest_bytes<size>(guest_bytes(base, a));
 }
-inline u16 mem_read16(u32 a) {
-    if (KRANX_UNLIKELY(touches_vga_window(a, 2))) return static_cast<u16>(mem_read_split(a, 2));
-    u16 v;
-    std::memcpy(&v, guest_ptr(a), 2);
-    return v;
-}
-inline u32 mem_read32(u32 a) {
-    if (KRANX_UNLIKELY(touches_vga_window(a, 4))) return mem_read_split(a, 4);
-    u32 v;
-    std::memcpy(&v, guest_ptr(a), 4);
-    return v;
-}
-inline void mem_write8(u32 a, u32 v) {
-    if (KRANX_UNLIKELY(touches_vga_window(a, 1))) {
-        vga_write8(a, static_cast<u8>(v));
+
+template <u32 size>
+inline void mem_write_sized(u32 a, u32 v) {
+    u8* const base = guest_memory_base;
+    if (KRANX_UNLIKELY(touches_vga_window(a, size))) {
+        if (size == 1)
+            vga_write8(a, static_cast<u8>(v));
+        else
+            mem_write_split(a, size, v);
+        keep_guest_memory_base(base);
         return;
     }
-    *guest_ptr(a) = static_cast<u8>(v);
+    store_guest_bytes<size>(guest_bytes(base, a), v);
 }
-inline void mem_write16(u32 a, u32 v) {
-    if (KRANX_UNLIKELY(touches_vga_window(a, 2))) {
-        mem_write_split(a, 2, v);
-        return;
-    }
-    const u16 w = static_cast<u16>(v);
-    std::memcpy(guest_ptr(a), &w, 2);
-}
-inline void mem_write32(u32 a, u32 v) {
-    if (KRANX_UNLIKELY(touches_vga_window(a, 4))) {
-        mem_write_split(a, 4, v);
-        return;
-    }
-    std::memcpy(guest_ptr(a), &v, 4);
-}
+
+inline u8 mem_read8(u32 a) { return static_cast<u8>(mem_read_sized<1>(a)); }
+inline u16 mem_read16(u32 a) { return static_cast<u16>(mem_read_sized<2>(a)); }
+inline u32 mem_read32(u32 a) { return mem_read_sized<4>(a); }
+inline void mem_write8(u32 a, u32 v) { mem_write_sized<1>(a, v); }
+inline void mem_write16(u32 a, u32 v) { mem_write_sized<2>(a, v); }
+inline void mem_write32(u32 a, u32 v) { mem_write_sized<4>(a, v); }
 
 // Sized forms (size 1, 2 or 4), value zero-extended.
 u32 mem_read(u32 size, u32 address);

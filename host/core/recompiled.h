@@ -44,9 +44,15 @@ inline void guest_call_indirect(u32 target, u32 return_address) {
 // caller of the recompiled function then returns natively.
 inline void guest_return(u32 argument_bytes = 0) { regs.esp += 4 + argument_bytes; }
 
-// Loop back-edge: counts the cycle budget down and enters the time slice at zero.
+// Loop back-edge: counts the cycle budget down and enters the time slice at
+// zero. The time slice leaves guest_memory_base as it was, so the loop may
+// keep the base in a register.
 inline void back_edge() {
-    if (--cycle_budget <= 0) time_slice();
+    u8* const base = guest_memory_base;
+    if (--cycle_budget <= 0) {
+        time_slice();
+        keep_guest_memory_base(base);
+    }
 }
 
 // Puts a test double into a function's slot for the lifetime of this object.

@@ -1,6 +1,9 @@
 #include "host/core/string_ops.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include "host/core/guest.h"
 #include "host/core/ports.h"
@@ -44,22 +47,141 @@ u8* find_plain_block(u32 first, u32 size, u32 count, bool down) {
     return guest_memory_base + offset;
 }
 
+// Blocks up to this many bytes are filled and moved with a few overlapping
+// loads and stores instead of a library call, whose cost would be most of the
+// instruction's at these sizes.
+constexpr size_t small_block = 64;
+
+template <size_t n>
+struct byte_chunk {
+    u8 bytes[n];
+};
+
+template <size_t n>
+byte_chunk<n> load_chunk(const u8* p) {
+    byte_chunk<n> chunk;
+    std::memcpy(chunk.bytes, p, n);
+    return chunk;
+}
+
+template <size_t n>
+void store_chunk(u8* p, const byte_chunk<n>& chunk) {
+    std::memcpy(p, chunk.bytes, n);
+}
+
+// Moves n to 2n bytes as the first n and the last n, both loaded before
+// either is stored.
+template <size_t n>
+void move_ends(u8* destination, const u8* source, size_t length) {
+    const auto first = load_chunk<n>(source), last = load_chunk<n>(source + length - n);
+    store_chunk(destination, first);
+    store_chunk(destination + length - n, last);
+}
+
+// Moves 1 to small_block bytes. Every byte is loaded before the first is
+// stored, so any overlap gives what memmove gives.
+void move_small_block(u8* destination, const u8* source, size_t length) {
+    if (length >= 32) {
+        const auto a = load_chunk<16>(source), b = load_chunk<16>(source + 16);
+        const auto c = load_chunk<16>(source + length - 32), d = load_chunk<16>(source + length - 16);
+        store_chunk(destination, a);
+        store_chunk(destination + 16, b);
+        store_chunk(destination + length - 32, c);
+        store_chunk(destination + length - 16, d);
+    } else if (length >= 16) {
+        move_ends<16>(destination, source, length);
+    } else if (length >= 8) {
+        move_ends<8>(destination, source, length);
+    } else if (length >= 4) {
+        move_ends<4>(destination, source, length);
+    } else if (length >= 2) {
+        move_ends<2>(destination, source, length);
+    } else {
+        *destination = *source;
+    }
+}
+
+[[gnu::always_inline]] inline void move_bytes(u8* destination, const u8* source, size_t length) {
+    if (length <= small_block)
+        move_small_block(destination, source, length);
+    else
+        std::memmove(destination, source, length);
+}
+
+// The element value repeated over 16 bytes, its first byte first.
+byte_chunk<16> repeated_element(u32 value, u32 size) {
+    u64 eight = static_cast<u8>(value) * 0x0101010101010101u;
+    if (size == 2) eight = (value & 0xFFFFu) * 0x0001000100010001u;
+    if (size == 4) eight = u64{value} << 32 | value;
+    byte_chunk<16> chunk;
+    std::memcpy(chunk.bytes, &eight, 8);
+    std::memcpy(chunk.bytes + 8, &eight, 8);
+    return chunk;
+}
+
+// Fills n to 2n bytes with the first n bytes of the pattern, at the start and
+// at the end.
+template <size_t n>
+void fill_ends(u8* destination, size_t length, const byte_chunk<16>& pattern) {
+    std::memcpy(destination, pattern.bytes, n);
+    std::memcpy(destination + length - n, pattern.bytes, n);
+}
+
+// Fills length bytes with the pattern, which repeats every 1, 2 or 4 bytes:
+// length and every store's offset are multiples of its period, so each store
+// puts the pattern's first byte on an element boundary.
+void fill_small_block(u8* destination, size_t length, const byte_chunk<16>& pattern) {
+    if (length >= 16) {
+        for (size_t done = 0; done + 16 < length; done += 16) store_chunk(destination + done, pattern);
+        store_chunk(destination + length - 16, pattern);
+    } else if (length >= 8) {
+        fill_ends<8>(destination, length, pattern);
+    } else if (length >= 4) {
+        fill_ends<4>(destination, length, pattern);
+    } else if (length >= 2) {
+        fill_ends<2>(destination, length, pattern);
+    } else {
+        *destination = pattern.bytes[0];
+    }
+}
+
+// Fills count dwords from a dword boundary. Where a wide character is a dword
+// (glibc), the library's wide fill does it as fast as memset fills bytes.
+void fill_dwords(u8* destination, size_t count, u32 pattern) {
+    if constexpr (sizeof(wchar_t) == 4) {
+        std::wmemset(reinterpret_cast<wchar_t*>(destination), static_cast<wchar_t>(pattern), count);
+    } else {
+        const byte_chunk<16> chunk = repeated_element(pattern, 4);
+        size_t done = 0;
+        for (; done + 16 <= 4 * count; done += 16) store_chunk(destination + done, chunk);
+        for (; done < 4 * count; done += 4) std::memcpy(destination + done, chunk.bytes, 4);
+    }
+}
+
 // Fills length bytes (a multiple of size) with the element value repeated.
-void fill_elements(u8* destination, size_t length, u32 value, u32 size) {
+template <u32 size>
+void fill_elements(u8* destination, size_t length, u32 value) {
     const u8 low_byte = static_cast<u8>(value);
-    const u32 repeated_byte = low_byte * 0x01010101u;
-    if (size == 1 || (value & element_mask(size)) == (repeated_byte & element_mask(size))) {
+    const bool bytes_equal =
+        size == 1 || (value & element_mask(size)) == ((low_byte * 0x01010101u) & element_mask(size));
+    if (length <= small_block) {
+        fill_small_block(destination, length, repeated_element(value, bytes_equal ? 1 : size));
+        return;
+    }
+    if (bytes_equal) {
         std::memset(destination, low_byte, length);
         return;
     }
-    // One 64-byte line of the pattern, stored line by line (vector stores).
-    constexpr size_t line = 64;
-    u8 pattern[line];
-    for (size_t i = 0; i < line; ++i) pattern[i] = static_cast<u8>(value >> (8 * (i % size)));
-    size_t done = 0;
-    for (; done + line <= length; done += line) std::memcpy(destination + done, pattern, line);
-    // The rest is a whole number of elements starting on an element boundary.
-    std::memcpy(destination + done, pattern, length - done);
+    // The pattern as a dword, turned so that the dword boundary at or after
+    // the start begins with the right byte; the first and last 16 bytes cover
+    // what the dwords leave at either end.
+    const byte_chunk<16> pattern = repeated_element(value, size);
+    const size_t head = (0u - reinterpret_cast<std::uintptr_t>(destination)) & 3;
+    u32 turned;
+    std::memcpy(&turned, pattern.bytes + head, 4);
+    store_chunk(destination, pattern);
+    fill_dwords(destination + head, (length - head) / 4, turned);
+    store_chunk(destination + length - 16, pattern);
 }
 
 // Copies element by element in the guest's order, each element read whole
@@ -82,25 +204,93 @@ void copy_elements_in_order(u8* destination, const u8* source, u32 count, bool d
 
 // Moves count elements between two plain blocks (lowest bytes given) with the
 // result of the element-by-element copy in the direction of DF.
-void move_plain_blocks(u8* destination, const u8* source, u32 size, u32 count, bool down) {
+template <u32 size>
+void move_plain_blocks(u8* destination, const u8* source, u32 count, bool down) {
     const size_t length = size_t{size} * count;
     // A copy running into the part of its source not yet read repeats elements;
     // every other overlap gives what a block move gives.
     const bool repeats = down ? (source > destination && source < destination + length)
                               : (destination > source && destination < source + length);
     if (!repeats) {
-        std::memmove(destination, source, length);
+        move_bytes(destination, source, length);
         return;
     }
-    switch (size) {
-        case 1: copy_elements_in_order<1>(destination, source, count, down); break;
-        case 2: copy_elements_in_order<2>(destination, source, count, down); break;
-        default: copy_elements_in_order<4>(destination, source, count, down); break;
+    copy_elements_in_order<size>(destination, source, count, down);
+}
+
+// What a whole rep run of length bytes adds to the index registers.
+u32 index_delta(u32 length) { return regs.df ? 0u - length : length; }
+
+// The block paths of rep movs and rep stos, by element size: with the size
+// known, the checks and the pattern come down to a few instructions. Each
+// returns false, having changed nothing, where the block path does not apply.
+template <u32 size>
+bool move_block(u32 source_base) {
+    const u32 count = regs.ecx;
+    const bool down = regs.df != 0;
+    const u32 esi = regs.esi;
+    const u8* source = find_plain_block(source_base + esi, size, count, down);
+    if (!source) return false;
+    // ESI and EDI are read one at a time and written back from what was read.
+    // Without the fence the compiler loads the pair as one 8-byte load, which
+    // cannot take its bytes from the two 4-byte stores that recompiled code
+    // sets them with, and waits for both to reach the cache.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const u32 edi = regs.edi;
+    u8* destination = find_plain_block(regs.es_base + edi, size, count, down);
+    if (!destination) return false;
+    const u32 delta = index_delta(size * count);
+    move_plain_blocks<size>(destination, source, count, down);
+    regs.esi = esi + delta;
+    regs.edi = edi + delta;
+    regs.ecx = 0;
+    return true;
+}
+
+template <u32 size>
+bool fill_block() {
+    const u32 count = regs.ecx;
+    const u32 edi = regs.edi;
+    u8* destination = find_plain_block(regs.es_base + edi, size, count, regs.df != 0);
+    if (!destination) return false;
+    const u32 delta = index_delta(size * count);
+    fill_elements<size>(destination, size_t{size} * count, element_register(size));
+    regs.edi = edi + delta;
+    regs.ecx = 0;
+    return true;
+}
+
+// Element by element, kept out of line so that the block paths stay small.
+[[gnu::noinline]] void movs_elements(u32 size, u32 rep, u32 source_base) {
+    const u32 step = element_step(size);
+    if (!rep) {
+        mem_write(size, regs.es_base + regs.edi, mem_read(size, source_base + regs.esi));
+        regs.edi += step;
+        regs.esi += step;
+        return;
+    }
+    while (regs.ecx != 0) {
+        mem_write(size, regs.es_base + regs.edi, mem_read(size, source_base + regs.esi));
+        regs.edi += step;
+        --regs.ecx;
+        regs.esi += step;
     }
 }
 
-// Index registers after a whole rep run of length bytes.
-void advance_index(u32& index, u32 length) { index += regs.df ? 0u - length : length; }
+[[gnu::noinline]] void stos_elements(u32 size, u32 rep) {
+    const u32 step = element_step(size);
+    const u32 value = element_register(size);
+    if (!rep) {
+        mem_write(size, regs.es_base + regs.edi, value);
+        regs.edi += step;
+        return;
+    }
+    while (regs.ecx != 0) {
+        mem_write(size, regs.es_base + regs.edi, value);
+        regs.edi += step;
+        --regs.ecx;
+    }
+}
 
 }  // namespace
 
@@ -165,31 +355,13 @@ void scas(u32 size, u32 prefix, u32 flag_mask) {
 }
 
 void movs(u32 size, u32 rep, u32 source_base) {
-    const u32 step = element_step(size);
-    if (!rep) {
-        mem_write(size, regs.es_base + regs.edi, mem_read(size, source_base + regs.esi));
-        regs.edi += step;
-        regs.esi += step;
-        return;
+    if (rep && regs.ecx != 0) {
+        const bool moved = size == 1   ? move_block<1>(source_base)
+                           : size == 2 ? move_block<2>(source_base)
+                                       : move_block<4>(source_base);
+        if (moved) return;
     }
-    const u32 count = regs.ecx;
-    if (count == 0) return;
-    const bool down = regs.df != 0;
-    u8* source = find_plain_block(source_base + regs.esi, size, count, down);
-    u8* destination = source ? find_plain_block(regs.es_base + regs.edi, size, count, down) : nullptr;
-    if (destination) {
-        move_plain_blocks(destination, source, size, count, down);
-        advance_index(regs.esi, size * count);
-        advance_index(regs.edi, size * count);
-        regs.ecx = 0;
-        return;
-    }
-    while (regs.ecx != 0) {
-        mem_write(size, regs.es_base + regs.edi, mem_read(size, source_base + regs.esi));
-        regs.edi += step;
-        --regs.ecx;
-        regs.esi += step;
-    }
+    movs_elements(size, rep, source_base);
 }
 
 void lods(u32 size, u32 rep, u32 source_base) {
@@ -202,13 +374,14 @@ void lods(u32 size, u32 rep, u32 source_base) {
     const u32 count = regs.ecx;
     if (count == 0) return;
     const bool down = regs.df != 0;
-    if (const u8* source = find_plain_block(source_base + regs.esi, size, count, down)) {
+    const u32 esi = regs.esi;
+    if (const u8* source = find_plain_block(source_base + esi, size, count, down)) {
         // Plain memory has no read side effects: only the last element counts.
         const u8* last = down ? source : source + size_t{size} * (count - 1);
         u32 value = 0;
         std::memcpy(&value, last, size);
         set_element_register(size, value);
-        advance_index(regs.esi, size * count);
+        regs.esi = esi + index_delta(size * count);
         regs.ecx = 0;
         return;
     }
@@ -235,24 +408,9 @@ void outs(u32 size, u32 rep, u32 source_base) {
 }
 
 void stos(u32 size, u32 rep) {
-    const u32 step = element_step(size);
-    const u32 value = element_register(size);
-    if (!rep) {
-        mem_write(size, regs.es_base + regs.edi, value);
-        regs.edi += step;
-        return;
+    if (rep && regs.ecx != 0) {
+        const bool filled = size == 1 ? fill_block<1>() : size == 2 ? fill_block<2>() : fill_block<4>();
+        if (filled) return;
     }
-    const u32 count = regs.ecx;
-    if (count == 0) return;
-    if (u8* destination = find_plain_block(regs.es_base + regs.edi, size, count, regs.df != 0)) {
-        fill_elements(destination, size_t{size} * count, value, size);
-        advance_index(regs.edi, size * count);
-        regs.ecx = 0;
-        return;
-    }
-    while (regs.ecx != 0) {
-        mem_write(size, regs.es_base + regs.edi, value);
-        regs.edi += step;
-        --regs.ecx;
-    }
+    stos_elements(size, rep);
 }

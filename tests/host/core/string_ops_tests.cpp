@@ -546,6 +546,74 @@ TEST_F(string_ops_test, moves_and_fills_over_plain_memory) {
     EXPECT_EQ(regs.esi, 0x2006u);
 }
 
+// Lengths around the sizes where the block paths change how they store: the
+// small stores of 2, 4, 8, 16 and 32 bytes, the 64-byte limit of the inline
+// paths, and longer blocks that go through the library.
+std::vector<u32> block_lengths_near_the_boundaries() {
+    std::vector<u32> lengths;
+    for (u32 n = 1; n <= 72; ++n) lengths.push_back(n);
+    for (u32 n : {124u, 127u, 128u, 129u, 132u, 1021u, 1022u, 1024u, 1026u, 1028u}) lengths.push_back(n);
+    return lengths;
+}
+
+TEST_F(string_ops_test, block_fills_match_the_elements_at_every_length_and_alignment) {
+    constexpr u32 area = 0x100000, canary = 0xEE;
+    for (u32 size : {1u, 2u, 4u})
+        for (u32 value : {0x12345678u, 0x5A5A5A5Au, 0x00000000u})
+            for (u32 length : block_lengths_near_the_boundaries())
+                for (u32 misalignment = 0; misalignment < 4; ++misalignment)
+                    for (u8 down : {0, 1}) {
+                        if (length % size != 0) continue;
+                        const u32 low = area + 32 + misalignment;
+                        std::memset(guest_ptr(area), canary, 2048);
+                        regs = guest_registers{};
+                        regs.eax = value;
+                        regs.df = down;
+                        regs.ecx = length / size;
+                        regs.edi = down ? low + length - size : low;
+                        stos(size, 1);
+                        const std::string what = "size " + std::to_string(size) + " value " + std::to_string(value) +
+                                                 " length " + std::to_string(length) + " at +" +
+                                                 std::to_string(misalignment) + (down ? " down" : " up");
+                        std::vector<u8> expected(2048, canary);
+                        for (u32 i = 0; i < length; ++i) expected[low - area + i] = static_cast<u8>(value >> (8 * (i % size)));
+                        ASSERT_EQ(std::memcmp(guest_ptr(area), expected.data(), expected.size()), 0) << what;
+                        EXPECT_EQ(regs.edi, down ? low - size : low + length) << what;
+                        EXPECT_EQ(regs.ecx, 0u) << what;
+                    }
+}
+
+TEST_F(string_ops_test, block_moves_match_memmove_at_every_length_and_overlap) {
+    constexpr u32 area = 0x100000;
+    std::vector<u8> before(8192);
+    for (u32 i = 0; i < before.size(); ++i) before[i] = static_cast<u8>(i * 37 + 11);
+    for (u32 size : {1u, 2u, 4u})
+        for (u32 length : block_lengths_near_the_boundaries())
+            for (u32 distance : {0u, 1u, 4u, 15u, 16u, 33u, 2048u})  // between the ranges' starts
+                for (u8 down : {0, 1}) {
+                    if (length % size != 0) continue;
+                    // Upwards the destination lies below the source, downwards
+                    // above it: the overlaps a block move gives exactly.
+                    const u32 source = area + 1024 + (down ? 0 : distance);
+                    const u32 destination = area + 1024 + (down ? distance : 0);
+                    std::memcpy(guest_ptr(area), before.data(), before.size());
+                    regs = guest_registers{};
+                    regs.df = down;
+                    regs.ecx = length / size;
+                    regs.esi = down ? source + length - size : source;
+                    regs.edi = down ? destination + length - size : destination;
+                    movs(size, 1, 0);
+                    const std::string what = "size " + std::to_string(size) + " length " + std::to_string(length) +
+                                             " distance " + std::to_string(distance) + (down ? " down" : " up");
+                    std::vector<u8> expected = before;
+                    std::memmove(&expected[destination - area], &before[source - area], length);
+                    ASSERT_EQ(std::memcmp(guest_ptr(area), expected.data(), expected.size()), 0) << what;
+                    EXPECT_EQ(regs.esi, down ? source - size : source + length) << what;
+                    EXPECT_EQ(regs.edi, down ? destination - size : destination + length) << what;
+                    EXPECT_EQ(regs.ecx, 0u) << what;
+                }
+}
+
 // ---- the VGA window --------------------------------------------------------
 
 std::vector<vga_access> writes_of(u32 first, std::initializer_list<u8> values) {

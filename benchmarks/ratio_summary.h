@@ -1,0 +1,18 @@
+#pragma once
+// A benchmark main that prints, after the usual table, each measured form as
+// a multiple of the host form it stands against: one line per pair, e.g.
+//   rep_stos/size:4/pattern:1/bytes:64        0.97x memset
+// CPU times are compared; with --benchmark_repetitions, the fastest run of each.
+#include <string>
+#include <vector>
+
+struct ratio_pair {
+    std::string measured;  // benchmark names as the table shows them
+    std::string host;
+    std::string host_label;    // what the host form is, for the line
+    bool higher_is_faster;     // true: host time / measured time (speed); false: measured / host (cost)
+};
+
+// Runs the benchmarks that the command line selects and prints the pairs of
+// which both sides ran. Returns the process exit code.
+int run_benchmarks_with_ratios(int argc, char** argv, const std::vector<ratio_pair>& pairs);
