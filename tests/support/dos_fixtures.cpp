@@ -63,7 +63,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 void save_bytes(const std::string& path, const std::vector<u8>& bytes) {
-    write_file(path, std::string(bytes.begin(), bytes.end()));
+    write_file(path, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::vector<u8> load_bytes(const std::string& path) {

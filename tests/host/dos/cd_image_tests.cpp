@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,13 @@
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/iso_fixtures.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/log_capture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's run-time calls these hooks on every allocation.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+#endif
 
 namespace {
 
@@ -85,6 +93,34 @@ std::string read_cd_file(const std::string& dos_path) {
     while ((n = file_read(f, buffer, sizeof buffer)) > 0) out.append(buffer, n);
     file_close(f);
     return out;
+}
+
+// Bytes the C heap handed out while `work` ran (every malloc and realloc
+// counted, none taken back), or -1 when the build has no sanitizer to tell.
+std::atomic<bool> counting_bytes{false};
+std::atomic<u64> bytes_counted{0};
+
+template <typename F>
+long long bytes_allocated_during(F work) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void*, std::size_t size) {
+            if (counting_bytes.load(std::memory_order_relaxed)) bytes_counted.fetch_add(size, std::memory_order_relaxed);
+        },
+        [](const volatile void*) {}) != 0;
+    bytes_counted = 0;
+    counting_bytes = hooked;
+    work();
+    counting_bytes = false;
+    return hooked ? static_cast<long long>(bytes_counted.load()) : -1;
+#else
+    work();
+    return -1;
+#endif
+}
+
+u32 read_u32(const std::vector<u8>& image, std::size_t at) {
+    return image[at] | (image[at + 1] << 8) | (image[at + 2] << 16) | (static_cast<u32>(image[at + 3]) << 24);
 }
 
 class cd_image_test : public ::testing::Test {
@@ -405,6 +441,106 @@ TEST_F(cd_image_test, drive_d_serves_the_disc_under_its_overlay) {
         names.push_back(name + "/" + std::to_string(mem_read32(0x2000 + 26)));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"LOGO2.AVI/7", "LOGO1.AVI/9000"}));
+    free_guest_memory();
+}
+
+// Folder records that point back at their own folder, at the root above it,
+// or at a folder listed before: 40 records of one folder pointing at itself
+// would name 40^8 paths. Each directory is listed once and the records that
+// point back are skipped with a log line.
+TEST_F(cd_image_test, folders_pointing_back_at_listed_folders_are_listed_once) {
+    const std::string looped = folders.root + "/looped";
+    std::map<std::string, std::string> files = {{"README.TXT", "r"}, {"A\\A.TXT", "a"}, {"B\\B.TXT", "b"}};
+    write_tree(looped, files);
+    for (int i = 0; i < 40; ++i) make_folders(looped + "/A/S" + std::to_string(10 + i));
+    make_iso_genisoimage(looped, iso, "-no-pad");
+    std::vector<u8> image = load_bytes(iso);
+    const u32 root = root_extent(image);
+    const u32 root_length = read_u32(image, 16 * 2048 + 166);
+    const long a = find_record(image, root, "A"), b = find_record(image, root, "B");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    const u32 a_extent = read_u32(image, static_cast<std::size_t>(a) + 2);
+    const u32 a_length = read_u32(image, static_cast<std::size_t>(a) + 10);
+    ASSERT_LE(a_length, 2048u);  // every record of A in its first sector
+    for (int i = 0; i < 40; ++i) {
+        const long s = find_record(image, a_extent, "S" + std::to_string(10 + i));
+        ASSERT_GT(s, 0) << i;
+        const bool to_root = i == 39;
+        put_u32_both(image, static_cast<std::size_t>(s) + 2, to_root ? root : a_extent);
+        put_u32_both(image, static_cast<std::size_t>(s) + 10, to_root ? root_length : a_length);
+    }
+    put_u32_both(image, static_cast<std::size_t>(b) + 2, a_extent);
+    put_u32_both(image, static_cast<std::size_t>(b) + 10, a_length);
+    ASSERT_LE(image.size(), 160u * 1024);
+    save_bytes(iso, image);
+
+    log_capture log;
+    int opened = 0;
+    const long long bytes = bytes_allocated_during([&] { opened = cd_image_open(iso.c_str()); });
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(cd_root.count, 2u);
+    std::set<std::string> listed;
+    for (u32 i = 0; i < cd_root.count; ++i) listed.insert(cd_root.entries[i].path);
+    EXPECT_EQ(listed, (std::set<std::string>{"README.TXT", "A\\A.TXT"}));
+    EXPECT_EQ(read_cd_file("A\\A.TXT"), "a");
+    if (bytes >= 0) {
+        EXPECT_LT(bytes, 256 * 1024);
+    }
+    const std::string first = "cd image: folder \\A\\S10 at sector " + std::to_string(a_extent) +
+                              " lies on a folder listed before; skipped";
+    EXPECT_TRUE(log.contains(first));
+    EXPECT_TRUE(log.contains("cd image: 41 folders in all skipped for lying on folders listed before"));
+    EXPECT_EQ(log.lines().size(), 9u);  // eight of the refusals and the count
+}
+
+// A disc built byte by byte whose three folders of 4096 sectors hold 60
+// one-letter file records per sector: 737,280 files, more than cd_most_files.
+TEST_F(cd_image_test, a_disc_naming_more_files_than_any_real_disc_is_refused) {
+    constexpr u32 folder_sectors = 4096, first_folder = 18;
+    std::vector<u8> image(static_cast<std::size_t>(first_folder + 3 * folder_sectors) * 2048);
+    auto put_record = [&](std::size_t at, u32 extent, u32 length, u8 flags, u8 name) {
+        image[at] = 34;
+        put_u32_both(image, at + 2, extent);
+        put_u32_both(image, at + 10, length);
+        image[at + 25] = flags;
+        image[at + 32] = 1;
+        image[at + 33] = name;
+    };
+    u8* descriptor = image.data() + 16 * 2048;
+    descriptor[0] = 1;
+    std::memcpy(descriptor + 1, "CD001", 5);
+    put_record(16 * 2048 + 156, 17, 2048, 2, 0);
+    for (u32 i = 0; i < 3; ++i)
+        put_record(17 * 2048 + 34 * i, first_folder + i * folder_sectors, folder_sectors * 2048, 2, 'A' + i);
+    for (u32 s = first_folder; s < first_folder + 3 * folder_sectors; ++s)
+        for (u32 r = 0; r < 60; ++r) put_record(static_cast<std::size_t>(s) * 2048 + 34 * r, 0, 0, 0, 'F');
+    ASSERT_GT(3u * folder_sectors * 60, cd_most_files);
+    save_bytes(iso, image);
+    log_capture log;
+    EXPECT_EQ(cd_image_open(iso.c_str()), 0);
+    EXPECT_EQ(cd_root_registered, 0u);
+    EXPECT_EQ(cd_root.count, 0u);
+    EXPECT_TRUE(log.contains("cd image: more than " + std::to_string(cd_most_files) + " files on the disc; image refused"));
+}
+
+// A search running over the disc when the image is closed ends there.
+TEST_F(cd_image_test, a_search_over_a_closed_disc_finds_no_more_files) {
+    make_iso_genisoimage(tree, iso);
+    map_drives(folders.game, folders.save);
+    ASSERT_EQ(cd_image_open(iso.c_str()), 1);
+    allocate_guest_memory();
+    dos.dta = 0x2000;
+    const char pattern[] = "D:\\FMV\\*.AVI";
+    for (u32 i = 0; i < sizeof pattern; ++i) mem_write8(0x3000 + i, static_cast<u8>(pattern[i]));
+    regs.edx = 0x3000;
+    regs.ecx = 0;
+    dos_findfirst();
+    EXPECT_EQ(regs.cf, 0);
+    close_cd_image();
+    dos_findnext();
+    EXPECT_EQ(regs.cf, 1);
+    EXPECT_EQ(regs.eax & 0xFFFF, 18u);
     free_guest_memory();
 }
 
