@@ -18,6 +18,7 @@ struct virtual_node {
     u32 entry;
     u16 length;
     u16 parent;  // length of its folder's path; 0 below the root
+    u32 folder;  // while the index is built: 1 + the rank of its folder's path, 0 below the root
 };
 
 struct virtual_index {
@@ -239,10 +240,11 @@ int file_getc(file_object* file) {
 
 namespace {
 
-// Every path of a component of the list: the prefix before each "\" and the
-// whole path of each entry, with the entry it came from. Entries whose path
-// begins with "\" name nothing a relative path can reach and are left out.
-// Null when memory runs out.
+// Every path of a component of the list: the prefix before each "\\" and the
+// whole path of each entry, with the entry it came from. A folder prefix that
+// the entry before also has is left to that one (entries of one folder mostly
+// follow each other). Entries whose path begins with "\\" name nothing a
+// relative path can reach and are left out. Null when memory runs out.
 virtual_node* gather_nodes(const virtual_root& root, std::size_t* count) {
     std::size_t total = 0;
     for (u32 i = 0; i < root.count; ++i) {
@@ -253,12 +255,18 @@ virtual_node* gather_nodes(const virtual_root& root, std::size_t* count) {
     auto* nodes = static_cast<virtual_node*>(std::malloc((total ? total : 1) * sizeof(virtual_node)));
     if (!nodes) return nullptr;
     std::size_t n = 0;
+    const virtual_root_entry* previous = nullptr;
     for (u32 i = 0; i < root.count; ++i) {
         const virtual_root_entry& e = root.entries[i];
         if (e.path_length == 0 || e.path[0] == '\\') continue;
+        u16 common = 0;
+        if (previous)
+            while (common < e.path_length && common < previous->path_length && e.path[common] == previous->path[common])
+                ++common;
         for (u16 j = 1; j < e.path_length; ++j)
-            if (e.path[j] == '\\') nodes[n++] = {i, j, 0};
-        nodes[n++] = {i, e.path_length, 0};
+            if (e.path[j] == '\\' && j + 1 > common) nodes[n++] = {i, j, 0, 0};
+        nodes[n++] = {i, e.path_length, 0, 0};
+        previous = &e;
     }
     *count = n;
     return nodes;
@@ -274,7 +282,9 @@ int index_virtual_root(virtual_root* root) {
     index->files = static_cast<u32*>(std::malloc((root->count ? root->count : 1) * sizeof(u32)));
     std::size_t count = 0;
     index->nodes = index->files ? gather_nodes(*root, &count) : nullptr;
-    if (!index->nodes || count > 0xFFFFFFFFu) {
+    u32* folders = index->nodes ? static_cast<u32*>(std::malloc((count ? count : 1) * sizeof(u32))) : nullptr;
+    if (!folders || count > 0xFFFFFFFFu) {
+        std::free(folders);
         std::free(index->files);
         std::free(index->nodes);
         std::free(index);
@@ -292,22 +302,37 @@ int index_virtual_root(virtual_root* root) {
         const int order = compare_bytes(entries[a.entry].path, a.length, entries[b.entry].path, b.length);
         return order ? order < 0 : a.entry < b.entry;
     });
-    std::size_t kept = 0;
+    // In path order a node's folder comes before it, and every path between
+    // the two begins with the folder's path: the chain of nodes that are
+    // prefixes of the current one (`folders`, shortest first) holds it.
+    std::size_t kept = 0, depth = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (kept > 0 && compare_bytes(entries[nodes[kept - 1].entry].path, nodes[kept - 1].length,
-                                      entries[nodes[i].entry].path, nodes[i].length) == 0)
-            continue;
         virtual_node node = nodes[i];
         const char* path = entries[node.entry].path;
+        if (kept > 0 && compare_bytes(entries[nodes[kept - 1].entry].path, nodes[kept - 1].length, path, node.length) == 0)
+            continue;
         u16 parent = node.length;
         while (parent > 0 && path[parent - 1] != '\\') --parent;
         node.parent = parent > 0 ? static_cast<u16>(parent - 1) : 0;
+        while (depth > 0) {
+            const virtual_node& top = nodes[folders[depth - 1]];
+            if (top.length < node.length && std::memcmp(entries[top.entry].path, path, top.length) == 0) break;
+            --depth;
+        }
+        node.folder = 0;
+        for (std::size_t d = depth; d > 0 && node.parent > 0; --d)
+            if (nodes[folders[d - 1]].length == node.parent) {
+                node.folder = folders[d - 1] + 1;
+                break;
+            }
+        folders[depth++] = static_cast<u32>(kept);
         nodes[kept++] = node;
     }
-    // Grouped by folder; inside a folder, in the order the names first appear.
-    std::sort(nodes, nodes + kept, [entries](const virtual_node& a, const virtual_node& b) {
-        const int order = compare_bytes(entries[a.entry].path, a.parent, entries[b.entry].path, b.parent);
-        return order ? order < 0 : a.entry < b.entry;
+    std::free(folders);
+    // Grouped by folder in path order; inside a folder, in the order the names
+    // first appear.
+    std::sort(nodes, nodes + kept, [](const virtual_node& a, const virtual_node& b) {
+        return a.folder != b.folder ? a.folder < b.folder : a.entry < b.entry;
     });
     index->node_count = static_cast<u32>(kept);
     index->generation = ++index_generation;

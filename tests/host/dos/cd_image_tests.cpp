@@ -15,6 +15,7 @@
 #include "host/dos/file_objects.h"
 #include "host/dos/game_pack.h"
 #include "tests/support/dos_fixtures.h"
+#include "tests/support/iso_bytes.h"
 #include "tests/support/iso_fixtures.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/log_capture.h"
@@ -494,34 +495,47 @@ TEST_F(cd_image_test, folders_pointing_back_at_listed_folders_are_listed_once) {
     EXPECT_EQ(log.lines().size(), 9u);  // eight of the refusals and the count
 }
 
-// A disc built byte by byte whose three folders of 4096 sectors hold 60
-// one-letter file records per sector: 737,280 files, more than cd_most_files.
+// A disc whose two folders of 4096 sectors and a third hold 531,516 files in
+// all, more than cd_most_files; refused whole.
 TEST_F(cd_image_test, a_disc_naming_more_files_than_any_real_disc_is_refused) {
-    constexpr u32 folder_sectors = 4096, first_folder = 18;
-    std::vector<u8> image(static_cast<std::size_t>(first_folder + 3 * folder_sectors) * 2048);
-    auto put_record = [&](std::size_t at, u32 extent, u32 length, u8 flags, u8 name) {
-        image[at] = 34;
-        put_u32_both(image, at + 2, extent);
-        put_u32_both(image, at + 10, length);
-        image[at + 25] = flags;
-        image[at + 32] = 1;
-        image[at + 33] = name;
-    };
-    u8* descriptor = image.data() + 16 * 2048;
-    descriptor[0] = 1;
-    std::memcpy(descriptor + 1, "CD001", 5);
-    put_record(16 * 2048 + 156, 17, 2048, 2, 0);
-    for (u32 i = 0; i < 3; ++i)
-        put_record(17 * 2048 + 34 * i, first_folder + i * folder_sectors, folder_sectors * 2048, 2, 'A' + i);
-    for (u32 s = first_folder; s < first_folder + 3 * folder_sectors; ++s)
-        for (u32 r = 0; r < 60; ++r) put_record(static_cast<std::size_t>(s) * 2048 + 34 * r, 0, 0, 0, 'F');
-    ASSERT_GT(3u * folder_sectors * 60, cd_most_files);
-    save_bytes(iso, image);
+    std::vector<iso_folder> disc = {{"A", std::vector<std::string>(4096 * 60 - 2, "F")},  // 34-byte records, 60 to a sector
+                                    {"B", {}},
+                                    {"C", std::vector<std::string>(40000, "F")}};
+    disc[1].files = disc[0].files;
+    ASSERT_GT(2 * disc[0].files.size() + disc[2].files.size(), cd_most_files);
+    save_bytes(iso, build_iso_bytes({}, disc));
     log_capture log;
     EXPECT_EQ(cd_image_open(iso.c_str()), 0);
     EXPECT_EQ(cd_root_registered, 0u);
     EXPECT_EQ(cd_root.count, 0u);
     EXPECT_TRUE(log.contains("cd image: more than " + std::to_string(cd_most_files) + " files on the disc; image refused"));
+}
+
+// A folder of 3000 files, as the benchmark builds it: isoinfo reads the same
+// disc, and a search over D: returns every file once, in recorded order.
+TEST_F(cd_image_test, a_folder_of_thousands_of_files_lists_in_recorded_order) {
+    iso_folder data{"DATA", {}};
+    for (int i = 0; i < 3000; ++i) data.files.push_back("F" + std::to_string(10000 + i) + ".DAT;1");
+    save_bytes(iso, build_iso_bytes({"README.TXT;1"}, {data}));
+    ASSERT_EQ(isoinfo_files(iso).size(), 3001u);
+    map_drives(folders.game, folders.save);
+    ASSERT_EQ(cd_image_open(iso.c_str()), 1);
+    EXPECT_EQ(cd_root_list(), isoinfo_list(iso));
+    allocate_guest_memory();
+    dos.dta = 0x2000;
+    const char pattern[] = "D:\\DATA\\*.*";
+    for (u32 i = 0; i < sizeof pattern; ++i) mem_write8(0x3000 + i, static_cast<u8>(pattern[i]));
+    regs.edx = 0x3000;
+    regs.ecx = 0;
+    std::vector<std::string> names, expected;
+    for (dos_findfirst(); regs.cf == 0; dos_findnext()) {
+        std::string name;
+        for (u32 i = 0; mem_read8(0x2000 + 30 + i); ++i) name += static_cast<char>(mem_read8(0x2000 + 30 + i));
+        names.push_back(name);
+    }
+    for (int i = 0; i < 3000; ++i) expected.push_back("F" + std::to_string(10000 + i) + ".DAT");
+    EXPECT_EQ(names, expected);
+    free_guest_memory();
 }
 
 // A search running over the disc when the image is closed ends there.
