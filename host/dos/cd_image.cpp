@@ -124,6 +124,9 @@ bool walk_records(const u8* buffer, u32 length, std::size_t rounded, const char*
             name[n++] = upper(record[33 + i]);
         while (n > 0 && name[n - 1] == '.') --n;
         if (n == 0) continue;  // nothing left that a path could name
+        // A zero byte or a separator would make one name read as a path of
+        // several (or cut it short); no ISO 9660 name holds them.
+        if (std::memchr(name, 0, n) || std::memchr(name, '\\', n) || std::memchr(name, '/', n)) continue;
 
         char path[longest_path + 1];
         const std::size_t path_length = prefix_length + (prefix_length ? 1 : 0) + n;

@@ -380,6 +380,28 @@ TEST_F(cd_image_test, malformed_records_end_their_directory_without_reading_past
     EXPECT_EQ(listed(), with_z);
 }
 
+// A name holding a zero byte or a separator would read as a path of several
+// names (or as a shorter one): such a record is not listed.
+TEST_F(cd_image_test, names_holding_a_zero_byte_or_a_separator_are_not_listed) {
+    make_iso_genisoimage(tree, iso);
+    const std::vector<u8> good = load_bytes(iso);
+    const long readme = find_record(good, root_extent(good), "README.TXT;1");
+    const long fmv = find_record(good, root_extent(good), "FMV");
+    ASSERT_GT(readme, 0);
+    ASSERT_GT(fmv, 0);
+    for (const u8 bad : {u8{0}, u8{'\\'}, u8{'/'}}) {
+        std::vector<u8> image = good;
+        image[static_cast<std::size_t>(readme) + 33 + 3] = bad;  // REA?ME.TXT
+        image[static_cast<std::size_t>(fmv) + 33 + 1] = bad;     // F?V, a folder
+        save_bytes(iso, image);
+        ASSERT_EQ(cd_image_open(iso.c_str()), 1) << int{bad};
+        std::set<std::string> listed;
+        for (u32 i = 0; i < cd_root.count; ++i) listed.insert(cd_root.entries[i].path);
+        EXPECT_EQ(listed, (std::set<std::string>{"A\\B\\C\\D\\E\\F\\G\\H\\EIGHT.TXT", "DATA\\EMPTY.DAT", "NOEXT"}))
+            << int{bad};
+    }
+}
+
 TEST_F(cd_image_test, a_file_recorded_beyond_the_image_lists_but_reads_nothing) {
     make_iso_genisoimage(tree, iso);
     std::vector<u8> image = load_bytes(iso);
