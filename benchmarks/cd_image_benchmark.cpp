@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "benchmarks/guest_memory_scope.h"
 #include "host/core/guest.h"
 #include "host/dos/cd_image.h"
 #include "host/dos/dos_search.h"
@@ -64,8 +65,7 @@ void open_cd_image_of_50000_files(benchmark::State& state) {
 void list_cd_folder_of_50000_files(benchmark::State& state) {
     disc_on_disk disc;
     if (!cd_image_open(disc.image.c_str())) std::abort();
-    guest_memory_base = static_cast<u8*>(std::calloc(1, guest_memory_size + guest_memory_spare));
-    if (!guest_memory_base) std::abort();
+    guest_memory_scope memory;
     const char pattern[] = "D:\\DATA\\*.*";
     std::memcpy(guest_ptr(path_address), pattern, sizeof pattern);
     dos.dta = dta_address;
@@ -77,8 +77,6 @@ void list_cd_folder_of_50000_files(benchmark::State& state) {
         if (found != file_count) std::abort();
     }
     state.SetItemsProcessed(state.iterations() * file_count);
-    std::free(guest_memory_base);
-    guest_memory_base = nullptr;
 }
 
 }  // namespace

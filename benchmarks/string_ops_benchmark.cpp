@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "benchmarks/guest_memory_scope.h"
 #include "host/core/guest.h"
 #include "host/core/string_ops.h"
 
@@ -15,25 +16,19 @@ constexpr u32 source_address = 0x100000;
 constexpr u32 destination_address = 0x200000;
 
 // Guest memory for the lifetime of one benchmark, its two buffers touched once.
-class guest_memory_scope {
+class block_memory {
 public:
-    guest_memory_scope() {
-        guest_memory_base = static_cast<u8*>(std::calloc(1, guest_memory_size + guest_memory_spare));
-        if (!guest_memory_base) std::abort();
+    block_memory() {
         for (u32 i = 0; i < block_bytes; ++i) *guest_ptr(source_address + i) = static_cast<u8>(i * 7);
         std::memset(guest_ptr(destination_address), 0, block_bytes);
-        regs = guest_registers{};
     }
-    ~guest_memory_scope() {
-        std::free(guest_memory_base);
-        guest_memory_base = nullptr;
-    }
-    guest_memory_scope(const guest_memory_scope&) = delete;
-    guest_memory_scope& operator=(const guest_memory_scope&) = delete;
+
+private:
+    guest_memory_scope memory;
 };
 
 void rep_movsd(benchmark::State& state) {
-    guest_memory_scope memory;
+    block_memory memory;
     for (auto _ : state) {
         regs.esi = source_address;
         regs.edi = destination_address;
@@ -45,7 +40,7 @@ void rep_movsd(benchmark::State& state) {
 }
 
 void rep_movsd_downwards(benchmark::State& state) {
-    guest_memory_scope memory;
+    block_memory memory;
     regs.df = 1;
     for (auto _ : state) {
         regs.esi = source_address + block_bytes - 4;
@@ -58,7 +53,7 @@ void rep_movsd_downwards(benchmark::State& state) {
 }
 
 void host_memmove(benchmark::State& state) {
-    guest_memory_scope memory;
+    block_memory memory;
     for (auto _ : state) {
         std::memmove(guest_ptr(destination_address), guest_ptr(source_address), block_bytes);
         benchmark::ClobberMemory();
@@ -68,7 +63,7 @@ void host_memmove(benchmark::State& state) {
 
 // stosd of a value whose four bytes differ, and of zero (a plain byte fill).
 void rep_stosd(benchmark::State& state) {
-    guest_memory_scope memory;
+    block_memory memory;
     regs.eax = static_cast<u32>(state.range(0));
     for (auto _ : state) {
         regs.edi = destination_address;
@@ -80,7 +75,7 @@ void rep_stosd(benchmark::State& state) {
 }
 
 void host_memset(benchmark::State& state) {
-    guest_memory_scope memory;
+    block_memory memory;
     for (auto _ : state) {
         std::memset(guest_ptr(destination_address), 0x5A, block_bytes);
         benchmark::ClobberMemory();

@@ -18,6 +18,7 @@
 #include "host/dos/dos_state.h"
 #include "host/dos/file_objects.h"
 #include "host/dos/game_pack.h"
+#include "tests/support/pack_bytes.h"
 
 namespace {
 
@@ -32,30 +33,6 @@ constexpr u32 dta_address = 0x2000;
 [[noreturn]] void broken(const char* what, const std::string& detail) {
     std::fprintf(stderr, "cd image fuzzer: %s: %s\n", what, detail.c_str());
     std::abort();
-}
-
-void put16(std::vector<u8>& out, u32 v) {
-    out.push_back(static_cast<u8>(v));
-    out.push_back(static_cast<u8>(v >> 8));
-}
-void put32(std::vector<u8>& out, u32 v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-// A pack holding the one file KRANX.QDV.
-std::vector<u8> pack_of(const std::vector<u8>& image) {
-    static const char name[] = "KRANX.QDV";
-    std::vector<u8> pack = {'K', 'R', 'X', 'P', 'A', 'K', '0', '1'};
-    put32(pack, 1);
-    put16(pack, sizeof name - 1);
-    pack.insert(pack.end(), name, name + sizeof name - 1);
-    put32(pack, static_cast<u32>(12 + 14 + sizeof name - 1));
-    put32(pack, static_cast<u32>(image.size()));
-    put16(pack, 0);
-    put16(pack, 0);
-    pack.insert(pack.end(), image.begin(), image.end());
-    return pack;
 }
 
 std::vector<u8> image_of(const uint8_t* data, std::size_t size) {
@@ -156,7 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return guest_memory_base != nullptr;
     }();
     if (!ready) std::abort();
-    const std::vector<u8> pack = pack_of(image_of(data, size));
+    const std::vector<u8> image = image_of(data, size);
+    const std::vector<u8> pack =
+        build_pack({{"KRANX.QDV", std::string(reinterpret_cast<const char*>(image.data()), image.size()), 0, 0}});
     if (!pack_open(pack.data(), pack.size())) broken("the pack is refused", "");
     clear_dos_state();
     dos.current_drive = 2;

@@ -153,6 +153,13 @@ void int21(u32 ah, u32 al = 0) {
     dos_int21();
 }
 
+// A function that takes its one path at EDX.
+void int21_on_path(u32 ah, const std::string& path, u32 al = 0) {
+    put_guest_string(path_address, path);
+    regs.edx = path_address;
+    int21(ah, al);
+}
+
 void check_mapping(const std::string& path) {
     char normalized[320], out[host_path_capacity];
     dos_normalize(path.c_str(), normalized, sizeof normalized);
@@ -185,10 +192,8 @@ void check_mapping(const std::string& path) {
 }
 
 void search(const std::string& pattern) {
-    put_guest_string(path_address, pattern);
-    regs.edx = path_address;
     regs.ecx = 0x10;
-    int21(0x4E);
+    int21_on_path(0x4E, pattern);
     const dos_find_slot& slot = dos_find_slots[(dta_address >> 4) & 7];
     if (slot.overlay_folder[0]) expect_inside("search overlay folder", pattern, slot.overlay_folder, true);
     if (slot.base_folder[0]) expect_inside("search base folder", pattern, slot.base_folder, false);
@@ -202,32 +207,18 @@ void search(const std::string& pattern) {
     }
 }
 
-void open_write_close(const std::string& path, bool create) {
-    put_guest_string(path_address, path);
-    regs.edx = path_address;
+// Opens (3Ch, or 3Dh with an access mode), writes (40h) or reads (3Fh) four
+// bytes, and closes.
+void open_and_use(const std::string& path, u32 open_ah, u32 access, u32 use_ah) {
     regs.ecx = 0;
-    int21(create ? 0x3C : 0x3D, create ? 0 : 2);
+    int21_on_path(open_ah, path, access);
     if (regs.cf) return;
     const u32 handle = regs.eax & 0xFFFF;
     put_guest_string(buffer_address, "fuzz");
     regs.ebx = handle;
     regs.ecx = 4;
     regs.edx = buffer_address;
-    int21(0x40);
-    regs.ebx = handle;
-    int21(0x3E);
-}
-
-void read_file(const std::string& path) {
-    put_guest_string(path_address, path);
-    regs.edx = path_address;
-    int21(0x3D, 0);
-    if (regs.cf) return;
-    const u32 handle = regs.eax & 0xFFFF;
-    regs.ebx = handle;
-    regs.ecx = 16;
-    regs.edx = buffer_address;
-    int21(0x3F);
+    int21(use_ah);
     regs.ebx = handle;
     int21(0x3E);
 }
@@ -235,19 +226,11 @@ void read_file(const std::string& path) {
 void run_step(u8 step, const std::string& path) {
     switch (static_cast<u8>(step - '0') % 10) {
         case 0: check_mapping(path); break;
-        case 1:
-            put_guest_string(path_address, path);
-            regs.edx = path_address;
-            int21(0x3B);
-            break;
-        case 2:
-            put_guest_string(path_address, path);
-            regs.edx = path_address;
-            int21(0x39);
-            break;
-        case 3: open_write_close(path, true); break;
-        case 4: open_write_close(path, false); break;
-        case 5: read_file(path); break;
+        case 1: int21_on_path(0x3B, path); break;
+        case 2: int21_on_path(0x39, path); break;
+        case 3: open_and_use(path, 0x3C, 0, 0x40); break;
+        case 4: open_and_use(path, 0x3D, 2, 0x40); break;
+        case 5: open_and_use(path, 0x3D, 0, 0x3F); break;
         case 6: search(path); break;
         case 7: {
             const std::size_t bar = path.find('|');
@@ -258,11 +241,7 @@ void run_step(u8 step, const std::string& path) {
             int21(0x56);
             break;
         }
-        case 8:
-            put_guest_string(path_address, path);
-            regs.edx = path_address;
-            int21(0x41);
-            break;
+        case 8: int21_on_path(0x41, path); break;
         case 9: {
             regs.edx = path.empty() ? 0 : static_cast<u8>((path[0] | 0x20) - 'a');
             int21(0x0E);

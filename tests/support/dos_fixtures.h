@@ -1,12 +1,13 @@
 #pragma once
 // Fixtures for the game-file tests that hold on both sides: temporary game and
 // save folders with UTF-8 names, file helpers on UTF-8 paths, a snapshot of a
-// whole folder tree, and game-file packs built in memory.
+// whole folder tree, and (pack_bytes.h) game-file packs built in memory.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "host/core/types.h"
+#include "tests/support/pack_bytes.h"
 
 // A fresh temporary folder holding "Spiel-Ordner-é" (the game folder) and
 // "Sicherung-ü" (the save folder); removed again with everything in it.
@@ -34,13 +35,3 @@ std::map<std::string, std::string> snapshot_tree(const std::string& folder);
 // forgets any pack or CD image registered before.
 void map_drives(const std::string& game, const std::string& save);
 void unmap_drives();
-
-// One file of a game-file pack.
-struct pack_file {
-    std::string name;  // as stored
-    std::string bytes;
-    u16 fat_time;
-    u16 fat_date;
-};
-// Magic, count, the entries and then the data of every file in order.
-std::vector<u8> build_pack(const std::vector<pack_file>& files);

@@ -124,6 +124,29 @@ u32 read_u32(const std::vector<u8>& image, std::size_t at) {
     return image[at] | (image[at + 1] << 8) | (image[at + 2] << 16) | (static_cast<u32>(image[at + 3]) << 24);
 }
 
+constexpr u32 dta_address = 0x2000;
+constexpr u32 pattern_address = 0x3000;
+
+// Int 21h 4Eh for a pattern (guest memory allocated, no attributes).
+void begin_search(const std::string& pattern) {
+    dos.dta = dta_address;
+    for (u32 i = 0; i <= pattern.size(); ++i) mem_write8(pattern_address + i, static_cast<u8>(pattern.c_str()[i]));
+    regs.edx = pattern_address;
+    regs.ecx = 0;
+    dos_findfirst();
+}
+
+// Every name a search returns, in order, each with "/" and its size when asked.
+std::vector<std::string> search_names(const std::string& pattern, bool with_sizes) {
+    std::vector<std::string> names;
+    for (begin_search(pattern); regs.cf == 0; dos_findnext()) {
+        std::string name;
+        for (u32 i = 0; mem_read8(dta_address + 30 + i); ++i) name += static_cast<char>(mem_read8(dta_address + 30 + i));
+        names.push_back(with_sizes ? name + "/" + std::to_string(mem_read32(dta_address + 26)) : name);
+    }
+    return names;
+}
+
 class cd_image_test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -452,18 +475,7 @@ TEST_F(cd_image_test, drive_d_serves_the_disc_under_its_overlay) {
     EXPECT_EQ(std::string(out), folders.save + "/CD/Fmv/Logo2.avi");
 
     allocate_guest_memory();
-    dos.dta = 0x2000;
-    const char pattern[] = "D:\\FMV\\*.AVI";
-    for (u32 i = 0; i < sizeof pattern; ++i) mem_write8(0x3000 + i, static_cast<u8>(pattern[i]));
-    regs.edx = 0x3000;
-    regs.ecx = 0;
-    std::vector<std::string> names;
-    for (dos_findfirst(); regs.cf == 0; dos_findnext()) {
-        std::string name;
-        for (u32 i = 0; mem_read8(0x2000 + 30 + i); ++i) name += static_cast<char>(mem_read8(0x2000 + 30 + i));
-        names.push_back(name + "/" + std::to_string(mem_read32(0x2000 + 26)));
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"LOGO2.AVI/7", "LOGO1.AVI/9000"}));
+    EXPECT_EQ(search_names("D:\\FMV\\*.AVI", true), (std::vector<std::string>{"LOGO2.AVI/7", "LOGO1.AVI/9000"}));
     free_guest_memory();
 }
 
@@ -544,19 +556,9 @@ TEST_F(cd_image_test, a_folder_of_thousands_of_files_lists_in_recorded_order) {
     ASSERT_EQ(cd_image_open(iso.c_str()), 1);
     EXPECT_EQ(cd_root_list(), isoinfo_list(iso));
     allocate_guest_memory();
-    dos.dta = 0x2000;
-    const char pattern[] = "D:\\DATA\\*.*";
-    for (u32 i = 0; i < sizeof pattern; ++i) mem_write8(0x3000 + i, static_cast<u8>(pattern[i]));
-    regs.edx = 0x3000;
-    regs.ecx = 0;
-    std::vector<std::string> names, expected;
-    for (dos_findfirst(); regs.cf == 0; dos_findnext()) {
-        std::string name;
-        for (u32 i = 0; mem_read8(0x2000 + 30 + i); ++i) name += static_cast<char>(mem_read8(0x2000 + 30 + i));
-        names.push_back(name);
-    }
+    std::vector<std::string> expected;
     for (int i = 0; i < 3000; ++i) expected.push_back("F" + std::to_string(10000 + i) + ".DAT");
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(search_names("D:\\DATA\\*.*", false), expected);
     free_guest_memory();
 }
 
@@ -566,12 +568,7 @@ TEST_F(cd_image_test, a_search_over_a_closed_disc_finds_no_more_files) {
     map_drives(folders.game, folders.save);
     ASSERT_EQ(cd_image_open(iso.c_str()), 1);
     allocate_guest_memory();
-    dos.dta = 0x2000;
-    const char pattern[] = "D:\\FMV\\*.AVI";
-    for (u32 i = 0; i < sizeof pattern; ++i) mem_write8(0x3000 + i, static_cast<u8>(pattern[i]));
-    regs.edx = 0x3000;
-    regs.ecx = 0;
-    dos_findfirst();
+    begin_search("D:\\FMV\\*.AVI");
     EXPECT_EQ(regs.cf, 0);
     close_cd_image();
     dos_findnext();
