@@ -32,15 +32,23 @@ struct cd_walk {
 };
 cd_walk walk{nullptr, 0, 0, 0};
 
-bool is_listed(u64 sector) { return (walk.listed[sector / 64] >> (sector % 64)) & 1; }
+// 1 when a sector in [first, end) is marked; a word of marks at a time.
+bool any_listed(u64 first, u64 end) {
+    for (u64 s = first; s < end;) {
+        const u64 word = walk.listed[s / 64] >> (s % 64);
+        const u64 span = 64 - s % 64 < end - s ? 64 - s % 64 : end - s;
+        if (span < 64 ? word & ((u64{1} << span) - 1) : word) return true;
+        s += span;
+    }
+    return false;
+}
 
 // 1 when none of the directory's sectors (those inside the image) was marked
 // before; then all of them are marked.
 bool claim_directory(u64 extent, u64 sectors, const char* path) {
     if (!walk.listed) return true;
     const u64 end = extent + sectors < walk.sectors ? extent + sectors : walk.sectors;
-    for (u64 s = extent; s < end; ++s) {
-        if (!is_listed(s)) continue;
+    if (any_listed(extent, end)) {
         if (walk.refused++ < refusals_logged)
             log_line("cd image: folder \\%s at sector %llu lies on a folder listed before; skipped", path,
                      static_cast<unsigned long long>(extent));
