@@ -12,6 +12,7 @@ packages=(
   wine wine64 xvfb xauth
   xorriso genisoimage
   imagemagick vorbis-tools sox
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

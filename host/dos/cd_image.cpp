@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/core/log.h"
+
 cd_image_info cd_image{nullptr, 2048, 0};
 
 namespace {
@@ -16,6 +18,45 @@ constexpr u32 first_capacity = 256;
 constexpr std::size_t longest_name = 63;
 constexpr std::size_t longest_path = 511;
 constexpr u32 smallest_record = 34;  // the fixed part and one name byte
+constexpr u32 refusals_logged = 8;
+
+// The walk of one image. Every directory sector listed (or being listed) is
+// marked, one bit per sector of the image: a folder record that points back
+// at a folder above it, or at sectors listed before, is refused, so that each
+// sector is read as a directory at most once however the records point.
+struct cd_walk {
+    u64* listed;    // the marks; null outside cd_image_open
+    u64 sectors;    // sectors of the image the marks cover
+    u32 refused;    // folder records refused so far
+    u32 overflow;   // 1 once the disc named more files than cd_most_files
+};
+cd_walk walk{nullptr, 0, 0, 0};
+
+// 1 when a sector in [first, end) is marked; a word of marks at a time.
+bool any_listed(u64 first, u64 end) {
+    for (u64 s = first; s < end;) {
+        const u64 word = walk.listed[s / 64] >> (s % 64);
+        const u64 span = 64 - s % 64 < end - s ? 64 - s % 64 : end - s;
+        if (span < 64 ? word & ((u64{1} << span) - 1) : word) return true;
+        s += span;
+    }
+    return false;
+}
+
+// 1 when none of the directory's sectors (those inside the image) was marked
+// before; then all of them are marked.
+bool claim_directory(u64 extent, u64 sectors, const char* path) {
+    if (!walk.listed) return true;
+    const u64 end = extent + sectors < walk.sectors ? extent + sectors : walk.sectors;
+    if (any_listed(extent, end)) {
+        if (walk.refused++ < refusals_logged)
+            log_line("cd image: folder \\%s at sector %llu lies on a folder listed before; skipped", path,
+                     static_cast<unsigned long long>(extent));
+        return false;
+    }
+    for (u64 s = extent; s < end; ++s) walk.listed[s / 64] |= u64{1} << (s % 64);
+    return true;
+}
 
 u32 read32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
 
@@ -38,6 +79,10 @@ void free_cd_entries() {
 }
 
 bool add_cd_entry(const char* path, std::size_t length, u32 sector, u32 size, u16 fat_time, u16 fat_date) {
+    if (cd_root.count >= cd_most_files) {
+        walk.overflow = 1;
+        return false;
+    }
     if (cd_root.count == cd_root.capacity) {
         const u32 capacity = cd_root.capacity ? cd_root.capacity * 2 : first_capacity;
         if (capacity < cd_root.capacity) return false;
@@ -87,6 +132,9 @@ bool walk_records(const u8* buffer, u32 length, std::size_t rounded, const char*
             name[n++] = upper(record[33 + i]);
         while (n > 0 && name[n - 1] == '.') --n;
         if (n == 0) continue;  // nothing left that a path could name
+        // A zero byte or a separator would make one name read as a path of
+        // several (or cut it short); no ISO 9660 name holds them.
+        if (std::memchr(name, 0, n) || std::memchr(name, '\\', n) || std::memchr(name, '/', n)) continue;
 
         char path[longest_path + 1];
         const std::size_t path_length = prefix_length + (prefix_length ? 1 : 0) + n;
@@ -117,6 +165,7 @@ int walk_cd_directory(u32 extent, u32 length, const char* prefix, u32 depth) {
     const u64 sectors = (static_cast<u64>(length) + sector_bytes - 1) / sector_bytes;
     if (sectors > largest_directory_sectors) return 0;
     if (length == 0) return 1;
+    if (!claim_directory(extent, sectors, prefix)) return 1;
     const std::size_t rounded = static_cast<std::size_t>(sectors) * sector_bytes;
     auto* buffer = static_cast<u8*>(std::malloc(rounded));
     if (!buffer) return 0;
@@ -131,8 +180,31 @@ int walk_cd_directory(u32 extent, u32 length, const char* prefix, u32 depth) {
     return walked ? 1 : 0;
 }
 
+namespace {
+
+// Lists the disc from its root directory with every directory sector marked
+// once; false when the walk failed.
+bool walk_image(u32 root_extent, u32 root_length) {
+    const i64 size = file_size64(cd_image.image);
+    walk = {nullptr, size > 0 ? static_cast<u64>(size) / cd_image.sector_size : 0, 0, 0};
+    walk.listed = static_cast<u64*>(std::calloc(walk.sectors / 64 + 1, sizeof(u64)));
+    bool walked = walk.listed && walk_cd_directory(root_extent, root_length, "", 0);
+    if (walk.refused > refusals_logged)
+        log_line("cd image: %u folders in all skipped for lying on folders listed before", walk.refused);
+    if (walk.overflow) {
+        log_line("cd image: more than %u files on the disc; image refused", cd_most_files);
+        walked = false;
+    }
+    std::free(walk.listed);
+    walk = {nullptr, 0, 0, 0};
+    return walked;
+}
+
+}  // namespace
+
 void close_cd_image() {
     cd_root_registered = 0;
+    drop_virtual_index(&cd_root);
     free_cd_entries();
     file_close(cd_image.image);
     cd_image.image = nullptr;
@@ -155,7 +227,8 @@ int cd_image_open(const char* path) {
     u8 descriptor[sector_bytes];
     valid = valid && read_sector(descriptor_sector, descriptor) && descriptor[0] == 1 &&
             std::memcmp(descriptor + 1, "CD001", 5) == 0;
-    valid = valid && walk_cd_directory(read32(descriptor + 158), read32(descriptor + 166), "", 0);
+    valid = valid && walk_image(read32(descriptor + 158), read32(descriptor + 166));
+    valid = valid && index_virtual_root(&cd_root);
     if (!valid) {
         close_cd_image();
         return 0;

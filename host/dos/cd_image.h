@@ -12,6 +12,10 @@ struct cd_image_info {
 
 extern cd_image_info cd_image;
 
+// More files than any real disc holds (an 80-minute disc has 360,000
+// sectors): a disc naming more is refused.
+constexpr u32 cd_most_files = 1u << 19;
+
 // Opens the image (a host path or a path in the pack), recognises its sector
 // format and lists the disc into "<cd>"; 1 when the CD root was registered.
 // Any image opened before is closed first.
@@ -21,6 +25,10 @@ void close_cd_image();
 // 1 when the 2048 user bytes of the logical sector were read.
 int read_cd_sector(u32 sector, u8* buffer);
 // Lists one directory (and those below it) into the CD root; 0 on failure.
+// While an image opens, a directory whose sectors were listed before (a
+// folder record pointing back up the tree, or at another folder) is skipped
+// with a log line, so that every image is listed in time and memory bounded
+// by its size.
 int walk_cd_directory(u32 extent, u32 length, const char* prefix, u32 depth);
 // Sectors in the image (0 when no image is registered).
 u32 cd_sector_count();

@@ -74,16 +74,18 @@ int find_next_entry(u32 slot_number) {
     if (slot_number >= dos_find_slot_count) return 0;
     dos_find_slot& slot = dos_find_slots[slot_number];
     if (!slot.in_use) return 0;
-    u32 n = 0;
-    const char* folders[2] = {slot.overlay_folder, slot.base_folder};
-    for (int which = 0; which < 2; ++which) {
-        const char* folder = folders[which];
-        if (!folder[0]) continue;
-        if (which == 1 && std::strcmp(folder, slot.overlay_folder) == 0) continue;
-        dir_listing* listing = dir_open(folder);
-        if (!listing) continue;
+    for (; slot.folder < 2; ++slot.folder) {
+        const u32 which = slot.folder;
+        if (!slot.listing) {
+            const char* folder = which == 0 ? slot.overlay_folder : slot.base_folder;
+            if (!folder[0]) continue;
+            if (which == 1 && std::strcmp(folder, slot.overlay_folder) == 0) continue;
+            slot.listing = dir_open(folder);
+            if (!slot.listing) continue;
+            if (which == 0) slot.overlay_listed = 1;
+        }
         dir_entry_info entry;
-        while (dir_next(listing, &entry)) {
+        while (dir_next(slot.listing, &entry)) {
             if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0) continue;
             if (entry.folder && !(slot.attributes & 0x10)) continue;
             const std::size_t length = std::strlen(entry.name);
@@ -92,19 +94,17 @@ int find_next_entry(u32 slot_number) {
             char name[longest_listed_name + 1];
             for (std::size_t i = 0; i <= length; ++i) name[i] = upper(entry.name[i]);
             if (!match_wildcard(slot.pattern, name)) continue;
+            // A base name the overlay also holds was shown from the overlay.
             char spelled[260];
-            if (which == 1 && slot.overlay_folder[0] &&
+            if (which == 1 && slot.overlay_listed &&
                 lookup_dir_entry(slot.overlay_folder, name, spelled, sizeof spelled))
                 continue;
-            if (n == slot.returned) {
-                dir_close(listing);
-                ++slot.returned;
-                write_dta_entry(entry, name);
-                return 1;
-            }
-            ++n;
+            ++slot.returned;
+            write_dta_entry(entry, name);
+            return 1;
         }
-        dir_close(listing);
+        dir_close(slot.listing);
+        slot.listing = nullptr;
     }
     return 0;
 }
@@ -121,7 +121,7 @@ void dos_findfirst() {
 
     const u32 slot_number = (dos.dta >> 4) & 7;
     dos_find_slot& slot = dos_find_slots[slot_number];
-    std::memset(&slot, 0, sizeof slot);
+    clear_find_slot(&slot);
     mem_write8(dos.dta, slot_number);
     log_verbose("dos findfirst %s", path);
 

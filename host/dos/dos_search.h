@@ -12,9 +12,9 @@ void dos_findfirst();
 // Int 21h 4Fh: the search of the slot named by DTA byte 0. CF = 0 and the next
 // entry, or CF = 1 with AX = 18.
 void dos_findnext();
-// 1 when an entry was written to the DTA. Each call enumerates afresh and
-// skips the entries already returned: the overlay folder first, then the base
-// folder less the names the overlay also holds.
+// 1 when an entry was written to the DTA. The slot keeps its listing open
+// between calls and reads on from the last entry returned: the overlay folder
+// first, then the base folder less the names the overlay also holds.
 int find_next_entry(u32 slot);
 // DOS wildcard match of a name against a pattern, name part and extension
 // apart ("*" the rest of a part, "?" any one character or nothing at the end).

@@ -14,5 +14,10 @@ void clear_dos_state() {
         std::free(h.dos_name);
     }
     std::memset(&dos, 0, sizeof dos);
-    std::memset(dos_find_slots, 0, sizeof dos_find_slots);
+    for (dos_find_slot& slot : dos_find_slots) clear_find_slot(&slot);
+}
+
+void clear_find_slot(dos_find_slot* slot) {
+    dir_close(slot->listing);
+    std::memset(slot, 0, sizeof *slot);
 }

@@ -35,6 +35,12 @@ struct dos_find_slot {
     u32 attributes;
     u32 returned;
     u32 in_use;
+    // Where the search stands, so that each step reads on from the entry after
+    // the last one returned: the folder being listed (0 overlay, 1 base, 2
+    // both done) and its open listing (null until that folder is opened).
+    u32 folder;
+    dir_listing* listing;
+    u32 overlay_listed;  // 1 when the overlay folder could be listed
 };
 
 extern dos_state dos;
@@ -49,3 +55,5 @@ extern char save_folder_path[host_path_capacity];
 // Closes every file a handle holds, frees the kept names, and clears the DOS
 // state and the search slots whole (the current drive is then A:).
 void clear_dos_state();
+// Closes the slot's listing and clears it whole.
+void clear_find_slot(dos_find_slot* slot);

@@ -1,16 +1,36 @@
 #include "host/dos/file_objects.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/dos/cd_image.h"
 
-virtual_root pack_root{"<built-in>", nullptr, 0, 0, nullptr};
+virtual_root pack_root{"<built-in>", nullptr, 0, 0, nullptr, nullptr};
 u32 pack_root_registered = 0;
-virtual_root cd_root{"<cd>", nullptr, 0, 0, nullptr};
+virtual_root cd_root{"<cd>", nullptr, 0, 0, nullptr, nullptr};
 u32 cd_root_registered = 0;
 
+// One file or folder name below a folder of a root: its path is the first
+// `length` bytes of an entry's path, the first entry (in list order) at or
+// beneath it, whose attributes a listing shows for it.
+struct virtual_node {
+    u32 entry;
+    u16 length;
+    u16 parent;  // length of its folder's path; 0 below the root
+    u32 folder;  // while the index is built: 1 + the rank of its folder's path, 0 below the root
+};
+
+struct virtual_index {
+    u32 generation;
+    u32* files;           // entry numbers ordered by path, equal paths by number
+    virtual_node* nodes;  // ordered by their folder's path, then by first entry
+    u32 node_count;
+};
+
 namespace {
+
+u32 index_generation = 0;
 
 constexpr std::size_t relative_capacity = 1024;
 constexpr u32 cd_block = 2048;
@@ -47,26 +67,59 @@ virtual_root* split_path(const char* path, char* out, std::size_t size, bool* fi
     return root;
 }
 
-bool entry_is_below(const virtual_root_entry& e, const char* folder, std::size_t length) {
-    return e.path_length > length && std::memcmp(e.path, folder, length) == 0 && e.path[length] == '\\';
+int compare_bytes(const char* a, std::size_t a_length, const char* b, std::size_t b_length) {
+    const int order = std::memcmp(a, b, a_length < b_length ? a_length : b_length);
+    if (order) return order;
+    return a_length < b_length ? -1 : a_length > b_length ? 1 : 0;
+}
+
+// The children of the folder named by `relative` (at most `length` bytes):
+// [*first, *last) of the index's nodes; an empty range when it has none.
+void folder_children(const virtual_root& root, const char* relative, std::size_t length, u32* first, u32* last) {
+    *first = *last = 0;
+    const virtual_index* index = root.index;
+    if (!index) return;
+    auto below = [&](const virtual_node& node, int) {
+        return compare_bytes(root.entries[node.entry].path, node.parent, relative, length) < 0;
+    };
+    auto above = [&](int, const virtual_node& node) {
+        return compare_bytes(relative, length, root.entries[node.entry].path, node.parent) < 0;
+    };
+    const virtual_node* begin = index->nodes;
+    const virtual_node* end = index->nodes + index->node_count;
+    const virtual_node* low = std::lower_bound(begin, end, 0, below);
+    const virtual_node* high = std::upper_bound(low, end, 0, above);
+    *first = static_cast<u32>(low - begin);
+    *last = static_cast<u32>(high - begin);
+}
+
+// A folder exists when some entry's path begins with its path and a "\".
+bool virtual_folder_exists(const virtual_root& root, const char* relative, std::size_t length) {
+    if (length == 0) return true;
+    u32 first, last;
+    folder_children(root, relative, length, &first, &last);
+    return first < last;
 }
 
 bool virtual_folder_exists(const virtual_root& root, const char* relative) {
-    const std::size_t length = std::strlen(relative);
-    if (length == 0) return true;
-    for (u32 i = 0; i < root.count; ++i)
-        if (entry_is_below(root.entries[i], relative, length)) return true;
-    return false;
+    return virtual_folder_exists(root, relative, std::strlen(relative));
+}
+
+// The first entry of the list whose path is exactly `relative`.
+const virtual_root_entry* find_virtual_file(const virtual_root& root, const char* relative, std::size_t length) {
+    if (length == 0 || !root.index) return nullptr;
+    const u32* begin = root.index->files;
+    const u32* end = begin + root.count;
+    const u32* found = std::lower_bound(begin, end, 0, [&](u32 entry, int) {
+        return compare_bytes(root.entries[entry].path, root.entries[entry].path_length, relative, length) < 0;
+    });
+    if (found == end) return nullptr;
+    const virtual_root_entry& e = root.entries[*found];
+    return compare_bytes(e.path, e.path_length, relative, length) == 0 ? &e : nullptr;
 }
 
 const virtual_root_entry* find_virtual_file(const virtual_root& root, const char* relative) {
-    const std::size_t length = std::strlen(relative);
-    if (length == 0) return nullptr;
-    for (u32 i = 0; i < root.count; ++i) {
-        const virtual_root_entry& e = root.entries[i];
-        if (e.path_length == length && std::memcmp(e.path, relative, length) == 0) return &e;
-    }
-    return nullptr;
+    return find_virtual_file(root, relative, std::strlen(relative));
 }
 
 std::size_t read_cd_file(file_object* file, u8* buffer, std::size_t count) {
@@ -214,57 +267,137 @@ u8* read_whole_file(const char* path, i64 limit, u64& length, int& result) {
     return buffer;
 }
 
-// ---- folders ---------------------------------------------------------------
+// ---- the index of a virtual root -------------------------------------------
 
 namespace {
 
-// The children of a virtual folder, in the order they first appear in the list.
-dir_listing* build_virtual_listing(const virtual_root& root, const char* relative) {
-    const std::size_t prefix = std::strlen(relative);
-    auto* listing = static_cast<dir_listing*>(std::calloc(1, sizeof(dir_listing)));
-    if (!listing) return nullptr;
-    listing->entries = static_cast<dir_entry_info*>(std::calloc(root.count ? root.count : 1, sizeof(dir_entry_info)));
-    if (!listing->entries) {
-        std::free(listing);
-        return nullptr;
-    }
+// Every path of a component of the list: the prefix before each "\\" and the
+// whole path of each entry, with the entry it came from. A folder prefix that
+// the entry before also has is left to that one (entries of one folder mostly
+// follow each other). Entries whose path begins with "\\" name nothing a
+// relative path can reach and are left out. Null when memory runs out.
+virtual_node* gather_nodes(const virtual_root& root, std::size_t* count) {
+    std::size_t total = 0;
     for (u32 i = 0; i < root.count; ++i) {
         const virtual_root_entry& e = root.entries[i];
-        std::size_t start = 0;
-        if (prefix) {
-            if (!entry_is_below(e, relative, prefix)) continue;
-            start = prefix + 1;
-        }
-        std::size_t end = start;
-        while (end < e.path_length && e.path[end] != '\\') ++end;
-        const std::size_t length = end - start;
-        if (length == 0 || length >= sizeof listing->entries[0].name) continue;
-        const bool folder = end < e.path_length;
-        bool seen = false;
-        for (u32 j = 0; j < listing->filled && !seen; ++j)
-            seen = std::strlen(listing->entries[j].name) == length &&
-                   std::memcmp(listing->entries[j].name, e.path + start, length) == 0;
-        if (seen) continue;
-        dir_entry_info& child = listing->entries[listing->filled++];
-        std::memcpy(child.name, e.path + start, length);
-        child.name[length] = 0;
-        child.folder = folder ? 1 : 0;
-        child.size = folder ? 0 : e.size;
-        child.fat_time = e.fat_time;
-        child.fat_date = e.fat_date;
+        if (e.path_length == 0 || e.path[0] == '\\') continue;
+        total += 1 + static_cast<std::size_t>(std::count(e.path + 1, e.path + e.path_length, '\\'));
     }
-    return listing;
+    auto* nodes = static_cast<virtual_node*>(std::malloc((total ? total : 1) * sizeof(virtual_node)));
+    if (!nodes) return nullptr;
+    std::size_t n = 0;
+    const virtual_root_entry* previous = nullptr;
+    for (u32 i = 0; i < root.count; ++i) {
+        const virtual_root_entry& e = root.entries[i];
+        if (e.path_length == 0 || e.path[0] == '\\') continue;
+        u16 common = 0;
+        if (previous)
+            while (common < e.path_length && common < previous->path_length && e.path[common] == previous->path[common])
+                ++common;
+        for (u16 j = 1; j < e.path_length; ++j)
+            if (e.path[j] == '\\' && j + 1 > common) nodes[n++] = {i, j, 0, 0};
+        nodes[n++] = {i, e.path_length, 0, 0};
+        previous = &e;
+    }
+    *count = n;
+    return nodes;
 }
 
 }  // namespace
+
+int index_virtual_root(virtual_root* root) {
+    drop_virtual_index(root);
+    auto* index = static_cast<virtual_index*>(std::calloc(1, sizeof(virtual_index)));
+    if (!index) return 0;
+    const virtual_root_entry* entries = root->entries;
+    index->files = static_cast<u32*>(std::malloc((root->count ? root->count : 1) * sizeof(u32)));
+    std::size_t count = 0;
+    index->nodes = index->files ? gather_nodes(*root, &count) : nullptr;
+    u32* folders = index->nodes ? static_cast<u32*>(std::malloc((count ? count : 1) * sizeof(u32))) : nullptr;
+    if (!folders || count > 0xFFFFFFFFu) {
+        std::free(folders);
+        std::free(index->files);
+        std::free(index->nodes);
+        std::free(index);
+        return 0;
+    }
+    for (u32 i = 0; i < root->count; ++i) index->files[i] = i;
+    std::sort(index->files, index->files + root->count, [entries](u32 a, u32 b) {
+        const int order = compare_bytes(entries[a].path, entries[a].path_length, entries[b].path, entries[b].path_length);
+        return order ? order < 0 : a < b;
+    });
+
+    // One node per distinct path, kept with the first entry that holds it.
+    virtual_node* nodes = index->nodes;
+    std::sort(nodes, nodes + count, [entries](const virtual_node& a, const virtual_node& b) {
+        const int order = compare_bytes(entries[a.entry].path, a.length, entries[b.entry].path, b.length);
+        return order ? order < 0 : a.entry < b.entry;
+    });
+    // In path order a node's folder comes before it, and every path between
+    // the two begins with the folder's path: the chain of nodes that are
+    // prefixes of the current one (`folders`, shortest first) holds it.
+    std::size_t kept = 0, depth = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        virtual_node node = nodes[i];
+        const char* path = entries[node.entry].path;
+        if (kept > 0 && compare_bytes(entries[nodes[kept - 1].entry].path, nodes[kept - 1].length, path, node.length) == 0)
+            continue;
+        u16 parent = node.length;
+        while (parent > 0 && path[parent - 1] != '\\') --parent;
+        node.parent = parent > 0 ? static_cast<u16>(parent - 1) : 0;
+        while (depth > 0) {
+            const virtual_node& top = nodes[folders[depth - 1]];
+            if (top.length < node.length && std::memcmp(entries[top.entry].path, path, top.length) == 0) break;
+            --depth;
+        }
+        node.folder = 0;
+        for (std::size_t d = depth; d > 0 && node.parent > 0; --d)
+            if (nodes[folders[d - 1]].length == node.parent) {
+                node.folder = folders[d - 1] + 1;
+                break;
+            }
+        folders[depth++] = static_cast<u32>(kept);
+        nodes[kept++] = node;
+    }
+    std::free(folders);
+    // Grouped by folder in path order; inside a folder, in the order the names
+    // first appear.
+    std::sort(nodes, nodes + kept, [](const virtual_node& a, const virtual_node& b) {
+        return a.folder != b.folder ? a.folder < b.folder : a.entry < b.entry;
+    });
+    index->node_count = static_cast<u32>(kept);
+    index->generation = ++index_generation;
+    root->index = index;
+    return 1;
+}
+
+void drop_virtual_index(virtual_root* root) {
+    if (!root->index) return;
+    std::free(root->index->files);
+    std::free(root->index->nodes);
+    std::free(root->index);
+    root->index = nullptr;
+}
+
+// ---- folders ---------------------------------------------------------------
 
 dir_listing* dir_open(const char* folder) {
     char relative[relative_capacity];
     bool fits;
     virtual_root* root = split_path(folder, relative, sizeof relative, &fits);
     if (root) {
-        if (!fits || !virtual_folder_exists(*root, relative)) return nullptr;
-        return build_virtual_listing(*root, relative);
+        if (!fits) return nullptr;
+        u32 first, last;
+        const std::size_t length = std::strlen(relative);
+        folder_children(*root, relative, length, &first, &last);
+        if (length > 0 && first == last) return nullptr;
+        auto* listing = static_cast<dir_listing*>(std::calloc(1, sizeof(dir_listing)));
+        if (!listing) return nullptr;
+        listing->root = root;
+        listing->generation = root->index ? root->index->generation : 0;
+        listing->next = first;
+        listing->end = last;
+        return listing;
     }
     host_listing* host = host_dir_open(folder);
     if (!host) return nullptr;
@@ -279,15 +412,29 @@ dir_listing* dir_open(const char* folder) {
 
 int dir_next(dir_listing* listing, dir_entry_info* out) {
     if (listing->host) return host_dir_next(listing->host, out);
-    if (listing->next >= listing->filled) return 0;
-    *out = listing->entries[listing->next++];
-    return 1;
+    const virtual_index* index = listing->root->index;
+    if (!index || index->generation != listing->generation) return 0;
+    while (listing->next < listing->end) {
+        const virtual_node& node = index->nodes[listing->next++];
+        const virtual_root_entry& e = listing->root->entries[node.entry];
+        const std::size_t start = node.parent ? node.parent + 1u : 0u;
+        const std::size_t length = node.length - start;
+        if (length == 0 || length >= sizeof out->name) continue;
+        std::memcpy(out->name, e.path + start, length);
+        out->name[length] = 0;
+        // A folder when the first entry at this name lies beneath it.
+        out->folder = e.path_length > node.length ? 1 : 0;
+        out->size = out->folder ? 0 : e.size;
+        out->fat_time = e.fat_time;
+        out->fat_date = e.fat_date;
+        return 1;
+    }
+    return 0;
 }
 
 void dir_close(dir_listing* listing) {
     if (!listing) return;
     if (listing->host) host_dir_close(listing->host);
-    std::free(listing->entries);
     std::free(listing);
 }
 
@@ -304,12 +451,8 @@ int lookup_dir_entry(const char* folder, const char* name, char* out, std::size_
     if (folder_length) *p++ = '\\';
     for (std::size_t i = 0; i < name_length; ++i) *p++ = upper(name[i]);
     *p = 0;
-    bool found = length == 0;
-    for (u32 i = 0; i < root->count && !found; ++i) {
-        const virtual_root_entry& e = root->entries[i];
-        found = (e.path_length == length && std::memcmp(e.path, relative, length) == 0) ||
-                entry_is_below(e, relative, length);
-    }
+    const bool found =
+        length == 0 || find_virtual_file(*root, relative, length) || virtual_folder_exists(*root, relative, length);
     if (!found) return 0;
     std::memcpy(out, relative + length - name_length, name_length + 1);
     return 1;

@@ -29,12 +29,17 @@ struct virtual_root_entry {
     u32 size;
 };
 
+// The index of a root's list (file_objects.cpp): its files ordered by path
+// and each folder's children in the order they first appear in the list.
+struct virtual_index;
+
 struct virtual_root {
     const char* name;  // "<built-in>" or "<cd>"
     virtual_root_entry* entries;
     u32 count;
     u32 capacity;
     const u8* pack_data;  // pack root only
+    virtual_index* index; // built over the finished list by index_virtual_root
 };
 
 // The two roots; an unregistered root is never matched.
@@ -42,6 +47,13 @@ extern virtual_root pack_root;
 extern u32 pack_root_registered;
 extern virtual_root cd_root;
 extern u32 cd_root_registered;
+
+// Builds the index of a root over its list as it stands, in place of any
+// index before (listings open on that one then end); lookups and listings go
+// through it, so none of them scans the list. 0 when memory runs out.
+int index_virtual_root(virtual_root* root);
+// Frees the index; called before the list changes or is freed.
+void drop_virtual_index(virtual_root* root);
 
 // The root a path lies on (null for a host path) and, in `out`, the path
 // relative to it: upper case, "\" separators, no leading or trailing "\",
@@ -85,10 +97,11 @@ u8* read_whole_file(const char* path, i64 limit, u64& length, int& result);
 // ---- folders ---------------------------------------------------------------
 
 struct dir_listing {
-    host_listing* host;        // a host enumeration, or null for a virtual listing
-    dir_entry_info* entries;   // virtual listing
-    u32 filled;
-    u32 next;
+    host_listing* host;         // a host enumeration, or null for a virtual listing
+    const virtual_root* root;   // virtual listing: the folder's children are
+    u32 generation;             // the index's children next to end, as long as
+    u32 next;                   // the root keeps the index of that generation
+    u32 end;
 };
 
 // Null when the folder does not exist (or memory runs out).

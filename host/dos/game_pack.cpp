@@ -42,17 +42,22 @@ int pack_open(const u8* data, std::size_t length) {
         }
         at += entry_fixed_size + name_length;
     }
-    std::free(pack_root.entries);
+    close_pack();
     pack_root.entries = entries;
     pack_root.count = count;
     pack_root.capacity = count ? count : 1;
     pack_root.pack_data = data;
+    if (!index_virtual_root(&pack_root)) {
+        close_pack();
+        return 0;
+    }
     pack_root_registered = 1;
     return 1;
 }
 
 void close_pack() {
     pack_root_registered = 0;
+    drop_virtual_index(&pack_root);
     std::free(pack_root.entries);
     pack_root.entries = nullptr;
     pack_root.count = 0;

@@ -69,7 +69,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 void save_bytes(const std::string& path, const std::vector<u8>& bytes) {
-    write_file(path, std::string(bytes.begin(), bytes.end()));
+    write_file(path, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::vector<u8> load_bytes(const std::string& path) {
@@ -129,23 +129,4 @@ void unmap_drives() {
     close_pack();
     game_folder_path[0] = 0;
     save_folder_path[0] = 0;
-}
-
-std::vector<u8> build_pack(const std::vector<pack_file>& files) {
-    std::size_t table = 12;
-    for (const pack_file& f : files) table += 14 + f.name.size();
-    std::vector<u8> out = {'K', 'R', 'X', 'P', 'A', 'K', '0', '1'};
-    put32(out, static_cast<u32>(files.size()));
-    std::size_t data = table;
-    for (const pack_file& f : files) {
-        put16(out, static_cast<u32>(f.name.size()));
-        out.insert(out.end(), f.name.begin(), f.name.end());
-        put32(out, static_cast<u32>(data));
-        put32(out, static_cast<u32>(f.bytes.size()));
-        put16(out, f.fat_time);
-        put16(out, f.fat_date);
-        data += f.bytes.size();
-    }
-    for (const pack_file& f : files) out.insert(out.end(), f.bytes.begin(), f.bytes.end());
-    return out;
 }

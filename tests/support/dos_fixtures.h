@@ -1,12 +1,13 @@
 #pragma once
 // Fixtures for the game-file tests that hold on both sides: temporary game and
 // save folders with UTF-8 names, file helpers on UTF-8 paths, a snapshot of a
-// whole folder tree, and game-file packs built in memory.
+// whole folder tree, and (pack_bytes.h) game-file packs built in memory.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "host/core/types.h"
+#include "tests/support/pack_bytes.h"
 
 // A fresh temporary folder holding "Spiel-Ordner-é" (the game folder) and
 // "Sicherung-ü" (the save folder); removed again with everything in it.
@@ -46,12 +47,3 @@ void end_program_run();
 void put16(std::vector<u8>& out, u32 v);
 void put32(std::vector<u8>& out, u32 v);
 
-// One file of a game-file pack.
-struct pack_file {
-    std::string name;  // as stored
-    std::string bytes;
-    u16 fat_time;
-    u16 fat_date;
-};
-// Magic, count, the entries and then the data of every file in order.
-std::vector<u8> build_pack(const std::vector<pack_file>& files);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,8 +15,16 @@
 #include "host/dos/file_objects.h"
 #include "host/dos/game_pack.h"
 #include "tests/support/dos_fixtures.h"
+#include "tests/support/iso_bytes.h"
 #include "tests/support/iso_fixtures.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/log_capture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's run-time calls these hooks on every allocation.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+#endif
 
 namespace {
 
@@ -85,6 +94,57 @@ std::string read_cd_file(const std::string& dos_path) {
     while ((n = file_read(f, buffer, sizeof buffer)) > 0) out.append(buffer, n);
     file_close(f);
     return out;
+}
+
+// Bytes the C heap handed out while `work` ran (every malloc and realloc
+// counted, none taken back), or -1 when the build has no sanitizer to tell.
+std::atomic<bool> counting_bytes{false};
+std::atomic<u64> bytes_counted{0};
+
+template <typename F>
+long long bytes_allocated_during(F work) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void*, std::size_t size) {
+            if (counting_bytes.load(std::memory_order_relaxed)) bytes_counted.fetch_add(size, std::memory_order_relaxed);
+        },
+        [](const volatile void*) {}) != 0;
+    bytes_counted = 0;
+    counting_bytes = hooked;
+    work();
+    counting_bytes = false;
+    return hooked ? static_cast<long long>(bytes_counted.load()) : -1;
+#else
+    work();
+    return -1;
+#endif
+}
+
+u32 read_u32(const std::vector<u8>& image, std::size_t at) {
+    return image[at] | (image[at + 1] << 8) | (image[at + 2] << 16) | (static_cast<u32>(image[at + 3]) << 24);
+}
+
+constexpr u32 dta_address = 0x2000;
+constexpr u32 pattern_address = 0x3000;
+
+// Int 21h 4Eh for a pattern (guest memory allocated, no attributes).
+void begin_search(const std::string& pattern) {
+    dos.dta = dta_address;
+    for (u32 i = 0; i <= pattern.size(); ++i) mem_write8(pattern_address + i, static_cast<u8>(pattern.c_str()[i]));
+    regs.edx = pattern_address;
+    regs.ecx = 0;
+    dos_findfirst();
+}
+
+// Every name a search returns, in order, each with "/" and its size when asked.
+std::vector<std::string> search_names(const std::string& pattern, bool with_sizes) {
+    std::vector<std::string> names;
+    for (begin_search(pattern); regs.cf == 0; dos_findnext()) {
+        std::string name;
+        for (u32 i = 0; mem_read8(dta_address + 30 + i); ++i) name += static_cast<char>(mem_read8(dta_address + 30 + i));
+        names.push_back(with_sizes ? name + "/" + std::to_string(mem_read32(dta_address + 26)) : name);
+    }
+    return names;
 }
 
 class cd_image_test : public ::testing::Test {
@@ -343,6 +403,28 @@ TEST_F(cd_image_test, malformed_records_end_their_directory_without_reading_past
     EXPECT_EQ(listed(), with_z);
 }
 
+// A name holding a zero byte or a separator would read as a path of several
+// names (or as a shorter one): such a record is not listed.
+TEST_F(cd_image_test, names_holding_a_zero_byte_or_a_separator_are_not_listed) {
+    make_iso_genisoimage(tree, iso);
+    const std::vector<u8> good = load_bytes(iso);
+    const long readme = find_record(good, root_extent(good), "README.TXT;1");
+    const long fmv = find_record(good, root_extent(good), "FMV");
+    ASSERT_GT(readme, 0);
+    ASSERT_GT(fmv, 0);
+    for (const u8 bad : {u8{0}, u8{'\\'}, u8{'/'}}) {
+        std::vector<u8> image = good;
+        image[static_cast<std::size_t>(readme) + 33 + 3] = bad;  // REA?ME.TXT
+        image[static_cast<std::size_t>(fmv) + 33 + 1] = bad;     // F?V, a folder
+        save_bytes(iso, image);
+        ASSERT_EQ(cd_image_open(iso.c_str()), 1) << int{bad};
+        std::set<std::string> listed;
+        for (u32 i = 0; i < cd_root.count; ++i) listed.insert(cd_root.entries[i].path);
+        EXPECT_EQ(listed, (std::set<std::string>{"A\\B\\C\\D\\E\\F\\G\\H\\EIGHT.TXT", "DATA\\EMPTY.DAT", "NOEXT"}))
+            << int{bad};
+    }
+}
+
 TEST_F(cd_image_test, a_file_recorded_beyond_the_image_lists_but_reads_nothing) {
     make_iso_genisoimage(tree, iso);
     std::vector<u8> image = load_bytes(iso);
@@ -393,18 +475,105 @@ TEST_F(cd_image_test, drive_d_serves_the_disc_under_its_overlay) {
     EXPECT_EQ(std::string(out), folders.save + "/CD/Fmv/Logo2.avi");
 
     allocate_guest_memory();
-    dos.dta = 0x2000;
-    const char pattern[] = "D:\\FMV\\*.AVI";
-    for (u32 i = 0; i < sizeof pattern; ++i) mem_write8(0x3000 + i, static_cast<u8>(pattern[i]));
-    regs.edx = 0x3000;
-    regs.ecx = 0;
-    std::vector<std::string> names;
-    for (dos_findfirst(); regs.cf == 0; dos_findnext()) {
-        std::string name;
-        for (u32 i = 0; mem_read8(0x2000 + 30 + i); ++i) name += static_cast<char>(mem_read8(0x2000 + 30 + i));
-        names.push_back(name + "/" + std::to_string(mem_read32(0x2000 + 26)));
+    EXPECT_EQ(search_names("D:\\FMV\\*.AVI", true), (std::vector<std::string>{"LOGO2.AVI/7", "LOGO1.AVI/9000"}));
+    free_guest_memory();
+}
+
+// Folder records that point back at their own folder, at the root above it,
+// or at a folder listed before: 40 records of one folder pointing at itself
+// would name 40^8 paths. Each directory is listed once and the records that
+// point back are skipped with a log line.
+TEST_F(cd_image_test, folders_pointing_back_at_listed_folders_are_listed_once) {
+    const std::string looped = folders.root + "/looped";
+    std::map<std::string, std::string> files = {{"README.TXT", "r"}, {"A\\A.TXT", "a"}, {"B\\B.TXT", "b"}};
+    write_tree(looped, files);
+    for (int i = 0; i < 40; ++i) make_folders(looped + "/A/S" + std::to_string(10 + i));
+    make_iso_genisoimage(looped, iso, "-no-pad");
+    std::vector<u8> image = load_bytes(iso);
+    const u32 root = root_extent(image);
+    const u32 root_length = read_u32(image, 16 * 2048 + 166);
+    const long a = find_record(image, root, "A"), b = find_record(image, root, "B");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    const u32 a_extent = read_u32(image, static_cast<std::size_t>(a) + 2);
+    const u32 a_length = read_u32(image, static_cast<std::size_t>(a) + 10);
+    ASSERT_LE(a_length, 2048u);  // every record of A in its first sector
+    for (int i = 0; i < 40; ++i) {
+        const long s = find_record(image, a_extent, "S" + std::to_string(10 + i));
+        ASSERT_GT(s, 0) << i;
+        const bool to_root = i == 39;
+        put_u32_both(image, static_cast<std::size_t>(s) + 2, to_root ? root : a_extent);
+        put_u32_both(image, static_cast<std::size_t>(s) + 10, to_root ? root_length : a_length);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"LOGO2.AVI/7", "LOGO1.AVI/9000"}));
+    put_u32_both(image, static_cast<std::size_t>(b) + 2, a_extent);
+    put_u32_both(image, static_cast<std::size_t>(b) + 10, a_length);
+    ASSERT_LE(image.size(), 160u * 1024);
+    save_bytes(iso, image);
+
+    log_capture log;
+    int opened = 0;
+    const long long bytes = bytes_allocated_during([&] { opened = cd_image_open(iso.c_str()); });
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(cd_root.count, 2u);
+    std::set<std::string> listed;
+    for (u32 i = 0; i < cd_root.count; ++i) listed.insert(cd_root.entries[i].path);
+    EXPECT_EQ(listed, (std::set<std::string>{"README.TXT", "A\\A.TXT"}));
+    EXPECT_EQ(read_cd_file("A\\A.TXT"), "a");
+    if (bytes >= 0) {
+        EXPECT_LT(bytes, 256 * 1024);
+    }
+    const std::string first = "cd image: folder \\A\\S10 at sector " + std::to_string(a_extent) +
+                              " lies on a folder listed before; skipped";
+    EXPECT_TRUE(log.contains(first));
+    EXPECT_TRUE(log.contains("cd image: 41 folders in all skipped for lying on folders listed before"));
+    EXPECT_EQ(log.lines().size(), 9u);  // eight of the refusals and the count
+}
+
+// A disc whose two folders of 4096 sectors and a third hold 531,516 files in
+// all, more than cd_most_files; refused whole.
+TEST_F(cd_image_test, a_disc_naming_more_files_than_any_real_disc_is_refused) {
+    std::vector<iso_folder> disc = {{"A", std::vector<std::string>(4096 * 60 - 2, "F")},  // 34-byte records, 60 to a sector
+                                    {"B", {}},
+                                    {"C", std::vector<std::string>(40000, "F")}};
+    disc[1].files = disc[0].files;
+    ASSERT_GT(2 * disc[0].files.size() + disc[2].files.size(), cd_most_files);
+    save_bytes(iso, build_iso_bytes({}, disc));
+    log_capture log;
+    EXPECT_EQ(cd_image_open(iso.c_str()), 0);
+    EXPECT_EQ(cd_root_registered, 0u);
+    EXPECT_EQ(cd_root.count, 0u);
+    EXPECT_TRUE(log.contains("cd image: more than " + std::to_string(cd_most_files) + " files on the disc; image refused"));
+}
+
+// A folder of 3000 files, as the benchmark builds it: isoinfo reads the same
+// disc, and a search over D: returns every file once, in recorded order.
+TEST_F(cd_image_test, a_folder_of_thousands_of_files_lists_in_recorded_order) {
+    iso_folder data{"DATA", {}};
+    for (int i = 0; i < 3000; ++i) data.files.push_back("F" + std::to_string(10000 + i) + ".DAT;1");
+    save_bytes(iso, build_iso_bytes({"README.TXT;1"}, {data}));
+    ASSERT_EQ(isoinfo_files(iso).size(), 3001u);
+    map_drives(folders.game, folders.save);
+    ASSERT_EQ(cd_image_open(iso.c_str()), 1);
+    EXPECT_EQ(cd_root_list(), isoinfo_list(iso));
+    allocate_guest_memory();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) expected.push_back("F" + std::to_string(10000 + i) + ".DAT");
+    EXPECT_EQ(search_names("D:\\DATA\\*.*", false), expected);
+    free_guest_memory();
+}
+
+// A search running over the disc when the image is closed ends there.
+TEST_F(cd_image_test, a_search_over_a_closed_disc_finds_no_more_files) {
+    make_iso_genisoimage(tree, iso);
+    map_drives(folders.game, folders.save);
+    ASSERT_EQ(cd_image_open(iso.c_str()), 1);
+    allocate_guest_memory();
+    begin_search("D:\\FMV\\*.AVI");
+    EXPECT_EQ(regs.cf, 0);
+    close_cd_image();
+    dos_findnext();
+    EXPECT_EQ(regs.cf, 1);
+    EXPECT_EQ(regs.eax & 0xFFFF, 18u);
     free_guest_memory();
 }
 

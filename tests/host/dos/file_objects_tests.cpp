@@ -203,4 +203,55 @@ TEST_F(pack_root_test, lookup_and_folder_tests_on_the_virtual_root) {
     EXPECT_EQ(is_directory("<built-in>/NOPE"), 0);
 }
 
+// Lists whose names clash: a name first seen as a folder and later as a file
+// (and the reverse), a path recorded twice, empty components and a leading
+// "\". Each name is listed once, as it first appears; lookups take the first
+// entry of a path.
+TEST(pack_root_index, clashing_names_list_as_they_first_appear) {
+    unmap_drives();
+    const std::vector<u8> pack = build_pack({{"X\\A.TXT", "first", 1, 10},
+                                             {"X", "file", 2, 20},
+                                             {"B", "b", 3, 30},
+                                             {"B\\C", "c", 4, 40},
+                                             {"X\\A.TXT", "second", 5, 50},
+                                             {"D\\\\E", "e", 6, 60},
+                                             {"\\LEAD", "lead", 7, 70},
+                                             {"F\\", "f", 8, 80}});
+    ASSERT_EQ(pack_open(pack.data(), pack.size()), 1);
+    const std::vector<listed> root = {{"X", 0, 1, 1, 10}, {"B", 1, 0, 3, 30}, {"D", 0, 1, 6, 60}, {"F", 0, 1, 8, 80}};
+    EXPECT_EQ(list_folder("<built-in>"), root);
+    EXPECT_EQ(list_folder("<built-in>/X"), (std::vector<listed>{{"A.TXT", 5, 0, 1, 10}}));
+    EXPECT_EQ(list_folder("<built-in>/B"), (std::vector<listed>{{"C", 1, 0, 4, 40}}));
+    for (const char* empty : {"<built-in>/D", "<built-in>/F"}) {
+        dir_listing* listing = dir_open(empty);
+        ASSERT_NE(listing, nullptr) << empty;
+        dir_entry_info e;
+        EXPECT_EQ(dir_next(listing, &e), 0) << empty;
+        dir_close(listing);
+    }
+    for (const char* folder : {"<built-in>/X", "<built-in>/B", "<built-in>/D", "<built-in>/F"})
+        EXPECT_EQ(is_directory(folder), 1) << folder;
+    EXPECT_EQ(is_directory("<built-in>/LEAD"), 0);
+    EXPECT_EQ(dir_open("<built-in>/A.TXT"), nullptr);
+    char out[16];
+    EXPECT_EQ(lookup_dir_entry("<built-in>", "b", out, sizeof out), 1);
+    EXPECT_EQ(lookup_dir_entry("<built-in>", "LEAD", out, sizeof out), 0);
+    for (const auto& [path, bytes] : std::vector<std::pair<const char*, const char*>>{
+             {"<built-in>/x/a.txt", "first"}, {"<built-in>/X", "file"}, {"<built-in>/B", "b"}}) {
+        file_object* f = file_open(path, "rb");
+        ASSERT_NE(f, nullptr) << path;
+        EXPECT_EQ(read_all(f), bytes) << path;
+        file_close(f);
+    }
+    // A listing open while the root is indexed again ends there.
+    dir_listing* listing = dir_open("<built-in>");
+    ASSERT_NE(listing, nullptr);
+    dir_entry_info e;
+    ASSERT_EQ(dir_next(listing, &e), 1);
+    ASSERT_EQ(pack_open(pack.data(), pack.size()), 1);
+    EXPECT_EQ(dir_next(listing, &e), 0);
+    dir_close(listing);
+    unmap_drives();
+}
+
 }  // namespace
