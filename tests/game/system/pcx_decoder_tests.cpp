@@ -99,7 +99,8 @@ TEST_F(pcx_decoder_test, decoded_pictures_equal_imagemagicks_decoding_pixel_for_
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         const std::string pcx = folder + "/" + size + ".pcx", rgb = folder + "/" + size + ".rgb";
-        ASSERT_EQ(run_command("convert -seed 7 -size " + size + " plasma:fractal -colors 256 pcx:" + shell_quote(pcx)), 0);
+        const std::string picture = "-seed 7 -size " + size + " plasma:fractal -colors 256";
+        ASSERT_EQ(run_command("convert " + picture + " pcx:" + shell_quote(pcx)), 0);
         ASSERT_EQ(run_command("convert " + shell_quote(pcx) + " -depth 8 rgb:" + shell_quote(rgb)), 0);
         const std::vector<u8> file = load_bytes(pcx), reference = load_bytes(rgb);
         ASSERT_GT(file.size(), 128u + 769u);
