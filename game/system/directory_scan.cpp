@@ -1,0 +1,60 @@
+// The directory scan: the base names of the files that match a pattern, eight
+// characters each without their extensions, in directory_names for the menus
+// to show and pick by index.
+#include "game/system/directory_names.h"
+#include "game/system/entries.h"
+#include "runtime/entries.h"
+#include "runtime/rt_find_record.h"
+
+namespace krnx {
+
+namespace {
+constexpr u32 ordinary_files = 0;  // no directories, hidden or system files
+constexpr u32 stored_name_length = 8;
+}  // namespace
+
+// scan_directory (0x406cd4): EAX = file pattern (guest string with DOS
+// wildcards). Fills directory_names and directory_count in the order the DOS
+// search returns the files, at most 256; the search record lives on the guest
+// stack. Calls rt_find_first, rt_find_next, rt_return_zero. EAX may change.
+GUEST_FUNCTION(scan_directory) {
+    push32(regs.ebx);
+    push32(regs.ecx);
+    push32(regs.edx);
+    const u32 pattern = regs.eax;
+    for (u32 i = 0; i < directory_names::size; i += 4) {  // 1.
+        mem_write32(directory_names::first + i, 0x20202020);
+        back_edge();
+    }
+    mem_write32(directory_names::directory_count, 0);  // 2.
+    regs.esp -= (rt_find_record::size + 3) & ~3u;
+    const u32 record = regs.esp;
+    regs.eax = pattern;  // 3.
+    regs.edx = ordinary_files;
+    regs.ebx = record;
+    guest_call(rt_find_first, scan_directory_address);
+    while (regs.eax == 0) {  // 4.
+        const u32 count = mem_read32(directory_names::directory_count);
+        if (count >= directory_names::count) break;
+        const u32 entry = directory_names::at(count);
+        for (u32 k = 0; k < stored_name_length; ++k) {
+            const u8 c = mem_read8(record + rt_find_record::name + k);
+            if (c == 0 || c == '.') break;
+            mem_write8(entry + k, c);
+            back_edge();
+        }
+        mem_write32(directory_names::directory_count, count + 1);
+        regs.eax = record;
+        guest_call(rt_find_next, scan_directory_address);
+        back_edge();
+    }
+    regs.eax = record;  // 5.
+    guest_call(rt_return_zero, scan_directory_address);
+    regs.esp += (rt_find_record::size + 3) & ~3u;
+    regs.edx = pop32();
+    regs.ecx = pop32();
+    regs.ebx = pop32();
+    guest_return();
+}
+
+}  // namespace krnx
