@@ -173,6 +173,15 @@ int host_rename_file(const char* from, const char* to) {
     return MoveFileExW(wide_from, wide_to, 0) ? 0 : -1;
 }
 
+int host_replace_file(const char* from, const char* to) {
+    wchar_t wide_from[path_units];
+    wchar_t wide_to[path_units];
+    to_wide_path(from, wide_from);
+    to_wide_path(to, wide_to);
+    if (!wide_from[0] || !wide_to[0]) return -1;
+    return MoveFileExW(wide_from, wide_to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+}
+
 const u8* load_pack_resource(u32* size) {
     if (size) *size = 0;
     HRSRC resource = FindResourceW(nullptr, L"GAMEPAK", RT_RCDATA);

@@ -15,6 +15,7 @@ INIT_ONCE platform_once = INIT_ONCE_STATIC_INIT;
 CRITICAL_SECTION device_lock;
 i64 counter_frequency;
 std::atomic<HWND> fatal_window{nullptr};
+std::atomic<u32> fatal_pending{0};
 wchar_t fatal_buffer[1100];
 
 BOOL CALLBACK init_once(PINIT_ONCE, PVOID, PVOID*) {
@@ -79,7 +80,10 @@ void show_fatal_box_and_exit(HWND owner) {
     ExitProcess(3);
 }
 
+int fatal_error_pending() { return fatal_pending.load() != 0; }
+
 void show_fatal_and_exit(const char* message) {
+    fatal_pending.exchange(1);
     utf8_to_buffer(message, fatal_buffer, 1100);
     HWND window = fatal_window.load();
     if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
