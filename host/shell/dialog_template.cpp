@@ -80,7 +80,8 @@ void begin_dialog_template(dialog_template& t, u32 style, i16 x, i16 y, i16 cx, 
 void add_dialog_item(dialog_template& t, u32 style, i16 x, i16 y, i16 cx, i16 cy, u16 id, u16 class_atom,
                      const char16_t* text) {
     const u32 padding = t.count & 1;
-    if (t.count + padding + 13 + text_words(text) > dialog_template_words) return;
+    // Eleven words, the text, and the word of the creation data.
+    if (t.count + padding + 11 + text_words(text) + 1 > dialog_template_words) return;
     if (padding) put(t, 0);
     put(t, style & 0xFFFF);
     put(t, style >> 16);
