@@ -88,6 +88,26 @@ bool local_app_folder(wchar_t* out) {
     return true;
 }
 
+// Waits for the game thread for at most `ms` (INFINITE: for good) while
+// handling the messages other threads send to this one: a fatal box shown on
+// the game thread talks to this thread's windows as it opens.
+bool wait_for_game_thread(DWORD ms) {
+    if (!game_thread) return true;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD left = INFINITE;
+        if (ms != INFINITE) {
+            const DWORD passed = GetTickCount() - start;
+            left = passed >= ms ? 0 : ms - passed;
+        }
+        const DWORD woke = MsgWaitForMultipleObjects(1, &game_thread, FALSE, left, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) return true;
+        if (woke != WAIT_OBJECT_0 + 1) return false;  // timed out (or failed)
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+}
+
 void set_setting(const char* section, const char* key, const std::string& value) {
     if (settings_path[0]) write_setting(settings_path, section, key, value);
 }
@@ -330,9 +350,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
 
     request_quit();
     set_paused(0);
-    const bool game_thread_ended = !game_thread || WaitForSingleObject(game_thread, 2000) == WAIT_OBJECT_0;
+    const bool game_thread_ended = wait_for_game_thread(2000);
     // A fatal error on its way ends the process itself, with its box and exit code 3.
-    if (fatal_error_pending()) Sleep(INFINITE);
+    if (fatal_error_pending()) {
+        wait_for_game_thread(INFINITE);
+        ExitProcess(3);
+    }
 
     // Sound output: close_audio_output() goes here.
 

@@ -87,8 +87,10 @@ void show_fatal_and_exit(const char* message) {
     utf8_to_buffer(message, fatal_buffer, 1100);
     HWND window = fatal_window.load();
     if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        // The window shows the box and ends the process; the send comes back
+        // only when the window went away meanwhile: the box is shown here then.
         SendMessageW(window, WM_APP_FATAL, 0, 0);
-        ExitThread(3);
+        window = nullptr;
     }
     show_fatal_box_and_exit(window);
 }

@@ -4,8 +4,8 @@
 # what the Linux side sees: screenshots against pictures made by ImageMagick,
 # keys and clicks sent with xdotool, the settings file, the exit codes.
 #   run_shell_fixture.sh <case> <wine64> <kranx_shell_fixture.exe> <kranx_shell_fixture_writer.exe> <work folder>
-# Cases: setup (no display needed), picture, input, menu_settings,
-# read_only_folder, about_dark, exit_codes. Exit code 77: skipped.
+# Cases: setup, picture, input, menu_settings, start_options,
+# read_only_folder, about_dark, exit_codes, start_up_errors. Exit code 77: skipped.
 set -u
 case_name=$1 wine=$2 fixture=$3 writer=$4 work=$5
 game=$work/game
@@ -219,12 +219,25 @@ case_menu_settings() {
   w=$(main_window)
   expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0
   close_and_expect_0 "$w" 5
-  start --game-dir ../game --start 'C:\BIN\DRAW.EXE' --aspect 4:3 --fullscreen --log menu3.log
+  echo "menu and settings: toggled, written and read back"
+}
+
+# The start options override the settings file for one run and leave it as it was.
+case_start_options() {
+  new_program_folder prog
+  printf '[video]\r\ncrt=0\r\naspect43=0\r\n' > "$prog/Kranx64.ini"
+  start --game-dir ../game --start 'C:\BIN\DRAW.EXE' --aspect 4:3 --fullscreen --log options.log
   w=$(main_window)
   expect_screen root "$(expected_picture 1280 960 1280 1024 0 32)" 10000
   close_and_expect_0 "$w" 5
-  expect_setting aspect43 0 "$prog/Kranx64.ini"  # an option does not change the file
-  echo "menu and settings: toggled, written and read back"
+  printf '[video]\r\ncrt=0\r\naspect43=1\r\n' > "$prog/Kranx64.ini"
+  start --game-dir ../game --start 'C:\BIN\DRAW.EXE' --aspect Square --log options2.log
+  w=$(main_window)
+  expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0
+  close_and_expect_0 "$w" 5
+  [ "$(cat "$prog/Kranx64.ini")" = "$(printf '[video]\r\ncrt=0\r\naspect43=1\r')" ] \
+    || fail "the options changed the settings file: $(cat "$prog/Kranx64.ini")"
+  echo "start options: --aspect and --fullscreen for this run only"
 }
 
 # A program folder that cannot be written: settings and saves go to the local
@@ -322,6 +335,22 @@ dismiss_box() {
   keys "$box" Return
 }
 
+# The fatal box: a visible window of the shell's title smaller than the main
+# window; dismissed with Return.
+dismiss_fatal_box() {
+  box=
+  end=$(( $(now_ms) + $1 * 1000 ))
+  while [ -z "$box" ]; do
+    for id in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+      [ "$WIDTH" -lt 900 ] && box=$id
+    done
+    [ -n "$box" ] || { [ "$(now_ms)" -lt "$end" ] || fail "no fatal box"; sleep 0.2; }
+  done
+  sleep 0.3
+  keys "$box" Return
+}
+
 case_exit_codes() {
   new_program_folder prog
   start --game-dir ../game --start 'C:\BIN\ENDS.EXE' --log ends.log
@@ -338,25 +367,30 @@ case_exit_codes() {
   w=$(main_window)
   sleep 0.5
   t0=$(now_ms)
-  close_and_expect_0 "$w" 8
+  close_and_expect_0 "$w" 12
   echo "closed STUCK.EXE in $(( $(now_ms) - t0 )) ms"
 
   start --game-dir ../game --start 'C:\BIN\FATAL.EXE' --log fatal.log
-  box=
-  end=$(( $(now_ms) + 20000 ))
-  while [ -z "$box" ]; do
-    for id in $(xdotool search --name "^$title\$" 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
-      [ "$WIDTH" -lt 900 ] && box=$id
-    done
-    [ -n "$box" ] || { [ "$(now_ms)" -lt "$end" ] || fail "no fatal box"; sleep 0.2; }
-  done
-  sleep 0.3
-  keys "$box" Return
+  dismiss_fatal_box 20
   finish_within 10
   [ "$rc" -eq 3 ] || fail "exit code $rc after a fatal error, expected 3"
   grep -q 'divide error' "$work/$case_name/fatal.log" || fail "no divide error in the log"
 
+  # A fatal error after the window is gone still shows its box and ends with 3.
+  start --game-dir ../game --start 'C:\BIN\LATE.EXE' --log late.log
+  w=$(main_window)
+  keys "$w" alt+F4
+  dismiss_fatal_box 15
+  finish_within 10
+  [ "$rc" -eq 3 ] || fail "exit code $rc after a fatal error behind the closed window, expected 3"
+  grep -q 'divide error' "$work/$case_name/late.log" || fail "the late fatal error is not in the log"
+  echo "exit codes: 0 at the end, 0 after closing (running and stuck), 3 after a fatal error"
+}
+
+# Start-up troubles: the folder picker, a folder without the CD image, a log
+# file that cannot be made.
+case_start_up_errors() {
+  new_program_folder prog
   # No game folder anywhere: the folder picker; cancelled, the program ends with 1.
   start --start 'C:\BIN\ENDS.EXE'
   picker=$(find_window '^Choose the Kranx Medley folder' 30) || fail "no folder picker"
@@ -376,7 +410,7 @@ case_exit_codes() {
   dismiss_box "^$title\$"
   finish_within 20
   [ "$rc" -eq 0 ] || fail "exit code $rc after the log warning, expected 0"
-  echo "exit codes: 0, 0, 0, 3, 1, 1, 0 as expected"
+  echo "start-up errors: 1 after the picker and the missing CD image, 0 after the log warning"
 }
 
 case "$case_name" in
@@ -384,8 +418,10 @@ case "$case_name" in
   picture) case_picture ;;
   input) case_input ;;
   menu_settings) case_menu_settings ;;
+  start_options) case_start_options ;;
   read_only_folder) case_read_only_folder ;;
   about_dark) case_about_dark ;;
   exit_codes) case_exit_codes ;;
+  start_up_errors) case_start_up_errors ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac

@@ -3,7 +3,7 @@
 #include "tests/support/le_builder.h"
 
 const char* const fixture_program_names[fixture_program_count] = {
-    "DRAW.EXE", "ANIMATE.EXE", "INPUT.EXE", "ENDS.EXE", "FOREVER.EXE", "STUCK.EXE", "FATAL.EXE",
+    "DRAW.EXE", "ANIMATE.EXE", "INPUT.EXE", "ENDS.EXE", "FOREVER.EXE", "STUCK.EXE", "FATAL.EXE", "LATE.EXE",
 };
 
 std::vector<u8> build_fixture_program(int index) {

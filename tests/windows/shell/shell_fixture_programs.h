@@ -15,8 +15,9 @@
 //   FOREVER.EXE  runs until the window closes
 //   STUCK.EXE    never ends and never lets the time slice run
 //   FATAL.EXE    a guest divide error
+//   LATE.EXE     once the window is closed, waits until it is gone, then a divide error
 // C:\BIN\KRNX.EXE is DRAW.EXE under the game's name.
-constexpr int fixture_program_count = 7;
+constexpr int fixture_program_count = 8;
 extern const char* const fixture_program_names[fixture_program_count];
 
 // The LE file of program i: a code object whose bytes tell the programs apart.

@@ -152,6 +152,14 @@ GUEST_FUNCTION(fatal_main) {
     divide_error();
 }
 
+GUEST_FUNCTION(late_main) {
+    while (!is_quit_requested()) sleep_us(20000);
+    sleep_us(3600000);  // the window closes 3 s after the close request when the game does not end
+    regs.eax = 0x10;
+    regs.edx = 0x20;
+    divide_error();
+}
+
 namespace {
 const entry_record draw_entries[] = {{entry_address, &draw_main}};
 const entry_record animate_entries[] = {{entry_address, &animate_main}};
@@ -164,6 +172,7 @@ const entry_record ends_entries[] = {{entry_address, &ends_main}};
 const entry_record forever_entries[] = {{entry_address, &forever_main}};
 const entry_record stuck_entries[] = {{entry_address, &stuck_main}};
 const entry_record fatal_entries[] = {{entry_address, &fatal_main}};
+const entry_record late_entries[] = {{entry_address, &late_main}};
 
 char digests[fixture_program_count][41];
 
@@ -183,7 +192,7 @@ struct digest_setup {
 const program_record fixture_records[fixture_program_count] = {
     FIXTURE_RECORD(0, draw_entries),    FIXTURE_RECORD(1, animate_entries), FIXTURE_RECORD(2, input_entries),
     FIXTURE_RECORD(3, ends_entries),    FIXTURE_RECORD(4, forever_entries), FIXTURE_RECORD(5, stuck_entries),
-    FIXTURE_RECORD(6, fatal_entries),
+    FIXTURE_RECORD(6, fatal_entries),   FIXTURE_RECORD(7, late_entries),
 };
 }  // namespace
 
@@ -192,5 +201,6 @@ const dos_program_row dos_program_table[] = {
     {"C:\\BIN\\ANIMATE.EXE", &fixture_records[1]}, {"C:\\BIN\\INPUT.EXE", &fixture_records[2]},
     {"C:\\BIN\\ENDS.EXE", &fixture_records[3]},  {"C:\\BIN\\FOREVER.EXE", &fixture_records[4]},
     {"C:\\BIN\\STUCK.EXE", &fixture_records[5]}, {"C:\\BIN\\FATAL.EXE", &fixture_records[6]},
+    {"C:\\BIN\\LATE.EXE", &fixture_records[7]},
 };
 const u32 dos_program_count = sizeof dos_program_table / sizeof dos_program_table[0];
