@@ -120,9 +120,10 @@ LRESULT key_message_result(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 picture_rectangle picture_rect(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
-    // The frame's size is read without the lock: a torn pair only shifts one paint.
-    return picture_rect(client.right, client.bottom, aspect43 != 0, presentation_frame.width,
-                        presentation_frame.height);
+    frame_lock_shared();
+    const i32 width = presentation_frame.width, height = presentation_frame.height;
+    frame_unlock_shared();
+    return picture_rect(client.right, client.bottom, aspect43 != 0, width, height);
 }
 
 void paint_window(HWND window) {
