@@ -4,7 +4,7 @@
 # what the Linux side sees: screenshots against pictures made by ImageMagick,
 # keys and clicks sent with xdotool, the settings file, the exit codes.
 #   run_shell_fixture.sh <case> <wine64> <kranx_shell_fixture.exe> <kranx_shell_fixture_writer.exe> <work folder>
-# Cases: setup, picture, input, menu_settings, start_options,
+# Cases: setup, picture, input, mouse_capture, menu_settings, start_options,
 # read_only_folder, about_dark, exit_codes, start_up_errors. Exit code 77: skipped.
 set -u
 case_name=$1 wine=$2 fixture=$3 writer=$4 work=$5
@@ -191,6 +191,46 @@ case_input() {
   grep '^mouse 02' "$record" | awk '{ if ($4 < 300 || $4 > 340 || $5 < 90 || $5 > 110) exit 1 }' \
     || fail "click position: $(grep '^mouse 02' "$record")"
   echo "input: keys and clicks arrived in order"
+}
+
+# A guest that reads relative motion: the window captures the mouse, Ctrl+F10
+# releases it, a right click then does nothing and a left click takes it back,
+# neither reaching the guest.
+expect_title() {
+  end=$(( $(now_ms) + 5000 ))
+  until [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; do
+    [ "$(now_ms)" -lt "$end" ] || fail "title '$(xdotool getwindowname "$1")', expected '$2'"
+    sleep 0.1
+  done
+}
+
+case_mouse_capture() {
+  new_program_folder prog
+  start --game-dir ../game --start 'C:\BIN\RELATIVE.EXE' --log capture.log
+  w=$(main_window)
+  record=$prog/Save/INPUT.TXT
+  end=$(( $(now_ms) + 10000 ))
+  until grep -q ready "$record" 2>/dev/null; do
+    [ "$(now_ms)" -lt "$end" ] || fail "RELATIVE.EXE did not start"
+    sleep 0.1
+  done
+  xdotool windowfocus --sync "$w"
+  expect_title "$w" "$title – Ctrl+F10 releases the mouse"
+  xdotool mousemove_relative -- 40 -20
+  sleep 0.5
+  grep -q '^mouse 01' "$record" || fail "no relative motion reached the guest"
+  keys "$w" ctrl+F10
+  expect_title "$w" "$title – click the picture to play"
+  before=$(grep -c '^mouse 0[2-9a-f]\|^mouse 1' "$record")
+  xdotool mousemove --window "$w" 480 360 click 3
+  sleep 0.3
+  expect_title "$w" "$title – click the picture to play"
+  xdotool click 1
+  expect_title "$w" "$title – Ctrl+F10 releases the mouse"
+  sleep 0.3
+  [ "$(grep -c '^mouse 0[2-9a-f]\|^mouse 1' "$record")" = "$before" ] || fail "a click reached the guest while released"
+  close_and_expect_0 "$w" 5
+  echo "mouse capture: captured, released with Ctrl+F10, taken back with a left click"
 }
 
 # The system menu and the Alt keys switch, the settings file says so, and the
@@ -419,6 +459,7 @@ case "$case_name" in
   input) case_input ;;
   menu_settings) case_menu_settings ;;
   start_options) case_start_options ;;
+  mouse_capture) case_mouse_capture ;;
   read_only_folder) case_read_only_folder ;;
   about_dark) case_about_dark ;;
   exit_codes) case_exit_codes ;;

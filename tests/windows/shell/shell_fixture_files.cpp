@@ -4,6 +4,7 @@
 
 const char* const fixture_program_names[fixture_program_count] = {
     "DRAW.EXE", "ANIMATE.EXE", "INPUT.EXE", "ENDS.EXE", "FOREVER.EXE", "STUCK.EXE", "FATAL.EXE", "LATE.EXE",
+    "RELATIVE.EXE",
 };
 
 std::vector<u8> build_fixture_program(int index) {

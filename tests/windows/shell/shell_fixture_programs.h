@@ -16,8 +16,9 @@
 //   STUCK.EXE    never ends and never lets the time slice run
 //   FATAL.EXE    a guest divide error
 //   LATE.EXE     once the window is closed, waits until it is gone, then a divide error
+//   RELATIVE.EXE INPUT.EXE after placing the pointer itself: the mouse then moves relatively
 // C:\BIN\KRNX.EXE is DRAW.EXE under the game's name.
-constexpr int fixture_program_count = 8;
+constexpr int fixture_program_count = 9;
 extern const char* const fixture_program_names[fixture_program_count];
 
 // The LE file of program i: a code object whose bytes tell the programs apart.

@@ -114,7 +114,9 @@ GUEST_FUNCTION(input_mouse_handler) {
     far_return(0);
 }
 
-GUEST_FUNCTION(input_main) {
+namespace {
+// Records keys and mouse events until the window closes.
+[[noreturn]] void record_input(bool relative) {
     regs.eax = 0x0205;  // DPMI: the keyboard interrupt's handler
     regs.ebx = 0x09;
     regs.ecx = 0x170;
@@ -127,6 +129,12 @@ GUEST_FUNCTION(input_main) {
     load_seg(0, 0x170);
     regs.edx = mouse_handler_address;
     soft_int(0x33);
+    if (relative) {
+        regs.eax = 0x0004;  // the pointer placed by the program: relative motion from now on
+        regs.ecx = 320;
+        regs.edx = 100;
+        soft_int(0x33);
+    }
     input_record = "ready\n";
     write_input_record();
     for (;;) {
@@ -137,6 +145,11 @@ GUEST_FUNCTION(input_main) {
         }
     }
 }
+}  // namespace
+
+GUEST_FUNCTION(input_main) { record_input(false); }
+
+GUEST_FUNCTION(relative_main) { record_input(true); }
 
 GUEST_FUNCTION(ends_main) { regs.eax = 0; }
 
@@ -173,6 +186,11 @@ const entry_record forever_entries[] = {{entry_address, &forever_main}};
 const entry_record stuck_entries[] = {{entry_address, &stuck_main}};
 const entry_record fatal_entries[] = {{entry_address, &fatal_main}};
 const entry_record late_entries[] = {{entry_address, &late_main}};
+const entry_record relative_entries[] = {
+    {entry_address, &relative_main},
+    {key_handler_address, &input_key_handler},
+    {mouse_handler_address, &input_mouse_handler},
+};
 
 char digests[fixture_program_count][41];
 
@@ -192,7 +210,7 @@ struct digest_setup {
 const program_record fixture_records[fixture_program_count] = {
     FIXTURE_RECORD(0, draw_entries),    FIXTURE_RECORD(1, animate_entries), FIXTURE_RECORD(2, input_entries),
     FIXTURE_RECORD(3, ends_entries),    FIXTURE_RECORD(4, forever_entries), FIXTURE_RECORD(5, stuck_entries),
-    FIXTURE_RECORD(6, fatal_entries),   FIXTURE_RECORD(7, late_entries),
+    FIXTURE_RECORD(6, fatal_entries),   FIXTURE_RECORD(7, late_entries),    FIXTURE_RECORD(8, relative_entries),
 };
 }  // namespace
 
@@ -201,6 +219,6 @@ const dos_program_row dos_program_table[] = {
     {"C:\\BIN\\ANIMATE.EXE", &fixture_records[1]}, {"C:\\BIN\\INPUT.EXE", &fixture_records[2]},
     {"C:\\BIN\\ENDS.EXE", &fixture_records[3]},  {"C:\\BIN\\FOREVER.EXE", &fixture_records[4]},
     {"C:\\BIN\\STUCK.EXE", &fixture_records[5]}, {"C:\\BIN\\FATAL.EXE", &fixture_records[6]},
-    {"C:\\BIN\\LATE.EXE", &fixture_records[7]},
+    {"C:\\BIN\\LATE.EXE", &fixture_records[7]},  {"C:\\BIN\\RELATIVE.EXE", &fixture_records[8]},
 };
 const u32 dos_program_count = sizeof dos_program_table / sizeof dos_program_table[0];
