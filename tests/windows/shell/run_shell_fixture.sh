@@ -161,17 +161,23 @@ case_picture() {
   echo "picture: window, letterbox and full screen as expected"
 }
 
-# Keys and clicks reach the guest's handlers in order.
-case_input() {
+# Starts a recording program ($1, log $2) in a fresh program folder and waits
+# until it is ready: $w the main window, $record what the guest has seen.
+start_recorder() {
   new_program_folder prog
-  start --game-dir ../game --start 'C:\BIN\INPUT.EXE' --log input.log
+  start --game-dir ../game --start "C:\\BIN\\$1" --log "$2"
   w=$(main_window)
   record=$prog/Save/INPUT.TXT
   end=$(( $(now_ms) + 10000 ))
   until grep -q ready "$record" 2>/dev/null; do
-    [ "$(now_ms)" -lt "$end" ] || fail "INPUT.EXE did not start"
+    [ "$(now_ms)" -lt "$end" ] || fail "$1 did not start"
     sleep 0.1
   done
+}
+
+# Keys and clicks reach the guest's handlers in order.
+case_input() {
+  start_recorder INPUT.EXE input.log
   keys "$w" a b Return Up
   xdotool keydown Alt_L keydown x keyup x keyup Alt_L
   keys "$w" Num_Lock Num_Lock
@@ -205,15 +211,7 @@ expect_title() {
 }
 
 case_mouse_capture() {
-  new_program_folder prog
-  start --game-dir ../game --start 'C:\BIN\RELATIVE.EXE' --log capture.log
-  w=$(main_window)
-  record=$prog/Save/INPUT.TXT
-  end=$(( $(now_ms) + 10000 ))
-  until grep -q ready "$record" 2>/dev/null; do
-    [ "$(now_ms)" -lt "$end" ] || fail "RELATIVE.EXE did not start"
-    sleep 0.1
-  done
+  start_recorder RELATIVE.EXE capture.log
   xdotool windowfocus --sync "$w"
   expect_title "$w" "$title – Ctrl+F10 releases the mouse"
   xdotool mousemove_relative -- 40 -20
