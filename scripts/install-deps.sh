@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev
   g++-mingw-w64-x86-64-posix
-  wine wine64 xvfb xauth
+  wine wine64 xvfb xauth xdotool x11-utils
   xorriso genisoimage
   imagemagick vorbis-tools sox
   clang libclang-rt-14-dev

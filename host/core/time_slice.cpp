@@ -9,6 +9,7 @@
 #include "host/core/process.h"
 #include "host/core/system_services.h"
 #include "host/shell/platform.h"
+#include "host/shell/presentation.h"
 
 time_slice_clocks slice_clocks;
 
@@ -22,7 +23,6 @@ std::atomic<u32> pause_flag{0};
 
 // The frame built at each frame period.
 indexed_frame latest_frame;
-frame_observer frame_watcher = nullptr;
 
 // Delivers a hardware interrupt to a hooked vector with the depth raised.
 void deliver_hardware(u32 handler) {
@@ -105,7 +105,8 @@ bool deliver_pending_events() {
 
 bool build_due_frame(u64 now) {
     if (now < slice_clocks.next_video_frame) return false;
-    if (vga_frame(latest_frame) && frame_watcher) frame_watcher(latest_frame);
+    if (vga_frame(latest_frame))
+        hand_off_frame(latest_frame.pixels, latest_frame.width, latest_frame.height, latest_frame.palette);
     slice_clocks.next_video_frame += frame_period_us;
     if (slice_clocks.next_video_frame + 100000 < now) slice_clocks.next_video_frame = now + frame_period_us;
     return true;
@@ -164,8 +165,6 @@ void poll_idle_wait(u32 polls_without_news) {
 }
 
 void set_paused(u32 paused) { pause_flag.store(paused, std::memory_order_relaxed); }
-
-void set_frame_observer(frame_observer observer) { frame_watcher = observer; }
 
 void restart_time_slice_clocks() {
     const u64 now = clock_us();

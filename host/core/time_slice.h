@@ -23,9 +23,3 @@ void poll_idle_wait(u32 polls_without_news);
 void set_paused(u32 paused);
 // Restarts the clocks (program start and the end of a nested run).
 void restart_time_slice_clocks();
-
-// Tests watch the frames the time slice builds (graphics modes only, one call
-// per frame) through this observer.
-struct indexed_frame;
-using frame_observer = void (*)(const indexed_frame& frame);
-void set_frame_observer(frame_observer observer);

@@ -44,7 +44,7 @@ struct mouse_state {
     u16 handler_mask;  // 0: no handler
     u16 handler_selector;
     u32 handler_offset;
-    mouse_event events[mouse_event_queue_size];  // oldest first
+    struct mouse_event events[mouse_event_queue_size];  // oldest first ("struct": windows.h has a function of that name)
     i32 event_count;
     u32 last_x, last_y;  // position passed to the handler last time
     u32 handler_motion_x, handler_motion_y;  // mickeys passed in SI and DI

@@ -72,6 +72,8 @@ int host_delete_file(const char* path);
 // Renames a file or folder; 0 when done, -1 otherwise. An existing new name
 // is never replaced: the rename then fails.
 int host_rename_file(const char* from, const char* to);
+// Puts a file in another's place, replacing it when it exists; 0 when done.
+int host_replace_file(const char* from, const char* to);
 
 // ---- the built-in game files -----------------------------------------------
 

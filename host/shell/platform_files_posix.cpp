@@ -142,6 +142,11 @@ int host_rename_file(const char* from, const char* to) {
     return rename(from, to) == 0 ? 0 : -1;
 }
 
+int host_replace_file(const char* from, const char* to) {
+    if (!from || !*from || !to || !*to) return -1;
+    return rename(from, to) == 0 ? 0 : -1;
+}
+
 const u8* load_pack_resource(u32* size) {
     if (size) *size = 0;
     return nullptr;

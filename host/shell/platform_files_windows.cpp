@@ -163,14 +163,22 @@ int host_delete_file(const char* path) {
     return DeleteFileW(wide) ? 0 : -1;
 }
 
-int host_rename_file(const char* from, const char* to) {
+namespace {
+int move_file(const char* from, const char* to, DWORD flags) {
     wchar_t wide_from[path_units];
     wchar_t wide_to[path_units];
     to_wide_path(from, wide_from);
     to_wide_path(to, wide_to);
     if (!wide_from[0] || !wide_to[0]) return -1;
-    // Without MOVEFILE_REPLACE_EXISTING an existing new name makes the move fail.
-    return MoveFileExW(wide_from, wide_to, 0) ? 0 : -1;
+    return MoveFileExW(wide_from, wide_to, flags) ? 0 : -1;
+}
+}  // namespace
+
+// Without MOVEFILE_REPLACE_EXISTING an existing new name makes the move fail.
+int host_rename_file(const char* from, const char* to) { return move_file(from, to, 0); }
+
+int host_replace_file(const char* from, const char* to) {
+    return move_file(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 const u8* load_pack_resource(u32* size) {

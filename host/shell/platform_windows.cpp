@@ -16,6 +16,7 @@ CRITICAL_SECTION device_lock;
 SRWLOCK sample_ring_lock = SRWLOCK_INIT;
 i64 counter_frequency;
 std::atomic<HWND> fatal_window{nullptr};
+std::atomic<u32> fatal_pending{0};
 wchar_t fatal_buffer[1100];
 
 BOOL CALLBACK init_once(PINIT_ONCE, PVOID, PVOID*) {
@@ -84,12 +85,17 @@ void show_fatal_box_and_exit(HWND owner) {
     ExitProcess(3);
 }
 
+int fatal_error_pending() { return fatal_pending.load() != 0; }
+
 void show_fatal_and_exit(const char* message) {
+    fatal_pending.exchange(1);
     utf8_to_buffer(message, fatal_buffer, 1100);
     HWND window = fatal_window.load();
     if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        // The window shows the box and ends the process; the send comes back
+        // only when the window went away meanwhile: the box is shown here then.
         SendMessageW(window, WM_APP_FATAL, 0, 0);
-        ExitThread(3);
+        window = nullptr;
     }
     show_fatal_box_and_exit(window);
 }

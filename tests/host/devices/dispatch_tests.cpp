@@ -24,6 +24,7 @@
 #include "host/devices/pit.h"
 #include "host/devices/vga.h"
 #include "host/devices/vga_frame.h"
+#include "host/shell/presentation.h"
 #include "tests/host/devices/device_test_programs.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
@@ -40,13 +41,9 @@ constexpr u64 frame_period_us = 14286;
 constexpr local_time one_second_past_midnight{1995, 6, 9, 0, 0, 1, 5};
 constexpr local_time one_second_to_midnight{1995, 6, 9, 23, 59, 59, 5};
 
-// The frames the time slice built, the last one kept.
-std::unique_ptr<indexed_frame> watched_frame;
-u32 watched_frame_count;
-void watch_frame(const indexed_frame& frame) {
-    *watched_frame = frame;
-    ++watched_frame_count;
-}
+// The frames the time slice handed to the window.
+u32 handed_off_frames;
+void count_hand_off() { ++handed_off_frames; }
 
 class dispatch_test : public guest_fixture {
 protected:
@@ -73,7 +70,7 @@ protected:
         regs.if_ = 1;
     }
     void TearDown() override {
-        set_frame_observer(nullptr);
+        set_frame_ready_callback(nullptr);
         log_level = 0;
         reset_keyboard();
         reset_mouse_state();
@@ -356,13 +353,12 @@ void fill_linear(int x0, int y0, int x1, int y1, u8 colour) {
 }
 
 TEST_F(dispatch_test, int_10h_mode_13h_and_guest_drawing_show_in_the_next_frame_of_the_time_slice) {
-    watched_frame = std::make_unique<indexed_frame>();
-    watched_frame_count = 0;
-    set_frame_observer(watch_frame);
+    handed_off_frames = 0;
+    set_frame_ready_callback(count_hand_off);
     const std::string folder = make_test_folder("dispatch_frame");
 
     slice_at(start_us);  // due at once, but text mode builds nothing
-    EXPECT_EQ(watched_frame_count, 0u);
+    EXPECT_EQ(handed_off_frames, 0u);
 
     {
         log_capture log;
@@ -399,17 +395,17 @@ TEST_F(dispatch_test, int_10h_mode_13h_and_guest_drawing_show_in_the_next_frame_
     fill_linear(300, 0, 319, 3, 200);
 
     slice_at(start_us + frame_period_us - 1);
-    EXPECT_EQ(watched_frame_count, 0u);
+    EXPECT_EQ(handed_off_frames, 0u);
     slice_at(start_us + frame_period_us);
-    ASSERT_EQ(watched_frame_count, 1u);
-    ASSERT_EQ(watched_frame->width, 320);
-    ASSERT_EQ(watched_frame->height, 200);
+    ASSERT_EQ(handed_off_frames, 1u);
+    ASSERT_EQ(presentation_frame.width, 320);
+    ASSERT_EQ(presentation_frame.height, 200);
 
-    std::vector<u32> pixels(320 * 200);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = watched_frame->palette[watched_frame->pixels[i]];
+    // The window's picture, the DAC palette applied.
+    const u32* pixels = presentation_frame.pixels;
     const std::string built = folder + "/built.png";
     const std::string expected = folder + "/expected.png";
-    ASSERT_TRUE(write_png(built, pixels.data(), 320, 200));
+    ASSERT_TRUE(write_png(built, pixels, 320, 200));
     ASSERT_EQ(0, run_command("convert -size 320x200 xc:black +antialias" + rectangle(red, 10, 10, 99, 49) +
                             rectangle(green, 0, 100, 319, 109) + rectangle(blue, 200, 120, 319, 199) +
                             rectangle(yellow, 40, 150, 79, 179) + rectangle(brown, 300, 0, 319, 3) + " PNG24:'" +
@@ -419,11 +415,10 @@ TEST_F(dispatch_test, int_10h_mode_13h_and_guest_drawing_show_in_the_next_frame_
     // Back in text mode the next period hands nothing over.
     call_int(0x10, 0x0003);
     slice_at(start_us + 2 * frame_period_us);
-    EXPECT_EQ(watched_frame_count, 1u);
+    EXPECT_EQ(handed_off_frames, 1u);
 
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    watched_frame.reset();
 }
 
 // ---- BIOS wait and clock ------------------------------------------------------------

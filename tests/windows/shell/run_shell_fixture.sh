@@ -1,0 +1,466 @@
+#!/bin/sh
+# Drives the shell fixture (the real Kranx64 shell with test programs in place
+# of the game) under Wine on the virtual X display xvfb-run started, and checks
+# what the Linux side sees: screenshots against pictures made by ImageMagick,
+# keys and clicks sent with xdotool, the settings file, the exit codes.
+#   run_shell_fixture.sh <case> <wine64> <kranx_shell_fixture.exe> <kranx_shell_fixture_writer.exe> <work folder>
+# Cases: setup, picture, input, mouse_capture, menu_settings, start_options,
+# read_only_folder, about_dark, exit_codes, start_up_errors. Exit code 77: skipped.
+set -u
+case_name=$1 wine=$2 fixture=$3 writer=$4 work=$5
+game=$work/game
+title='Kranx Medley 64bit'
+pid=
+# A wine server left from another display would give this one's windows the
+# other display's desktop: every case starts and ends with none running.
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo true)
+stop_wineserver() { "$wineserver" -k >/dev/null 2>&1; "$wineserver" -w >/dev/null 2>&1; }
+stop_wineserver
+trap stop_wineserver EXIT
+fail() {
+  echo "FAIL ($case_name): $*"
+  for log in "$work/$case_name"/*.log; do [ -f "$log" ] && { echo "--- $log"; cat "$log"; }; done
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exit 1
+}
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# A fresh program folder holding the fixture as Kranx64.exe.
+new_program_folder() {
+  prog=$work/$case_name/$1
+  rm -rf "$prog" && mkdir -p "$prog" && cp "$fixture" "$prog/Kranx64.exe" || fail "cannot make $prog"
+}
+
+# Starts the program of $prog from the case folder with the arguments given.
+start() {
+  (cd "$work/$case_name" && exec "$wine" "$prog/Kranx64.exe" "$@" >/dev/null 2>&1) &
+  pid=$!
+}
+
+# The id of the X window whose name matches, the largest when there are several
+# (the main window rather than a box of the same title); waits up to $2 seconds.
+find_window() {
+  pattern=$1 seconds=${2:-30}
+  end=$(( $(now_ms) + seconds * 1000 ))
+  while [ "$(now_ms)" -lt "$end" ]; do
+    best= best_area=0
+    for id in $(xdotool search --name "$pattern" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+      area=$(( WIDTH * HEIGHT ))
+      [ "$area" -gt "$best_area" ] && best=$id best_area=$area
+    done
+    [ -n "$best" ] && { echo "$best"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+main_window() { find_window "^$title( –.*)?\$" "${1:-30}" || fail "no main window"; }
+
+# Waits at most $1 seconds for the program to end; its exit code in $rc.
+finish_within() {
+  end=$(( $(now_ms) + $1 * 1000 ))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$(now_ms)" -lt "$end" ] || fail "still running after $1 s"
+    sleep 0.1
+  done
+  wait "$pid"
+  rc=$?
+  pid=
+}
+
+# Gives the window the keyboard focus and types the xdotool key names.
+keys() {
+  window=$1
+  shift
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key --delay 60 "$@"
+}
+
+# Closes the main window with Alt+F4 and expects exit code 0 within $2 seconds.
+close_and_expect_0() {
+  keys "$1" alt+F4
+  finish_within "$2"
+  [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window, expected 0"
+}
+
+# Pictures made by ImageMagick from the test picture: scaled to $1 x $2 (whole
+# pixels, no smoothing) and placed at +$5+$6 on black of $3 x $4.
+expected_picture() {
+  out=$work/$case_name/expected-$1x$2-$3x$4.png
+  [ -f "$work/reference.png" ] || eval "convert $(cat "$game/picture.txt") PNG24:$work/reference.png"
+  convert -size "$3x$4" xc:black \( "$work/reference.png" -filter point -resize "$1x$2!" \) \
+    -geometry "+$5+$6" -composite PNG24:"$out"
+  echo "$out"
+}
+
+# Screenshots the window (or the root) until it differs from the expected
+# picture in at most $3 pixels; up to 5 seconds.
+expect_screen() {
+  window=$1 expected=$2 allowed=$3
+  shot=$work/$case_name/shot.png
+  end=$(( $(now_ms) + 5000 ))
+  while :; do
+    import -window "$window" PNG24:"$shot" 2>/dev/null
+    differing=$(compare -metric AE "$shot" "$expected" null: 2>&1)
+    case $differing in *[!0-9]*|'') differing=999999999 ;; esac
+    [ "$differing" -le "$allowed" ] && return 0
+    [ "$(now_ms)" -lt "$end" ] || break
+    sleep 0.2
+  done
+  cp "$shot" "$work/$case_name/failed-$(basename "$expected")"
+  fail "screen differs from $(basename "$expected") in $differing pixels (allowed $allowed)"
+}
+
+setting() { sed -n "s/^$1=\\(.*\\)\\r\$/\\1/p" "$2"; }
+expect_setting() {
+  value=$(setting "$1" "$3")
+  [ "$value" = "$2" ] || fail "$1 in $3 is '$value', expected '$2'"
+}
+
+local_app_data() {
+  for folder in "$WINEPREFIX"/drive_c/users/*/AppData/Local; do echo "$folder"; return; done
+}
+
+# ---- the cases ---------------------------------------------------------------
+
+# The game folder: the test programs as LE files and a CD image made with
+# genisoimage; a second folder without the CD image.
+case_setup() {
+  rm -rf "$work" && mkdir -p "$work/cd/FMV" "$work/nocd/BIN" || fail "cannot make $work"
+  "$wine" "$writer" "$game" >/dev/null 2>&1 || fail "the fixture writer failed"
+  echo "the shell fixture's CD" > "$work/cd/FMV/README.TXT"
+  genisoimage -quiet -o "$game/KRANX.QDV" "$work/cd" || fail "genisoimage failed"
+  cp "$game/BIN/KRNX.EXE" "$work/nocd/BIN/KRNX.EXE"
+  echo "game folder ready in $game"
+}
+
+# The picture in the window and full screen, with and without 4:3.
+case_picture() {
+  new_program_folder prog
+  start --game-dir ../game --start 'C:\BIN\DRAW.EXE' --log draw.log
+  w=$(main_window)
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "client area ${WIDTH}x$HEIGHT, expected 960x720"
+  # Edges of the picture land on whole pixels; the 4:3 stretch may round an
+  # edge row differently than ImageMagick, so a row of slack there.
+  expect_screen "$w" "$(expected_picture 960 720 960 720 0 0)" 8000
+  keys "$w" alt+a
+  expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0
+  keys "$w" alt+Return
+  expect_screen root "$(expected_picture 1280 800 1280 1024 0 112)" 0
+  keys "$w" alt+a
+  expect_screen root "$(expected_picture 1280 960 1280 1024 0 32)" 10000
+  keys "$w" alt+Return
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "back from full screen at ${WIDTH}x$HEIGHT"
+  expect_screen "$w" "$(expected_picture 960 720 960 720 0 0)" 8000
+  close_and_expect_0 "$w" 5
+  expect_setting aspect43 1 "$prog/Kranx64.ini"
+  echo "picture: window, letterbox and full screen as expected"
+}
+
+# Starts a recording program ($1, log $2) in a fresh program folder and waits
+# until it is ready: $w the main window, $record what the guest has seen.
+start_recorder() {
+  new_program_folder prog
+  start --game-dir ../game --start "C:\\BIN\\$1" --log "$2"
+  w=$(main_window)
+  record=$prog/Save/INPUT.TXT
+  end=$(( $(now_ms) + 10000 ))
+  until grep -q ready "$record" 2>/dev/null; do
+    [ "$(now_ms)" -lt "$end" ] || fail "$1 did not start"
+    sleep 0.1
+  done
+}
+
+# Keys and clicks reach the guest's handlers in order.
+case_input() {
+  start_recorder INPUT.EXE input.log
+  keys "$w" a b Return Up
+  xdotool keydown Alt_L keydown x keyup x keyup Alt_L
+  keys "$w" Num_Lock Num_Lock
+  xdotool mousemove --window "$w" 480 360 click 1 click 3
+  sleep 1
+  close_and_expect_0 "$w" 5
+  grep '^key' "$record" | tr '\n' ' ' > "$work/$case_name/keys.txt"
+  expected='key 1e key 9e key 30 key b0 key 1c key 9c key e0 key 48 key e0 key c8 key 38 key 2d key ad key b8 key 45 key c5 key 45 key c5 '
+  [ "$(cat "$work/$case_name/keys.txt")" = "$expected" ] || fail "keys: $(cat "$work/$case_name/keys.txt")"
+  # The mouse: a move, then the left and the right button pressed and released
+  # (with the moves the clicks bring left out).
+  grep '^mouse' "$record" | awk '$2 != "01" || !moved { print $2, $3; if ($2 == "01") moved = 1 }' \
+    | tr '\n' ' ' > "$work/$case_name/mouse.txt"
+  [ "$(cat "$work/$case_name/mouse.txt")" = "01 0 02 1 04 0 08 2 10 0 " ] \
+    || fail "mouse events: $(cat "$work/$case_name/mouse.txt")"
+  # The pointer went to the middle of the picture (range 0-639 x 0-199).
+  grep '^mouse 02' "$record" | awk '{ if ($4 < 300 || $4 > 340 || $5 < 90 || $5 > 110) exit 1 }' \
+    || fail "click position: $(grep '^mouse 02' "$record")"
+  echo "input: keys and clicks arrived in order"
+}
+
+# A guest that reads relative motion: the window captures the mouse, Ctrl+F10
+# releases it, a right click then does nothing and a left click takes it back,
+# neither reaching the guest.
+expect_title() {
+  end=$(( $(now_ms) + 5000 ))
+  until [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; do
+    [ "$(now_ms)" -lt "$end" ] || fail "title '$(xdotool getwindowname "$1")', expected '$2'"
+    sleep 0.1
+  done
+}
+
+case_mouse_capture() {
+  start_recorder RELATIVE.EXE capture.log
+  xdotool windowfocus --sync "$w"
+  expect_title "$w" "$title – Ctrl+F10 releases the mouse"
+  xdotool mousemove_relative -- 40 -20
+  sleep 0.5
+  grep -q '^mouse 01' "$record" || fail "no relative motion reached the guest"
+  keys "$w" ctrl+F10
+  expect_title "$w" "$title – click the picture to play"
+  before=$(grep -c '^mouse 0[2-9a-f]\|^mouse 1' "$record")
+  xdotool mousemove --window "$w" 480 360 click 3
+  sleep 0.3
+  expect_title "$w" "$title – click the picture to play"
+  xdotool click 1
+  expect_title "$w" "$title – Ctrl+F10 releases the mouse"
+  sleep 0.3
+  [ "$(grep -c '^mouse 0[2-9a-f]\|^mouse 1' "$record")" = "$before" ] || fail "a click reached the guest while released"
+  close_and_expect_0 "$w" 5
+  echo "mouse capture: captured, released with Ctrl+F10, taken back with a left click"
+}
+
+# The system menu and the Alt keys switch, the settings file says so, and the
+# next start reads it back.
+case_menu_settings() {
+  new_program_folder prog
+  start --game-dir ../game --start 'C:\BIN\DRAW.EXE' --log menu.log
+  w=$(main_window)
+  expect_screen "$w" "$(expected_picture 960 720 960 720 0 0)" 8000
+  keys "$w" alt+space
+  sleep 0.5
+  keys "$w" 4  # "&4:3 aspect correction"
+  expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0
+  expect_setting aspect43 0 "$prog/Kranx64.ini"
+  keys "$w" alt+s
+  sleep 0.3
+  expect_setting crt 1 "$prog/Kranx64.ini"
+  keys "$w" alt+space
+  sleep 0.5
+  keys "$w" f  # "&Full screen"
+  expect_screen root "$(expected_picture 1280 800 1280 1024 0 112)" 0
+  close_and_expect_0 "$w" 5
+  [ -d "$prog/Save" ] || fail "no Save folder beside the program"
+
+  start --game-dir ../game --start 'C:\BIN\DRAW.EXE' --log menu2.log
+  w=$(main_window)
+  expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0
+  close_and_expect_0 "$w" 5
+  echo "menu and settings: toggled, written and read back"
+}
+
+# The start options override the settings file for one run and leave it as it was.
+case_start_options() {
+  new_program_folder prog
+  printf '[video]\r\ncrt=0\r\naspect43=0\r\n' > "$prog/Kranx64.ini"
+  start --game-dir ../game --start 'C:\BIN\DRAW.EXE' --aspect 4:3 --fullscreen --log options.log
+  w=$(main_window)
+  expect_screen root "$(expected_picture 1280 960 1280 1024 0 32)" 10000
+  close_and_expect_0 "$w" 5
+  printf '[video]\r\ncrt=0\r\naspect43=1\r\n' > "$prog/Kranx64.ini"
+  start --game-dir ../game --start 'C:\BIN\DRAW.EXE' --aspect Square --log options2.log
+  w=$(main_window)
+  expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0
+  close_and_expect_0 "$w" 5
+  [ "$(cat "$prog/Kranx64.ini")" = "$(printf '[video]\r\ncrt=0\r\naspect43=1\r')" ] \
+    || fail "the options changed the settings file: $(cat "$prog/Kranx64.ini")"
+  echo "start options: --aspect and --fullscreen for this run only"
+}
+
+# A program folder that cannot be written: settings and saves go to the local
+# application-data folder.
+case_read_only_folder() {
+  new_program_folder prog
+  local_folder=$(local_app_data)/Kranx64
+  rm -rf "$local_folder"
+  chmod 555 "$prog"
+  immutable=
+  if touch "$prog/probe" 2>/dev/null; then
+    rm -f "$prog/probe"
+    chattr +i "$prog" 2>/dev/null && immutable=1
+    if touch "$prog/probe" 2>/dev/null; then
+      rm -f "$prog/probe"
+      [ -n "$immutable" ] && chattr -i "$prog"
+      chmod 755 "$prog"
+      echo "SKIP: cannot make a folder read-only here"
+      exit 77
+    fi
+  fi
+  start --game-dir ../game --start 'C:\BIN\DRAW.EXE' --log readonly.log
+  w=$(main_window)
+  keys "$w" alt+a
+  sleep 0.5
+  close_and_expect_0 "$w" 5
+  [ -n "$immutable" ] && chattr -i "$prog"
+  chmod 755 "$prog"
+  [ ! -e "$prog/Kranx64.ini" ] && [ ! -e "$prog/Save" ] || fail "wrote into the read-only program folder"
+  [ -f "$local_folder/Kranx64.ini" ] || fail "no settings file in $local_folder"
+  expect_setting aspect43 0 "$local_folder/Kranx64.ini"
+  rm -rf "$local_folder"
+  echo "read-only program folder: settings and saves under the local application data"
+}
+
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null; }
+
+# The About box opens from the system menu, pauses the guest, closes with
+# Escape, and follows the app theme.
+about_box_run() {
+  start --game-dir ../game --start 'C:\BIN\ANIMATE.EXE' --log "about-$1.log"
+  w=$(main_window)
+  sleep 0.5
+  keys "$w" alt+space
+  sleep 0.5
+  keys "$w" Up Return  # the last item, "&About Kranx Medley 64bit…" (Wine has an "&About Wine" of its own)
+  box=$(find_window '^About Kranx Medley 64bit v1.0.0$' 10) || fail "no About box"
+  sleep 0.5
+  import -window "$box" PNG24:"$work/$case_name/about-$1.png"
+  background=$(pixel "$work/$case_name/about-$1.png" 3 3)
+  # While the box is open the guest stands still.
+  import -window "$w" PNG24:"$work/$case_name/paused-a.png"
+  sleep 0.4
+  import -window "$w" PNG24:"$work/$case_name/paused-b.png"
+  [ "$(compare -metric AE "$work/$case_name/paused-a.png" "$work/$case_name/paused-b.png" null: 2>&1)" = 0 ] \
+    || fail "the guest ran on while the About box was open"
+  keys "$box" Escape
+  # (Without a window manager Wine takes a moment to withdraw a window.)
+  end=$(( $(now_ms) + 5000 ))
+  while [ -n "$(xdotool search --onlyvisible --name '^About Kranx Medley 64bit' 2>/dev/null)" ]; do
+    [ "$(now_ms)" -lt "$end" ] || fail "Escape left the About box open"
+    sleep 0.1
+  done
+  # And runs again once it is closed.
+  end=$(( $(now_ms) + 3000 ))
+  while :; do
+    import -window "$w" PNG24:"$work/$case_name/running.png"
+    [ "$(compare -metric AE "$work/$case_name/paused-b.png" "$work/$case_name/running.png" null: 2>&1)" != 0 ] && break
+    [ "$(now_ms)" -lt "$end" ] || fail "the guest did not resume after the About box"
+    sleep 0.1
+  done
+  close_and_expect_0 "$w" 5
+}
+
+case_about_dark() {
+  personalize='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
+  new_program_folder prog
+  "$wine" reg delete "$personalize" /v AppsUseLightTheme /f >/dev/null 2>&1
+  about_box_run light
+  light=$background
+  "$wine" reg add "$personalize" /v AppsUseLightTheme /t REG_DWORD /d 0 /f >/dev/null 2>&1 \
+    || fail "wine reg add failed"
+  about_box_run dark
+  dark=$background
+  "$wine" reg delete "$personalize" /v AppsUseLightTheme /f >/dev/null 2>&1
+  [ "$dark" = "srgb(32,32,32)" ] || fail "dark About box background is $dark"
+  [ "$light" != "$dark" ] || fail "light About box background is $light too"
+  echo "About box: paused the guest, closed with Escape, light $light and dark $dark"
+}
+
+# Box text of a small window of the shell's title: dismissed with Return.
+dismiss_box() {
+  box=$(find_window "$1" 20) || fail "no box '$1'"
+  sleep 0.3
+  keys "$box" Return
+}
+
+# The fatal box: a visible window of the shell's title smaller than the main
+# window; dismissed with Return.
+dismiss_fatal_box() {
+  box=
+  end=$(( $(now_ms) + $1 * 1000 ))
+  while [ -z "$box" ]; do
+    for id in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+      [ "$WIDTH" -lt 900 ] && box=$id
+    done
+    [ -n "$box" ] || { [ "$(now_ms)" -lt "$end" ] || fail "no fatal box"; sleep 0.2; }
+  done
+  sleep 0.3
+  keys "$box" Return
+}
+
+case_exit_codes() {
+  new_program_folder prog
+  start --game-dir ../game --start 'C:\BIN\ENDS.EXE' --log ends.log
+  finish_within 20
+  [ "$rc" -eq 0 ] || fail "exit code $rc after the program ended, expected 0"
+
+  start --game-dir ../game --start 'C:\BIN\FOREVER.EXE' --log forever.log
+  w=$(main_window)
+  t0=$(now_ms)
+  close_and_expect_0 "$w" 3
+  echo "closed FOREVER.EXE in $(( $(now_ms) - t0 )) ms"
+
+  start --game-dir ../game --start 'C:\BIN\STUCK.EXE' --log stuck.log
+  w=$(main_window)
+  sleep 0.5
+  t0=$(now_ms)
+  close_and_expect_0 "$w" 12
+  echo "closed STUCK.EXE in $(( $(now_ms) - t0 )) ms"
+
+  start --game-dir ../game --start 'C:\BIN\FATAL.EXE' --log fatal.log
+  dismiss_fatal_box 20
+  finish_within 10
+  [ "$rc" -eq 3 ] || fail "exit code $rc after a fatal error, expected 3"
+  grep -q 'divide error' "$work/$case_name/fatal.log" || fail "no divide error in the log"
+
+  # A fatal error after the window is gone still shows its box and ends with 3.
+  start --game-dir ../game --start 'C:\BIN\LATE.EXE' --log late.log
+  w=$(main_window)
+  keys "$w" alt+F4
+  dismiss_fatal_box 15
+  finish_within 10
+  [ "$rc" -eq 3 ] || fail "exit code $rc after a fatal error behind the closed window, expected 3"
+  grep -q 'divide error' "$work/$case_name/late.log" || fail "the late fatal error is not in the log"
+  echo "exit codes: 0 at the end, 0 after closing (running and stuck), 3 after a fatal error"
+}
+
+# Start-up troubles: the folder picker, a folder without the CD image, a log
+# file that cannot be made.
+case_start_up_errors() {
+  new_program_folder prog
+  # No game folder anywhere: the folder picker; cancelled, the program ends with 1.
+  start --start 'C:\BIN\ENDS.EXE'
+  picker=$(find_window '^Choose the Kranx Medley folder' 30) || fail "no folder picker"
+  sleep 0.5
+  keys "$picker" Escape
+  finish_within 10
+  [ "$rc" -eq 1 ] || fail "exit code $rc after cancelling the picker, expected 1"
+
+  # A game folder without the CD image: the error box, then 1.
+  start --game-dir ../nocd
+  dismiss_box "^$title\$"
+  finish_within 10
+  [ "$rc" -eq 1 ] || fail "exit code $rc for a folder without the CD image, expected 1"
+
+  # A log file that cannot be created: a warning, and the program runs on.
+  start --game-dir ../game --start 'C:\BIN\ENDS.EXE' --log 'no such folder/x.log'
+  dismiss_box "^$title\$"
+  finish_within 20
+  [ "$rc" -eq 0 ] || fail "exit code $rc after the log warning, expected 0"
+  echo "start-up errors: 1 after the picker and the missing CD image, 0 after the log warning"
+}
+
+case "$case_name" in
+  setup) case_setup ;;
+  picture) case_picture ;;
+  input) case_input ;;
+  menu_settings) case_menu_settings ;;
+  start_options) case_start_options ;;
+  mouse_capture) case_mouse_capture ;;
+  read_only_folder) case_read_only_folder ;;
+  about_dark) case_about_dark ;;
+  exit_codes) case_exit_codes ;;
+  start_up_errors) case_start_up_errors ;;
+  *) echo "unknown case $case_name"; exit 2 ;;
+esac

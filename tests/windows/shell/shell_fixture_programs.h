@@ -1,0 +1,35 @@
+#pragma once
+// The small programs the shell fixture runs in place of the game, as real LE
+// files: each one's bytes, its DOS path and the test picture DRAW.EXE shows.
+#include <string>
+#include <vector>
+
+#include "host/core/types.h"
+#include "tests/support/picture_files.h"
+
+// The fixture's programs, in the order of the table.
+//   DRAW.EXE     mode 13h, the test picture, then waits to be closed
+//   ANIMATE.EXE  mode 13h, the whole screen red and blue by turns with the BIOS tick
+//   INPUT.EXE    writes every scancode and mouse event it gets to C:\INPUT.TXT
+//   ENDS.EXE     ends at once (exit code 0)
+//   FOREVER.EXE  runs until the window closes
+//   STUCK.EXE    never ends and never lets the time slice run
+//   FATAL.EXE    a guest divide error
+//   LATE.EXE     once the window is closed, waits until it is gone, then a divide error
+//   RELATIVE.EXE INPUT.EXE after placing the pointer itself: the mouse then moves relatively
+// C:\BIN\KRNX.EXE is DRAW.EXE under the game's name.
+constexpr int fixture_program_count = 9;
+extern const char* const fixture_program_names[fixture_program_count];
+
+// The LE file of program i: a code object whose bytes tell the programs apart.
+std::vector<u8> build_fixture_program(int index);
+
+// The test picture: rectangles on black, 320 x 200, each a DAC colour.
+struct fixture_rectangle {
+    rgb colour;
+    int x0, y0, x1, y1;  // inclusive
+};
+extern const fixture_rectangle fixture_picture[];
+extern const int fixture_picture_count;
+// The same picture for ImageMagick's convert: the drawing arguments.
+std::string fixture_picture_convert_arguments();

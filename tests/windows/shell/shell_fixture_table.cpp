@@ -1,0 +1,224 @@
+// The shell fixture's program table: the test programs in place of the game,
+// each a hand-written recompiled function over a real LE file, registered with
+// the digest of that file.
+#include <cstdio>
+#include <string>
+
+#include "host/core/descriptors.h"
+#include "host/core/interrupts.h"
+#include "host/core/log.h"
+#include "host/core/ports.h"
+#include "host/core/programs.h"
+#include "host/core/sha1.h"
+#include "host/shell/platform.h"
+#include "tests/windows/shell/shell_fixture_programs.h"
+
+namespace {
+constexpr u32 entry_address = 0x401000;
+constexpr u32 key_handler_address = 0x401100;
+constexpr u32 mouse_handler_address = 0x401200;
+constexpr u32 name_address = 0x410000;
+constexpr u32 text_address = 0x420000;
+constexpr u32 bios_tick_count = 0x46C;
+
+void set_mode_13h() {
+    regs.eax = 0x0013;
+    soft_int(0x10);
+}
+
+void set_dac(u8 index, rgb c) {
+    port_out8(0x3C8, index);
+    port_out8(0x3C9, c.red);
+    port_out8(0x3C9, c.green);
+    port_out8(0x3C9, c.blue);
+}
+
+void fill(int x0, int y0, int x1, int y1, u8 colour) {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) mem_write8(0xA0000 + static_cast<u32>(y * 320 + x), colour);
+}
+
+[[noreturn]] void wait_for_quit() {
+    for (;;) back_edge();
+}
+
+void put_guest_string(u32 address, const std::string& text) {
+    for (char c : text) mem_write8(address++, static_cast<u8>(c));
+    mem_write8(address, 0);
+}
+
+// What INPUT.EXE has seen, one line per event; written out by its main loop.
+std::string input_record;
+bool input_changed;
+
+void write_input_record() {
+    put_guest_string(name_address, "C:\\INPUT.TXT");
+    put_guest_string(text_address, input_record);
+    regs.eax = 0x3C00;
+    regs.ecx = 0;
+    regs.edx = name_address;
+    soft_int(0x21);
+    if (regs.cf) return;
+    const u32 handle = regs.eax & 0xFFFF;
+    regs.eax = 0x4000;
+    regs.ebx = handle;
+    regs.ecx = static_cast<u32>(input_record.size());
+    regs.edx = text_address;
+    soft_int(0x21);
+    regs.eax = 0x3E00;
+    regs.ebx = handle;
+    soft_int(0x21);
+}
+
+void note(const char* format, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0) {
+    char line[64];
+    std::snprintf(line, sizeof line, format, a, b, c, d);
+    input_record += line;
+    input_changed = true;
+}
+}  // namespace
+
+GUEST_FUNCTION(draw_main) {
+    set_mode_13h();
+    for (int i = 0; i < fixture_picture_count; ++i) {
+        const fixture_rectangle& r = fixture_picture[i];
+        set_dac(static_cast<u8>(i + 1), r.colour);
+        fill(r.x0, r.y0, r.x1, r.y1, static_cast<u8>(i + 1));
+    }
+    wait_for_quit();
+}
+
+GUEST_FUNCTION(animate_main) {
+    set_mode_13h();
+    set_dac(1, rgb{63, 0, 0});
+    set_dac(2, rgb{0, 0, 63});
+    u32 shown = 0xFFFFFFFF;
+    for (;;) {
+        const u32 tick = mem_read32(bios_tick_count);
+        if (tick != shown) {
+            shown = tick;
+            fill(0, 0, 319, 199, tick & 1 ? 1 : 2);
+        }
+        back_edge();
+    }
+}
+
+GUEST_FUNCTION(input_key_handler) {
+    note("key %02x\n", port_in8(0x60));
+    port_out8(0x20, 0x20);
+    iret();
+}
+
+GUEST_FUNCTION(input_mouse_handler) {
+    note("mouse %02x %u %u %u\n", regs.eax & 0xFFFF, regs.ebx & 0xFFFF, regs.ecx & 0xFFFF, regs.edx & 0xFFFF);
+    far_return(0);
+}
+
+namespace {
+// Records keys and mouse events until the window closes.
+[[noreturn]] void record_input(bool relative) {
+    regs.eax = 0x0205;  // DPMI: the keyboard interrupt's handler
+    regs.ebx = 0x09;
+    regs.ecx = 0x170;
+    regs.edx = key_handler_address;
+    soft_int(0x31);
+    regs.eax = 0x0000;  // mouse reset
+    soft_int(0x33);
+    regs.eax = 0x000C;  // every event to the handler
+    regs.ecx = 0x7F;
+    load_seg(0, 0x170);
+    regs.edx = mouse_handler_address;
+    soft_int(0x33);
+    if (relative) {
+        regs.eax = 0x0004;  // the pointer placed by the program: relative motion from now on
+        regs.ecx = 320;
+        regs.edx = 100;
+        soft_int(0x33);
+    }
+    input_record = "ready\n";
+    write_input_record();
+    for (;;) {
+        back_edge();
+        if (input_changed) {
+            input_changed = false;
+            write_input_record();
+        }
+    }
+}
+}  // namespace
+
+GUEST_FUNCTION(input_main) { record_input(false); }
+
+GUEST_FUNCTION(relative_main) { record_input(true); }
+
+GUEST_FUNCTION(ends_main) { regs.eax = 0; }
+
+GUEST_FUNCTION(forever_main) { wait_for_quit(); }
+
+GUEST_FUNCTION(stuck_main) {
+    for (;;) sleep_us(50000);
+}
+
+GUEST_FUNCTION(fatal_main) {
+    regs.eax = 0x10;
+    regs.edx = 0x20;
+    divide_error();
+}
+
+GUEST_FUNCTION(late_main) {
+    while (!is_quit_requested()) sleep_us(20000);
+    sleep_us(3600000);  // the window closes 3 s after the close request when the game does not end
+    regs.eax = 0x10;
+    regs.edx = 0x20;
+    divide_error();
+}
+
+namespace {
+const entry_record draw_entries[] = {{entry_address, &draw_main}};
+const entry_record animate_entries[] = {{entry_address, &animate_main}};
+const entry_record input_entries[] = {
+    {entry_address, &input_main},
+    {key_handler_address, &input_key_handler},
+    {mouse_handler_address, &input_mouse_handler},
+};
+const entry_record ends_entries[] = {{entry_address, &ends_main}};
+const entry_record forever_entries[] = {{entry_address, &forever_main}};
+const entry_record stuck_entries[] = {{entry_address, &stuck_main}};
+const entry_record fatal_entries[] = {{entry_address, &fatal_main}};
+const entry_record late_entries[] = {{entry_address, &late_main}};
+const entry_record relative_entries[] = {
+    {entry_address, &relative_main},
+    {key_handler_address, &input_key_handler},
+    {mouse_handler_address, &input_mouse_handler},
+};
+
+char digests[fixture_program_count][41];
+
+// The digests of the files the fixture writer makes, computed from the same bytes.
+struct digest_setup {
+    digest_setup() {
+        for (int i = 0; i < fixture_program_count; ++i) {
+            const std::vector<u8> file = build_fixture_program(i);
+            sha1_hex(file.data(), file.size(), digests[i]);
+        }
+    }
+} digest_setup_at_start;
+
+#define FIXTURE_RECORD(index, entries) \
+    {fixture_program_names[index], digests[index], entry_address, 0x500000, entries, sizeof entries / sizeof entries[0]}
+
+const program_record fixture_records[fixture_program_count] = {
+    FIXTURE_RECORD(0, draw_entries),    FIXTURE_RECORD(1, animate_entries), FIXTURE_RECORD(2, input_entries),
+    FIXTURE_RECORD(3, ends_entries),    FIXTURE_RECORD(4, forever_entries), FIXTURE_RECORD(5, stuck_entries),
+    FIXTURE_RECORD(6, fatal_entries),   FIXTURE_RECORD(7, late_entries),    FIXTURE_RECORD(8, relative_entries),
+};
+}  // namespace
+
+const dos_program_row dos_program_table[] = {
+    {"C:\\BIN\\KRNX.EXE", &fixture_records[0]},  {"C:\\BIN\\DRAW.EXE", &fixture_records[0]},
+    {"C:\\BIN\\ANIMATE.EXE", &fixture_records[1]}, {"C:\\BIN\\INPUT.EXE", &fixture_records[2]},
+    {"C:\\BIN\\ENDS.EXE", &fixture_records[3]},  {"C:\\BIN\\FOREVER.EXE", &fixture_records[4]},
+    {"C:\\BIN\\STUCK.EXE", &fixture_records[5]}, {"C:\\BIN\\FATAL.EXE", &fixture_records[6]},
+    {"C:\\BIN\\LATE.EXE", &fixture_records[7]},  {"C:\\BIN\\RELATIVE.EXE", &fixture_records[8]},
+};
+const u32 dos_program_count = sizeof dos_program_table / sizeof dos_program_table[0];
