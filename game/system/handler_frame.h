@@ -20,5 +20,7 @@ constexpr u32 size = 0x30;  // the bytes the prologue pushes
 // DF and calls rt_load_data_segment with the handler's address as the return
 // address; handler_epilogue pops them back (the selectors through the
 // segment-load service, the saved ESP skipped) and returns from the interrupt.
+namespace krnx {
 void handler_prologue(u32 handler_address);
 void handler_epilogue();
+}  // namespace krnx
