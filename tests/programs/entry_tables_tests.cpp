@@ -27,8 +27,8 @@ TEST(entry_tables, rows_and_placeholders_of_each_program) {
     EXPECT_EQ(zuzi_program.entry_count, zuzi_entry_count);
 
     EXPECT_EQ(entry_progress_count, 24u);
-    EXPECT_EQ(total(&entry_list_counts::written), 0u);
-    EXPECT_EQ(total(&entry_list_counts::pending), 1180u);
+    EXPECT_EQ(total(&entry_list_counts::written), 35u);
+    EXPECT_EQ(total(&entry_list_counts::pending), 1145u);
 }
 
 TEST(entry_tables, are_sorted_unique_and_point_at_slots) {
@@ -69,8 +69,8 @@ TEST(entry_tables, rows_name_their_lists_addresses) {
 
 TEST(entry_tables_death_test, a_pending_function_stops_naming_itself) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(krnx::decompress(), ::testing::ExitedWithCode(3),
-                "decompress \\(guest 0040614b\\) is not recompiled yet");
+    EXPECT_EXIT(krnx::draw_frame(), ::testing::ExitedWithCode(3),
+                "draw_frame \\(guest 004052d1\\) is not recompiled yet");
     EXPECT_EXIT(rt_strcmp(), ::testing::ExitedWithCode(3), "rt_strcmp \\(guest 0043a340\\) is not recompiled yet");
 }
 
