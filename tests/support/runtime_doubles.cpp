@@ -135,6 +135,7 @@ call_interrupt_double::call_interrupt_double()
 stream_doubles::stream_doubles()
     : fopen(rt_fopen, 0,
             [](const recorded_call&) {
+                if (live_streams && live_streams->during_transfer) live_streams->during_transfer();
                 keeping_registers([] {
                     const u8 mode = mem_read8(regs.edx);
                     if (mode == 'w') return dos_call(0x3C00, 0, 0, regs.eax, 0);

@@ -57,8 +57,8 @@ struct call_interrupt_double {
 // The standard-I/O functions over DOS handles (a stream is its DOS handle):
 // rt_fopen ("r..." opens for reading, "w..." creates), rt_fseek, rt_ftell,
 // rt_fread, rt_fwrite (binary: whole items), rt_fclose, and rt_stricmp.
-// `during_transfer`, when set, runs at every rt_fread and rt_fwrite before
-// the bytes move (a slow drive).
+// `during_transfer`, when set, runs at every rt_fopen, rt_fread and rt_fwrite
+// before the drive is reached (a slow drive).
 struct stream_doubles {
     stream_doubles();
     ~stream_doubles();
