@@ -27,6 +27,28 @@ bool token_fits(u32 source, u32 stream_end, u32 (*tail)(u32)) {
 }
 }  // namespace
 
+namespace {
+// Both token readers after their register saves: EAX the address of the
+// source pointer. EBX := the token's first byte b, EAX := the value (b &
+// value_mask and the further bytes, most significant first), the pointer
+// moved past the token. ECX, EDX and ESI are used.
+void read_token(u32 (*tail)(u32), u32 value_mask) {
+    regs.esi = regs.eax;
+    regs.edx = mem_read32(regs.esi);
+    regs.ebx = mem_read8(regs.edx);
+    ++regs.edx;
+    regs.ecx = tail(regs.ebx);
+    regs.eax = regs.ebx & value_mask;
+    while (regs.ecx != 0) {
+        regs.eax = (regs.eax << 8) + mem_read8(regs.edx);
+        ++regs.edx;
+        --regs.ecx;
+        back_edge();
+    }
+    mem_write32(regs.esi, regs.edx);
+}
+}  // namespace
+
 // 0x4060a9. EAX: address of the source pointer. EAX = length, bit 31 set for
 // a back reference; the pointer moved past the token. Keeps EBX, ECX, EDX,
 // ESI, EDI.
@@ -37,25 +59,10 @@ GUEST_FUNCTION(read_length_token) {
     push32(regs.edx);
     push32(regs.esi);
     push32(regs.edi);
-    // 2.
-    regs.esi = regs.eax;
-    regs.edi = mem_read32(regs.esi);
-    regs.ebx = mem_read8(regs.edi);
-    ++regs.edi;
-    // 3.
-    regs.edx = regs.ebx >> 7;
-    regs.ecx = length_token_tail(regs.ebx);
-    regs.eax = regs.ebx & 0x1F;
-    // 4.
-    while (regs.ecx != 0) {
-        regs.eax = (regs.eax << 8) + mem_read8(regs.edi);
-        ++regs.edi;
-        --regs.ecx;
-        back_edge();
-    }
-    mem_write32(regs.esi, regs.edi);
+    // 2.-4.
+    read_token(length_token_tail, 0x1F);
     // 5.
-    regs.eax = (regs.eax + 1) | (regs.edx << 31);
+    regs.eax = (regs.eax + 1) | ((regs.ebx >> 7) << 31);
     regs.edi = pop32();
     regs.esi = pop32();
     regs.edx = pop32();
@@ -71,19 +78,7 @@ GUEST_FUNCTION(read_offset_token) {
     push32(regs.ecx);
     push32(regs.edx);
     push32(regs.esi);
-    regs.esi = regs.eax;
-    regs.edx = mem_read32(regs.esi);
-    regs.ebx = mem_read8(regs.edx);
-    ++regs.edx;
-    regs.ecx = offset_token_tail(regs.ebx);
-    regs.eax = regs.ebx & 0x3F;
-    while (regs.ecx != 0) {
-        regs.eax = (regs.eax << 8) + mem_read8(regs.edx);
-        ++regs.edx;
-        --regs.ecx;
-        back_edge();
-    }
-    mem_write32(regs.esi, regs.edx);
+    read_token(offset_token_tail, 0x3F);
     regs.eax += 1;
     regs.esi = pop32();
     regs.edx = pop32();

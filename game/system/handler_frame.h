@@ -18,9 +18,18 @@ constexpr u32 size = 0x30;  // the bytes the prologue pushes
 // The shared entry and exit sequences. handler_prologue pushes the general
 // registers (pushad order) and DS, ES, FS, GS, sets EBP to the frame, clears
 // DF and calls rt_load_data_segment with the handler's address as the return
-// address; handler_epilogue pops them back (the selectors through the
-// segment-load service, the saved ESP skipped) and returns from the interrupt.
+// address; pop_handler_frame pops them back from ESP (the selectors through
+// the segment-load service, the saved ESP skipped), and handler_epilogue does
+// that and returns from the interrupt.
 namespace krnx {
 void handler_prologue(u32 handler_address);
+void pop_handler_frame();
 void handler_epilogue();
+
+// The vector hooks of both handlers (far pointers in timer_state):
+// rt_get_interrupt_vector of `vector` into `previous`, then
+// rt_set_interrupt_vector to `handler`; and rt_set_interrupt_vector back to
+// `previous`. EAX, EBX, ECX and EDX changed.
+void hook_interrupt_vector(u32 vector, u32 handler, u32 previous, u32 caller_address);
+void restore_interrupt_vector(u32 vector, u32 previous, u32 caller_address);
 }  // namespace krnx

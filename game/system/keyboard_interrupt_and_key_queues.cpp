@@ -145,16 +145,9 @@ GUEST_FUNCTION(install_keyboard) {
     // 5.
     mem_write32(timer_state::keyboard_handler_vector + timer_state::vector_offset, keyboard_isr_address);
     mem_write16(timer_state::keyboard_handler_vector + timer_state::vector_selector, regs.cs);
-    // 6.
-    regs.eax = keyboard_vector;
-    guest_call(rt_get_interrupt_vector, install_keyboard_address);
-    mem_write32(timer_state::previous_int9_vector + timer_state::vector_offset, regs.eax);
-    mem_write16(timer_state::previous_int9_vector + timer_state::vector_selector, lo16(regs.edx));
-    // 7.
-    regs.eax = keyboard_vector;
-    regs.ebx = mem_read32(timer_state::keyboard_handler_vector + timer_state::vector_offset);
-    set_lo16(regs.ecx, mem_read16(timer_state::keyboard_handler_vector + timer_state::vector_selector));
-    guest_call(rt_set_interrupt_vector, install_keyboard_address);
+    // 6.-7.
+    hook_interrupt_vector(keyboard_vector, timer_state::keyboard_handler_vector, timer_state::previous_int9_vector,
+                          install_keyboard_address);
     // 8.
     regs.edx = pop32();
     regs.ecx = pop32();
@@ -166,10 +159,7 @@ GUEST_FUNCTION(install_keyboard) {
 GUEST_FUNCTION(remove_keyboard) {
     push32(regs.ebx);
     push32(regs.ecx);
-    regs.eax = keyboard_vector;
-    regs.ebx = mem_read32(timer_state::previous_int9_vector + timer_state::vector_offset);
-    set_lo16(regs.ecx, mem_read16(timer_state::previous_int9_vector + timer_state::vector_selector));
-    guest_call(rt_set_interrupt_vector, remove_keyboard_address);
+    restore_interrupt_vector(keyboard_vector, timer_state::previous_int9_vector, remove_keyboard_address);
     regs.ecx = pop32();
     regs.ebx = pop32();
     guest_return();

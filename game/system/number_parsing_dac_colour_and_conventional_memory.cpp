@@ -45,12 +45,26 @@ void string_to_int(u32 (*next)(u32 value), u32 (*digit)(u32 c)) {
     regs.ebx = pop32();
 }
 
-// rt_call_interrupt(31h) with the block at ESP as both input and output.
-void call_dpmi(u32 caller_address) {
+// The wrappers' request: save EBX and EDX, reserve the register block on the
+// stack, set its eax to the DPMI function and one more field, and
+// rt_call_interrupt(31h) with the block as both input and output.
+void dpmi_request(u32 function, u32 field, u32 value, u32 caller_address) {
+    push32(regs.ebx);
+    push32(regs.edx);
+    regs.esp -= rt_register_block::size;
+    mem_write32(regs.esp + rt_register_block::eax, function);
+    mem_write32(regs.esp + field, value);
     regs.eax = dpmi_interrupt;
     regs.edx = regs.esp;
     regs.ebx = regs.esp;
     guest_call(rt_call_interrupt, caller_address);
+}
+
+// Releases the block and restores EDX and EBX.
+void dpmi_release() {
+    regs.esp += rt_register_block::size;
+    regs.edx = pop32();
+    regs.ebx = pop32();
 }
 }  // namespace
 
@@ -92,15 +106,9 @@ GUEST_FUNCTION(set_dac_colour) {
 // 0x4297f2. EAX: bytes. EAX = handle (selector << 16 | segment) of a new
 // conventional block of whole paragraphs, 0 on failure. Keeps EBX and EDX.
 GUEST_FUNCTION(dos_alloc) {
-    // 1.
-    push32(regs.ebx);
-    push32(regs.edx);
-    regs.esp -= rt_register_block::size;
-    // 2.
-    mem_write32(regs.esp + rt_register_block::eax, dpmi_allocate_dos_memory);
-    mem_write32(regs.esp + rt_register_block::ebx, static_cast<u32>(static_cast<i32>(regs.eax + 15) >> 4));
-    // 3.
-    call_dpmi(dos_alloc_address);
+    // 1.-3.
+    dpmi_request(dpmi_allocate_dos_memory, rt_register_block::ebx,
+                 static_cast<u32>(static_cast<i32>(regs.eax + 15) >> 4), dos_alloc_address);
     // 4.
     if (mem_read32(regs.esp + rt_register_block::carry) != 0) {
         regs.eax = 0;
@@ -109,9 +117,7 @@ GUEST_FUNCTION(dos_alloc) {
                    mem_read16(regs.esp + rt_register_block::eax);
     }
     // 5.
-    regs.esp += rt_register_block::size;
-    regs.edx = pop32();
-    regs.ebx = pop32();
+    dpmi_release();
     guest_return();
 }
 
@@ -119,45 +125,26 @@ GUEST_FUNCTION(dos_alloc) {
 // request that cannot be granted (0 if it is, and the block stays
 // allocated). Keeps EBX and EDX.
 GUEST_FUNCTION(dos_largest_block) {
-    // 1.
-    push32(regs.ebx);
-    push32(regs.edx);
-    regs.esp -= rt_register_block::size;
-    // 2.
-    mem_write32(regs.esp + rt_register_block::eax, dpmi_allocate_dos_memory);
-    mem_write32(regs.esp + rt_register_block::ebx, oversized_paragraphs);
-    // 3.
-    call_dpmi(dos_largest_block_address);
+    // 1.-3.
+    dpmi_request(dpmi_allocate_dos_memory, rt_register_block::ebx, oversized_paragraphs, dos_largest_block_address);
     // 4.
     if (mem_read32(regs.esp + rt_register_block::carry) != 0)
         regs.eax = static_cast<u32>(mem_read16(regs.esp + rt_register_block::ebx)) << 4;
     else
         regs.eax = 0;
     // 5.
-    regs.esp += rt_register_block::size;
-    regs.edx = pop32();
-    regs.ebx = pop32();
+    dpmi_release();
     guest_return();
 }
 
 // 0x429873. EAX: handle from dos_alloc. EAX = the service's carry: 0 when the
 // block was freed. Keeps EBX and EDX.
 GUEST_FUNCTION(dos_free) {
-    // 1.
-    push32(regs.ebx);
-    push32(regs.edx);
-    regs.eax >>= 16;
-    regs.esp -= rt_register_block::size;
-    // 2.
-    mem_write32(regs.esp + rt_register_block::eax, dpmi_free_dos_memory);
-    mem_write32(regs.esp + rt_register_block::edx, regs.eax);
-    // 3.
-    call_dpmi(dos_free_address);
+    // 1.-3. The selector is the handle's high half.
+    dpmi_request(dpmi_free_dos_memory, rt_register_block::edx, regs.eax >> 16, dos_free_address);
     // 4.
     regs.eax = mem_read32(regs.esp + rt_register_block::carry);
-    regs.esp += rt_register_block::size;
-    regs.edx = pop32();
-    regs.ebx = pop32();
+    dpmi_release();
     guest_return();
 }
 

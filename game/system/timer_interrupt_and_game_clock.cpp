@@ -43,8 +43,8 @@ void handler_prologue(u32 handler_address) {
     guest_call(rt_load_data_segment, handler_address);
 }
 
-// Exit of both handlers: pop GS, FS, ES, DS, popad, iretd.
-void handler_epilogue() {
+// pop GS, FS, ES, DS; popad.
+void pop_handler_frame() {
     load_seg(seg_gs, static_cast<u16>(pop32()));
     load_seg(seg_fs, static_cast<u16>(pop32()));
     load_seg(seg_es, static_cast<u16>(pop32()));
@@ -57,7 +57,30 @@ void handler_epilogue() {
     regs.edx = pop32();
     regs.ecx = pop32();
     regs.eax = pop32();
+}
+
+// Exit of both handlers: pop the frame, iretd.
+void handler_epilogue() {
+    pop_handler_frame();
     iret();
+}
+
+void hook_interrupt_vector(u32 vector, u32 handler, u32 previous, u32 caller_address) {
+    regs.eax = vector;
+    guest_call(rt_get_interrupt_vector, caller_address);
+    mem_write32(previous + timer_state::vector_offset, regs.eax);
+    mem_write16(previous + timer_state::vector_selector, lo16(regs.edx));
+    regs.eax = vector;
+    regs.ebx = mem_read32(handler + timer_state::vector_offset);
+    set_lo16(regs.ecx, mem_read16(handler + timer_state::vector_selector));
+    guest_call(rt_set_interrupt_vector, caller_address);
+}
+
+void restore_interrupt_vector(u32 vector, u32 previous, u32 caller_address) {
+    regs.eax = vector;
+    regs.ebx = mem_read32(previous + timer_state::vector_offset);
+    set_lo16(regs.ecx, mem_read16(previous + timer_state::vector_selector));
+    guest_call(rt_set_interrupt_vector, caller_address);
 }
 
 // 0x4061e6. EAX: divisor (low 16 bits). Writes it to channel 0 with interrupts
@@ -131,16 +154,9 @@ GUEST_FUNCTION(install_timer) {
     // 4.
     mem_write32(timer_state::raw_interrupt_count, 0);
     mem_write32(timer_state::game_clock, 0);
-    // 5.
-    regs.eax = timer_vector;
-    guest_call(rt_get_interrupt_vector, install_timer_address);
-    mem_write32(timer_state::previous_int8_vector + timer_state::vector_offset, regs.eax);
-    mem_write16(timer_state::previous_int8_vector + timer_state::vector_selector, lo16(regs.edx));
-    // 6.
-    regs.eax = timer_vector;
-    regs.ebx = mem_read32(timer_state::timer_handler_vector + timer_state::vector_offset);
-    set_lo16(regs.ecx, mem_read16(timer_state::timer_handler_vector + timer_state::vector_selector));
-    guest_call(rt_set_interrupt_vector, install_timer_address);
+    // 5.-6.
+    hook_interrupt_vector(timer_vector, timer_state::timer_handler_vector, timer_state::previous_int8_vector,
+                          install_timer_address);
     // 7.
     regs.eax = game_divisor;
     guest_call(set_timer_rate, install_timer_address);
@@ -157,10 +173,7 @@ GUEST_FUNCTION(install_timer) {
 GUEST_FUNCTION(remove_timer) {
     push32(regs.ebx);
     push32(regs.ecx);
-    regs.eax = timer_vector;
-    regs.ebx = mem_read32(timer_state::previous_int8_vector + timer_state::vector_offset);
-    set_lo16(regs.ecx, mem_read16(timer_state::previous_int8_vector + timer_state::vector_selector));
-    guest_call(rt_set_interrupt_vector, remove_timer_address);
+    restore_interrupt_vector(timer_vector, timer_state::previous_int8_vector, remove_timer_address);
     regs.eax = restore_divisor;
     guest_call(set_timer_rate, remove_timer_address);
     regs.ecx = pop32();

@@ -31,21 +31,17 @@ u32 dos_call(u32 eax, u32 ebx, u32 ecx, u32 edx, u32 failure) {
 
 stream_doubles* live_streams = nullptr;
 
-void restore_handler_frame() {
-    regs.esp = regs.ebp;
-    load_seg(seg_gs, static_cast<u16>(pop32()));
-    load_seg(seg_fs, static_cast<u16>(pop32()));
-    load_seg(seg_es, static_cast<u16>(pop32()));
-    load_seg(seg_ds, static_cast<u16>(pop32()));
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.ebp = pop32();
-    pop32();
-    regs.ebx = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.eax = pop32();
+// rt_fread and rt_fwrite: int 21h 3Fh or 40h for item size x count bytes;
+// the whole items moved.
+void transfer_items(u32 dos_function) {
+    if (live_streams && live_streams->during_transfer) live_streams->during_transfer();
+    keeping_registers([dos_function] {
+        const u32 size = regs.edx, bytes = regs.edx * regs.ebx;
+        if (bytes == 0) return 0u;
+        return dos_call(dos_function, regs.ecx, bytes, regs.eax, 0) / size;
+    });
 }
+
 
 }  // namespace
 
@@ -95,7 +91,8 @@ interrupt_doubles::interrupt_doubles()
                     ADD_FAILURE() << "the chain double reaches only the host's default handlers";
                     return;
                 }
-                restore_handler_frame();
+                regs.esp = regs.ebp;
+                krnx::pop_handler_frame();
                 push32(selector);
                 push32(target);
                 far_return(0);  // runs the default handler and ends the delivery
@@ -159,24 +156,8 @@ stream_doubles::stream_doubles()
                     return static_cast<u32>(lo16(regs.edx)) << 16 | lo16(regs.eax);
                 });
             }),
-      fread(rt_fread, 0,
-            [](const recorded_call&) {
-                if (live_streams && live_streams->during_transfer) live_streams->during_transfer();
-                keeping_registers([] {
-                    const u32 size = regs.edx, bytes = regs.edx * regs.ebx;
-                    if (bytes == 0) return 0u;
-                    return dos_call(0x3F00, regs.ecx, bytes, regs.eax, 0) / size;
-                });
-            }),
-      fwrite(rt_fwrite, 0,
-             [](const recorded_call&) {
-                 if (live_streams && live_streams->during_transfer) live_streams->during_transfer();
-                 keeping_registers([] {
-                     const u32 size = regs.edx, bytes = regs.edx * regs.ebx;
-                     if (bytes == 0) return 0u;
-                     return dos_call(0x4000, regs.ecx, bytes, regs.eax, 0) / size;
-                 });
-             }),
+      fread(rt_fread, 0, [](const recorded_call&) { transfer_items(0x3F00); }),
+      fwrite(rt_fwrite, 0, [](const recorded_call&) { transfer_items(0x4000); }),
       fclose(rt_fclose, 0,
              [](const recorded_call&) {
                  keeping_registers([] { return dos_call(0x3E00, regs.eax, 0, 0, 0xFFFFFFFFu) == 0xFFFFFFFFu ? 0xFFFFFFFFu : 0; });

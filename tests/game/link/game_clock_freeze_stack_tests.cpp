@@ -52,7 +52,7 @@ TEST_F(freeze_test, a_ninth_freeze_and_a_resume_at_depth_0_end_the_game_with_sta
         message_doubles fresh;
         mem_write32(clock_freeze_stack::depth, c.depth);
         mem_write32(timer_state::game_clock, 1234);
-        guest_memory_snapshot snapshot;
+        guest_memory_snapshot snapshot(0x400000, 0x700000);
         EXPECT_EQ(run_until_exit(*c.function), 1u);
         ASSERT_EQ(fresh.printf.count(), 1u);
         EXPECT_EQ(fresh.printf.calls()[0].arguments[0], c.message);

@@ -119,7 +119,7 @@ TEST_F(keyboard_test, during_a_replay_playback_keys_are_read_and_acknowledged_bu
         eoi_writes = 0;
         mem_write32(replay_state::address, static_cast<u32>(state));
         mem_write8(key_table::first + 0x1E, 0);
-        guest_memory_snapshot snapshot;
+        guest_memory_snapshot snapshot(0x400000, 0x700000);
         type_key_event(0x1E, 1);
         type_key_event(0x1E, 0);
         EXPECT_EQ(keyboard.latch, 0x9E) << "port 60h was read";
@@ -183,7 +183,7 @@ TEST_F(key_ring_test, a_put_of_0_changes_nothing) {
         mem_write32(r.read_index, 3);
         mem_write32(r.write_index, 5);
         regs.eax = 0x4100;
-        guest_memory_snapshot snapshot;
+        guest_memory_snapshot snapshot(0x400000, 0x700000);
         ASSERT_TRUE(call_guest(*r.put));
         EXPECT_EQ(snapshot.writes_outside({{program_.initial_esp - 16, 16}}), "");
         EXPECT_EQ(regs.eax, 0x4100u);

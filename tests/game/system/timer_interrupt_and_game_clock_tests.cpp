@@ -57,7 +57,7 @@ TEST_F(timer_test, install_starts_the_clock_hooks_vector_8_and_sets_72_hz) {
     mem_write32(timer_state::raw_interrupt_count, 99);
     mem_write32(timer_state::clock_fraction, 0x1234);
     mem_write32(timer_state::chaining_fraction, 0x5678);
-    guest_memory_snapshot snapshot;
+    guest_memory_snapshot snapshot(0x400000, 0x700000);
     ASSERT_TRUE(call_guest(krnx::install_timer));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_edi, reg_esi, reg_ebp}));
 
