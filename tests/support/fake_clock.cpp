@@ -1,5 +1,9 @@
 #include "tests/support/fake_clock.h"
 
+#include "host/core/interrupts.h"
+#include "host/core/pic.h"
+#include "host/core/time_slice.h"
+#include "host/devices/keyboard.h"
 #include "host/shell/platform.h"
 
 u64 fake_clock_now;
@@ -26,6 +30,18 @@ void install_fake_clock(u64 start) {
 }
 
 void remove_fake_clock() { set_test_clock(nullptr, nullptr); }
+
+void start_interrupts_on_fake_clock(u64 start) {
+    install_fake_clock(start);
+    reset_pit();
+    reset_keyboard();
+    pic = pic_state{};
+    interrupt_depth = 0;
+    set_interrupt_jump_depth(0);
+    restart_time_slice_clocks();
+    slice_clocks.pending_timer_interrupts = 0;
+    slice_clocks.quick_calls = 0;
+}
 
 void install_fake_local_time(const local_time& fixed) {
     fake_local = fixed;

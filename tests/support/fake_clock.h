@@ -14,6 +14,12 @@ extern u64 fake_clock_read_step;
 void install_fake_clock(u64 start);
 void remove_fake_clock();
 
+// The emulated PC's interrupt sources on the fake clock from `start`: the
+// timer and keyboard controller reset, the interrupt controllers cleared, no
+// interrupt in progress, the time slice's clocks restarted with nothing
+// pending.
+void start_interrupts_on_fake_clock(u64 start);
+
 // get_local_time returns `fixed` until remove_fake_local_time.
 void install_fake_local_time(const local_time& fixed);
 void remove_fake_local_time();

@@ -1,0 +1,214 @@
+// The game's unpacker: a packed image (12-byte header, then literal runs and
+// back references) into the caller's destination, checked against the
+// stored checksum; a mismatch ends the program.
+//
+// A damaged stream is contained: the writes stop at the unpacked size and
+// the stream is read no further than the largest packed image the loader
+// takes (the staging buffer). A token that would pass that end stops the
+// unpacking, and the checksum then decides as for any other damage.
+#include "game/system/entries.h"
+#include "game/system/packed_file.h"
+#include "game/system/staging_buffer.h"
+#include "runtime/entries.h"
+
+namespace krnx {
+
+namespace {
+inline u32 rotate_left(u32 v, u32 n) { return (v << n) | (v >> (32 - n)); }
+
+// Further bytes of a token whose first byte is b.
+inline u32 length_token_tail(u32 b) { return (b >> 5) & 3; }
+inline u32 offset_token_tail(u32 b) { return b >> 6; }
+
+// Whether the token at the source pointer lies wholly below the stream end.
+bool token_fits(u32 source, u32 stream_end, u32 (*tail)(u32)) {
+    if (source >= stream_end) return false;
+    return stream_end - source > tail(mem_read8(source));
+}
+}  // namespace
+
+namespace {
+// Both token readers after their register saves: EAX the address of the
+// source pointer. EBX := the token's first byte b, EAX := the value (b &
+// value_mask and the further bytes, most significant first), the pointer
+// moved past the token. ECX, EDX and ESI are used.
+void read_token(u32 (*tail)(u32), u32 value_mask) {
+    regs.esi = regs.eax;
+    regs.edx = mem_read32(regs.esi);
+    regs.ebx = mem_read8(regs.edx);
+    ++regs.edx;
+    regs.ecx = tail(regs.ebx);
+    regs.eax = regs.ebx & value_mask;
+    while (regs.ecx != 0) {
+        regs.eax = (regs.eax << 8) + mem_read8(regs.edx);
+        ++regs.edx;
+        --regs.ecx;
+        back_edge();
+    }
+    mem_write32(regs.esi, regs.edx);
+}
+}  // namespace
+
+// 0x4060a9. EAX: address of the source pointer. EAX = length, bit 31 set for
+// a back reference; the pointer moved past the token. Keeps EBX, ECX, EDX,
+// ESI, EDI.
+GUEST_FUNCTION(read_length_token) {
+    // 1.
+    push32(regs.ebx);
+    push32(regs.ecx);
+    push32(regs.edx);
+    push32(regs.esi);
+    push32(regs.edi);
+    // 2.-4.
+    read_token(length_token_tail, 0x1F);
+    // 5.
+    regs.eax = (regs.eax + 1) | ((regs.ebx >> 7) << 31);
+    regs.edi = pop32();
+    regs.esi = pop32();
+    regs.edx = pop32();
+    regs.ecx = pop32();
+    regs.ebx = pop32();
+    guest_return();
+}
+
+// 0x4060ed. EAX: address of the source pointer. EAX = offset; the pointer
+// moved past the token. Keeps EBX, ECX, EDX, ESI.
+GUEST_FUNCTION(read_offset_token) {
+    push32(regs.ebx);
+    push32(regs.ecx);
+    push32(regs.edx);
+    push32(regs.esi);
+    read_token(offset_token_tail, 0x3F);
+    regs.eax += 1;
+    regs.esi = pop32();
+    regs.edx = pop32();
+    regs.ecx = pop32();
+    regs.ebx = pop32();
+    guest_return();
+}
+
+// 0x406122. EAX: start, EDX: byte count. EAX = EDX = the checksum. Keeps EBX
+// and ECX.
+GUEST_FUNCTION(pack_checksum) {
+    // 1.
+    push32(regs.ebx);
+    push32(regs.ecx);
+    regs.ebx = regs.edx;
+    regs.edx = 0;
+    regs.ecx = regs.eax + regs.ebx;
+    // 2.
+    while (regs.eax < regs.ecx) {
+        regs.ebx = rotate_left(regs.edx, 1);
+        regs.edx = mem_read8(regs.eax);
+        ++regs.eax;
+        regs.edx ^= regs.ebx;
+        back_edge();
+    }
+    // 3.
+    regs.eax = regs.edx;
+    regs.ecx = pop32();
+    regs.ebx = pop32();
+    guest_return();
+}
+
+// 0x40614b. EAX: packed image (header first), EDX: destination. EAX = the
+// unpacked size. Keeps EBX, ECX, ESI, EDI, EBP. Callees: read_length_token,
+// read_offset_token, pack_checksum; on a checksum mismatch rt_printf (the
+// message at 0x45058c with the stored and the computed checksum) and
+// rt_exit(1).
+GUEST_FUNCTION(decompress) {
+    // 1.
+    push32(regs.ebx);
+    push32(regs.ecx);
+    push32(regs.esi);
+    push32(regs.edi);
+    push32(regs.ebp);
+    push32(regs.eax);
+    const u32 source_pointer = regs.esp;
+    const u32 stream_end = regs.eax + staging_buffer::size;
+    // 2. The stored checksum is taken as a value before its low byte is cleared.
+    regs.esi = regs.edx;
+    regs.ebp = mem_read32(regs.eax + packed_file::checksum);
+    mem_write8(regs.eax + packed_file::checksum, 0);
+    // 3.
+    regs.edi = mem_read32(regs.eax + packed_file::unpacked_size);
+    regs.esi = regs.edx + regs.edi;
+    mem_write32(source_pointer, regs.eax + packed_file::stream);
+    // 4.
+    while (regs.edx < regs.esi) {
+        // 4.1
+        if (!token_fits(mem_read32(source_pointer), stream_end, length_token_tail)) break;
+        regs.eax = source_pointer;
+        guest_call(read_length_token, decompress_address);
+        regs.ebx = regs.eax;
+        bool cut = false;
+        if (regs.eax & packed_file::kind_back_reference) {
+            // 4.2
+            regs.ecx = regs.edx;
+            if (!token_fits(mem_read32(source_pointer), stream_end, offset_token_tail)) break;
+            regs.eax = source_pointer;
+            guest_call(read_offset_token, decompress_address);
+            regs.ecx -= regs.eax;
+            regs.ebx &= mem_read32(packed_file::back_reference_mask);
+            if (regs.ebx > regs.esi - regs.edx) {
+                regs.ebx = regs.esi - regs.edx;
+                cut = true;
+            }
+            while (regs.ebx != 0) {
+                mem_write8(regs.edx, mem_read8(regs.ecx));
+                ++regs.ecx;
+                ++regs.edx;
+                --regs.ebx;
+                back_edge();
+            }
+        } else if (regs.eax != 0) {
+            // 4.3
+            regs.ecx = mem_read32(source_pointer);
+            if (regs.ebx > regs.esi - regs.edx) {
+                regs.ebx = regs.esi - regs.edx;
+                cut = true;
+            }
+            if (regs.ebx > stream_end - regs.ecx) {
+                regs.ebx = stream_end - regs.ecx;
+                cut = true;
+            }
+            while (regs.ebx != 0) {
+                mem_write8(regs.edx, mem_read8(regs.ecx));
+                ++regs.ecx;
+                ++regs.edx;
+                --regs.ebx;
+                back_edge();
+            }
+            mem_write32(source_pointer, regs.ecx);
+        }
+        // 4.4
+        if (cut) break;
+        back_edge();
+    }
+    // 5.
+    regs.eax = regs.esi - regs.edi;
+    regs.edx = regs.edi;
+    guest_call(pack_checksum, decompress_address);
+    // 6.
+    if (regs.eax != regs.ebp) {
+        push32(regs.eax);
+        push32(regs.ebp);
+        push32(packed_file::checksum_message);
+        guest_call(rt_printf, decompress_address);
+        regs.esp += 12;
+        regs.eax = 1;
+        guest_call(rt_exit, decompress_address);
+        return;  // not reached
+    }
+    // 7.
+    regs.eax = regs.edi;
+    regs.esp += 4;
+    regs.ebp = pop32();
+    regs.edi = pop32();
+    regs.esi = pop32();
+    regs.ecx = pop32();
+    regs.ebx = pop32();
+    guest_return();
+}
+
+}  // namespace krnx
