@@ -16,6 +16,7 @@ CRITICAL_SECTION device_lock;
 i64 counter_frequency;
 std::atomic<HWND> fatal_window{nullptr};
 wchar_t fatal_buffer[1100];
+std::atomic<u32> box_exit_code{3};  // 3 after a fatal error, a program's status after its output
 
 BOOL CALLBACK init_once(PINIT_ONCE, PVOID, PVOID*) {
     InitializeCriticalSection(&device_lock);
@@ -76,15 +77,23 @@ void show_fatal_box_and_exit(HWND owner) {
     ClipCursor(nullptr);
     MessageBoxW(owner, fatal_buffer, L"Kranx Medley 64bit", MB_OK | MB_ICONERROR);
     flush_log_file();
-    ExitProcess(3);
+    ExitProcess(box_exit_code.load());
 }
 
-void show_fatal_and_exit(const char* message) {
-    utf8_to_buffer(message, fatal_buffer, 1100);
+namespace {
+// The box from the UI thread when a window is open there, else from this one.
+[[noreturn]] void show_box_and_exit(const char* text, u32 code) {
+    utf8_to_buffer(text, fatal_buffer, 1100);
+    box_exit_code.store(code);
     HWND window = fatal_window.load();
     if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
         SendMessageW(window, WM_APP_FATAL, 0, 0);
-        ExitThread(3);
+        ExitThread(code);
     }
     show_fatal_box_and_exit(window);
 }
+}  // namespace
+
+void show_fatal_and_exit(const char* message) { show_box_and_exit(message, 3); }
+
+void show_program_output_and_exit(const char* text, u32 code) { show_box_and_exit(text, code); }
