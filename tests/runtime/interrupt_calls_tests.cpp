@@ -133,7 +133,7 @@ TEST_F(interrupt_calls_test, the_register_pack_carries_every_register_and_the_fl
 TEST_F(interrupt_calls_test, a_chained_interrupt_returns_to_the_interrupted_code_with_its_registers) {
     for (u32 target : {default_handler_marker + test_vector, counting_handler_address}) {
         SCOPED_TRACE(target);
-        chain_target = target;
+        chaining_handler_target = target;
         handler_calls = chained_handler_calls = 0;
         load_seg(seg_ds, environment_selector);
         regs.eax = 0xAAAA0001;

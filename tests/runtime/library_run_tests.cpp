@@ -128,15 +128,15 @@ protected:
         exit_hook_trace.clear();
     }
     void TearDown() override {
-        parent_main = nullptr;
-        child_main = nullptr;
+        parent_main_body = nullptr;
+        child_main_body = nullptr;
         remove_fake_clock();
         unmap_drives();
     }
 };
 
 TEST_F(library_run_test, a_program_uses_files_search_environment_timer_and_a_child_and_exits_through_rt_exit) {
-    child_main = [this](u32 argc, u32 argv) -> u32 {
+    child_main_body = [this](u32 argc, u32 argv) -> u32 {
         std::vector<std::string>& into =
             seen.child_arguments.empty() ? seen.child_arguments : seen.via_path_arguments;
         into = read_arguments(argc, argv);
@@ -147,7 +147,7 @@ TEST_F(library_run_test, a_program_uses_files_search_environment_timer_and_a_chi
         print(left_open, "from the child\n");
         return 7;
     };
-    parent_main = [this](u32 argc, u32 argv) -> u32 {
+    parent_main_body = [this](u32 argc, u32 argv) -> u32 {
         next_string = strings;
         seen.parent_arguments = read_arguments(argc, argv);
         seen.parent_ds = regs.ds;
@@ -164,7 +164,7 @@ TEST_F(library_run_test, a_program_uses_files_search_environment_timer_and_a_chi
             seen.listing.push_back(read_guest_string(record + 30));
 
         // The game's timer handler: chains to the vector it found.
-        chain_target = rt_call(rt_get_interrupt_vector, 8);
+        chaining_handler_target = rt_call(rt_get_interrupt_vector, 8);
         const u32 previous_selector = regs.edx;
         rt_call(rt_set_interrupt_vector, 8, 0, chaining_handler_address, flat_code_selector);
         const u32 ticks = mem_read32(bios_tick_count);
@@ -175,7 +175,7 @@ TEST_F(library_run_test, a_program_uses_files_search_environment_timer_and_a_chi
         }
         seen.chained_calls = chained_handler_calls;
         seen.bios_ticks = mem_read32(bios_tick_count) - ticks;
-        rt_call(rt_set_interrupt_vector, 8, 0, chain_target, previous_selector);
+        rt_call(rt_set_interrupt_vector, 8, 0, chaining_handler_target, previous_selector);
 
         const u32 block = rt_call(rt_malloc, 64);
         mem_write32(block, 0xC0FFEE);

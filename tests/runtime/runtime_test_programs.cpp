@@ -8,25 +8,26 @@
 #include "host/dos/dos_int21.h"
 #include "host/dos/program_exec.h"
 #include "runtime/entries.h"
+#include "runtime/library.h"
 #include "tests/support/dos_fixtures.h"
 
-std::function<u32(u32, u32)> parent_main;
-std::function<u32(u32, u32)> child_main;
+std::function<u32(u32, u32)> parent_main_body;
+std::function<u32(u32, u32)> child_main_body;
 u32 handler_calls = 0;
 u32 chained_handler_calls = 0;
-u32 chain_target = 0;
+u32 chaining_handler_target = 0;
 guest_registers chain_seen{};
 std::string exit_hook_trace;
 guest_registers recorded_by_handler{};
 
 namespace {
 GUEST_FUNCTION(test_parent_main) {
-    regs.eax = parent_main ? parent_main(regs.eax, regs.edx) : 0;
+    regs.eax = parent_main_body ? parent_main_body(regs.eax, regs.edx) : 0;
     guest_return();
 }
 
 GUEST_FUNCTION(test_child_main) {
-    regs.eax = child_main ? child_main(regs.eax, regs.edx) : 0;
+    regs.eax = child_main_body ? child_main_body(regs.eax, regs.edx) : 0;
     guest_return();
 }
 
@@ -46,7 +47,7 @@ GUEST_FUNCTION(chaining_handler) {
     guest_call(rt_load_data_segment, chaining_handler_address + 0x10);
     chain_seen = regs;
     ++chained_handler_calls;
-    regs.eax = chain_target;
+    regs.eax = chaining_handler_target;
     regs.edx = flat_code_selector;
     regs.ebx = 0x0BAD0BAD;  // the chain puts the interrupted registers back
     guest_call(rt_chain_interrupt, chaining_handler_address + 0x18);
@@ -104,6 +105,8 @@ void runtime_fixture::SetUp() {
     image_end = 0x480000;
     dpmi_memory_init();
     build_psp(0x2000, "", "C:\\BIN\\RTMAIN.EXE");
+    // A test's process and memory may take the addresses of the test before.
+    rt_reset_state();
     handler_calls = chained_handler_calls = 0;
     exit_hook_trace.clear();
 }

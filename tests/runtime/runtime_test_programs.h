@@ -2,8 +2,8 @@
 // The test programs of the run-time library: RTMAIN.EXE (the game's layout:
 // the start-up at 0x43a564, main at 0x405e1e, standard output at 0x46464a) and
 // RTCHILD.EXE (the player's: 0x4126f0, 0x400690, 0x4237aa). Their entry
-// tables hold the real rt_startup and a test main that runs `parent_main` or
-// `child_main` and returns its result in EAX, and a few guest handlers.
+// tables hold the real rt_startup and a test main that runs `parent_main_body` or
+// `child_main_body` and returns its result in EAX, and a few guest handlers.
 // The records are run from real LE files (runtime_program_files.h) or serve
 // the fixture of the library's unit tests.
 #include <functional>
@@ -20,8 +20,8 @@ extern char rt_parent_program_sha1[41];
 extern char rt_child_program_sha1[41];
 
 // The mains' bodies: EAX = argc and EDX = argv on entry, the result is the exit status.
-extern std::function<u32(u32 argc, u32 argv)> parent_main;
-extern std::function<u32(u32 argc, u32 argv)> child_main;
+extern std::function<u32(u32 argc, u32 argv)> parent_main_body;
+extern std::function<u32(u32 argc, u32 argv)> child_main_body;
 
 // Guest handlers of RTMAIN.EXE.
 constexpr u32 counting_handler_address = 0x401000;  // counts `handler_calls`, EOI, iret
@@ -33,7 +33,7 @@ constexpr u32 recording_handler_address = 0x401060;
 extern guest_registers recorded_by_handler;
 extern u32 handler_calls;
 extern u32 chained_handler_calls;
-extern u32 chain_target;           // where the chaining handler passes the interrupt on
+extern u32 chaining_handler_target;           // where the chaining handler passes the interrupt on
 extern guest_registers chain_seen;  // the registers the chaining handler found (DS after rt_load_data_segment)
 extern std::string exit_hook_trace;
 
@@ -42,8 +42,8 @@ std::vector<std::string> read_arguments(u32 argc, u32 argv);
 
 // Unit tests of the library: RTMAIN.EXE's record made current on fresh
 // memory (game_fixture), drive C: on temporary folders, the DPMI pools above
-// an image that ends at 0x480000, and the PSP and environment built as a run
-// builds them.
+// an image that ends at 0x480000, the PSP and environment built as a run
+// builds them, and the library's state cleared as the start-up clears it.
 class runtime_fixture : public game_fixture {
 protected:
     runtime_fixture();
