@@ -53,7 +53,7 @@ u32 rt_environment_value(const char* name) {
 // block, or 0. Names are compared without regard to letter case.
 GUEST_FUNCTION(rt_getenv) {
     char name[256];
-    rt_read_string(regs.eax, name, sizeof name);
+    read_guest_string(regs.eax, name, sizeof name);
     regs.eax = rt_environment_value(name);
     guest_return();
 }

@@ -3,51 +3,51 @@
 // through the DOS extender's int 21h 25h and 35h, the data selector of the
 // interrupt handlers, the chain to a previous handler, and the critical-error
 // routine.
+#include <cstddef>
+
 #include "host/core/descriptors.h"
 #include "host/core/interrupts.h"
 #include "runtime/entries.h"
 #include "runtime/library.h"
 
 namespace {
-// `rt_register_block`: 28 bytes, u32 each.
-namespace register_block {
-constexpr u32 eax = 0, ebx = 4, ecx = 8, edx = 12, esi = 16, edi = 20, carry = 24;
-}
+// Where a block keeps each register.
+struct register_field {
+    u32 offset;
+    u32 guest_registers::*reg;
+};
+struct selector_field {
+    u32 offset;
+    u16 guest_registers::*reg;
+};
+using gr = guest_registers;
+
+// `rt_register_block`: 28 bytes, u32 each, the carry flag (0 or 1) last.
+constexpr register_field register_block[] = {{0, &gr::eax}, {4, &gr::ebx},  {8, &gr::ecx},
+                                             {12, &gr::edx}, {16, &gr::esi}, {20, &gr::edi}};
+constexpr u32 register_block_carry = 24;
 // `rt_segment_block`: 12 bytes, u16 each.
 namespace segment_block {
 constexpr u32 es = 0, cs = 2, ss = 4, ds = 6, fs = 8, gs = 10;
 }
-// The register pack of rt_call_interrupt_all: 40 bytes.
-namespace register_pack {
-constexpr u32 eax = 0, ebx = 4, ecx = 8, edx = 12, ebp = 16, esi = 20, edi = 24;
-constexpr u32 ds = 28, es = 30, fs = 32, gs = 34, flags = 36;
-}
-// `handler_frame`, from EBP up: GS, FS, ES, DS, then EDI ... EAX as pushad leaves them.
-namespace handler_frame {
-constexpr u32 gs = 0, fs = 4, es = 8, ds = 12, edi = 16, esi = 20, ebp = 24, ebx = 32, edx = 36, ecx = 40,
-              eax = 44, interrupt_frame = 48;
-}
+// The register pack of rt_call_interrupt_all: 40 bytes, the flags image last.
+constexpr register_field register_pack[] = {{0, &gr::eax},  {4, &gr::ebx},  {8, &gr::ecx}, {12, &gr::edx},
+                                            {16, &gr::ebp}, {20, &gr::esi}, {24, &gr::edi}};
+constexpr selector_field register_pack_selectors[] = {{28, &gr::ds}, {30, &gr::es}, {32, &gr::fs}, {34, &gr::gs}};
+constexpr u32 register_pack_flags = 36;
+// `handler_frame`, from EBP up: GS, FS, ES, DS, then the registers as pushad
+// leaves them (the saved ESP at 28 is not taken back), then the interrupt's frame.
+constexpr register_field handler_frame[] = {{16, &gr::edi}, {20, &gr::esi}, {24, &gr::ebp}, {32, &gr::ebx},
+                                            {36, &gr::edx}, {40, &gr::ecx}, {44, &gr::eax}};
+constexpr u32 frame_gs = 0, frame_fs = 4, frame_es = 8, frame_ds = 12, frame_interrupt = 48;
 
-// The registers of a block, on a copy of the caller's.
-guest_registers from_register_block(u32 block) {
-    guest_registers r = regs;
-    r.eax = mem_read32(block + register_block::eax);
-    r.ebx = mem_read32(block + register_block::ebx);
-    r.ecx = mem_read32(block + register_block::ecx);
-    r.edx = mem_read32(block + register_block::edx);
-    r.esi = mem_read32(block + register_block::esi);
-    r.edi = mem_read32(block + register_block::edi);
-    return r;
+template <std::size_t N>
+void load_fields(const register_field (&fields)[N], u32 at, guest_registers& into) {
+    for (const register_field& f : fields) into.*f.reg = mem_read32(at + f.offset);
 }
-
-void to_register_block(u32 block, const guest_registers& r) {
-    mem_write32(block + register_block::eax, r.eax);
-    mem_write32(block + register_block::ebx, r.ebx);
-    mem_write32(block + register_block::ecx, r.ecx);
-    mem_write32(block + register_block::edx, r.edx);
-    mem_write32(block + register_block::esi, r.esi);
-    mem_write32(block + register_block::edi, r.edi);
-    mem_write32(block + register_block::carry, r.cf);
+template <std::size_t N>
+void store_fields(const register_field (&fields)[N], u32 at, const guest_registers& from) {
+    for (const register_field& f : fields) mem_write32(at + f.offset, from.*f.reg);
 }
 
 // The segment registers loaded with selectors, on the live registers.
@@ -76,8 +76,11 @@ guest_registers interrupt_with_segments(u8 number, guest_registers r, u16 ds, u1
 // stores the resulting registers and the carry flag (0 or 1); EAX = the
 // resulting EAX. Every other register is kept.
 GUEST_FUNCTION(rt_call_interrupt) {
-    const guest_registers out = rt_interrupt(lo8(regs.eax), from_register_block(regs.edx));
-    to_register_block(regs.ebx, out);
+    guest_registers in = regs;
+    load_fields(register_block, regs.edx, in);
+    const guest_registers out = rt_interrupt(lo8(regs.eax), in);
+    store_fields(register_block, regs.ebx, out);
+    mem_write32(regs.ebx + register_block_carry, out.cf);
     regs.eax = out.eax;
     guest_return();
 }
@@ -86,10 +89,12 @@ GUEST_FUNCTION(rt_call_interrupt) {
 // DS are loaded for the interrupt and receive the resulting ES and DS.
 GUEST_FUNCTION(rt_call_interrupt_seg) {
     const u32 segments = regs.ecx;
-    const guest_registers out =
-        interrupt_with_segments(lo8(regs.eax), from_register_block(regs.edx), mem_read16(segments + segment_block::ds),
-                                mem_read16(segments + segment_block::es), regs.fs, regs.gs);
-    to_register_block(regs.ebx, out);
+    guest_registers in = regs;
+    load_fields(register_block, regs.edx, in);
+    const guest_registers out = interrupt_with_segments(lo8(regs.eax), in, mem_read16(segments + segment_block::ds),
+                                                        mem_read16(segments + segment_block::es), regs.fs, regs.gs);
+    store_fields(register_block, regs.ebx, out);
+    mem_write32(regs.ebx + register_block_carry, out.cf);
     mem_write16(segments + segment_block::es, out.es);
     mem_write16(segments + segment_block::ds, out.ds);
     regs.eax = out.eax;
@@ -101,41 +106,27 @@ GUEST_FUNCTION(rt_call_interrupt_seg) {
 // interrupt and stores every register back; EAX = the resulting EAX.
 GUEST_FUNCTION(rt_call_interrupt_all) {
     const u32 pack = regs.edx;
-    guest_registers r = regs;
-    r.eax = mem_read32(pack + register_pack::eax);
-    r.ebx = mem_read32(pack + register_pack::ebx);
-    r.ecx = mem_read32(pack + register_pack::ecx);
-    r.edx = mem_read32(pack + register_pack::edx);
-    r.ebp = mem_read32(pack + register_pack::ebp);
-    r.esi = mem_read32(pack + register_pack::esi);
-    r.edi = mem_read32(pack + register_pack::edi);
-    const u32 flags = mem_read32(pack + register_pack::flags);
-    r.cf = flags & 1;
-    r.pf = (flags >> 2) & 1;
-    r.af = (flags >> 4) & 1;
-    r.zf = (flags >> 6) & 1;
-    r.sf = (flags >> 7) & 1;
-    r.df = (flags >> 10) & 1;
-    r.of = (flags >> 11) & 1;
-    const guest_registers out = interrupt_with_segments(
-        lo8(regs.eax), r, mem_read16(pack + register_pack::ds), mem_read16(pack + register_pack::es),
-        mem_read16(pack + register_pack::fs), mem_read16(pack + register_pack::gs));
-    mem_write32(pack + register_pack::eax, out.eax);
-    mem_write32(pack + register_pack::ebx, out.ebx);
-    mem_write32(pack + register_pack::ecx, out.ecx);
-    mem_write32(pack + register_pack::edx, out.edx);
-    mem_write32(pack + register_pack::ebp, out.ebp);
-    mem_write32(pack + register_pack::esi, out.esi);
-    mem_write32(pack + register_pack::edi, out.edi);
-    mem_write16(pack + register_pack::ds, out.ds);
-    mem_write16(pack + register_pack::es, out.es);
-    mem_write16(pack + register_pack::fs, out.fs);
-    mem_write16(pack + register_pack::gs, out.gs);
+    guest_registers in = regs;
+    load_fields(register_pack, pack, in);
+    const u32 flags = mem_read32(pack + register_pack_flags);
+    in.cf = flags & 1;
+    in.pf = (flags >> 2) & 1;
+    in.af = (flags >> 4) & 1;
+    in.zf = (flags >> 6) & 1;
+    in.sf = (flags >> 7) & 1;
+    in.df = (flags >> 10) & 1;
+    in.of = (flags >> 11) & 1;
+    u16 selectors[4];
+    for (u32 i = 0; i < 4; ++i) selectors[i] = mem_read16(pack + register_pack_selectors[i].offset);
+    const guest_registers out =
+        interrupt_with_segments(lo8(regs.eax), in, selectors[0], selectors[1], selectors[2], selectors[3]);
+    store_fields(register_pack, pack, out);
+    for (const selector_field& f : register_pack_selectors) mem_write16(pack + f.offset, out.*f.reg);
     const guest_registers saved = regs;
     regs = out;
     const u32 image = pushf_value();
     regs = saved;
-    mem_write32(pack + register_pack::flags, image);
+    mem_write32(pack + register_pack_flags, image);
     regs.eax = out.eax;
     guest_return();
 }
@@ -188,18 +179,10 @@ GUEST_FUNCTION(rt_load_data_segment) {
 GUEST_FUNCTION(rt_chain_interrupt) {
     const u32 handler = regs.eax;
     const u32 frame = regs.ebp;
-    load_segments(static_cast<u16>(mem_read32(frame + handler_frame::ds)),
-                  static_cast<u16>(mem_read32(frame + handler_frame::es)),
-                  static_cast<u16>(mem_read32(frame + handler_frame::fs)),
-                  static_cast<u16>(mem_read32(frame + handler_frame::gs)));
-    regs.edi = mem_read32(frame + handler_frame::edi);
-    regs.esi = mem_read32(frame + handler_frame::esi);
-    regs.ebp = mem_read32(frame + handler_frame::ebp);
-    regs.ebx = mem_read32(frame + handler_frame::ebx);
-    regs.edx = mem_read32(frame + handler_frame::edx);
-    regs.ecx = mem_read32(frame + handler_frame::ecx);
-    regs.eax = mem_read32(frame + handler_frame::eax);
-    regs.esp = frame + handler_frame::interrupt_frame;
+    load_segments(static_cast<u16>(mem_read32(frame + frame_ds)), static_cast<u16>(mem_read32(frame + frame_es)),
+                  static_cast<u16>(mem_read32(frame + frame_fs)), static_cast<u16>(mem_read32(frame + frame_gs)));
+    load_fields(handler_frame, frame, regs);
+    regs.esp = frame + frame_interrupt;
     chain_interrupt(handler);
 }
 

@@ -62,22 +62,6 @@ guest_registers rt_scratch_registers(u32 bytes, u32& scratch_address) {
     return r;
 }
 
-void rt_read_string(u32 address, char* out, u32 capacity) {
-    u32 i = 0;
-    for (; i + 1 < capacity; ++i) {
-        const u8 c = mem_read8(address + i);
-        if (!c) break;
-        out[i] = static_cast<char>(c);
-    }
-    out[i] = 0;
-}
-
-u32 rt_write_string(u32 address, const char* text) {
-    for (; *text; ++text) mem_write8(address++, static_cast<u8>(*text));
-    mem_write8(address++, 0);
-    return address;
-}
-
 // ---- DOS files by handle ---------------------------------------------------------
 
 i32 rt_dos_open(u32 name_address, bool create, u32 access) {

@@ -5,6 +5,7 @@
 // the layout of each program, and the interrupts the library issues on a copy
 // of the guest registers. Game thread only.
 #include "host/core/guest.h"
+#include "host/dos/dos_call.h"  // the guest strings the library reads and writes
 
 constexpr u32 rt_exit_hook_capacity = 32;
 constexpr u32 rt_nesting_capacity = 8;
@@ -46,10 +47,6 @@ guest_registers rt_interrupt(u8 number, const guest_registers& in);
 // area of `bytes` under the guest stack (scratch_address receives its start).
 guest_registers rt_scratch_registers(u32 bytes, u32& scratch_address);
 
-// A guest string of at most capacity - 1 bytes, through the access rule.
-void rt_read_string(u32 address, char* out, u32 capacity);
-// Writes a string and its zero byte; the address after the zero.
-u32 rt_write_string(u32 address, const char* text);
 
 // ---- heap (heap.cpp) ---------------------------------------------------------
 // A block of at least size bytes from the running program's heap, or 0.

@@ -23,7 +23,7 @@ i32 exec(const char* path, const char* tail, u32& dos_error) {
     guest_registers r = rt_scratch_registers(path_capacity + 160, scratch);
     const u32 tail_address = scratch + path_capacity;
     const u32 block = tail_address + 132;
-    rt_write_string(scratch, path);
+    put_guest_string(scratch, path);
     const u32 length = static_cast<u32>(std::strlen(tail));
     mem_write8(tail_address, length);
     for (u32 i = 0; i < length; ++i) mem_write8(tail_address + 1 + i, static_cast<u8>(tail[i]));
@@ -56,7 +56,7 @@ bool names_a_folder(const char* name) {
 i32 spawn(u32 mode, u32 name_address, u32 first_argument) {
     if (mode != spawn_wait) return -1;
     char name[path_capacity];
-    rt_read_string(name_address, name, sizeof name);
+    read_guest_string(name_address, name, sizeof name);
     if (!name[0]) return -1;
 
     // The tail: every argument after the first (the program's own name), each after a blank.
@@ -66,7 +66,7 @@ i32 spawn(u32 mode, u32 name_address, u32 first_argument) {
         const u32 argument = mem_read32(first_argument + 4 * i);
         if (!argument || !mem_read32(first_argument)) break;
         char text[longest_tail + 2];
-        rt_read_string(argument, text, sizeof text);
+        read_guest_string(argument, text, sizeof text);
         const u32 n = static_cast<u32>(std::strlen(text));
         if (length + 1 + n > longest_tail) {
             log_line("spawn %s: the command line is longer than %u characters", name, longest_tail);
@@ -84,7 +84,7 @@ i32 spawn(u32 mode, u32 name_address, u32 first_argument) {
 
     char path_variable[256];
     if (const u32 value = rt_environment_value("PATH"))
-        rt_read_string(value, path_variable, sizeof path_variable);
+        read_guest_string(value, path_variable, sizeof path_variable);
     else
         path_variable[0] = 0;
     for (char* folder = path_variable; *folder;) {

@@ -27,7 +27,7 @@ void program_path(u32 environment, char* out) {
         out[0] = 0;
         return;
     }
-    rt_read_string(at + 3, out, path_capacity);
+    read_guest_string(at + 3, out, path_capacity);
 }
 
 // argv in one heap block: argc + 1 pointers, then the strings. EAX = argc, EDX = argv.

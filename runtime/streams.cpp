@@ -306,7 +306,7 @@ i32 close_stream(u32 s) {
 
 u32 open_stream(u32 name, u32 mode_address) {
     char mode[8];
-    rt_read_string(mode_address, mode, sizeof mode);
+    read_guest_string(mode_address, mode, sizeof mode);
     bool update = false, binary = false;
     for (const char* m = mode + 1; *m; ++m) {
         if (*m == '+') update = true;

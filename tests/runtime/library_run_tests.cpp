@@ -12,11 +12,6 @@
 #include "host/core/programs.h"
 #include "host/core/recompiled.h"
 #include "host/core/time_slice.h"
-#include "host/devices/keyboard.h"
-#include "host/devices/pit.h"
-#include "host/devices/vga.h"
-#include "host/dos/cd_image.h"
-#include "host/dos/dos_int21.h"
 #include "runtime/entries.h"
 #include "runtime/library.h"
 #include "runtime/streams.h"
@@ -116,13 +111,7 @@ protected:
                       sha1_of(folders.game + "/BIN/RTMAIN.EXE").c_str());
         std::snprintf(rt_child_program_sha1, sizeof rt_child_program_sha1, "%s",
                       sha1_of(tree + "/FMV/RTCHILD.EXE").c_str());
-        map_drives(folders.game, folders.save);
-        ASSERT_EQ(cd_image_open(iso.c_str()), 1);
-        reset_dos();
-        reset_vga();
-        reset_pit();
-        reset_keyboard();
-        install_fake_clock(1000000);
+        ASSERT_TRUE(start_game_machine(folders.game, folders.save, iso));
         slice_clocks.pending_timer_interrupts = 0;  // none left from the tests before
         chained_handler_calls = 0;
         exit_hook_trace.clear();

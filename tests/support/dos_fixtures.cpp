@@ -10,7 +10,12 @@
 #include <random>
 #include <sstream>
 
+#include "host/devices/keyboard.h"
+#include "host/devices/pit.h"
+#include "host/devices/vga.h"
 #include "host/dos/cd_image.h"
+#include "host/dos/dos_int21.h"
+#include "tests/support/fake_clock.h"
 #include "host/dos/dos_state.h"
 #include "host/dos/game_pack.h"
 
@@ -124,4 +129,15 @@ std::vector<u8> build_pack(const std::vector<pack_file>& files) {
     }
     for (const pack_file& f : files) out.insert(out.end(), f.bytes.begin(), f.bytes.end());
     return out;
+}
+
+bool start_game_machine(const std::string& game, const std::string& save, const std::string& image) {
+    map_drives(game, save);
+    if (cd_image_open(image.c_str()) != 1) return false;
+    reset_dos();
+    reset_vga();
+    reset_pit();
+    reset_keyboard();
+    install_fake_clock(1000000);
+    return true;
 }

@@ -34,6 +34,10 @@ std::map<std::string, std::string> snapshot_tree(const std::string& folder);
 // forgets any pack or CD image registered before.
 void map_drives(const std::string& game, const std::string& save);
 void unmap_drives();
+// The machine a run of the game finds: C: mapped as above, the CD image open
+// as D:, the DOS, VGA, timer and keyboard reset, the fake clock at 1 s.
+// False when the image does not open.
+bool start_game_machine(const std::string& game, const std::string& save, const std::string& image);
 
 // One file of a game-file pack.
 struct pack_file {

@@ -2,11 +2,6 @@
 
 #include <cstdio>
 
-#include "host/devices/keyboard.h"
-#include "host/devices/pit.h"
-#include "host/devices/vga.h"
-#include "host/dos/cd_image.h"
-#include "host/dos/dos_int21.h"
 #include "tests/host/core/test_programs.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/iso_fixtures.h"
@@ -46,13 +41,7 @@ void program_files_test::SetUp() {
     std::snprintf(test_child_program_sha1, sizeof test_child_program_sha1, "%s",
                   sha1_of(tree + "/FMV/CHILD.EXE").c_str());
 
-    map_drives(folders.game, folders.save);
-    ASSERT_EQ(cd_image_open(iso.c_str()), 1);
-    reset_dos();
-    reset_vga();
-    reset_pit();
-    reset_keyboard();
-    install_fake_clock(1000000);
+    ASSERT_TRUE(start_game_machine(folders.game, folders.save, iso));
     observed = run_observation{};
     scenario = run_scenario::full_run;
     child_behaviour = child_scenario::write_and_exit;
