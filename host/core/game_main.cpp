@@ -10,6 +10,7 @@
 #include "host/devices/vga.h"
 #include "host/dos/cd_audio.h"
 #include "host/dos/cd_image.h"
+#include "host/dos/dos_console.h"
 #include "host/dos/dos_state.h"
 #include "host/dos/dos_int21.h"
 #include "host/dos/drive_mapping.h"
@@ -33,6 +34,15 @@ bool open_cd_image() {
         return cd_image_open(path) != 0;
     }
     return false;
+}
+
+// Runs a command; a program that fails after printing shows what it printed
+// last, and the process ends with its status.
+u32 run_and_report(const char* command) {
+    clear_console_output();
+    const u32 code = exec_command(command);
+    if (code != 0 && console_output()[0] && !is_quit_requested()) show_program_output_and_exit(console_output(), code);
+    return code;
 }
 }  // namespace
 
@@ -64,7 +74,7 @@ u32 game_main(const launch_configuration& configuration) {
     reset_sound();
     reset_cd_audio();
 
-    if (configuration.start_command[0]) return exec_command(configuration.start_command);
+    if (configuration.start_command[0]) return run_and_report(configuration.start_command);
     if (!configuration.no_intro) {
         static const char* const intros[] = {"LOGO2", "LOGO1", "CINADD", "ARMUP"};
         for (const char* film : intros) {
@@ -75,5 +85,5 @@ u32 game_main(const launch_configuration& configuration) {
         }
     }
     if (is_quit_requested()) return 0;
-    return exec_command("C:\\BIN\\KRNX.EXE");
+    return run_and_report("C:\\BIN\\KRNX.EXE");
 }

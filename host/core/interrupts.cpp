@@ -89,6 +89,17 @@ void call_indirect_int(u32 address) {
     iret();
 }
 
+void chain_interrupt(u32 handler) {
+    if (jump_points_in_use == 0) fatal("chain to %08x outside an interrupt", handler);
+    if (is_default_handler_marker(handler)) {
+        run_default_handler(static_cast<u8>(handler));
+        iret();
+    } else {
+        call_indirect(handler);
+    }
+    std::longjmp(interrupt_jump_stack[jump_points_in_use - 1], 1);
+}
+
 void cli() { regs.if_ = 0; }
 void sti() { regs.if_ = 1; }
 

@@ -22,6 +22,12 @@ void deliver_int(u32 handler);
 void iret();
 void far_return(u32 extra_bytes);
 void call_indirect_int(u32 address);
+// Passes the interrupt being delivered on to another handler, with the
+// interrupt's own return frame at ESP, as if the interrupt had gone there: a
+// guest handler runs and returns with its iret, a default-handler marker runs
+// the host's default handler and the iret; then the delivery resumes after
+// the handler that chained. Does not return.
+[[noreturn]] void chain_interrupt(u32 handler);
 void cli();
 void sti();
 

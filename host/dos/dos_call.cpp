@@ -18,6 +18,12 @@ void read_guest_string(u32 address, char* out, std::size_t capacity) {
     out[i] = 0;
 }
 
+u32 put_guest_string(u32 address, const char* text) {
+    for (; *text; ++text) mem_write8(address++, static_cast<u8>(*text));
+    mem_write8(address++, 0);
+    return address;
+}
+
 guest_path read_guest_path(u32 address) {
     guest_path path;
     read_guest_string(address, path.text, sizeof path.text);

@@ -21,6 +21,8 @@ void dos_error(u32 code);
 
 // Reads a guest string up to its zero byte, at most capacity - 1 bytes.
 void read_guest_string(u32 address, char* out, std::size_t capacity);
+// Writes a string and its zero byte; the address after the zero.
+u32 put_guest_string(u32 address, const char* text);
 // The path a register points at (at most 299 bytes).
 struct guest_path {
     char text[dos_path_length + 1];

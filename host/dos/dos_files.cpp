@@ -1,5 +1,7 @@
 #include "host/dos/dos_files.h"
 
+#include "host/dos/dos_console.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -206,7 +208,10 @@ void dos_write() {
     const u32 buffer = regs.edx;
     const u32 count = regs.ecx;
     if (!handle->file) {
-        if (bx() == 1 || bx() == 2) log_console_output(buffer, count);
+        if (bx() == 1 || bx() == 2) {
+            log_console_output(buffer, count);
+            note_console_output(buffer, count);
+        }
         regs.eax = count;
         return succeed();
     }

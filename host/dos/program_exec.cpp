@@ -10,6 +10,7 @@
 #include "host/core/log.h"
 #include "host/core/process.h"
 #include "host/core/programs.h"
+#include "host/dos/dos_call.h"
 #include "host/dos/dos_state.h"
 #include "host/dos/drive_mapping.h"
 
@@ -22,24 +23,6 @@ const char* const environment_strings[] = {
     "COMSPEC=C:\\COMMAND.COM", "PATH=C:\\",  "DOS4G=QUIET", "BLASTER=A220 I7 D1 T4", "KRANXCFG=C:\\KRANX.CFG",
     "KRANXCD=D:",
 };
-
-// Writes a terminated string byte by byte; returns the address after its zero.
-u32 put_string(u32 address, const char* text) {
-    for (; *text; ++text) mem_write8(address++, static_cast<u8>(*text));
-    mem_write8(address++, 0);
-    return address;
-}
-
-// Reads a terminated string of at most capacity - 1 bytes from guest memory.
-void get_string(u32 address, char* out, u32 capacity) {
-    u32 i = 0;
-    for (; i + 1 < capacity; ++i) {
-        const u8 c = mem_read8(address + i);
-        if (!c) break;
-        out[i] = static_cast<char>(c);
-    }
-    out[i] = 0;
-}
 
 void upper_case(char* text) {
     for (; *text; ++text) *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
@@ -68,12 +51,12 @@ void build_psp(u32 psp_address, const char* tail, const char* dos_path) {
     mem_write8(psp_address + 0x81 + length, 0x0D);
 
     u32 address = environment_address;
-    for (const char* text : environment_strings) address = put_string(address, text);
+    for (const char* text : environment_strings) address = put_guest_string(address, text);
     mem_write8(address++, 0);
     mem_write16(address, 1);
     char normalized[300];
     dos_normalize(dos_path, normalized, sizeof normalized);
-    put_string(address + 2, normalized);
+    put_guest_string(address + 2, normalized);
 
     dos.dta = psp_address + 0x80;
 }
@@ -134,7 +117,7 @@ i32 run_command_line(const char* command) {
 
 void dos_exec() {
     char path[300];
-    get_string(regs.edx, path, sizeof path);
+    read_guest_string(regs.edx, path, sizeof path);
 
     const u32 block = regs.ebx + regs.es_base;
     const u32 tail_address = selector_base(mem_read16(block + 0x0A)) + mem_read32(block + 0x06);

@@ -44,6 +44,10 @@ void close_log_file();
 // Shows the message as a fatal error and ends the process with exit code 3.
 [[noreturn]] void show_fatal_and_exit(const char* message);
 
+// Shows what a program printed before it failed, in the fatal error's box
+// (standard error on POSIX), and ends the process with the program's status.
+[[noreturn]] void show_program_output_and_exit(const char* text, u32 code);
+
 // The quit flag: set once (window closed, message loop ended), never cleared.
 void request_quit();
 int is_quit_requested();

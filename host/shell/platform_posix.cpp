@@ -42,6 +42,13 @@ void lock_sample_ring() { sample_ring_mutex.lock(); }
 
 void unlock_sample_ring() { sample_ring_mutex.unlock(); }
 
+void show_program_output_and_exit(const char* text, u32 code) {
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+    flush_log_file();
+    std::_Exit(static_cast<int>(code));
+}
+
 void show_fatal_and_exit(const char* message) {
     std::fprintf(stderr, "Kranx Medley 64bit: %s\n", message);
     std::fflush(stderr);

@@ -18,6 +18,7 @@ i64 counter_frequency;
 std::atomic<HWND> fatal_window{nullptr};
 std::atomic<u32> fatal_pending{0};
 wchar_t fatal_buffer[1100];
+std::atomic<u32> box_exit_code{3};  // 3 after a fatal error, a program's status after its output
 
 BOOL CALLBACK init_once(PINIT_ONCE, PVOID, PVOID*) {
     InitializeCriticalSection(&device_lock);
@@ -82,14 +83,17 @@ void show_fatal_box_and_exit(HWND owner) {
     ClipCursor(nullptr);
     MessageBoxW(owner, fatal_buffer, L"Kranx Medley 64bit", MB_OK | MB_ICONERROR);
     flush_log_file();
-    ExitProcess(3);
+    ExitProcess(box_exit_code.load());
 }
 
 int fatal_error_pending() { return fatal_pending.load() != 0; }
 
-void show_fatal_and_exit(const char* message) {
+namespace {
+// The box from the UI thread when a window is open there, else from this one.
+[[noreturn]] void show_box_and_exit(const char* text, u32 code) {
     fatal_pending.exchange(1);
-    utf8_to_buffer(message, fatal_buffer, 1100);
+    utf8_to_buffer(text, fatal_buffer, 1100);
+    box_exit_code.store(code);
     HWND window = fatal_window.load();
     if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
         // The window shows the box and ends the process; the send comes back
@@ -99,3 +103,8 @@ void show_fatal_and_exit(const char* message) {
     }
     show_fatal_box_and_exit(window);
 }
+}  // namespace
+
+void show_fatal_and_exit(const char* message) { show_box_and_exit(message, 3); }
+
+void show_program_output_and_exit(const char* text, u32 code) { show_box_and_exit(text, code); }

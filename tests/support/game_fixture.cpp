@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "host/core/descriptors.h"
-#include "programs/program_records.h"
+#include "host/core/programs.h"
 #include "tests/support/guest_fixture.h"
 
 // ---- registers ---------------------------------------------------------------
@@ -39,8 +39,6 @@ const char* register_label(guest_register_name r) {
 // ---- the fixture ---------------------------------------------------------------
 
 game_fixture::game_fixture(const program_record& program) : program_(program) {}
-game_fixture::game_fixture() : game_fixture(krnx_program) {}
-player_fixture::player_fixture() : game_fixture(zuzi_program) {}
 
 void game_fixture::SetUp() {
     allocate_guest_memory();

@@ -37,7 +37,7 @@ constexpr u32 test_return_address = 0x00badd00;
 class game_fixture : public ::testing::Test {
 protected:
     explicit game_fixture(const program_record& program);
-    game_fixture();  // KRNX.EXE
+    game_fixture();  // KRNX.EXE (kranx_game_test_support)
     void SetUp() override;
     void TearDown() override;
 

@@ -136,6 +136,17 @@ TEST_F(game_main_test, the_intros_play_in_order_before_the_game) {
     EXPECT_TRUE(log.contains("D:\\FMV\\ZUZI.EXE exited with 3"));
 }
 
+TEST_F(game_main_test, a_game_that_fails_after_printing_shows_its_last_lines_and_ends_with_its_status) {
+    put_image("KRANX.QDV", true);
+    configuration.no_intro = 1;
+    scenario = run_scenario::print_and_fail;
+    EXPECT_EXIT(game_main(configuration), ::testing::ExitedWithCode(2), "\nKranx Medley\nno mouse driver found\n");
+    // A failure without output, and the intros' output, end nothing.
+    scenario = run_scenario::exit_from_entry;
+    configuration.no_intro = 0;
+    EXPECT_EQ(game_main(configuration), 0x34u);
+}
+
 TEST_F(game_main_test, a_quit_during_an_intro_ends_the_intros_and_skips_the_game) {
     put_image("KRANX.QDV", true);
     child_behaviour = child_scenario::spin_until_quit;

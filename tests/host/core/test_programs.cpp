@@ -195,6 +195,17 @@ void timer_rate() {
     dos_exit(0);
 }
 
+void print_and_fail() {
+    const char text[] = "Kranx Medley\r\nno mouse driver found\r\n";
+    put_guest_string(0x410100, text);
+    regs.eax = 0x4000;
+    regs.ebx = 1;
+    regs.ecx = sizeof text - 1;
+    regs.edx = 0x410100;
+    guest_int(0x21);
+    dos_exit(2);
+}
+
 void spin_on_clock() {
     hook_vector(0x08, timer_handler_address);
     const u64 end = fake_clock_now + 1000000;
@@ -235,6 +246,7 @@ GUEST_FUNCTION(test_main) {
             dos_exit(42);
             return;
         case run_scenario::exec_requests: run_exec_requests(); return;
+        case run_scenario::print_and_fail: print_and_fail(); return;
     }
 }
 

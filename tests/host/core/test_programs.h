@@ -30,6 +30,7 @@ enum class run_scenario {
     quit_in_child,     // the child requests quit and spins
     exit_in_handler,   // the child exits from inside its timer handler
     exec_requests,     // int 21h 4Bh of every entry of `exec_requests`, then exit 0
+    print_and_fail,    // writes two lines to handle 1 (int 21h 40h), then exit 2
 };
 // What CHILD.EXE does: write 0x1800 and 0x2200 and exit with 3 (after noting
 // what it found at its start in `observed`), or spin until quit, or exit from

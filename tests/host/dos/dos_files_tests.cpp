@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/core/log.h"
+#include "host/dos/dos_console.h"
 #include "host/dos/dos_files.h"
 #include "host/dos/dos_state.h"
 #include "tests/support/dos_call_fixture.h"
@@ -88,6 +89,23 @@ TEST_F(dos_files_test, devices_nul_and_con_read_nothing_and_take_every_byte) {
     EXPECT_EQ(h, 5);
     EXPECT_EQ(snapshot_tree(folders.save), tree{});
     EXPECT_EQ(snapshot_tree(folders.game).size(), 3u);
+}
+
+TEST_F(dos_files_test, the_standard_output_keeps_its_last_lines_for_a_failing_program) {
+    clear_console_output();
+    EXPECT_STREQ(console_output(), "");
+    EXPECT_EQ(write_text(1, "one\r\ntwo"), 8);
+    EXPECT_EQ(write_text(2, " halves\r\n\r\n"), 11);
+    write_text(0, "not shown\r\n");  // standard input
+    EXPECT_STREQ(console_output(), "one\ntwo halves");
+    std::string many;
+    for (int i = 1; i <= 400; ++i) many += "line " + std::to_string(i) + "\r\n";
+    write_text(1, many);
+    std::string last;
+    for (int i = 389; i <= 400; ++i) last += (i > 389 ? "\n" : "") + ("line " + std::to_string(i));
+    EXPECT_EQ(console_output(), last);  // the last 12 of them, after the store overflowed
+    clear_console_output();
+    EXPECT_STREQ(console_output(), "");
 }
 
 TEST_F(dos_files_test, device_information_and_drive_queries) {
