@@ -11,6 +11,8 @@ jobs=$(nproc)
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native -j "$jobs" --output-on-failure
+# How far the recompiled code has come: functions written and pending per folder.
+build/native/programs/kranx_entry_progress
 
 ./scripts/build-windows.sh
 ctest --test-dir build/windows --output-on-failure
