@@ -17,8 +17,8 @@ namespace {
 
 // The start value of every field that setup_creatures writes (health aside).
 struct field_value {
-  u32 offset;
-  u32 value;
+    u32 offset;
+    u32 value;
 };
 constexpr field_value start_values[] = {
     {creature_record::animation_phase, 0},
@@ -59,24 +59,23 @@ constexpr field_value start_values[] = {
     {creature_record::second_sprite_set, 0x4f1db0},
 };
 
-} // namespace
+}  // namespace
 
 // count_creatures_in_play (0x402ce8): no arguments; creatures_in_play_count :=
 // the number of the 16 records whose x is not 0. EDX kept; EAX changed.
 GUEST_FUNCTION(count_creatures_in_play) {
-  push32(regs.edx);
-  mem_write32(game_options_block::creatures_in_play_count, 0);
-  regs.eax = 0;
-  for (;;) {
-    if (mem_read32(creature_record::at(regs.eax) + creature_record::x) != 0)
-      mem_write32(game_options_block::creatures_in_play_count,
-                  mem_read32(game_options_block::creatures_in_play_count) + 1);
-    if (++regs.eax == creature_record::count)
-      break;
-    back_edge();
-  }
-  regs.edx = pop32();
-  guest_return();
+    push32(regs.edx);
+    mem_write32(game_options_block::creatures_in_play_count, 0);
+    regs.eax = 0;
+    for (;;) {
+        if (mem_read32(creature_record::at(regs.eax) + creature_record::x) != 0)
+            mem_write32(game_options_block::creatures_in_play_count,
+                        mem_read32(game_options_block::creatures_in_play_count) + 1);
+        if (++regs.eax == creature_record::count) break;
+        back_edge();
+    }
+    regs.edx = pop32();
+    guest_return();
 }
 
 // setup_creatures (0x403635): no arguments; every record in its start state
@@ -87,52 +86,45 @@ GUEST_FUNCTION(count_creatures_in_play) {
 // build_creature_labels, build_team_labels. EBX, ECX, EDX, ESI, EDI and EBP
 // kept; EAX changed.
 GUEST_FUNCTION(setup_creatures) {
-  // 1.
-  push_callee_saved();
-  // 2.
-  for (regs.esi = 0;; ++regs.esi) {
-    const u32 record = creature_record::at(regs.esi);
-    for (const field_value &field : start_values)
-      mem_write32(record + field.offset, field.value);
-    mem_write32(
-        record + creature_record::health,
-        mem_read32(game_options_block::start_health + 4 * (regs.esi / 4)));
-    if (regs.esi + 1 == creature_record::count)
-      break;
-    back_edge();
-  }
-  // 3.-5.
-  mem_write32(turn_state_block::fuse_setting, 150);
-  mem_write32(turn_state_block::tool_mode_switch, 1);
-  mem_write32(round_globals_block::team_leave_words, 0);
-  mem_write32(round_globals_block::team_leave_words + 4, 16);
-  mem_write32(round_globals_block::team_leave_words + 8, 16);
-  mem_write32(round_globals_block::team_leave_words + 12, 16);
-  mem_write32(turn_state_block::last_played_positions, 3);
-  mem_write32(turn_state_block::last_played_positions + 4, 3);
-  mem_write32(turn_state_block::last_played_positions + 8, 3);
-  mem_write32(turn_state_block::last_played_positions + 12, 3);
-  // 6.
-  regs.eax = 0;
-  regs.edx = mem_read32(game_options_block::team_count) - 1;
-  guest_call(random_range, setup_creatures_address);
-  mem_write32(turn_state_block::current_team, (regs.eax - 1) & 3);
-  // 7.
-  guest_call(select_next_creature, setup_creatures_address);
-  // 8.
-  mem_write32(
-      creature_record::at(mem_read32(turn_state_block::current_creature)) +
-          creature_record::tool_state,
-      16);
-  mem_write32(turn_state_block::current_tool, 16);
-  mem_write32(turn_state_block::current_tool_line,
-              round_setup_data::tool_0_line);
-  // 9.
-  guest_call(build_creature_labels, setup_creatures_address);
-  guest_call(build_team_labels, setup_creatures_address);
-  // 10.
-  pop_callee_saved();
-  guest_return();
+    // 1.
+    push_callee_saved();
+    // 2.
+    for (regs.esi = 0;; ++regs.esi) {
+        const u32 record = creature_record::at(regs.esi);
+        for (const field_value& field : start_values) mem_write32(record + field.offset, field.value);
+        mem_write32(record + creature_record::health,
+                    mem_read32(game_options_block::start_health + 4 * (regs.esi / 4)));
+        if (regs.esi + 1 == creature_record::count) break;
+        back_edge();
+    }
+    // 3.-5.
+    mem_write32(turn_state_block::fuse_setting, 150);
+    mem_write32(turn_state_block::tool_mode_switch, 1);
+    mem_write32(round_globals_block::team_leave_words, 0);
+    mem_write32(round_globals_block::team_leave_words + 4, 16);
+    mem_write32(round_globals_block::team_leave_words + 8, 16);
+    mem_write32(round_globals_block::team_leave_words + 12, 16);
+    mem_write32(turn_state_block::last_played_positions, 3);
+    mem_write32(turn_state_block::last_played_positions + 4, 3);
+    mem_write32(turn_state_block::last_played_positions + 8, 3);
+    mem_write32(turn_state_block::last_played_positions + 12, 3);
+    // 6.
+    regs.eax = 0;
+    regs.edx = mem_read32(game_options_block::team_count) - 1;
+    guest_call(random_range, setup_creatures_address);
+    mem_write32(turn_state_block::current_team, (regs.eax - 1) & 3);
+    // 7.
+    guest_call(select_next_creature, setup_creatures_address);
+    // 8.
+    mem_write32(creature_record::at(mem_read32(turn_state_block::current_creature)) + creature_record::tool_state, 16);
+    mem_write32(turn_state_block::current_tool, 16);
+    mem_write32(turn_state_block::current_tool_line, round_setup_data::tool_0_line);
+    // 9.
+    guest_call(build_creature_labels, setup_creatures_address);
+    guest_call(build_team_labels, setup_creatures_address);
+    // 10.
+    pop_callee_saved();
+    guest_return();
 }
 
-} // namespace krnx
+}  // namespace krnx

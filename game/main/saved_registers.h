@@ -1,26 +1,28 @@
 #pragma once
-// The push and pop of EBX, ECX, EDX, ESI, EDI and EBP that the game's longer
-// routines open and close with.
+// The pushes that open the game's routines and the pops that close them: the
+// registers a routine keeps, pushed in the order given and popped in reverse.
+#include <initializer_list>
+
 #include "host/core/guest.h"
 
 namespace krnx {
 
-inline void push_callee_saved() {
-  push32(regs.ebx);
-  push32(regs.ecx);
-  push32(regs.edx);
-  push32(regs.esi);
-  push32(regs.edi);
-  push32(regs.ebp);
+using register_field = u32 guest_registers::*;
+
+inline void push_registers(std::initializer_list<register_field> names) {
+    for (register_field r : names) push32(regs.*r);
 }
 
-inline void pop_callee_saved() {
-  regs.ebp = pop32();
-  regs.edi = pop32();
-  regs.esi = pop32();
-  regs.edx = pop32();
-  regs.ecx = pop32();
-  regs.ebx = pop32();
+// The same list as the push: the registers come back last pushed first.
+inline void pop_registers(std::initializer_list<register_field> names) {
+    for (auto r = std::rbegin(names); r != std::rend(names); ++r) regs.** r = pop32();
 }
 
-} // namespace krnx
+constexpr register_field ebx = &guest_registers::ebx, ecx = &guest_registers::ecx, edx = &guest_registers::edx,
+                         esi = &guest_registers::esi, edi = &guest_registers::edi, ebp = &guest_registers::ebp;
+
+// EBX, ECX, EDX, ESI, EDI and EBP, as the longer routines keep them.
+inline void push_callee_saved() { push_registers({ebx, ecx, edx, esi, edi, ebp}); }
+inline void pop_callee_saved() { pop_registers({ebx, ecx, edx, esi, edi, ebp}); }
+
+}  // namespace krnx

@@ -7,4 +7,4 @@ namespace screen_pages {
 constexpr u32 linear_screen = 0xA0000;
 constexpr u32 count = 4;
 constexpr u32 pages[count] = {0xA0000, 0xA4000, 0xA8000, 0xAC000};
-} // namespace screen_pages
+}  // namespace screen_pages

@@ -5,5 +5,5 @@
 
 namespace work_buffer {
 constexpr u32 first = 0x54b2f0, width = 320, height = 200, size = 64000;
-constexpr u32 panel_rows = 0x5584f0; // rows 168-199
-} // namespace work_buffer
+constexpr u32 panel_rows = 0x5584f0;  // rows 168-199
+}  // namespace work_buffer
