@@ -1,7 +1,40 @@
 #pragma once
-// game_options_block: option words of the game's initialised data.
+// game_options_block: the game's initialised dwords at odd addresses from
+// guest 0x45dcb3 to 0x45ddbb, options and state of the play screen, the round
+// set-up, the name entry, the scenery loader and the music.
 #include "host/core/types.h"
 
-namespace krnx::game_options_block {
-constexpr u32 mode_set_flag = 0x45dcbf;  // u32, 1 once setup_display has set the mode display_flag asks for
-}  // namespace krnx::game_options_block
+namespace game_options_block {
+constexpr u32 status_strip_offset = 0x45dcb3;      // i32, 40 = strip slid fully away
+constexpr u32 mode_set_flag = 0x45dcbf;            // u32, the video mode has been set
+constexpr u32 menu_open_flag = 0x45dcc3;           // u32, the menu runs instead of play
+constexpr u32 preview_countdown = 0x45dccb;        // i32, ticks left of the landscape preview
+constexpr u32 creatures_in_play_count = 0x45dccf;  // i32, creature records whose x is not 0
+constexpr u32 team_count = 0x45dcd3;               // i32, teams in the match, 2 to 4
+constexpr u32 start_health = 0x45dcef;             // 4 x i32, start health of teams 0-3
+constexpr u32 team_totals = 0x45dcff;              // 4 x team_totals_record
+constexpr u32 landscape_seed = 0x45dd2f;           // u32
+constexpr u32 first_movie_flag = 0x45dd3b;         // u32, set by play_first_movie
+constexpr u32 pointer_x = 0x45dd57;                // i32, on-screen pointer of the play screen
+constexpr u32 pointer_y = 0x45dd5b;                // i32
+constexpr u32 option_mode_flag = 0x45dd73;         // i32, the per-creature option words are on
+constexpr u32 undo_saving_flag = 0x45dd6f;         // u32, 1: landscape changes saved for the replay
+constexpr u32 level_file_flag = 0x45dd7b;          // i32, level_file_name names a picture to load
+constexpr u32 scenery_extra_loaded = 0x45dd7f;     // i32, extra file in the scenery buffers
+constexpr u32 scenery_pair_loaded = 0x45dd83;      // i32, background pair in the scenery buffers
+constexpr u32 picture_pair = 0x45dd87;             // i32, pair number of a level picture; 0x8888 = none
+constexpr u32 picture_extra = 0x45dd8b;            // i32, extra number of a level picture
+constexpr u32 picture_number = 0x45dd8f;           // i32, -1 or 3..13 from a level picture
+constexpr u32 slippery_ground_flag = 0x45ddb3;     // i32, 1 when speed_damping is 248
+constexpr u32 current_music_entry = 0x45ddb7;      // u32, music_table entry last started
+constexpr u32 no_picture_pair = 0x8888;
+}  // namespace game_options_block
+
+// 12 bytes per team from game_options_block::team_totals.
+namespace team_totals_record {
+constexpr u32 size = 12;
+constexpr u32 at(u32 team) { return game_options_block::team_totals + size * team; }
+constexpr u32 displayed = 0;   // i32, displayed total health
+constexpr u32 health = 4;      // i32, total health of the team's creatures
+constexpr u32 rounds_won = 8;  // i32
+}  // namespace team_totals_record

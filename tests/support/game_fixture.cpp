@@ -96,7 +96,7 @@ namespace {
 
 // Slots hold plain function pointers, so each live double gets one of a fixed
 // set of entry functions that finds it again.
-constexpr int double_capacity = 32;
+constexpr int double_capacity = 48;
 std::array<recording_double*, double_capacity> live_doubles{};
 
 template <int N>
@@ -179,6 +179,10 @@ guest_memory_snapshot::guest_memory_snapshot(u32 first, u32 end)
     : first_(first), bytes_(guest_memory_base + first, guest_memory_base + end) {}
 
 std::string guest_memory_snapshot::writes_outside(std::initializer_list<guest_range> expected) const {
+    return writes_outside(std::vector<guest_range>(expected));
+}
+
+std::string guest_memory_snapshot::writes_outside(const std::vector<guest_range>& expected) const {
     auto is_expected = [&](u32 address) {
         for (const guest_range& r : expected)
             if (address >= r.address && address - r.address < r.size) return true;

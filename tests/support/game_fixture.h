@@ -118,6 +118,7 @@ class guest_memory_snapshot {
 public:
     explicit guest_memory_snapshot(u32 first = 0, u32 end = guest_memory_size);
     std::string writes_outside(std::initializer_list<guest_range> expected) const;
+    std::string writes_outside(const std::vector<guest_range>& expected) const;
 
 private:
     u32 first_;

@@ -246,6 +246,11 @@ case_menu_settings() {
   keys "$w" alt+s
   sleep 0.3
   expect_setting crt 1 "$prog/Kranx64.ini"
+  # The scanlines change every pixel of a tall picture: off again for the
+  # full-screen comparison with the plainly stretched picture.
+  keys "$w" alt+s
+  sleep 0.3
+  expect_setting crt 0 "$prog/Kranx64.ini"
   keys "$w" alt+space
   sleep 0.5
   keys "$w" f  # "&Full screen"

@@ -1,0 +1,13 @@
+#pragma once
+// round_globals_block: initialised data from guest 0x45f364 to 0x45f704, the
+// state of a round that the set-up, the replay and the turn sequencing share.
+#include "host/core/types.h"
+
+namespace round_globals_block {
+constexpr u32 replay_marker_phase = 0x45f398;  // i32
+constexpr u32 placement_failed = 0x45f3a4;     // i32, 1: the last landscape could not be used
+constexpr u32 special_landscape = 0x45f3a8;    // i32, scenery set a generated landscape must have; -1 = any
+constexpr u32 team_leave_words = 0x45f6a0;     // 4 x i32, one per team, turn sequencing
+constexpr u32 word_45f6b8 = 0x45f6b8;          // i32, turn sequencing
+constexpr u32 scenario_mode_flag = 0x45f6fc;   // i32, single-team play against the scenarios
+}  // namespace round_globals_block

@@ -1,0 +1,236 @@
+// Start-up globals: the start values of the play state that the game holds
+// until the settings, the start-up data and the first round set-up run.
+#include "game/main/entries.h"
+#include "game/main/frame_globals.h"
+#include "game/main/game_options.h"
+#include "game/main/game_state_region.h"
+#include "game/main/turn_state.h"
+
+namespace krnx {
+
+// clear_team_crate_flags (0x400456): no arguments; the three flags of each of
+// the four teams := 0, team offsets 0, 12, 24 and 36. EAX changed, EDX kept.
+GUEST_FUNCTION(clear_team_crate_flags) {
+    regs.eax = 0;
+    for (;;) {
+        mem_write32(team_crate_flags::first + regs.eax, 0);
+        mem_write32(team_crate_flags::first + regs.eax + 4, 0);
+        mem_write32(team_crate_flags::first + regs.eax + 8, 0);
+        regs.eax += team_crate_flags::size;
+        if (regs.eax == team_crate_flags::size * team_crate_flags::count) break;
+        back_edge();
+    }
+    guest_return();
+}
+
+// init_globals (0x400477): no arguments; clear_team_crate_flags, then the
+// start values of frame_globals_block (but for the menu hit flag, the message
+// bar's words, 0x6254d4 and music_countdown) and turn_state_block (but for
+// the four dwords after 0x628b48), and the undo-saving flag := 0. Plain
+// stores of constants. EBX, ECX, EDX, ESI, EDI and EBP kept; EAX changed.
+GUEST_FUNCTION(init_globals) {
+    guest_call(clear_team_crate_flags, init_globals_address);
+    mem_write32(frame_globals_block::scenery_set_loaded, 0);
+    mem_write32(frame_globals_block::scenery_set, 0);
+    mem_write32(frame_globals_block::sprite_queue_count, 0);
+    mem_write32(frame_globals_block::mouse_right, 0);
+    mem_write32(frame_globals_block::mouse_left, 0);
+    mem_write32(frame_globals_block::mouse_prev_left, 0);
+    mem_write32(frame_globals_block::mouse_y, 512);
+    mem_write32(frame_globals_block::mouse_x, 512);
+    mem_write32(frame_globals_block::mouse_prev_right, 0);
+    mem_write32(frame_globals_block::mouse_prev_x, 512);
+    mem_write32(frame_globals_block::mouse_prev_y, 512);
+    mem_write32(frame_globals_block::display_flag, 0);
+    mem_write32(frame_globals_block::display_page_offset, 0);
+    mem_write32(turn_state_block::zoom_transition, 0);
+    mem_write32(turn_state_block::new_wind_flag, 0);
+    mem_write32(turn_state_block::word_6288ca, 0);
+    mem_write16(turn_state_block::own_bit_mask, 0xFFFF);
+    mem_write32(turn_state_block::random_seed, 0);
+    mem_write32(turn_state_block::random_seed_high, 0);
+    mem_write32(turn_state_block::word_6288d8, 0);
+    mem_write32(turn_state_block::turn_countdown, 4950);
+    mem_write32(turn_state_block::current_creature, 0);
+    mem_write32(turn_state_block::current_team, 0);
+    mem_write32(turn_state_block::turn_marker_delay, 150);
+    mem_write32(turn_state_block::turn_marker_speed, 0);
+    mem_write32(turn_state_block::turn_marker_height, 0);
+    mem_write32(turn_state_block::shot_power, 16);
+    mem_write32(turn_state_block::aim_offset_x, 0);
+    mem_write32(turn_state_block::aim_offset_y, 0);
+    mem_write32(turn_state_block::aim_angle, 0);
+    mem_write32(turn_state_block::fuse_setting, 150);
+    mem_write32(turn_state_block::word_628908, 500);
+    mem_write32(turn_state_block::name_entry_active, 0);
+    mem_write32(turn_state_block::name_cursor, 0);
+    mem_write32(turn_state_block::wind, 0);
+    mem_write32(turn_state_block::shown_wind, 0);
+    mem_write32(turn_state_block::word_62891c, 0);
+    mem_write32(turn_state_block::shown_power, 16);
+    mem_write32(turn_state_block::word_628924, 16);
+    mem_write32(turn_state_block::box_test_creature, 0);
+    mem_write32(turn_state_block::word_62892c, 0);
+    mem_write32(turn_state_block::last_drawn_power, 16);
+    mem_write32(turn_state_block::last_drawn_wind, 16);
+    mem_write32(turn_state_block::power_bar_flag, 0);
+    mem_write32(turn_state_block::turn_length, 1299);
+    mem_write32(turn_state_block::round_timer_run_flag, 1);
+    mem_write32(turn_state_block::word_628944, 0);
+    mem_write32(turn_state_block::target_choice_flag, 0);
+    mem_write32(turn_state_block::target_cursor_x, 0);
+    mem_write32(turn_state_block::target_cursor_y, 0);
+    mem_write32(turn_state_block::impact_marker_x, 0);
+    mem_write32(turn_state_block::impact_marker_y, 0);
+    mem_write32(turn_state_block::impact_marker_frame, 0);
+    mem_write32(turn_state_block::impact_marker_sprite, 0);
+    mem_write32(turn_state_block::word_628964, 0);
+    mem_write32(turn_state_block::word_628968, 0);
+    mem_write32(turn_state_block::word_62896c, 0);
+    mem_write32(turn_state_block::word_628970, 0);
+    mem_write32(turn_state_block::word_628974, 0);
+    mem_write32(turn_state_block::word_628978, 0);
+    mem_write32(turn_state_block::word_62897c, 0);
+    mem_write32(turn_state_block::word_628980, 0);
+    mem_write32(turn_state_block::word_628984, 0);
+    mem_write32(turn_state_block::word_628988, 0);
+    mem_write32(turn_state_block::word_62898c, 0);
+    mem_write32(turn_state_block::word_628990, 0);
+    mem_write32(turn_state_block::target_point_x, 0);
+    mem_write32(turn_state_block::target_point_y, 0);
+    mem_write32(turn_state_block::target_marker_flag, 0);
+    mem_write32(turn_state_block::rope_length, 150);
+    mem_write32(turn_state_block::rope_state, 0);
+    mem_write32(turn_state_block::cord_state, 0);
+    mem_write32(turn_state_block::cord_limit, 0);
+    mem_write32(turn_state_block::word_6289b0, 4);
+    mem_write32(turn_state_block::word_6289b4, 64);
+    mem_write32(turn_state_block::word_6289b8, 0);
+    mem_write32(turn_state_block::gravity, 61);
+    mem_write32(turn_state_block::speed_damping, 230);
+    mem_write32(turn_state_block::wind_maximum, 16);
+    mem_write32(turn_state_block::word_6289c8, 0);
+    mem_write32(turn_state_block::word_6289cc, 0);
+    mem_write32(turn_state_block::shake_amplitude, 0);
+    mem_write32(turn_state_block::shake_y, 0);
+    mem_write32(turn_state_block::shake_x, 0);
+    mem_write32(turn_state_block::shake_angle, 0);
+    mem_write32(turn_state_block::placement_shape, 0);
+    mem_write32(turn_state_block::placement_tool_flag, 0);
+    mem_write32(turn_state_block::current_tool, 0);
+    mem_write32(turn_state_block::current_tool_line, 0);
+    mem_write32(turn_state_block::round_turn_count, 0);
+    mem_write32(turn_state_block::hand_over_value, 0);
+    mem_write32(turn_state_block::hand_over_flag, 0);
+    mem_write32(turn_state_block::target_cursor_sprite, 0);
+    mem_write32(turn_state_block::word_628a00, 0);
+    mem_write32(turn_state_block::tool_mode_switch, 0);
+    mem_write32(turn_state_block::word_628a08, 0);
+    mem_write32(turn_state_block::rope_swing_values, 0);
+    mem_write32(turn_state_block::rope_swing_values + 4, 0);
+    mem_write32(turn_state_block::rope_swing_values + 8, 0);
+    mem_write32(turn_state_block::rope_swing_values + 12, 0);
+    mem_write32(turn_state_block::rope_swing_values + 16, 0);
+    mem_write32(turn_state_block::rope_swing_values + 20, 0);
+    mem_write32(turn_state_block::rope_swing_values + 24, 0);
+    mem_write32(turn_state_block::rope_swing_values + 28, 0);
+    mem_write32(turn_state_block::rope_swing_values + 32, 0);
+    mem_write32(turn_state_block::rope_swing_values + 36, 0);
+    mem_write32(turn_state_block::word_628a34, 0);
+    mem_write32(turn_state_block::word_628a38, 0);
+    mem_write32(turn_state_block::word_628a3c, 0);
+    mem_write32(turn_state_block::word_628a40, 0);
+    mem_write32(turn_state_block::word_628a44, 0);
+    mem_write32(turn_state_block::word_628a48, 0);
+    mem_write32(turn_state_block::last_played_positions, 3);
+    mem_write32(turn_state_block::last_played_positions + 4, 3);
+    mem_write32(turn_state_block::last_played_positions + 8, 3);
+    mem_write32(turn_state_block::last_played_positions + 12, 3);
+    mem_write32(turn_state_block::ground_check_counter, 0);
+    mem_write32(turn_state_block::word_628a60, 0);
+    mem_write32(turn_state_block::word_628a64, 0);
+    mem_write32(turn_state_block::word_628a68, 0);
+    mem_write32(turn_state_block::word_628a6c, 1);
+    mem_write32(turn_state_block::word_628a70, 0);
+    mem_write32(turn_state_block::word_628a74, 0);
+    mem_write32(turn_state_block::word_628a78, 0);
+    mem_write32(turn_state_block::word_628a7c, 0);
+    mem_write32(turn_state_block::word_628a80, 0);
+    mem_write32(turn_state_block::word_628a84, 0);
+    mem_write32(turn_state_block::word_628a88, 0);
+    mem_write32(turn_state_block::word_628a8c, 0);
+    mem_write32(turn_state_block::word_628a90, 0);
+    mem_write32(turn_state_block::word_628a94, 0);
+    mem_write32(turn_state_block::word_628a98, 0);
+    mem_write32(turn_state_block::word_628a9c, 0);
+    mem_write32(turn_state_block::word_628aa0, 0);
+    mem_write32(turn_state_block::word_628aa4, 0);
+    mem_write32(turn_state_block::word_628aa8, 0);
+    mem_write32(turn_state_block::word_628aac, 0);
+    mem_write32(turn_state_block::word_628ab0, 0);
+    mem_write32(turn_state_block::word_628ab4, 0);
+    mem_write32(turn_state_block::word_628ab8, 0);
+    mem_write32(turn_state_block::word_628abc, 0);
+    mem_write32(turn_state_block::word_628ac0, 0);
+    mem_write32(turn_state_block::word_628ac4, 0);
+    mem_write32(turn_state_block::word_628ac8, 0);
+    mem_write32(turn_state_block::word_628acc, 0);
+    mem_write32(turn_state_block::word_628ad0, 0);
+    mem_write32(turn_state_block::word_628ad4, 0);
+    mem_write32(turn_state_block::word_628ad8, 0);
+    mem_write32(turn_state_block::word_628adc, 0);
+    mem_write32(turn_state_block::word_628ae0, 0);
+    mem_write32(turn_state_block::word_628ae4, 0);
+    mem_write32(turn_state_block::word_628ae8, 0);
+    mem_write32(turn_state_block::word_628aec, 0);
+    mem_write32(turn_state_block::word_628af0, 0);
+    mem_write32(turn_state_block::word_628af4, 0);
+    mem_write32(turn_state_block::end_of_turn_countdown, 0);
+    mem_write32(turn_state_block::end_of_turn_countdown_b, 0);
+    mem_write32(turn_state_block::word_628b00, 0);
+    mem_write32(turn_state_block::word_628b04, 0);
+    mem_write32(turn_state_block::word_628b08, 0);
+    mem_write32(turn_state_block::creature_event_flags_a, 0);
+    mem_write32(turn_state_block::creature_event_flags_a + 4, 0xFFFFFFFFu);
+    mem_write32(turn_state_block::creature_event_flags_a + 8, 0);
+    mem_write32(turn_state_block::creature_event_flags_a + 12, 0);
+    mem_write32(turn_state_block::creature_event_flags_a + 16, 0);
+    mem_write32(turn_state_block::creature_event_flags_a + 20, 0);
+    mem_write32(turn_state_block::creature_event_flags_a + 24, 0);
+    mem_write32(turn_state_block::creature_damage_mode, 0);
+    mem_write32(turn_state_block::creature_event_flags_b, 0);
+    mem_write32(turn_state_block::creature_event_flags_b + 4, 0);
+    mem_write32(turn_state_block::creature_event_flags_b + 8, 0);
+    mem_write32(turn_state_block::creature_event_flags_b + 12, 0);
+    mem_write32(turn_state_block::creature_event_flags_b + 16, 0);
+    mem_write32(turn_state_block::creature_event_flags_b + 20, 0);
+    mem_write32(turn_state_block::last_hit_creature, 16);
+    mem_write32(turn_state_block::word_628b48, 0);
+    mem_write32(turn_state_block::team_out_flags, 0);
+    mem_write32(turn_state_block::team_out_flags + 4, 0);
+    mem_write32(turn_state_block::team_out_flags + 8, 0);
+    mem_write32(turn_state_block::team_out_flags + 12, 0);
+    mem_write32(turn_state_block::word_628b6c, 0);
+    mem_write32(turn_state_block::word_628b70, 0);
+    mem_write32(turn_state_block::word_628b74, 0);
+    mem_write32(turn_state_block::damage_flag, 0);
+    mem_write32(turn_state_block::camera_hold, 0);
+    mem_write32(turn_state_block::computer_player_hold, 0);
+    mem_write32(turn_state_block::game_tick_count, 0);
+    mem_write32(turn_state_block::zoom, 0x10000);
+    mem_write32(turn_state_block::view_origin_x, 0);
+    mem_write32(turn_state_block::view_origin_y, 0);
+    mem_write32(turn_state_block::camera_target_x, 0);
+    mem_write32(turn_state_block::camera_target_y, 0);
+    mem_write32(turn_state_block::camera_x, 0);
+    mem_write32(turn_state_block::camera_y, 0);
+    mem_write32(turn_state_block::camera_follow_mode, 0);
+    mem_write32(turn_state_block::word_628ba8, 0);
+    mem_write32(turn_state_block::turn_counter, 0);
+    mem_write32(turn_state_block::word_628bb0, 0);
+    mem_write32(turn_state_block::word_628bb4, 0);
+    mem_write32(game_options_block::undo_saving_flag, 0);
+    guest_return();
+}
+
+}  // namespace krnx

@@ -1,0 +1,110 @@
+#include "tests/game/main/main_doubles.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "game/link/entries.h"
+#include "game/main/movie_table.h"
+#include "game/sound/entries.h"
+#include "game/system/entries.h"
+#include "host/dos/dos_int21.h"
+
+recording_double& call_trace::watch(recompiled_fn& slot, const std::string& name, u32 stack_argument_bytes,
+                                    recording_double::behaviour run) {
+    doubles_.push_back(
+        std::make_unique<recording_double>(slot, stack_argument_bytes, [this, name, run](const recorded_call& call) {
+            names_.push_back(name);
+            if (run) run(call);
+        }));
+    return *doubles_.back();
+}
+
+std::vector<std::string> call_trace::names_from(std::size_t first) const {
+    return {names_.begin() + static_cast<std::ptrdiff_t>(std::min(first, names_.size())), names_.end()};
+}
+
+u32 call_trace::count(const std::string& name) const {
+    return static_cast<u32>(std::count(names_.begin(), names_.end(), name));
+}
+
+void watch_clock_freeze(call_trace& trace, clock_freeze_model& model) {
+    trace.watch(krnx::freeze_game_clock, "freeze_game_clock", 0, [&model](const recorded_call&) {
+        model.stack.push_back(mem_read32(movie_system_words::game_clock));
+        model.deepest = std::max(model.deepest, static_cast<u32>(model.stack.size()));
+    });
+    trace.watch(krnx::resume_game_clock, "resume_game_clock", 0, [&model](const recorded_call&) {
+        if (model.stack.empty()) {
+            ++model.unbalanced_resumes;
+            return;
+        }
+        mem_write32(movie_system_words::game_clock, model.stack.back());
+        regs.eax = model.stack.back();
+        model.stack.pop_back();
+    });
+}
+
+void watch_cd_player(call_trace& trace, cd_player_model& model) {
+    trace.watch(krnx::cd_set_volume, "cd_set_volume", 0, [&model](const recorded_call& call) {
+        const i32 v = static_cast<i32>(call.registers.eax);
+        model.volume = static_cast<u32>(std::clamp(v, 0, 255));
+        model.volumes_set.push_back(model.volume);
+    });
+    trace.watch(krnx::cd_get_volume, "cd_get_volume", 0, [&model](const recorded_call&) { regs.eax = model.volume; });
+    trace.watch(krnx::cd_play_track, "cd_play_track", 0, [&model](const recorded_call& call) {
+        model.tracks_played.push_back(call.registers.eax);
+        model.playing = true;
+        model.paused = false;
+    });
+    trace.watch(krnx::cd_halt, "cd_halt", 0, [&model](const recorded_call&) {
+        model.playing = false;
+        model.paused = false;
+    });
+    trace.watch(krnx::cd_pause, "cd_pause", 0, [&model](const recorded_call&) { model.paused = true; });
+    trace.watch(krnx::cd_resume, "cd_resume", 0, [&model](const recorded_call&) { model.paused = false; });
+}
+
+void watch_load_file(call_trace& trace, std::vector<file_load>& loads) {
+    trace.watch(krnx::load_file, "load_file", 0, [&loads](const recorded_call& call) {
+        loads.push_back({call.registers.eax, call.registers.edx});
+        const guest_registers saved = regs;
+        regs.eax = 0x3D00;
+        regs.edx = call.registers.eax;
+        dos_int21();
+        ASSERT_EQ(regs.cf, 0) << "load_file: " << read_guest_string(call.registers.eax) << " does not open";
+        const u32 handle = lo16(regs.eax);
+        regs.ebx = handle;
+        regs.eax = 0x3F00;
+        regs.ecx = 0x100000;
+        regs.edx = call.registers.edx;
+        dos_int21();
+        EXPECT_EQ(regs.cf, 0);
+        regs.eax = 0x3E00;
+        regs.ebx = handle;
+        dos_int21();
+        regs = saved;
+        regs.eax = 1;
+    });
+}
+
+void game_folder_test::SetUp() {
+    game_fixture::SetUp();
+    map_drives(folders.game, folders.save);
+    reset_dos();
+}
+
+void game_folder_test::TearDown() {
+    unmap_drives();
+    game_fixture::TearDown();
+}
+
+std::string game_folder_test::file_name(u32 name_address) {
+    // Short enough for the gaps between the game's own names.
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04X.D", name_address & 0xFFFF);
+    return name;
+}
+
+void game_folder_test::add_file(u32 name_address, const std::string& bytes) {
+    write_guest_string(name_address, file_name(name_address));
+    write_file(folders.game + "/" + file_name(name_address), bytes);
+}
