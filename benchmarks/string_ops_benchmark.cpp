@@ -29,17 +29,33 @@ public:
     }
 };
 
+// Recompiled code calls movs and stos with a constant size and rep flag, and
+// the calls below do the same; ESI, EDI and ECX are hidden from the compiler
+// as they are when recompiled code loads them from memory.
+u32 opaque(u32 value) {
+    benchmark::DoNotOptimize(value);
+    return value;
+}
+
+template <u32 size>
+void run_rep_movs(benchmark::State& state, u32 bytes) {
+    for (auto _ : state) {
+        regs.esi = opaque(source_address);
+        regs.edi = opaque(destination_address);
+        regs.ecx = opaque(bytes / size);
+        movs(size, 1, 0);
+        benchmark::ClobberMemory();
+    }
+}
+
 // Arguments: element size, bytes.
 void rep_movs(benchmark::State& state) {
     string_memory_scope memory;
-    const u32 size = static_cast<u32>(state.range(0));
     const u32 bytes = static_cast<u32>(state.range(1));
-    for (auto _ : state) {
-        regs.esi = source_address;
-        regs.edi = destination_address;
-        regs.ecx = bytes / size;
-        movs(size, 1, 0);
-        benchmark::ClobberMemory();
+    switch (state.range(0)) {
+        case 1: run_rep_movs<1>(state, bytes); break;
+        case 2: run_rep_movs<2>(state, bytes); break;
+        default: run_rep_movs<4>(state, bytes); break;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
@@ -50,9 +66,9 @@ void rep_movsd_down(benchmark::State& state) {
     const u32 bytes = static_cast<u32>(state.range(0));
     regs.df = 1;
     for (auto _ : state) {
-        regs.esi = source_address + bytes - 4;
-        regs.edi = destination_address + bytes - 4;
-        regs.ecx = bytes / 4;
+        regs.esi = opaque(source_address + bytes - 4);
+        regs.edi = opaque(destination_address + bytes - 4);
+        regs.ecx = opaque(bytes / 4);
         movs(4, 1, 0);
         benchmark::ClobberMemory();
     }
@@ -72,18 +88,26 @@ void host_memmove(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+template <u32 size>
+void run_rep_stos(benchmark::State& state, u32 bytes) {
+    for (auto _ : state) {
+        regs.edi = opaque(destination_address);
+        regs.ecx = opaque(bytes / size);
+        stos(size, 1);
+        benchmark::ClobberMemory();
+    }
+}
+
 // Arguments: element size, pattern (1: the element's bytes differ, 0: they
 // are all 5Ah, a byte fill), bytes.
 void rep_stos(benchmark::State& state) {
     string_memory_scope memory;
-    const u32 size = static_cast<u32>(state.range(0));
     const u32 bytes = static_cast<u32>(state.range(2));
     regs.eax = state.range(1) ? 0x12345678 : 0x5A5A5A5A;
-    for (auto _ : state) {
-        regs.edi = destination_address;
-        regs.ecx = bytes / size;
-        stos(size, 1);
-        benchmark::ClobberMemory();
+    switch (state.range(0)) {
+        case 1: run_rep_stos<1>(state, bytes); break;
+        case 2: run_rep_stos<2>(state, bytes); break;
+        default: run_rep_stos<4>(state, bytes); break;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }

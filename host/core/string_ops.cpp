@@ -1,6 +1,5 @@
 #include "host/core/string_ops.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -32,117 +31,14 @@ void set_element_register(u32 size, u32 value) {
 
 // The bytes that `count` elements of `size` cover when the first lies at
 // `first` and the rest follow upwards, or downwards when `down`: a host pointer
-// to the lowest of them when they all lie outside the VGA window and map onto
-// one run of guest memory; null otherwise. A range that crosses a multiple of
-// 64 MiB (4 GiB included) is split by the address mask and is not one run.
-// Elements inside such a block are plain little-endian memory, so the block
-// can be filled or moved as a whole.
+// to the lowest of them when they are one plain guest run, null otherwise
+// (and for none at all).
 u8* find_plain_block(u32 first, u32 size, u32 count, bool down) {
     const u64 length = u64{size} * count;
-    if (length > guest_memory_size) return nullptr;
+    if (length - 1 >= guest_memory_size) return nullptr;
     const u32 low = down ? first + size - static_cast<u32>(length) : first;
-    const u32 offset = low & guest_address_mask;
-    if (offset + length > guest_memory_size) return nullptr;
-    if (low < vga_window_start + vga_window_size && low + length > vga_window_start) return nullptr;
-    return guest_memory_base + offset;
-}
-
-// Blocks up to this many bytes are filled and moved with a few overlapping
-// loads and stores instead of a library call, whose cost would be most of the
-// instruction's at these sizes.
-constexpr size_t small_block = 64;
-
-template <size_t n>
-struct byte_chunk {
-    u8 bytes[n];
-};
-
-template <size_t n>
-byte_chunk<n> load_chunk(const u8* p) {
-    byte_chunk<n> chunk;
-    std::memcpy(chunk.bytes, p, n);
-    return chunk;
-}
-
-template <size_t n>
-void store_chunk(u8* p, const byte_chunk<n>& chunk) {
-    std::memcpy(p, chunk.bytes, n);
-}
-
-// Moves n to 2n bytes as the first n and the last n, both loaded before
-// either is stored.
-template <size_t n>
-void move_ends(u8* destination, const u8* source, size_t length) {
-    const auto first = load_chunk<n>(source), last = load_chunk<n>(source + length - n);
-    store_chunk(destination, first);
-    store_chunk(destination + length - n, last);
-}
-
-// Moves 1 to small_block bytes. Every byte is loaded before the first is
-// stored, so any overlap gives what memmove gives.
-void move_small_block(u8* destination, const u8* source, size_t length) {
-    if (length >= 32) {
-        const auto a = load_chunk<16>(source), b = load_chunk<16>(source + 16);
-        const auto c = load_chunk<16>(source + length - 32), d = load_chunk<16>(source + length - 16);
-        store_chunk(destination, a);
-        store_chunk(destination + 16, b);
-        store_chunk(destination + length - 32, c);
-        store_chunk(destination + length - 16, d);
-    } else if (length >= 16) {
-        move_ends<16>(destination, source, length);
-    } else if (length >= 8) {
-        move_ends<8>(destination, source, length);
-    } else if (length >= 4) {
-        move_ends<4>(destination, source, length);
-    } else if (length >= 2) {
-        move_ends<2>(destination, source, length);
-    } else {
-        *destination = *source;
-    }
-}
-
-[[gnu::always_inline]] inline void move_bytes(u8* destination, const u8* source, size_t length) {
-    if (length <= small_block)
-        move_small_block(destination, source, length);
-    else
-        std::memmove(destination, source, length);
-}
-
-// The element value repeated over 16 bytes, its first byte first.
-byte_chunk<16> repeated_element(u32 value, u32 size) {
-    u64 eight = static_cast<u8>(value) * 0x0101010101010101u;
-    if (size == 2) eight = (value & 0xFFFFu) * 0x0001000100010001u;
-    if (size == 4) eight = u64{value} << 32 | value;
-    byte_chunk<16> chunk;
-    std::memcpy(chunk.bytes, &eight, 8);
-    std::memcpy(chunk.bytes + 8, &eight, 8);
-    return chunk;
-}
-
-// Fills n to 2n bytes with the first n bytes of the pattern, at the start and
-// at the end.
-template <size_t n>
-void fill_ends(u8* destination, size_t length, const byte_chunk<16>& pattern) {
-    std::memcpy(destination, pattern.bytes, n);
-    std::memcpy(destination + length - n, pattern.bytes, n);
-}
-
-// Fills length bytes with the pattern, which repeats every 1, 2 or 4 bytes:
-// length and every store's offset are multiples of its period, so each store
-// puts the pattern's first byte on an element boundary.
-void fill_small_block(u8* destination, size_t length, const byte_chunk<16>& pattern) {
-    if (length >= 16) {
-        for (size_t done = 0; done + 16 < length; done += 16) store_chunk(destination + done, pattern);
-        store_chunk(destination + length - 16, pattern);
-    } else if (length >= 8) {
-        fill_ends<8>(destination, length, pattern);
-    } else if (length >= 4) {
-        fill_ends<4>(destination, length, pattern);
-    } else if (length >= 2) {
-        fill_ends<2>(destination, length, pattern);
-    } else {
-        *destination = pattern.bytes[0];
-    }
+    if (!is_plain_guest_run(low, static_cast<u32>(length))) return nullptr;
+    return guest_ptr(low);
 }
 
 // Fills count dwords from a dword boundary. Where a wide character is a dword
@@ -156,32 +52,6 @@ void fill_dwords(u8* destination, size_t count, u32 pattern) {
         for (; done + 16 <= 4 * count; done += 16) store_chunk(destination + done, chunk);
         for (; done < 4 * count; done += 4) std::memcpy(destination + done, chunk.bytes, 4);
     }
-}
-
-// Fills length bytes (a multiple of size) with the element value repeated.
-template <u32 size>
-void fill_elements(u8* destination, size_t length, u32 value) {
-    const u8 low_byte = static_cast<u8>(value);
-    const bool bytes_equal =
-        size == 1 || (value & element_mask(size)) == ((low_byte * 0x01010101u) & element_mask(size));
-    if (length <= small_block) {
-        fill_small_block(destination, length, repeated_element(value, bytes_equal ? 1 : size));
-        return;
-    }
-    if (bytes_equal) {
-        std::memset(destination, low_byte, length);
-        return;
-    }
-    // The pattern as a dword, turned so that the dword boundary at or after
-    // the start begins with the right byte; the first and last 16 bytes cover
-    // what the dwords leave at either end.
-    const byte_chunk<16> pattern = repeated_element(value, size);
-    const size_t head = (0u - reinterpret_cast<std::uintptr_t>(destination)) & 3;
-    u32 turned;
-    std::memcpy(&turned, pattern.bytes + head, 4);
-    store_chunk(destination, pattern);
-    fill_dwords(destination + head, (length - head) / 4, turned);
-    store_chunk(destination + length - 16, pattern);
 }
 
 // Copies element by element in the guest's order, each element read whole
@@ -202,59 +72,24 @@ void copy_elements_in_order(u8* destination, const u8* source, u32 count, bool d
     }
 }
 
-// Moves count elements between two plain blocks (lowest bytes given) with the
-// result of the element-by-element copy in the direction of DF.
-template <u32 size>
-void move_plain_blocks(u8* destination, const u8* source, u32 count, bool down) {
-    const size_t length = size_t{size} * count;
-    // A copy running into the part of its source not yet read repeats elements;
-    // every other overlap gives what a block move gives.
-    const bool repeats = down ? (source > destination && source < destination + length)
-                              : (destination > source && destination < source + length);
-    if (!repeats) {
-        move_bytes(destination, source, length);
-        return;
-    }
-    copy_elements_in_order<size>(destination, source, count, down);
-}
-
 // What a whole rep run of length bytes adds to the index registers.
 u32 index_delta(u32 length) { return regs.df ? 0u - length : length; }
 
-// The block paths of rep movs and rep stos, by element size: with the size
-// known, the checks and the pattern come down to a few instructions. Each
-// returns false, having changed nothing, where the block path does not apply.
+// rep movs between two plain blocks in the guest's element order, which is
+// right for every overlap (the inline block path leaves this one the moves
+// that repeat elements). Returns false, having changed nothing, where either
+// range is not plain memory.
 template <u32 size>
-bool move_block(u32 source_base) {
+bool move_block_in_order(u32 source_base) {
     const u32 count = regs.ecx;
     const bool down = regs.df != 0;
-    const u32 esi = regs.esi;
+    const u32 esi = regs.esi, edi = regs.edi;
     const u8* source = find_plain_block(source_base + esi, size, count, down);
-    if (!source) return false;
-    // ESI and EDI are read one at a time and written back from what was read.
-    // Without the fence the compiler loads the pair as one 8-byte load, which
-    // cannot take its bytes from the two 4-byte stores that recompiled code
-    // sets them with, and waits for both to reach the cache.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    const u32 edi = regs.edi;
     u8* destination = find_plain_block(regs.es_base + edi, size, count, down);
-    if (!destination) return false;
+    if (!source || !destination) return false;
+    copy_elements_in_order<size>(destination, source, count, down);
     const u32 delta = index_delta(size * count);
-    move_plain_blocks<size>(destination, source, count, down);
     regs.esi = esi + delta;
-    regs.edi = edi + delta;
-    regs.ecx = 0;
-    return true;
-}
-
-template <u32 size>
-bool fill_block() {
-    const u32 count = regs.ecx;
-    const u32 edi = regs.edi;
-    u8* destination = find_plain_block(regs.es_base + edi, size, count, regs.df != 0);
-    if (!destination) return false;
-    const u32 delta = index_delta(size * count);
-    fill_elements<size>(destination, size_t{size} * count, element_register(size));
     regs.edi = edi + delta;
     regs.ecx = 0;
     return true;
@@ -274,21 +109,6 @@ bool fill_block() {
         regs.edi += step;
         --regs.ecx;
         regs.esi += step;
-    }
-}
-
-[[gnu::noinline]] void stos_elements(u32 size, u32 rep) {
-    const u32 step = element_step(size);
-    const u32 value = element_register(size);
-    if (!rep) {
-        mem_write(size, regs.es_base + regs.edi, value);
-        regs.edi += step;
-        return;
-    }
-    while (regs.ecx != 0) {
-        mem_write(size, regs.es_base + regs.edi, value);
-        regs.edi += step;
-        --regs.ecx;
     }
 }
 
@@ -354,11 +174,11 @@ void scas(u32 size, u32 prefix, u32 flag_mask) {
     flags_cmp(size, a, b, flag_mask);
 }
 
-void movs(u32 size, u32 rep, u32 source_base) {
+void movs_general(u32 size, u32 rep, u32 source_base) {
     if (rep && regs.ecx != 0) {
-        const bool moved = size == 1   ? move_block<1>(source_base)
-                           : size == 2 ? move_block<2>(source_base)
-                                       : move_block<4>(source_base);
+        const bool moved = size == 1   ? move_block_in_order<1>(source_base)
+                           : size == 2 ? move_block_in_order<2>(source_base)
+                                       : move_block_in_order<4>(source_base);
         if (moved) return;
     }
     movs_elements(size, rep, source_base);
@@ -407,10 +227,32 @@ void outs(u32 size, u32 rep, u32 source_base) {
     }
 }
 
-void stos(u32 size, u32 rep) {
-    if (rep && regs.ecx != 0) {
-        const bool filled = size == 1 ? fill_block<1>() : size == 2 ? fill_block<2>() : fill_block<4>();
-        if (filled) return;
+// Only what the block path leaves comes here (no rep, ECX = 0, a range not in
+// plain memory), so it goes element by element.
+void stos_general(u32 size, u32 rep) {
+    const u32 step = element_step(size);
+    const u32 value = element_register(size);
+    if (!rep) {
+        mem_write(size, regs.es_base + regs.edi, value);
+        regs.edi += step;
+        return;
     }
-    stos_elements(size, rep);
+    while (regs.ecx != 0) {
+        mem_write(size, regs.es_base + regs.edi, value);
+        regs.edi += step;
+        --regs.ecx;
+    }
+}
+
+void fill_pattern_block(u8* destination, u32 length, u32 value, u32 size) {
+    // The pattern as a dword, turned so that the dword boundary at or after
+    // the start begins with the right byte; the first and last 16 bytes cover
+    // what the dwords leave at either end.
+    const byte_chunk<16> pattern = repeated_element(value, size);
+    const size_t head = (0u - reinterpret_cast<std::uintptr_t>(destination)) & 3;
+    u32 turned;
+    std::memcpy(&turned, pattern.bytes + head, 4);
+    store_chunk(destination, pattern);
+    fill_dwords(destination + head, (length - head) / 4, turned);
+    store_chunk(destination + length - 16, pattern);
 }

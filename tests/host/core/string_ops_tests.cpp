@@ -614,6 +614,63 @@ TEST_F(string_ops_test, block_moves_match_memmove_at_every_length_and_overlap) {
                 }
 }
 
+// Ranges that end or begin exactly at an edge of the block path (the VGA
+// window, 64 MiB) and one byte further. A range within plain memory is filled
+// and moved whole; one byte over the edge sends that byte to the VGA or, past
+// 64 MiB, to the bottom of guest memory (a byte) or into the spare bytes (the
+// last dword, one access at its masked start).
+TEST_F(string_ops_test, block_paths_stop_exactly_at_the_window_and_at_64_mib) {
+    struct edge_case {
+        u32 low;           // lowest byte of the 64-byte range
+        u32 window_bytes;  // of them in the VGA window
+    };
+    const edge_case cases[] = {{0x9FFC0, 0},   {0x9FFC1, 1},   {0xBFFFF, 1},    {0xC0000, 0},
+                               {0x3FFFFC0, 0}, {0x3FFFFC1, 0}, {0xFFFFFFC0, 0}, {0xFFFFFFC1, 0}};
+    constexpr u32 length = 64, source = 0x300000;
+    u8* const spare = guest_memory_base + guest_memory_size;
+    for (const edge_case& e : cases)
+        for (u32 size : {1u, 4u})
+            for (bool move : {false, true})
+                for (u8 down : {0, 1}) {
+                    const std::string what = std::to_string(e.low) + (move ? " movs " : " stos ") +
+                                             std::to_string(size) + (down ? " down" : " up");
+                    for (u32 i = 0; i < length; ++i) *guest_ptr(source + i) = static_cast<u8>(0x80 + i);
+                    std::memset(spare, 0, guest_memory_spare);
+                    std::memset(guest_memory_base, 0, 16);
+                    reset_vga_recorder();
+                    regs = guest_registers{};
+                    regs.eax = 0x83828180;  // what movs copies into the first element
+                    regs.df = down;
+                    regs.ecx = length / size;
+                    regs.esi = down ? source + length - size : source;
+                    regs.edi = down ? e.low + length - size : e.low;
+                    if (move)
+                        movs(size, 1, 0);
+                    else
+                        stos(size, 1);
+                    const auto expected_byte = [&](u32 i) { return static_cast<u8>(0x80 + (move ? i : i % size)); };
+                    EXPECT_EQ(vga_accesses.size(), e.window_bytes) << what;
+                    for (const vga_access& a : vga_accesses) {
+                        EXPECT_TRUE(a.write) << what;
+                        EXPECT_EQ(a.value, expected_byte(a.address - e.low)) << what;
+                    }
+                    std::vector<u8> bottom(16, 0), behind(guest_memory_spare, 0);
+                    for (u32 i = 0; i < length; ++i) {
+                        if (touches_vga_window(e.low + i, 1)) continue;
+                        // Each element is one access at its masked start.
+                        const u32 element = e.low + (i & ~(size - 1));
+                        const u32 offset = (element & guest_address_mask) + (i & (size - 1));
+                        if (offset < 16) bottom[offset] = expected_byte(i);
+                        if (offset >= guest_memory_size) behind[offset - guest_memory_size] = expected_byte(i);
+                        EXPECT_EQ(guest_memory_base[offset], expected_byte(i)) << what << " byte " << i;
+                    }
+                    EXPECT_EQ(std::memcmp(guest_memory_base, bottom.data(), 16), 0) << what;
+                    EXPECT_EQ(std::memcmp(spare, behind.data(), guest_memory_spare), 0) << what;
+                    EXPECT_EQ(regs.ecx, 0u) << what;
+                    EXPECT_EQ(regs.edi, down ? e.low - size : e.low + length) << what;
+                }
+}
+
 // ---- the VGA window --------------------------------------------------------
 
 std::vector<vga_access> writes_of(u32 first, std::initializer_list<u8> values) {
