@@ -22,29 +22,8 @@ void dos_call_test::call(u32 eax) {
 
 int dos_call_test::result() const { return regs.cf ? -static_cast<int>(lo16(regs.eax)) : lo16(regs.eax); }
 
-void dos_call_test::put_string(u32 address, const std::string& text) {
-    put_bytes(address, text);
-    mem_write8(address + static_cast<u32>(text.size()), 0);
-}
-
-std::string dos_call_test::get_string(u32 address) {
-    std::string text;
-    for (u8 c; (c = mem_read8(address)) != 0; ++address) text += static_cast<char>(c);
-    return text;
-}
-
-void dos_call_test::put_bytes(u32 address, const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) mem_write8(address + static_cast<u32>(i), static_cast<u8>(bytes[i]));
-}
-
-std::string dos_call_test::get_bytes(u32 address, u32 count) {
-    std::string bytes;
-    for (u32 i = 0; i < count; ++i) bytes += static_cast<char>(mem_read8(address + i));
-    return bytes;
-}
-
 int dos_call_test::call_with_path(u32 eax, const std::string& path) {
-    put_string(first_path_address, path);
+    write_guest_string(first_path_address, path);
     regs.edx = first_path_address;
     call(eax);
     return result();
@@ -80,7 +59,7 @@ long dos_call_test::write(u32 handle, u32 address, u32 count) {
 }
 
 long dos_call_test::write_text(u32 handle, const std::string& text) {
-    put_bytes(buffer_address, text);
+    write_guest_bytes(buffer_address, text);
     return write(handle, buffer_address, static_cast<u32>(text.size()));
 }
 

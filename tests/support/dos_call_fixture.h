@@ -7,6 +7,7 @@
 #include "host/core/guest.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/guest_memory.h"
 
 // Where the helpers put the strings they pass.
 constexpr u32 first_path_address = 0x3000;
@@ -22,11 +23,6 @@ protected:
     void call(u32 eax);
     // AX when CF = 0, else -(AX): the DOS error as a negative number.
     int result() const;
-
-    static void put_string(u32 address, const std::string& text);
-    static std::string get_string(u32 address);
-    static void put_bytes(u32 address, const std::string& bytes);
-    static std::string get_bytes(u32 address, u32 count);
 
     // The file functions with the path at first_path_address.
     int create(const std::string& path);

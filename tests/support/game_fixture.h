@@ -19,6 +19,7 @@
 
 #include "host/core/process.h"
 #include "host/core/recompiled.h"
+#include "tests/support/guest_memory.h"
 
 // Register markers: every general register starts with its own value, so a
 // test sees which registers a function changed.
@@ -100,12 +101,6 @@ private:
 
 // ---- guest memory ----------------------------------------------------------
 
-// Byte and string helpers over guest memory (through the access rule).
-void write_guest_bytes(u32 address, const void* bytes, u32 size);
-void write_guest_string(u32 address, const std::string& text);  // with its terminating zero
-std::string read_guest_string(u32 address, u32 limit = 4096);
-std::vector<u8> read_guest_bytes(u32 address, u32 size);
-void fill_guest_memory(u8 value, u32 address, u32 size);
 
 // A copy of guest memory [first, end) taken when constructed; writes_outside
 // lists, as text, every byte range changed since then that lies outside the

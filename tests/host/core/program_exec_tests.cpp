@@ -13,6 +13,7 @@
 #include "tests/host/core/test_programs.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/guest_memory.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ namespace {
 const std::string environment_strings = std::string("COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0DOS4G=QUIET\0", 44) +
                                         std::string("BLASTER=A220 I7 D1 T4\0KRANXCFG=C:\\KRANX.CFG\0", 44) +
                                         std::string("KRANXCD=D:\0\0", 12);
-
-std::string guest_bytes(u32 address, u32 count) {
-    std::string bytes;
-    for (u32 i = 0; i < count; ++i) bytes += static_cast<char>(mem_read8(address + i));
-    return bytes;
-}
 
 class psp_test : public guest_fixture {
 protected:
@@ -50,16 +45,16 @@ TEST_F(psp_test, psp_and_environment_are_laid_out_byte_for_byte) {
     psp[0x80] = static_cast<char>(tail.size());
     psp.replace(0x81, tail.size(), tail);
     psp[0x81 + tail.size()] = 0x0D;
-    EXPECT_EQ(guest_bytes(0x2000, 256), psp);
+    EXPECT_EQ(read_guest_text(0x2000, 256), psp);
     EXPECT_EQ(mem_read8(0x2100), 0xEE) << "nothing after the PSP";
 
     ASSERT_EQ(environment_strings.size(), 0x64u);
     const std::string path = "D:\\FMV\\ZUZI.EXE";
-    EXPECT_EQ(guest_bytes(0x1000, 0x64), environment_strings);
-    EXPECT_EQ(guest_bytes(0x1017, 9), std::string("PATH=C:\\\0", 9));
-    EXPECT_EQ(guest_bytes(0x1058, 11), std::string("KRANXCD=D:\0", 11));
+    EXPECT_EQ(read_guest_text(0x1000, 0x64), environment_strings);
+    EXPECT_EQ(read_guest_text(0x1017, 9), std::string("PATH=C:\\\0", 9));
+    EXPECT_EQ(read_guest_text(0x1058, 11), std::string("KRANXCD=D:\0", 11));
     EXPECT_EQ(mem_read16(0x1064), 1);
-    EXPECT_EQ(guest_bytes(0x1066, static_cast<u32>(path.size()) + 1), path + '\0');
+    EXPECT_EQ(read_guest_text(0x1066, static_cast<u32>(path.size()) + 1), path + '\0');
     EXPECT_EQ(mem_read8(0x1066 + static_cast<u32>(path.size()) + 1), 0xEE);
     EXPECT_EQ(dos.dta, 0x2080u);
 }
@@ -74,7 +69,7 @@ TEST_F(psp_test, long_tails_are_cut_to_126_characters) {
         for (u32 i = 0; i < c.length; ++i) tail += static_cast<char>('A' + i % 26);
         build_psp(0x2000, tail.c_str(), "C:\\BIN\\KRNX.EXE");
         EXPECT_EQ(mem_read8(0x2080), c.kept) << c.length;
-        EXPECT_EQ(guest_bytes(0x2081, c.kept), tail.substr(0, c.kept)) << c.length;
+        EXPECT_EQ(read_guest_text(0x2081, c.kept), tail.substr(0, c.kept)) << c.length;
         EXPECT_EQ(mem_read8(0x2081 + c.kept), 0x0D) << c.length;
     }
 }

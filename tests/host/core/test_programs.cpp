@@ -11,6 +11,7 @@
 #include "host/shell/platform.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/guest_calls.h"
+#include "tests/support/guest_memory.h"
 
 run_scenario scenario = run_scenario::exit_from_entry;
 child_scenario child_behaviour = child_scenario::write_and_exit;
@@ -36,29 +37,12 @@ u32 allocate_dpmi_block(u32 size) {
     return (regs.ebx & 0xFFFF) << 16 | (regs.ecx & 0xFFFF);
 }
 
-void put_guest_string(u32 address, const char* text) {
-    do mem_write8(address++, static_cast<u8>(*text));
-    while (*text++);
-}
-
-std::string read_guest_bytes(u32 address, u32 count) {
-    std::string bytes;
-    for (u32 i = 0; i < count; ++i) bytes += static_cast<char>(mem_read8(address + i));
-    return bytes;
-}
-
-std::string read_guest_string(u32 address) {
-    std::string text;
-    while (const u8 c = mem_read8(address++)) text += static_cast<char>(c);
-    return text;
-}
-
 // The registers and memory of int 21h 4Bh the way the run-time's spawn sets
 // them: the path at 410100h, the tail (count byte and characters, at most 255)
 // at 410200h, the parameter block at 410300h reached through ES:EBX. Notes the
 // BIOS data area as the child should find it.
 void prepare_exec(const char* path, const std::string& tail, int count) {
-    put_guest_string(0x410100, path);
+    write_guest_string(0x410100, path);
     mem_write8(0x410200, static_cast<u32>(count < 0 ? tail.size() : count));
     for (u32 i = 0; i < tail.size() && i < 255; ++i) mem_write8(0x410201 + i, static_cast<u8>(tail[i]));
     mem_write32(0x410300 + 0x06, 0x410200);
@@ -79,7 +63,7 @@ void spawn_child() {
 
 void run_exec_requests() {
     hook_vector(0x08, timer_handler_address);  // so that the children's unhooked vectors mean something
-    observed.parent_block_before = read_guest_bytes(0x1000, 0x1100);
+    observed.parent_block_before = read_guest_text(0x1000, 0x1100);
     for (const exec_request& request : exec_requests) {
         observed.child_ran = false;
         observed.child_tail.clear();
@@ -98,7 +82,7 @@ void run_exec_requests() {
         result.child_path = observed.child_path;
         exec_results.push_back(result);
     }
-    observed.parent_block_after = read_guest_bytes(0x1000, 0x1100);
+    observed.parent_block_after = read_guest_text(0x1000, 0x1100);
     dos_exit(0);
 }
 
@@ -106,9 +90,9 @@ void run_exec_requests() {
 void note_child_start() {
     observed.child_ran = true;
     const u32 length = mem_read8(0x2080);
-    observed.child_tail = read_guest_bytes(0x2081, length);
+    observed.child_tail = read_guest_text(0x2081, length);
     observed.child_tail_ends_in_cr = mem_read8(0x2081 + length) == 0x0D;
-    observed.child_environment = read_guest_bytes(0x1000, 0x66);
+    observed.child_environment = read_guest_text(0x1000, 0x66);
     observed.child_path = read_guest_string(0x1066);
     observed.child_vector_08 = get_pm_vector(0x08);
     bool same = true;
@@ -197,7 +181,7 @@ void timer_rate() {
 
 void print_and_fail() {
     const char text[] = "Kranx Medley\r\nno mouse driver found\r\n";
-    put_guest_string(0x410100, text);
+    write_guest_string(0x410100, text);
     regs.eax = 0x4000;
     regs.ebx = 1;
     regs.ecx = sizeof text - 1;

@@ -34,11 +34,11 @@ protected:
         regs.edx = drive;
         regs.esi = buffer_address;
         call(0x4700);
-        return regs.cf ? "(error " + std::to_string(lo16(regs.eax)) + ")" : get_string(buffer_address);
+        return regs.cf ? "(error " + std::to_string(lo16(regs.eax)) + ")" : read_guest_string(buffer_address);
     }
     int rename(const std::string& from, const std::string& to) {
-        put_string(first_path_address, from);
-        put_string(second_path_address, to);
+        write_guest_string(first_path_address, from);
+        write_guest_string(second_path_address, to);
         regs.edx = first_path_address;
         regs.es_base = 0x400;  // ES:EDI, the base added
         regs.edi = second_path_address - 0x400;

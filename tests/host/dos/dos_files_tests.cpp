@@ -31,7 +31,7 @@ protected:
     }
     std::string read_all(int handle, u32 count = 100) {
         const long n = read(handle, buffer_address, count);
-        return n < 0 ? "(error)" : get_bytes(buffer_address, static_cast<u32>(n));
+        return n < 0 ? "(error)" : read_guest_text(buffer_address, static_cast<u32>(n));
     }
 };
 
@@ -315,18 +315,18 @@ TEST_F(dos_files_test, buffers_at_the_end_of_guest_memory) {
     const int h = open("C:\\DATA.BIN", 2);
     // A read running past the end of guest memory stays inside it.
     EXPECT_EQ(read(h, guest_memory_size - 8, 32), 32);
-    EXPECT_EQ(get_bytes(guest_memory_size - 8, 8), "01234567");
-    EXPECT_EQ(get_bytes(0, 24), "89abcdefghijklmnopqrstuv");
+    EXPECT_EQ(read_guest_text(guest_memory_size - 8, 8), "01234567");
+    EXPECT_EQ(read_guest_text(0, 24), "89abcdefghijklmnopqrstuv");
     EXPECT_EQ(seek(h, 0, 0), 0);
     EXPECT_EQ(read(h, 0xFFFFFFF0u, 32), 32);  // wrapping the address space
-    EXPECT_EQ(get_bytes(guest_memory_size - 16, 16), "0123456789abcdef");
+    EXPECT_EQ(read_guest_text(guest_memory_size - 16, 16), "0123456789abcdef");
     EXPECT_EQ(seek(h, 0, 0), 0);
     EXPECT_EQ(read(h, guest_memory_size - 32, 32), 32);  // ends exactly at the end
-    EXPECT_EQ(get_bytes(guest_memory_size - 32, 32), "0123456789abcdefghijklmnopqrstuv");
+    EXPECT_EQ(read_guest_text(guest_memory_size - 32, 32), "0123456789abcdefghijklmnopqrstuv");
 
     // A write takes the data up to the end of guest memory and no further.
     const int out = create("C:\\OUT.BIN");
-    put_bytes(guest_memory_size - 4, "TAIL");
+    write_guest_bytes(guest_memory_size - 4, "TAIL");
     EXPECT_EQ(write(out, guest_memory_size - 4, 100), 4);
     EXPECT_EQ(write(out, guest_memory_size, 100), 0);
     EXPECT_EQ(write(out, 0xFFFFFFFFu, 100), 0);

@@ -311,17 +311,17 @@ TEST_F(dos_console_test, flush_takes_every_key_and_then_runs_the_function_in_al)
 
 TEST_F(dos_console_test, printed_strings_and_standard_output_go_to_the_log) {
     log_capture log;
-    put_string(buffer_address, "Kranx Medley\r\n$not printed");
+    write_guest_string(buffer_address, "Kranx Medley\r\n$not printed");
     regs.edx = buffer_address;
     call(0x0900);
-    put_string(buffer_address, std::string(600, 'p'));  // no "$": at most 511 bytes
+    write_guest_string(buffer_address, std::string(600, 'p'));  // no "$": at most 511 bytes
     call(0x0900);
 
-    put_bytes(buffer_address, "to standard output\n");
+    write_guest_bytes(buffer_address, "to standard output\n");
     EXPECT_EQ(write(1, buffer_address, 19), 19);
     EXPECT_EQ(write(2, buffer_address, 2), 2);
     EXPECT_EQ(write(4, buffer_address, 19), 19);  // the printer: dropped without a line
-    put_string(buffer_address, std::string(1000, 'o'));
+    write_guest_string(buffer_address, std::string(1000, 'o'));
     EXPECT_EQ(write(1, buffer_address, 1000), 1000);
     EXPECT_EQ(log.lines(),
               (std::vector<std::string>{"dos print: Kranx Medley", "dos print: " + std::string(511, 'p'),

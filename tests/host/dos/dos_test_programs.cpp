@@ -5,6 +5,7 @@
 #include "host/core/descriptors.h"
 #include "host/core/interrupts.h"
 #include "tests/support/guest_calls.h"
+#include "tests/support/guest_memory.h"
 
 files_observation files_seen;
 
@@ -16,11 +17,6 @@ constexpr u32 buffer_area = 0x610000;
 constexpr u32 dta_area = 0x620000;
 constexpr u32 parameter_block = 0x630000;
 constexpr u32 tail_area = 0x630100;
-
-void put_string(u32 address, const char* text) {
-    do mem_write8(address++, static_cast<u8>(*text));
-    while (*text++);
-}
 
 // Copies count bytes (at most capacity - 1) out of guest memory as a string.
 void get_string(u32 address, u32 count, char* out, u32 capacity) {
@@ -41,7 +37,7 @@ u32 int21(const char* what, u32 expected_error, u32 eax) {
 }
 
 u32 with_path(const char* what, u32 expected_error, u32 eax, const char* path) {
-    put_string(path_area, path);
+    write_guest_string(path_area, path);
     regs.edx = path_area;
     return int21(what, expected_error, eax);
 }
@@ -64,7 +60,7 @@ void read_file(const char* what, u32 handle, u32 count, char* out, u32 capacity)
 }
 
 u32 write_text(const char* what, u32 handle, const char* text) {
-    put_string(buffer_area, text);
+    write_guest_string(buffer_area, text);
     regs.ebx = handle;
     regs.ecx = static_cast<u32>(std::strlen(text));
     regs.edx = buffer_area;
@@ -85,8 +81,8 @@ void close_file(const char* what, u32 handle) {
 }
 
 void rename_file(const char* what, u32 expected_error, const char* from, const char* to) {
-    put_string(path_area, from);
-    put_string(second_path_area, to);
+    write_guest_string(path_area, from);
+    write_guest_string(second_path_area, to);
     load_seg(seg_es, flat_data_selector);
     regs.edx = path_area;
     regs.edi = second_path_area;
@@ -100,7 +96,7 @@ void remember_found_name() {
 
 // int 21h 4Bh the way the run-time's spawn issues it.
 void spawn(const char* what, const char* path, const char* tail) {
-    put_string(path_area, path);
+    write_guest_string(path_area, path);
     const u32 length = static_cast<u32>(std::strlen(tail));
     mem_write8(tail_area, length);
     for (u32 i = 0; i < length; ++i) mem_write8(tail_area + 1 + i, static_cast<u8>(tail[i]));

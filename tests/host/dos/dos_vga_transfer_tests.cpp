@@ -41,7 +41,7 @@ TEST_F(dos_vga_transfer_test, a_read_whose_last_bytes_reach_the_window_puts_them
     write_file(folders.save + "/PICTURE.DAT", data);
     const int h = open("C:\\PICTURE.DAT", 0);
     EXPECT_EQ(read(h, 0x9FFF0, 0x40), 0x40);
-    EXPECT_EQ(get_bytes(0x9FFF0, 16), data.substr(0, 16));
+    EXPECT_EQ(read_guest_text(0x9FFF0, 16), data.substr(0, 16));
     for (u32 i = 0; i < 0x30; ++i) EXPECT_EQ(mode13_byte(0xA0000 + i), static_cast<u8>(data[16 + i])) << i;
     for (u32 i = 0; i < 0x30; ++i) EXPECT_EQ(*guest_ptr(0xA0000 + i), 0) << i;  // not guest memory
 }
@@ -52,17 +52,17 @@ TEST_F(dos_vga_transfer_test, a_read_that_spans_the_whole_window_goes_through_th
     write_file(folders.save + "/BIG.DAT", data);
     const int h = open("C:\\BIG.DAT", 0);
     EXPECT_EQ(read(h, 0x98000, 0x30000), 0x30000);
-    EXPECT_EQ(get_bytes(0x98000, 0x8000), data.substr(0, 0x8000));
+    EXPECT_EQ(read_guest_text(0x98000, 0x8000), data.substr(0, 0x8000));
     for (u32 a = 0xA0000; a < 0xB0000; ++a) ASSERT_EQ(mode13_byte(a), static_cast<u8>(data[a - 0x98000])) << a;
     for (u32 a = 0xA0000; a < 0xC0000; ++a) ASSERT_EQ(*guest_ptr(a), 0) << a;
-    EXPECT_EQ(get_bytes(0xB0000, 4), std::string(4, '\xFF'));  // outside mode 13h's map
-    EXPECT_EQ(get_bytes(0xC0000, 0x8000), data.substr(0x28000));
+    EXPECT_EQ(read_guest_text(0xB0000, 4), std::string(4, '\xFF'));  // outside mode 13h's map
+    EXPECT_EQ(read_guest_text(0xC0000, 0x8000), data.substr(0x28000));
 }
 
 TEST_F(dos_vga_transfer_test, a_write_takes_window_bytes_from_the_adapter) {
     const std::string picture = patterned(0x20);
-    put_bytes(0xA0000, picture);  // through the adapter into the planes
-    put_bytes(0x9FFF8, "guestmem");
+    write_guest_bytes(0xA0000, picture);  // through the adapter into the planes
+    write_guest_bytes(0x9FFF8, "guestmem");
     *guest_ptr(0xA0000) = 'X';    // what a direct read would wrongly take
     const int h = create("C:\\SHOT.DAT");
     EXPECT_EQ(write(h, 0x9FFF8, 0x28), 0x28);

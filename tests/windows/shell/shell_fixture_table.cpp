@@ -12,6 +12,7 @@
 #include "host/core/sha1.h"
 #include "host/shell/platform.h"
 #include "tests/windows/shell/shell_fixture_programs.h"
+#include "tests/support/guest_memory.h"
 
 namespace {
 constexpr u32 entry_address = 0x401000;
@@ -42,18 +43,13 @@ void fill(int x0, int y0, int x1, int y1, u8 colour) {
     for (;;) back_edge();
 }
 
-void put_guest_string(u32 address, const std::string& text) {
-    for (char c : text) mem_write8(address++, static_cast<u8>(c));
-    mem_write8(address, 0);
-}
-
 // What INPUT.EXE has seen, one line per event; written out by its main loop.
 std::string input_record;
 bool input_changed;
 
 void write_input_record() {
-    put_guest_string(name_address, "C:\\INPUT.TXT");
-    put_guest_string(text_address, input_record);
+    write_guest_string(name_address, "C:\\INPUT.TXT");
+    write_guest_string(text_address, input_record);
     regs.eax = 0x3C00;
     regs.ecx = 0;
     regs.edx = name_address;
