@@ -6,21 +6,18 @@
 
 namespace krnx::frame_globals_block {
 constexpr u32 first = 0x6254c8, size = 0x54;
-constexpr u32 sprite_queue_count = 0x6254d8; // i32, entries of sprite_queue
+constexpr u32 sprite_queue_count = 0x6254d8;  // i32, entries of sprite_queue
 // The mouse words: positions 0..1024 in driver units, the pointer put back to
 // 512 after every read; buttons 0 or their BX bit.
-constexpr u32 mouse_right = 0x6254dc;     // u32, 0 or 2
-constexpr u32 mouse_left = 0x6254e0;      // u32, 0 or 1
-constexpr u32 mouse_prev_left = 0x6254e8; // u32, mouse_left of the read before
-constexpr u32 mouse_y = 0x6254f0;         // u32, 0..1024
-constexpr u32 mouse_x = 0x6254f4;         // u32, 0..1024
-constexpr u32 mouse_prev_right =
-    0x625500;                          // u32, mouse_right of the read before
-constexpr u32 mouse_prev_x = 0x625504; // u32, 512 after every read
-constexpr u32 mouse_prev_y = 0x625508; // u32, 512 after every read
+constexpr u32 mouse_right = 0x6254dc;       // u32, 0 or 2
+constexpr u32 mouse_left = 0x6254e0;        // u32, 0 or 1
+constexpr u32 mouse_prev_left = 0x6254e8;   // u32, mouse_left of the read before
+constexpr u32 mouse_y = 0x6254f0;           // u32, 0..1024
+constexpr u32 mouse_x = 0x6254f4;           // u32, 0..1024
+constexpr u32 mouse_prev_right = 0x625500;  // u32, mouse_right of the read before
+constexpr u32 mouse_prev_x = 0x625504;      // u32, 512 after every read
+constexpr u32 mouse_prev_y = 0x625508;      // u32, 512 after every read
 // The display words.
-constexpr u32 display_flag =
-    0x625510; // u32, 0 linear mode 13h, non-zero four mode-X pages
-constexpr u32 display_page_offset =
-    0x625514; // u32, 0, 4000h, 8000h or C000h: the page drawn next
-} // namespace krnx::frame_globals_block
+constexpr u32 display_flag = 0x625510;         // u32, 0 linear mode 13h, non-zero four mode-X pages
+constexpr u32 display_page_offset = 0x625514;  // u32, 0, 4000h, 8000h or C000h: the page drawn next
+}  // namespace krnx::frame_globals_block

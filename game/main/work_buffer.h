@@ -6,4 +6,4 @@
 namespace krnx::work_buffer {
 constexpr u32 first = 0x54b2f0, stride = 320, rows = 200, size = 64000;
 constexpr u32 view_rows = 168;
-} // namespace krnx::work_buffer
+}  // namespace krnx::work_buffer

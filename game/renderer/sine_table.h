@@ -6,4 +6,4 @@
 namespace krnx::sine_table {
 constexpr u32 first = 0x4558af, count = 256;
 constexpr u32 at(u32 angle) { return first + 4 * angle; }
-} // namespace krnx::sine_table
+}  // namespace krnx::sine_table
