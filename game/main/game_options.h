@@ -15,6 +15,7 @@ constexpr u32 start_health = 0x45dcef;             // 4 x i32, start health of t
 constexpr u32 team_totals = 0x45dcff;              // 4 x team_totals_record
 constexpr u32 landscape_seed = 0x45dd2f;           // u32
 constexpr u32 first_movie_flag = 0x45dd3b;         // u32, set by play_first_movie
+constexpr u32 tool_panel_opening = 0x45dd43;       // u32, non-zero while the tool panel opens or is open
 constexpr u32 pointer_x = 0x45dd57;                // i32, on-screen pointer of the play screen
 constexpr u32 pointer_y = 0x45dd5b;                // i32
 constexpr u32 option_mode_flag = 0x45dd73;         // i32, the per-creature option words are on

@@ -1,0 +1,104 @@
+// The playfield per frame through draw_playfield at 1:1 and at zoom 0x20000
+// (top band cut, water visible), in the worst case where every front and
+// middle byte is see-through but not 0x80, so that all three layers merge
+// byte by byte; and a full queue of 255 zoomed 16 x 16 sprites. The frame
+// period is 14.3 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "game/landscape/landscape_map.h"
+#include "game/main/frame_globals.h"
+#include "game/main/scenery_buffers.h"
+#include "game/main/turn_state.h"
+#include "game/renderer/entries.h"
+#include "game/video_primitives/entries.h"
+#include "host/core/guest.h"
+#include "host/core/recompiled.h"
+
+namespace {
+
+using namespace krnx;
+namespace turn = turn_state_block;
+
+constexpr u32 stack_top = 0x671200, sheet = 0x300000;
+
+void set_up(i32 zoom, i32 view_x, i32 view_y) {
+    if (!guest_memory_base) guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
+    cycle_budget = 1 << 30;
+    regs = guest_registers{};
+    regs.esp = stack_top;
+    for (u32 i = 0; i < landscape_map::size + 2 * landscape_map::width; ++i) mem_write8(landscape_map::first + i, 0x81 + i % 3);
+    for (u32 i = 0; i < 256 * scenery_buffers::backdrop_stride; ++i) mem_write8(scenery_buffers::near_backdrop + i, 0x90);
+    for (u32 i = 0; i < 256 * scenery_buffers::backdrop_stride; ++i) mem_write8(scenery_buffers::far_backdrop + i, i & 0x7f);
+    for (u32 i = 0; i < scenery_buffers::water_frames_size; ++i) mem_write8(scenery_buffers::water_frames + i, 0xa0 + i % 5);
+    mem_write32(turn::zoom, static_cast<u32>(zoom));
+    mem_write32(turn::view_origin_x, static_cast<u32>(view_x));
+    mem_write32(turn::view_origin_y, static_cast<u32>(view_y));
+}
+
+void report(benchmark::State& state) {
+    state.counters["frame_multiple"] =
+        benchmark::Counter(14.3e-3 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void draw_playfield_1_1(benchmark::State& state) {
+    set_up(0x10000, 300, 231);
+    for (auto _ : state) {
+        push32(0);
+        draw_playfield();
+    }
+    report(state);
+}
+
+void draw_playfield_zoomed(benchmark::State& state) {
+    set_up(0x20000, 318, 62);
+    for (auto _ : state) {
+        push32(0);
+        draw_playfield();
+    }
+    report(state);
+}
+
+// The scaled copy as the primitives will do it; pending in this build.
+void copy_scaled(const u32 source, const u32 target, u32 width, u32 height, u32 step) {
+    for (u32 j = 0; j < height; ++j)
+        for (u32 i = 0; i < width; ++i) {
+            const u8 b = mem_read8(source + 320 * static_cast<u32>(u64{j} * step >> 16) + static_cast<u32>(u64{i} * step >> 16));
+            if (b < 0x80) mem_write8(target + 320 * j + i, b);
+        }
+}
+GUEST_FUNCTION(scaled_copy_stand_in) {
+    copy_scaled(mem_read32(regs.esp + 4), mem_read32(regs.esp + 8), mem_read32(regs.esp + 12),
+                mem_read32(regs.esp + 16), mem_read32(regs.esp + 20));
+    guest_return();
+}
+
+void draw_full_sprite_queue_zoomed(benchmark::State& state) {
+    set_up(0x18000, 100, 100);
+    const function_double copy(copy_rect_scaled_see_through, scaled_copy_stand_in);
+    for (u32 i = 0; i < 16 * 320; ++i) mem_write8(sheet + i, i % 7 ? i & 0x7f : 0x80);
+    for (auto _ : state) {
+        mem_write32(frame_globals_block::sprite_queue_count, 0);
+        for (u32 n = 0; n < 255; ++n) {
+            push32(16);
+            push32(0);
+            regs.eax = sheet + 16 * (n % 20);
+            regs.edx = 100 + (n * 37) % 460;
+            regs.ebx = 100 + (n * 53) % 240;
+            regs.ecx = 16;
+            queue_sprite();
+        }
+        push32(0);
+        draw_sprite_queue();
+    }
+    report(state);
+}
+
+}  // namespace
+
+BENCHMARK(draw_playfield_1_1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(draw_playfield_zoomed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(draw_full_sprite_queue_zoomed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
