@@ -92,18 +92,13 @@ GUEST_FUNCTION(copy_screen_to_planes) {
 // copy_rows_to_planes (0x43748d): EAX = source, EDX = target, EBX = N groups
 // of 8 pixels (N at [EBP-4]). Map mask left at plane 3; all registers kept.
 GUEST_FUNCTION(copy_rows_to_planes) {
-    push32(regs.ebp);  // 1.
-    regs.ebp = regs.esp;
-    regs.esp -= 4;
-    push_all();
+    enter_with_locals(4);  // 1.
     regs.esi = regs.eax;
     regs.edi = regs.edx;
     mem_write32(regs.ebp - 4, regs.ebx);
     const u32 groups = mem_read32(regs.ebp - 4);
     copy_groups_to_planes({groups, 1, 0, 8 * groups - 1, 2 * groups});
-    pop_all();  // 3.
-    regs.esp = regs.ebp;
-    regs.ebp = pop32();
+    leave_with_locals();  // 3.
     guest_return();
 }
 
@@ -111,10 +106,7 @@ GUEST_FUNCTION(copy_rows_to_planes) {
 // target of the top-left group, EBX = h, ECX = w (1-40). Target rows 80 bytes
 // apart. Map mask left at plane 3; all registers kept.
 GUEST_FUNCTION(copy_block_to_planes) {
-    push32(regs.ebp);  // 1.
-    regs.ebp = regs.esp;
-    regs.esp -= 24;
-    push_all();
+    enter_with_locals(24);  // 1.
     regs.esi = regs.eax;
     regs.edi = regs.edx;
     mem_write32(regs.ebp - 4, regs.ebx);
@@ -124,9 +116,7 @@ GUEST_FUNCTION(copy_block_to_planes) {
     mem_write32(regs.ebp - 24, 80 * regs.ebx);
     copy_groups_to_planes({mem_read32(regs.ebp - 8), mem_read32(regs.ebp - 4), mem_read32(regs.ebp - 16),
                            mem_read32(regs.ebp - 20), mem_read32(regs.ebp - 24)});
-    pop_all();  // 3.
-    regs.esp = regs.ebp;
-    regs.ebp = pop32();
+    leave_with_locals();  // 3.
     guest_return();
 }
 

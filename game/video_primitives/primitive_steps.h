@@ -1,12 +1,28 @@
 #pragma once
-// Steps shared by several video primitives: the map-mask write before a plane
-// pass and the two-pixel step of the zero key.
+// Steps shared by several video primitives: the entry and exit of those with
+// locals, the map-mask write before a plane pass and the two-pixel step of
+// the zero key.
 #include "host/core/ports.h"
 #include "host/core/recompiled.h"
 
 namespace krnx {
 
 constexpr u16 sequencer_index_port = 0x3c4;
+
+// push EBP; EBP = ESP; the locals reserved; pushad.
+inline void enter_with_locals(u32 local_bytes) {
+    push32(regs.ebp);
+    regs.ebp = regs.esp;
+    regs.esp -= local_bytes;
+    push_all();
+}
+
+// popad; ESP = EBP; pop EBP.
+inline void leave_with_locals() {
+    pop_all();
+    regs.esp = regs.ebp;
+    regs.ebp = pop32();
+}
 
 // The map mask enabling plane p alone: AX = ((1 << p) << 8) | 2 out to 3C4h
 // (sequencer index 2, then the plane's bit). EAX holds the value afterwards.

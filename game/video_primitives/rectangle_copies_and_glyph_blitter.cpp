@@ -71,10 +71,7 @@ GUEST_FUNCTION(copy_rect_see_through) {
 // registers kept.
 GUEST_FUNCTION(copy_rect_scaled_see_through) {
     using namespace scaled_frame;
-    push32(regs.ebp);  // 1.
-    regs.ebp = regs.esp;
-    regs.esp -= locals;
-    push_all();
+    enter_with_locals(locals);  // 1.
     const u32 frame = regs.ebp;
     mem_write32(frame + fraction, mem_read32(frame + step) << 16);  // 2.
     mem_write32(frame + integer, mem_read32(frame + step) >> 16);
@@ -117,9 +114,7 @@ GUEST_FUNCTION(copy_rect_scaled_see_through) {
             back_edge();
         }
     }
-    pop_all();  // 9.
-    regs.esp = regs.ebp;
-    regs.ebp = pop32();
+    leave_with_locals();  // 9.
     guest_return();
 }
 
