@@ -25,15 +25,7 @@ constexpr u32 timer_vector = 8;
 // Entry of both handlers: pushad, push DS, ES, FS, GS; EBP := ESP; cld;
 // rt_load_data_segment.
 void handler_prologue(u32 handler_address) {
-    const u32 esp_before = regs.esp;
-    push32(regs.eax);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.ebx);
-    push32(esp_before);
-    push32(regs.ebp);
-    push32(regs.esi);
-    push32(regs.edi);
+    push_all();
     push32(regs.ds);
     push32(regs.es);
     push32(regs.fs);
@@ -49,14 +41,7 @@ void pop_handler_frame() {
     load_seg(seg_fs, static_cast<u16>(pop32()));
     load_seg(seg_es, static_cast<u16>(pop32()));
     load_seg(seg_ds, static_cast<u16>(pop32()));
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.ebp = pop32();
-    pop32();  // the saved ESP
-    regs.ebx = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.eax = pop32();
+    pop_all();
 }
 
 // Exit of both handlers: pop the frame, iretd.

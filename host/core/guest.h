@@ -175,3 +175,28 @@ inline u32 pop32() {
     regs.esp += 4;
     return v;
 }
+
+// pushad: EAX, ECX, EDX, EBX, the ESP before the pushes, EBP, ESI, EDI at
+// falling addresses (32 bytes, EDI lowest). popad reloads them in reverse
+// order and skips the saved ESP.
+inline void push_all() {
+    const u32 esp_before = regs.esp;
+    push32(regs.eax);
+    push32(regs.ecx);
+    push32(regs.edx);
+    push32(regs.ebx);
+    push32(esp_before);
+    push32(regs.ebp);
+    push32(regs.esi);
+    push32(regs.edi);
+}
+inline void pop_all() {
+    regs.edi = pop32();
+    regs.esi = pop32();
+    regs.ebp = pop32();
+    regs.esp += 4;  // the saved ESP
+    regs.ebx = pop32();
+    regs.edx = pop32();
+    regs.ecx = pop32();
+    regs.eax = pop32();
+}
