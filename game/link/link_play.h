@@ -3,5 +3,5 @@
 #include "host/core/types.h"
 
 namespace link_play {
-constexpr u32 flag = 0x4627f8; // i32
+constexpr u32 flag = 0x4627f8;  // i32
 }

@@ -6,4 +6,4 @@
 namespace creature_sprite_sheet {
 constexpr u32 first = 0x4f1db0, width = 320;
 constexpr u32 at(u32 x, u32 y) { return first + width * y + x; }
-} // namespace creature_sprite_sheet
+}  // namespace creature_sprite_sheet

@@ -6,5 +6,5 @@
 #include "host/core/types.h"
 
 namespace demo_mode {
-constexpr u32 flag = 0x46278c; // i32, demo_mode_flag
+constexpr u32 flag = 0x46278c;  // i32, demo_mode_flag
 }

@@ -4,4 +4,4 @@
 namespace krnx {
 #define ENTRY_LIST "game/main/entries.inc"
 #include "host/core/define_pending_entries.h"
-} // namespace krnx
+}  // namespace krnx

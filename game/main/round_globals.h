@@ -5,29 +5,17 @@
 #include "host/core/types.h"
 
 namespace round_globals_block {
-constexpr u32 last_team_bar_tick =
-    0x45f37c; // u32, game tick of the last team-bar update
-constexpr u32 new_landscape_lock =
-    0x45f384; // i32, neither the name entry nor a new landscape while set
-constexpr u32 pause_blink_counter =
-    0x45f388; // i32, frames 0..63 of the banner blink
-constexpr u32 music_fade_in_count =
-    0x45f38c; // i32, ticks left of the start-up music fade-in
-constexpr u32 game_pause_flag =
-    0x45f390; // dword, toggled as a byte: 1 while paused
-constexpr u32 pause_key_delay =
-    0x45f394; // i32, ticks before the pause key is taken again
-constexpr u32 replay_marker_phase =
-    0x45f398; // i32, 0 no marker, 1..8 blink phase
-constexpr u32 placement_failed =
-    0x45f3a4; // i32, 1: the last set-up could not place every creature
-constexpr u32 special_landscape =
-    0x45f3a8; // i32, scenery set a generated landscape must have; -1 = any
-constexpr u32 setup_attempts =
-    0x45f3ac; // i32, set-ups tried by setup_round_with_retries
-constexpr u32 right_button_lock =
-    0x45f3b0; // i32, ticks the right button word is forced to 0
-constexpr u32 turn_sequence_countdown = 0x45f6b4; // i32, -1 = idle
-constexpr u32 scenario_mode_flag =
-    0x45f6fc; // i32, single-team play against the scenarios
-} // namespace round_globals_block
+constexpr u32 last_team_bar_tick = 0x45f37c;       // u32, game tick of the last team-bar update
+constexpr u32 new_landscape_lock = 0x45f384;       // i32, neither the name entry nor a new landscape while set
+constexpr u32 pause_blink_counter = 0x45f388;      // i32, frames 0..63 of the banner blink
+constexpr u32 music_fade_in_count = 0x45f38c;      // i32, ticks left of the start-up music fade-in
+constexpr u32 game_pause_flag = 0x45f390;          // dword, toggled as a byte: 1 while paused
+constexpr u32 pause_key_delay = 0x45f394;          // i32, ticks before the pause key is taken again
+constexpr u32 replay_marker_phase = 0x45f398;      // i32, 0 no marker, 1..8 blink phase
+constexpr u32 placement_failed = 0x45f3a4;         // i32, 1: the last set-up could not place every creature
+constexpr u32 special_landscape = 0x45f3a8;        // i32, scenery set a generated landscape must have; -1 = any
+constexpr u32 setup_attempts = 0x45f3ac;           // i32, set-ups tried by setup_round_with_retries
+constexpr u32 right_button_lock = 0x45f3b0;        // i32, ticks the right button word is forced to 0
+constexpr u32 turn_sequence_countdown = 0x45f6b4;  // i32, -1 = idle
+constexpr u32 scenario_mode_flag = 0x45f6fc;       // i32, single-team play against the scenarios
+}  // namespace round_globals_block

@@ -5,7 +5,7 @@
 
 namespace round_tables {
 struct record_table {
-  u32 first, count, size;
+    u32 first, count, size;
 };
 // Records whose first dword alone is cleared, in the order of the reset.
 constexpr record_table fragment_records{0x62706a, 10, 28};
@@ -24,10 +24,10 @@ constexpr u32 particle_x = 0x02;
 constexpr u32 particle_group_flags = 0x4ed090, particle_group_count = 8;
 constexpr u32 effect_group_flags = 0x64b5b0, effect_group_count = 8;
 constexpr u32 particle_group_colours = 0x4ed0b0, colour_entry_size = 16;
-constexpr u32 first_particle_colour = 65; // 65, 66, 67, 68 per group
+constexpr u32 first_particle_colour = 65;  // 65, 66, 67, 68 per group
 // 20 rows of 640 bytes behind the message bar, 0x80 = see-through.
 constexpr u32 message_bar_strip = 0x4b5150, message_bar_strip_size = 12800;
 // The crate schedule.
 constexpr u32 next_crate_turn = 0x64b8fc;
 constexpr u32 crates_dropped = 0x462308;
-} // namespace round_tables
+}  // namespace round_tables

@@ -6,8 +6,6 @@
 namespace tool_stock_table {
 constexpr u32 first = 0x628272, team_count = 4, tool_count = 22;
 constexpr u32 row_size = 4 * tool_count;
-constexpr u32 at(u32 team, u32 tool) {
-  return first + row_size * team + 4 * tool;
-}
+constexpr u32 at(u32 team, u32 tool) { return first + row_size * team + 4 * tool; }
 constexpr i32 unlimited = -1;
-} // namespace tool_stock_table
+}  // namespace tool_stock_table

@@ -6,15 +6,11 @@
 
 namespace settings_image {
 constexpr u32 first = 0x4609e0, size = 4824;
-constexpr u32 music_volume = 0x4619cc; // i32, 0 to 10
-constexpr u32 tool_count_settings =
-    0x4619e4; // 21 x i32, tools 0-20, -1 = unlimited
-constexpr u32 stock_carry_over_option =
-    0x461b90; // i32, a team keeps what it did not use
-constexpr u32 right_button_rule =
-    0x461ba0; // i32, a right-button landscape request turns source 2 into 0
-constexpr u32 scenery_rule = 0x461ba4; // i32, scenery sets 0-9 only; no special
-                                       // names 12-15, no level files
-constexpr u32 tool_21_count =
-    0x461ba8; // i32, the count of tool 21, apart from the others
-} // namespace settings_image
+constexpr u32 music_volume = 0x4619cc;             // i32, 0 to 10
+constexpr u32 tool_count_settings = 0x4619e4;      // 21 x i32, tools 0-20, -1 = unlimited
+constexpr u32 stock_carry_over_option = 0x461b90;  // i32, a team keeps what it did not use
+constexpr u32 right_button_rule = 0x461ba0;        // i32, a right-button landscape request turns source 2 into 0
+constexpr u32 scenery_rule = 0x461ba4;             // i32, scenery sets 0-9 only; no special
+                                                   // names 12-15, no level files
+constexpr u32 tool_21_count = 0x461ba8;            // i32, the count of tool 21, apart from the others
+}  // namespace settings_image

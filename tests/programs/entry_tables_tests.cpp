@@ -13,73 +13,67 @@
 namespace {
 
 u32 total(u32 entry_list_counts::*field) {
-  u32 n = 0;
-  for (u32 i = 0; i < entry_progress_count; ++i)
-    n += entry_progress[i].counts.*field;
-  return n;
+    u32 n = 0;
+    for (u32 i = 0; i < entry_progress_count; ++i) n += entry_progress[i].counts.*field;
+    return n;
 }
 
 TEST(entry_tables, rows_and_placeholders_of_each_program) {
-  // Rows: the functions of every folder's list with their other entries, and
-  // the run-time functions the program has an address for.
-  EXPECT_EQ(krnx_entry_count, 843u);
-  EXPECT_EQ(zuzi_entry_count, 317u);
-  EXPECT_EQ(krnx_program.entries, krnx_entries);
-  EXPECT_EQ(krnx_program.entry_count, krnx_entry_count);
-  EXPECT_EQ(zuzi_program.entry_count, zuzi_entry_count);
+    // Rows: the functions of every folder's list with their other entries, and
+    // the run-time functions the program has an address for.
+    EXPECT_EQ(krnx_entry_count, 843u);
+    EXPECT_EQ(zuzi_entry_count, 317u);
+    EXPECT_EQ(krnx_program.entries, krnx_entries);
+    EXPECT_EQ(krnx_program.entry_count, krnx_entry_count);
+    EXPECT_EQ(zuzi_program.entry_count, zuzi_entry_count);
 
-  EXPECT_EQ(entry_progress_count, 24u);
-  EXPECT_EQ(total(&entry_list_counts::written), 139u);
-  EXPECT_EQ(total(&entry_list_counts::pending), 1041u);
+    EXPECT_EQ(entry_progress_count, 24u);
+    EXPECT_EQ(total(&entry_list_counts::written), 139u);
+    EXPECT_EQ(total(&entry_list_counts::pending), 1041u);
 }
 
 TEST(entry_tables, are_sorted_unique_and_point_at_slots) {
-  for (const program_record *program : {&krnx_program, &zuzi_program}) {
-    SCOPED_TRACE(program->file_name);
-    std::set<u32> seen;
-    for (u32 i = 0; i < program->entry_count; ++i) {
-      const entry_record &row = program->entries[i];
-      if (i > 0)
-        EXPECT_LT(program->entries[i - 1].address, row.address);
-      EXPECT_NE(row.function, nullptr);
-      EXPECT_NE(*row.function, nullptr);
-      seen.insert(row.address);
+    for (const program_record* program : {&krnx_program, &zuzi_program}) {
+        SCOPED_TRACE(program->file_name);
+        std::set<u32> seen;
+        for (u32 i = 0; i < program->entry_count; ++i) {
+            const entry_record& row = program->entries[i];
+            if (i > 0) EXPECT_LT(program->entries[i - 1].address, row.address);
+            EXPECT_NE(row.function, nullptr);
+            EXPECT_NE(*row.function, nullptr);
+            seen.insert(row.address);
+        }
+        EXPECT_EQ(seen.size(), program->entry_count);
     }
-    EXPECT_EQ(seen.size(), program->entry_count);
-  }
 }
 
 TEST(entry_tables, rows_name_their_lists_addresses) {
-  auto find = [](const program_record &program,
-                 u32 address) -> const entry_record * {
-    for (u32 i = 0; i < program.entry_count; ++i)
-      if (program.entries[i].address == address)
-        return &program.entries[i];
-    return nullptr;
-  };
-  // A game row, a run-time row in both programs, a function shared by both.
-  ASSERT_NE(find(krnx_program, krnx::main_address), nullptr);
-  EXPECT_EQ(find(krnx_program, 0x405e1e)->function, &krnx::main);
-  EXPECT_EQ(find(krnx_program, 0x43a564)->function, &rt_startup);
-  EXPECT_EQ(find(zuzi_program, 0x4126f0)->function, &rt_startup);
-  EXPECT_EQ(find(krnx_program, 0x4297d8)->function, &krnx::set_dac_colour);
-  EXPECT_EQ(find(zuzi_program, 0x408595)->function, &krnx::set_dac_colour);
-  EXPECT_EQ(krnx::set_dac_colour_zuzi_address, 0x408595u);
-  // A run-time function the player lacks has no row there.
-  EXPECT_EQ(rt_strcmp_address, 0x43a340u);
-  EXPECT_EQ(find(zuzi_program, 0x43a340), nullptr);
-  // The game's step_music_fade_in and the player's fill_dwords share an
-  // address.
-  EXPECT_NE(find(krnx_program, 0x403d33)->function,
-            find(zuzi_program, 0x403d33)->function);
+    auto find = [](const program_record& program, u32 address) -> const entry_record* {
+        for (u32 i = 0; i < program.entry_count; ++i)
+            if (program.entries[i].address == address) return &program.entries[i];
+        return nullptr;
+    };
+    // A game row, a run-time row in both programs, a function shared by both.
+    ASSERT_NE(find(krnx_program, krnx::main_address), nullptr);
+    EXPECT_EQ(find(krnx_program, 0x405e1e)->function, &krnx::main);
+    EXPECT_EQ(find(krnx_program, 0x43a564)->function, &rt_startup);
+    EXPECT_EQ(find(zuzi_program, 0x4126f0)->function, &rt_startup);
+    EXPECT_EQ(find(krnx_program, 0x4297d8)->function, &krnx::set_dac_colour);
+    EXPECT_EQ(find(zuzi_program, 0x408595)->function, &krnx::set_dac_colour);
+    EXPECT_EQ(krnx::set_dac_colour_zuzi_address, 0x408595u);
+    // A run-time function the player lacks has no row there.
+    EXPECT_EQ(rt_strcmp_address, 0x43a340u);
+    EXPECT_EQ(find(zuzi_program, 0x43a340), nullptr);
+    // The game's step_music_fade_in and the player's fill_dwords share an address.
+    EXPECT_NE(find(krnx_program, 0x403d33)->function, find(zuzi_program, 0x403d33)->function);
 }
 
 TEST(entry_tables_death_test, a_pending_function_stops_naming_itself) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(krnx::draw_frame(), ::testing::ExitedWithCode(3),
-              "draw_frame \\(guest 004052d1\\) is not recompiled yet");
-  EXPECT_EXIT(zuzi::print_usage(), ::testing::ExitedWithCode(3),
-              "print_usage \\(guest 00400020\\) is not recompiled yet");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(krnx::draw_frame(), ::testing::ExitedWithCode(3),
+                "draw_frame \\(guest 004052d1\\) is not recompiled yet");
+    EXPECT_EXIT(zuzi::print_usage(), ::testing::ExitedWithCode(3),
+                "print_usage \\(guest 00400020\\) is not recompiled yet");
 }
 
-} // namespace
+}  // namespace

@@ -9,243 +9,204 @@
 #include "host/core/programs.h"
 #include "tests/support/guest_fixture.h"
 
-// ---- registers
-// ---------------------------------------------------------------
+// ---- registers ---------------------------------------------------------------
 
 u32 register_marker(guest_register_name r) {
-  static constexpr u32 markers[] = {0xa1a1a1a1, 0xb2b2b2b2, 0xc3c3c3c3,
-                                    0xd4d4d4d4, 0xe5e5e5e5, 0xf6f6f6f6,
-                                    0x17171717, 0};
-  return markers[r];
+    static constexpr u32 markers[] = {0xa1a1a1a1, 0xb2b2b2b2, 0xc3c3c3c3, 0xd4d4d4d4,
+                                      0xe5e5e5e5, 0xf6f6f6f6, 0x17171717, 0};
+    return markers[r];
 }
 
-u32 &register_of(guest_register_name r) {
-  switch (r) {
-  case reg_eax:
-    return regs.eax;
-  case reg_ebx:
-    return regs.ebx;
-  case reg_ecx:
-    return regs.ecx;
-  case reg_edx:
-    return regs.edx;
-  case reg_esi:
-    return regs.esi;
-  case reg_edi:
-    return regs.edi;
-  case reg_ebp:
-    return regs.ebp;
-  case reg_esp:
-    break;
-  }
-  return regs.esp;
+u32& register_of(guest_register_name r) {
+    switch (r) {
+    case reg_eax: return regs.eax;
+    case reg_ebx: return regs.ebx;
+    case reg_ecx: return regs.ecx;
+    case reg_edx: return regs.edx;
+    case reg_esi: return regs.esi;
+    case reg_edi: return regs.edi;
+    case reg_ebp: return regs.ebp;
+    case reg_esp: break;
+    }
+    return regs.esp;
 }
 
-const char *register_label(guest_register_name r) {
-  static constexpr const char *labels[] = {"eax", "ebx", "ecx", "edx",
-                                           "esi", "edi", "ebp", "esp"};
-  return labels[r];
+const char* register_label(guest_register_name r) {
+    static constexpr const char* labels[] = {"eax", "ebx", "ecx", "edx", "esi", "edi", "ebp", "esp"};
+    return labels[r];
 }
 
-// ---- the fixture
-// ---------------------------------------------------------------
+// ---- the fixture ---------------------------------------------------------------
 
-game_fixture::game_fixture(const program_record &program) : program_(program) {}
+game_fixture::game_fixture(const program_record& program) : program_(program) {}
 
 void game_fixture::SetUp() {
-  allocate_guest_memory();
-  process_ = process_record{};
-  process_.program = &program_;
-  process_.memory = guest_memory_base;
-  current_process = &process_;
-  reset_descriptor_table();
-  regs = guest_registers{};
-  regs.cs = flat_code_selector;
-  regs.ds = regs.es = regs.ss = flat_data_selector;
-  regs.fs = regs.gs = 0;
-  for (guest_register_name r :
-       {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-    register_of(r) = register_marker(r);
-  regs.esp = program_.initial_esp;
-  regs.fpu.control = 0x037f;
-  cycle_budget = 1 << 30;
+    allocate_guest_memory();
+    process_ = process_record{};
+    process_.program = &program_;
+    process_.memory = guest_memory_base;
+    current_process = &process_;
+    reset_descriptor_table();
+    regs = guest_registers{};
+    regs.cs = flat_code_selector;
+    regs.ds = regs.es = regs.ss = flat_data_selector;
+    regs.fs = regs.gs = 0;
+    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
+        register_of(r) = register_marker(r);
+    regs.esp = program_.initial_esp;
+    regs.fpu.control = 0x037f;
+    cycle_budget = 1 << 30;
 }
 
 void game_fixture::TearDown() {
-  current_process = nullptr;
-  free_guest_memory();
+    current_process = nullptr;
+    free_guest_memory();
 }
 
-::testing::AssertionResult call_guest(recompiled_fn function,
-                                      u32 stack_argument_bytes) {
-  const u32 esp = regs.esp;
-  push32(test_return_address);
-  function();
-  if (regs.esp != esp + stack_argument_bytes)
-    return ::testing::AssertionFailure()
-           << "ESP came back as " << std::hex << regs.esp << ", expected "
-           << esp + stack_argument_bytes << " (" << std::dec
-           << stack_argument_bytes << " argument bytes removed)";
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult
-preserved(std::initializer_list<guest_register_name> names) {
-  std::string changed;
-  for (guest_register_name r : names) {
-    if (r == reg_esp || register_of(r) == register_marker(r))
-      continue;
-    char line[64];
-    std::snprintf(line, sizeof line, " %s=%08x", register_label(r),
-                  register_of(r));
-    changed += line;
-  }
-  if (changed.empty())
+::testing::AssertionResult call_guest(recompiled_fn function, u32 stack_argument_bytes) {
+    const u32 esp = regs.esp;
+    push32(test_return_address);
+    function();
+    if (regs.esp != esp + stack_argument_bytes)
+        return ::testing::AssertionFailure()
+               << "ESP came back as " << std::hex << regs.esp << ", expected " << esp + stack_argument_bytes
+               << " (" << std::dec << stack_argument_bytes << " argument bytes removed)";
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "registers changed:" << changed;
+}
+
+::testing::AssertionResult preserved(std::initializer_list<guest_register_name> names) {
+    std::string changed;
+    for (guest_register_name r : names) {
+        if (r == reg_esp || register_of(r) == register_marker(r)) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, " %s=%08x", register_label(r), register_of(r));
+        changed += line;
+    }
+    if (changed.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "registers changed:" << changed;
 }
 
 void push_arguments(std::initializer_list<u32> values) {
-  for (u32 v : values)
-    push32(v);
+    for (u32 v : values) push32(v);
 }
 
-// ---- doubles
-// ---------------------------------------------------------------------
+// ---- doubles ---------------------------------------------------------------------
 
 namespace {
 
 // Slots hold plain function pointers, so each live double gets one of a fixed
 // set of entry functions that finds it again.
 constexpr int double_capacity = 32;
-std::array<recording_double *, double_capacity> live_doubles{};
+std::array<recording_double*, double_capacity> live_doubles{};
 
-template <int N> void enter_double() { live_doubles[N]->enter(); }
+template <int N>
+void enter_double() {
+    live_doubles[N]->enter();
+}
 
 template <int... N>
-constexpr std::array<recompiled_fn, sizeof...(N)>
-double_entries(std::integer_sequence<int, N...>) {
-  return {&enter_double<N>...};
+constexpr std::array<recompiled_fn, sizeof...(N)> double_entries(std::integer_sequence<int, N...>) {
+    return {&enter_double<N>...};
 }
-constexpr auto entries =
-    double_entries(std::make_integer_sequence<int, double_capacity>{});
+constexpr auto entries = double_entries(std::make_integer_sequence<int, double_capacity>{});
 
-} // namespace
+}  // namespace
 
-recording_double::recording_double(recompiled_fn &slot,
-                                   u32 stack_argument_bytes, behaviour run)
-    : slot_(slot), saved_(slot), stack_argument_bytes_(stack_argument_bytes),
-      run_(std::move(run)), index_(-1) {
-  for (int i = 0; i < double_capacity; ++i) {
-    if (!live_doubles[i]) {
-      index_ = i;
-      break;
+recording_double::recording_double(recompiled_fn& slot, u32 stack_argument_bytes, behaviour run)
+    : slot_(slot), saved_(slot), stack_argument_bytes_(stack_argument_bytes), run_(std::move(run)), index_(-1) {
+    for (int i = 0; i < double_capacity; ++i) {
+        if (!live_doubles[i]) {
+            index_ = i;
+            break;
+        }
     }
-  }
-  if (index_ < 0) {
-    ADD_FAILURE() << "more than " << double_capacity
-                  << " recording doubles at once";
-    return;
-  }
-  live_doubles[index_] = this;
-  slot_ = entries[index_];
+    if (index_ < 0) {
+        ADD_FAILURE() << "more than " << double_capacity << " recording doubles at once";
+        return;
+    }
+    live_doubles[index_] = this;
+    slot_ = entries[index_];
 }
 
 recording_double::~recording_double() {
-  if (index_ < 0)
-    return;
-  slot_ = saved_;
-  live_doubles[index_] = nullptr;
+    if (index_ < 0) return;
+    slot_ = saved_;
+    live_doubles[index_] = nullptr;
 }
 
 void recording_double::enter() {
-  recorded_call call{};
-  call.registers = regs;
-  call.return_address = mem_read32(regs.esp);
-  for (u32 i = 0; i < 8; ++i)
-    call.arguments[i] = mem_read32(regs.esp + 4 + 4 * i);
-  calls_.push_back(call);
-  if (run_)
-    run_(calls_.back());
-  guest_return(stack_argument_bytes_);
+    recorded_call call{};
+    call.registers = regs;
+    call.return_address = mem_read32(regs.esp);
+    for (u32 i = 0; i < 8; ++i) call.arguments[i] = mem_read32(regs.esp + 4 + 4 * i);
+    calls_.push_back(call);
+    if (run_) run_(calls_.back());
+    guest_return(stack_argument_bytes_);
 }
 
-// ---- guest memory
-// ----------------------------------------------------------------
+// ---- guest memory ----------------------------------------------------------------
 
-void write_guest_bytes(u32 address, const void *bytes, u32 size) {
-  const u8 *p = static_cast<const u8 *>(bytes);
-  for (u32 i = 0; i < size; ++i)
-    mem_write8(address + i, p[i]);
+void write_guest_bytes(u32 address, const void* bytes, u32 size) {
+    const u8* p = static_cast<const u8*>(bytes);
+    for (u32 i = 0; i < size; ++i) mem_write8(address + i, p[i]);
 }
 
-void write_guest_string(u32 address, const std::string &text) {
-  write_guest_bytes(address, text.c_str(), static_cast<u32>(text.size() + 1));
+void write_guest_string(u32 address, const std::string& text) {
+    write_guest_bytes(address, text.c_str(), static_cast<u32>(text.size() + 1));
 }
 
 std::string read_guest_string(u32 address, u32 limit) {
-  std::string text;
-  for (u32 i = 0; i < limit; ++i) {
-    const u8 c = mem_read8(address + i);
-    if (!c)
-      break;
-    text += static_cast<char>(c);
-  }
-  return text;
+    std::string text;
+    for (u32 i = 0; i < limit; ++i) {
+        const u8 c = mem_read8(address + i);
+        if (!c) break;
+        text += static_cast<char>(c);
+    }
+    return text;
 }
 
 std::vector<u8> read_guest_bytes(u32 address, u32 size) {
-  std::vector<u8> bytes(size);
-  for (u32 i = 0; i < size; ++i)
-    bytes[i] = mem_read8(address + i);
-  return bytes;
+    std::vector<u8> bytes(size);
+    for (u32 i = 0; i < size; ++i) bytes[i] = mem_read8(address + i);
+    return bytes;
 }
 
 void fill_guest_memory(u8 value, u32 address, u32 size) {
-  for (u32 i = 0; i < size; ++i)
-    mem_write8(address + i, value);
+    for (u32 i = 0; i < size; ++i) mem_write8(address + i, value);
 }
 
 guest_memory_snapshot::guest_memory_snapshot(u32 first, u32 end)
-    : first_(first),
-      bytes_(guest_memory_base + first, guest_memory_base + end) {}
+    : first_(first), bytes_(guest_memory_base + first, guest_memory_base + end) {}
 
-std::string guest_memory_snapshot::writes_outside(
-    std::initializer_list<guest_range> expected) const {
-  return writes_outside(std::vector<guest_range>(expected));
+std::string guest_memory_snapshot::writes_outside(std::initializer_list<guest_range> expected) const {
+    return writes_outside(std::vector<guest_range>(expected));
 }
 
-std::string guest_memory_snapshot::writes_outside(
-    const std::vector<guest_range> &expected) const {
-  auto is_expected = [&](u32 address) {
-    for (const guest_range &r : expected)
-      if (address >= r.address && address - r.address < r.size)
-        return true;
-    return false;
-  };
-  std::string report;
-  const u8 *now = guest_memory_base + first_;
-  const u32 size = static_cast<u32>(bytes_.size());
-  constexpr u32 page = 4096;
-  for (u32 start = 0; start < size; start += page) {
-    const u32 length = size - start < page ? size - start : page;
-    if (std::memcmp(now + start, bytes_.data() + start, length) == 0)
-      continue;
-    for (u32 i = start; i < start + length;) {
-      if (now[i] == bytes_[i] || is_expected(first_ + i)) {
-        ++i;
-        continue;
-      }
-      u32 j = i;
-      while (j < start + length && now[j] != bytes_[j] &&
-             !is_expected(first_ + j))
-        ++j;
-      char line[64];
-      std::snprintf(line, sizeof line, "%s%08x+%u", report.empty() ? "" : ", ",
-                    first_ + i, j - i);
-      report += line;
-      i = j;
+std::string guest_memory_snapshot::writes_outside(const std::vector<guest_range>& expected) const {
+    auto is_expected = [&](u32 address) {
+        for (const guest_range& r : expected)
+            if (address >= r.address && address - r.address < r.size) return true;
+        return false;
+    };
+    std::string report;
+    const u8* now = guest_memory_base + first_;
+    const u32 size = static_cast<u32>(bytes_.size());
+    constexpr u32 page = 4096;
+    for (u32 start = 0; start < size; start += page) {
+        const u32 length = size - start < page ? size - start : page;
+        if (std::memcmp(now + start, bytes_.data() + start, length) == 0) continue;
+        for (u32 i = start; i < start + length;) {
+            if (now[i] == bytes_[i] || is_expected(first_ + i)) {
+                ++i;
+                continue;
+            }
+            u32 j = i;
+            while (j < start + length && now[j] != bytes_[j] && !is_expected(first_ + j)) ++j;
+            char line[64];
+            std::snprintf(line, sizeof line, "%s%08x+%u", report.empty() ? "" : ", ", first_ + i, j - i);
+            report += line;
+            i = j;
+        }
     }
-  }
-  return report;
+    return report;
 }

@@ -4,9 +4,9 @@
 //   class draw_frame_test : public game_fixture {};     // KRNX.EXE by default
 //   TEST_F(draw_frame_test, ...) {
 //       mem_write32(creature_record::at(3) + creature_record::x, 0x1234);
-//       recording_double callee(krnx::draw_view);       // records, removes
-//       nothing guest_memory_snapshot snapshot;                  // after the
-//       inputs are written ASSERT_TRUE(call_guest(krnx::draw_frame));
+//       recording_double callee(krnx::draw_view);       // records, removes nothing
+//       guest_memory_snapshot snapshot;                  // after the inputs are written
+//       ASSERT_TRUE(call_guest(krnx::draw_frame));
 //       EXPECT_TRUE(preserved({reg_ebx, reg_esi, reg_edi, reg_ebp}));
 //       EXPECT_EQ(snapshot.writes_outside({{0x627542, 172}}), "");
 //   }
@@ -22,19 +22,10 @@
 
 // Register markers: every general register starts with its own value, so a
 // test sees which registers a function changed.
-enum guest_register_name {
-  reg_eax,
-  reg_ebx,
-  reg_ecx,
-  reg_edx,
-  reg_esi,
-  reg_edi,
-  reg_ebp,
-  reg_esp
-};
+enum guest_register_name { reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp, reg_esp };
 u32 register_marker(guest_register_name r);
-u32 &register_of(guest_register_name r);
-const char *register_label(guest_register_name r);
+u32& register_of(guest_register_name r);
+const char* register_label(guest_register_name r);
 
 // The return address call_guest pushes (never an entry of either program).
 constexpr u32 test_return_address = 0x00badd00;
@@ -45,30 +36,28 @@ constexpr u32 test_return_address = 0x00badd00;
 // The descriptor table is reset, the cycle budget is large (no time slice).
 class game_fixture : public ::testing::Test {
 protected:
-  explicit game_fixture(const program_record &program);
-  game_fixture(); // KRNX.EXE (kranx_game_test_support)
-  void SetUp() override;
-  void TearDown() override;
+    explicit game_fixture(const program_record& program);
+    game_fixture();  // KRNX.EXE (kranx_game_test_support)
+    void SetUp() override;
+    void TearDown() override;
 
-  const program_record &program_;
-  process_record process_{};
+    const program_record& program_;
+    process_record process_{};
 };
 
 // The player's tests: the same with ZUZI.EXE's record.
 class player_fixture : public game_fixture {
 protected:
-  player_fixture();
+    player_fixture();
 };
 
 // Pushes test_return_address, runs the function, and checks that ESP comes
 // back exactly: above the return address by stack_argument_bytes (the callee
 // removes its own arguments) and that the return address was removed.
-::testing::AssertionResult call_guest(recompiled_fn function,
-                                      u32 stack_argument_bytes = 0);
+::testing::AssertionResult call_guest(recompiled_fn function, u32 stack_argument_bytes = 0);
 
 // Each named register still holds its marker (the contract "preserves ...").
-::testing::AssertionResult
-preserved(std::initializer_list<guest_register_name> names);
+::testing::AssertionResult preserved(std::initializer_list<guest_register_name> names);
 
 // Pushes u32 stack arguments in the order given (the first pushed first), as
 // a caller does before the call.
@@ -78,9 +67,9 @@ void push_arguments(std::initializer_list<u32> values);
 
 // The registers and the pushed return address a double saw at one call.
 struct recorded_call {
-  guest_registers registers;
-  u32 return_address;
-  u32 arguments[8]; // the u32s above the return address, first argument at [0]
+    guest_registers registers;
+    u32 return_address;
+    u32 arguments[8];  // the u32s above the return address, first argument at [0]
 };
 
 // Puts a recording double into a slot for its lifetime. Each call records the
@@ -89,33 +78,31 @@ struct recorded_call {
 // removed.
 class recording_double {
 public:
-  using behaviour = std::function<void(const recorded_call &)>;
-  explicit recording_double(recompiled_fn &slot, u32 stack_argument_bytes = 0,
-                            behaviour run = {});
-  ~recording_double();
-  recording_double(const recording_double &) = delete;
-  recording_double &operator=(const recording_double &) = delete;
+    using behaviour = std::function<void(const recorded_call&)>;
+    explicit recording_double(recompiled_fn& slot, u32 stack_argument_bytes = 0, behaviour run = {});
+    ~recording_double();
+    recording_double(const recording_double&) = delete;
+    recording_double& operator=(const recording_double&) = delete;
 
-  const std::vector<recorded_call> &calls() const { return calls_; }
-  u32 count() const { return static_cast<u32>(calls_.size()); }
+    const std::vector<recorded_call>& calls() const { return calls_; }
+    u32 count() const { return static_cast<u32>(calls_.size()); }
 
-  void enter(); // called through the slot
+    void enter();  // called through the slot
 
 private:
-  recompiled_fn &slot_;
-  recompiled_fn saved_;
-  u32 stack_argument_bytes_;
-  behaviour run_;
-  std::vector<recorded_call> calls_;
-  int index_;
+    recompiled_fn& slot_;
+    recompiled_fn saved_;
+    u32 stack_argument_bytes_;
+    behaviour run_;
+    std::vector<recorded_call> calls_;
+    int index_;
 };
 
 // ---- guest memory ----------------------------------------------------------
 
 // Byte and string helpers over guest memory (through the access rule).
-void write_guest_bytes(u32 address, const void *bytes, u32 size);
-void write_guest_string(u32 address,
-                        const std::string &text); // with its terminating zero
+void write_guest_bytes(u32 address, const void* bytes, u32 size);
+void write_guest_string(u32 address, const std::string& text);  // with its terminating zero
 std::string read_guest_string(u32 address, u32 limit = 4096);
 std::vector<u8> read_guest_bytes(u32 address, u32 size);
 void fill_guest_memory(u8 value, u32 address, u32 size);
@@ -124,16 +111,16 @@ void fill_guest_memory(u8 value, u32 address, u32 size);
 // lists, as text, every byte range changed since then that lies outside the
 // expected ranges ("" when none).
 struct guest_range {
-  u32 address;
-  u32 size;
+    u32 address;
+    u32 size;
 };
 class guest_memory_snapshot {
 public:
-  explicit guest_memory_snapshot(u32 first = 0, u32 end = guest_memory_size);
-  std::string writes_outside(std::initializer_list<guest_range> expected) const;
-  std::string writes_outside(const std::vector<guest_range> &expected) const;
+    explicit guest_memory_snapshot(u32 first = 0, u32 end = guest_memory_size);
+    std::string writes_outside(std::initializer_list<guest_range> expected) const;
+    std::string writes_outside(const std::vector<guest_range>& expected) const;
 
 private:
-  u32 first_;
-  std::vector<u8> bytes_;
+    u32 first_;
+    std::vector<u8> bytes_;
 };
