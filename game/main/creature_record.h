@@ -51,3 +51,8 @@ constexpr u32 box_offset_y = 0xa0;       // i32
 constexpr u32 sprite_set = 0xa4;         // u32, guest address of the sprite set
 constexpr u32 second_sprite_set = 0xa8;  // u32
 }  // namespace creature_record
+
+namespace creature_names {
+constexpr u32 first = 0x45df3a, size = 16;
+constexpr u32 at(u32 n) { return first + size * n; }
+}  // namespace creature_names

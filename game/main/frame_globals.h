@@ -28,3 +28,9 @@ constexpr u32 display_flag = 0x625510;          // u32, 0 = linear mode 13h scre
 constexpr u32 display_page_offset = 0x625514;   // u32, the mode-X page the next frame is drawn into
 constexpr u32 music_countdown = 0x625518;       // i32, game ticks left of the current piece of music
 }  // namespace frame_globals_block
+
+namespace krnx::play_screen_words {
+constexpr u32 panel_lock_ticks = 0x6254b8;      // i32, no tool panel on the right button while non-zero
+constexpr u32 saved_landscape_name = 0x6254bc;  // 12 bytes, the first 12 characters of the last round's name
+constexpr u32 saved_name_size = 12;
+}  // namespace krnx::play_screen_words

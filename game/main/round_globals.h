@@ -12,4 +12,13 @@ constexpr u32 far_backdrop_top_row = 0x45f69c;   // i32, far backdrop row at vie
 constexpr u32 team_leave_words = 0x45f6a0;     // 4 x i32, one per team, turn sequencing
 constexpr u32 word_45f6b8 = 0x45f6b8;          // i32, turn sequencing
 constexpr u32 scenario_mode_flag = 0x45f6fc;   // i32, single-team play against the scenarios
+constexpr u32 last_team_bar_tick = 0x45f37c;       // u32, game tick of the last team-bar update
+constexpr u32 new_landscape_lock = 0x45f384;       // i32, neither the name entry nor a new landscape while set
+constexpr u32 pause_blink_counter = 0x45f388;      // i32, frames 0..63 of the banner blink
+constexpr u32 music_fade_in_count = 0x45f38c;      // i32, ticks left of the start-up music fade-in
+constexpr u32 game_pause_flag = 0x45f390;          // dword, toggled as a byte: 1 while paused
+constexpr u32 pause_key_delay = 0x45f394;          // i32, ticks before the pause key is taken again
+constexpr u32 setup_attempts = 0x45f3ac;           // i32, set-ups tried by setup_round_with_retries
+constexpr u32 right_button_lock = 0x45f3b0;        // i32, ticks the right button word is forced to 0
+constexpr u32 turn_sequence_countdown = 0x45f6b4;  // i32, -1 = idle
 }  // namespace round_globals_block

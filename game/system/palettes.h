@@ -12,4 +12,5 @@ constexpr u32 work_palette = 0x6250b0;        // the base palette of the fader
 constexpr u32 source_palette = 0x4ed130;      // the game's palette file, loaded at start-up
 constexpr u32 fade_saved_palette = 0x633f7c;  // the copy the blocking fades scale
 constexpr u32 faded_palette = 0x6475bc;       // the fader's output, uploaded to the DAC
+constexpr u32 undimmed_palette = 0x464f90;    // work_palette before the preview dims it
 }  // namespace krnx

@@ -1,0 +1,7 @@
+#pragma once
+// The round timer of the match flow.
+#include "host/core/types.h"
+
+namespace round_timer {
+constexpr u32 address = 0x46206b;  // i32, game ticks left of the round; below 0 when it is over
+}
