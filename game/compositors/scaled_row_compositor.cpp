@@ -48,7 +48,7 @@ GUEST_FUNCTION(composite_playfield_rows_scaled) {
     push32(regs.ebp);  // 1.
     regs.ebp = regs.esp;
     regs.esp -= 4;
-    compositor_frame::push_all();
+    push_all();
     const u32 frame = regs.ebp;
     const u32 stride_slots[3] = {frame + arg::layer1_stride, frame + arg::layer2_stride, frame + arg::layer3_stride};
     const u32 column_slots[3] = {frame + arg::scaled_layer1_x, frame + arg::scaled_layer2_x,
@@ -117,7 +117,7 @@ GUEST_FUNCTION(composite_playfield_rows_scaled) {
             back_edge();
         }
     }
-    compositor_frame::pop_all();  // 8.
+    pop_all();  // 8.
     regs.esp = regs.ebp;
     regs.ebp = pop32();
     guest_return();

@@ -35,7 +35,7 @@ u32 next_column(u32 column, u32 limit_slot) {
 GUEST_FUNCTION(composite_playfield_rows) {
     push32(regs.ebp);  // 1.
     regs.ebp = regs.esp;
-    compositor_frame::push_all();
+    push_all();
     const u32 frame = regs.ebp;
     if (static_cast<i32>(mem_read32(frame + arg::row_count)) > 0) {
         const u32 stride_slots[3] = {frame + arg::layer1_stride, frame + arg::layer2_stride,
@@ -92,7 +92,7 @@ GUEST_FUNCTION(composite_playfield_rows) {
             back_edge();
         }
     }
-    compositor_frame::pop_all();  // 7.
+    pop_all();  // 7.
     regs.esp = regs.ebp;
     regs.ebp = pop32();
     guest_return();
