@@ -12,7 +12,7 @@ packages=(
   wine wine64 xvfb xauth xdotool x11-utils
   xorriso genisoimage
   imagemagick vorbis-tools sox
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
