@@ -42,7 +42,8 @@ std::vector<u8> packed_image(u32& unpacked) {
     std::size_t lo = 1, hi = data.size();
     while (lo < hi) {
         const std::size_t mid = (lo + hi + 1) / 2;
-        if (pack_bytes(std::vector<u8>(data.begin(), data.begin() + static_cast<long>(mid)), "PACK").size() <= image_size)
+        if (pack_bytes(std::vector<u8>(data.begin(), data.begin() + static_cast<long>(mid)), "PACK").size() <=
+            image_size)
             lo = mid;
         else
             hi = mid - 1;

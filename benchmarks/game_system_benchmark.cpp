@@ -32,7 +32,8 @@ void sleep_stepping_clock(u32 n) { stepping_now += n; }
 // Guest memory, mode 13h turned into mode X by the game's set_mode_x, a work
 // buffer and a palette waiting for upload.
 void set_up_mode_x() {
-    if (!guest_memory_base) guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
+    if (!guest_memory_base)
+        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
     set_test_clock(read_stepping_clock, sleep_stepping_clock);
     cycle_budget = 1 << 30;
     regs = guest_registers{};

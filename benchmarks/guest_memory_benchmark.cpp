@@ -182,9 +182,12 @@ BENCHMARK(host_indirect_calls)->Name("host_indirect_call");
 
 int main(int argc, char** argv) {
     const std::vector<ratio_pair> pairs = {
-        {"mem_read8", "host_load8", "a host load", false},       {"mem_read16", "host_load16", "a host load", false},
-        {"mem_read32", "host_load32", "a host load", false},     {"mem_write8", "host_store8", "a host store", false},
-        {"mem_write16", "host_store16", "a host store", false},  {"mem_write32", "host_store32", "a host store", false},
+        {"mem_read8", "host_load8", "a host load", false},
+        {"mem_read16", "host_load16", "a host load", false},
+        {"mem_read32", "host_load32", "a host load", false},
+        {"mem_write8", "host_store8", "a host store", false},
+        {"mem_write16", "host_store16", "a host store", false},
+        {"mem_write32", "host_store32", "a host store", false},
         {"guest_call", "host_indirect_call", "an indirect call", false},
     };
     return run_benchmarks_with_ratios(argc, argv, pairs);

@@ -24,23 +24,27 @@ namespace turn = turn_state_block;
 constexpr u32 stack_top = 0x671200, sheet = 0x300000;
 
 void set_up(i32 zoom, i32 view_x, i32 view_y) {
-    if (!guest_memory_base) guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
+    if (!guest_memory_base)
+        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
     cycle_budget = 1 << 30;
     regs = guest_registers{};
     regs.esp = stack_top;
-    for (u32 i = 0; i < landscape_map::size + 2 * landscape_map::width; ++i) mem_write8(landscape_map::first + i, 0x81 + i % 3);
-    for (u32 i = 0; i < 256 * scenery_buffers::backdrop_stride; ++i) mem_write8(scenery_buffers::near_backdrop + i, 0x90);
-    for (u32 i = 0; i < 256 * scenery_buffers::backdrop_stride; ++i) mem_write8(scenery_buffers::far_backdrop + i, i & 0x7f);
-    for (u32 i = 0; i < scenery_buffers::water_frames_size; ++i) mem_write8(scenery_buffers::water_frames + i, 0xa0 + i % 5);
+    for (u32 i = 0; i < landscape_map::size + 2 * landscape_map::width; ++i)
+        mem_write8(landscape_map::first + i, 0x81 + i % 3);
+    for (u32 i = 0; i < 256 * scenery_buffers::backdrop_stride; ++i)
+        mem_write8(scenery_buffers::near_backdrop + i, 0x90);
+    for (u32 i = 0; i < 256 * scenery_buffers::backdrop_stride; ++i)
+        mem_write8(scenery_buffers::far_backdrop + i, i & 0x7f);
+    for (u32 i = 0; i < scenery_buffers::water_frames_size; ++i)
+        mem_write8(scenery_buffers::water_frames + i, 0xa0 + i % 5);
     mem_write32(turn::zoom, static_cast<u32>(zoom));
     mem_write32(turn::view_origin_x, static_cast<u32>(view_x));
     mem_write32(turn::view_origin_y, static_cast<u32>(view_y));
 }
 
 void report(benchmark::State& state) {
-    state.counters["frame_multiple"] =
-        benchmark::Counter(14.3e-3 * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_multiple"] = benchmark::Counter(14.3e-3 * static_cast<double>(state.iterations()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void draw_playfield_1_1(benchmark::State& state) {
@@ -65,7 +69,8 @@ void draw_playfield_zoomed(benchmark::State& state) {
 void copy_scaled(const u32 source, const u32 target, u32 width, u32 height, u32 step) {
     for (u32 j = 0; j < height; ++j)
         for (u32 i = 0; i < width; ++i) {
-            const u8 b = mem_read8(source + 320 * static_cast<u32>(u64{j} * step >> 16) + static_cast<u32>(u64{i} * step >> 16));
+            const u8 b =
+                mem_read8(source + 320 * static_cast<u32>(u64{j} * step >> 16) + static_cast<u32>(u64{i} * step >> 16));
             if (b < 0x80) mem_write8(target + 320 * j + i, b);
         }
 }

@@ -43,10 +43,9 @@ int run_benchmarks_with_ratios(int argc, char** argv, const std::vector<ratio_pa
             std::printf("\n%-44s %s\n", "against the host", "(speed: above 1 is faster; cost: below 1 is cheaper)");
             heading = true;
         }
-        const double ratio =
-            pair.higher_is_faster ? host->second / measured->second : measured->second / host->second;
-        std::printf("%-44s %6.2fx %s %s\n", pair.measured.c_str(), ratio, pair.higher_is_faster ? "speed of" : "cost of",
-                    pair.host_label.c_str());
+        const double ratio = pair.higher_is_faster ? host->second / measured->second : measured->second / host->second;
+        std::printf("%-44s %6.2fx %s %s\n", pair.measured.c_str(), ratio,
+                    pair.higher_is_faster ? "speed of" : "cost of", pair.host_label.c_str());
     }
     return 0;
 }

@@ -9,8 +9,8 @@
 struct ratio_pair {
     std::string measured;  // benchmark names as the table shows them
     std::string host;
-    std::string host_label;    // what the host form is, for the line
-    bool higher_is_faster;     // true: host time / measured time (speed); false: measured / host (cost)
+    std::string host_label;  // what the host form is, for the line
+    bool higher_is_faster;   // true: host time / measured time (speed); false: measured / host (cost)
 };
 
 // Runs the benchmarks that the command line selects and prints the pairs of

@@ -148,14 +148,14 @@ std::vector<ratio_pair> summary_pairs() {
     for (int bytes : block_sizes) {
         const std::string suffix = "bytes:" + std::to_string(bytes);
         for (int size : element_sizes)
-            pairs.push_back({"rep_movs/size:" + std::to_string(size) + "/" + suffix, "host_memmove/" + suffix,
-                             "memmove", true});
+            pairs.push_back(
+                {"rep_movs/size:" + std::to_string(size) + "/" + suffix, "host_memmove/" + suffix, "memmove", true});
         pairs.push_back({"rep_movsd_down/" + suffix, "host_memmove/" + suffix, "memmove", true});
         for (int size : element_sizes)
             for (int pattern = 0; pattern <= (size > 1 ? 1 : 0); ++pattern)
-                pairs.push_back({"rep_stos/size:" + std::to_string(size) + "/pattern:" + std::to_string(pattern) + "/" +
-                                     suffix,
-                                 "host_memset/" + suffix, "memset", true});
+                pairs.push_back(
+                    {"rep_stos/size:" + std::to_string(size) + "/pattern:" + std::to_string(pattern) + "/" + suffix,
+                     "host_memset/" + suffix, "memset", true});
     }
     return pairs;
 }

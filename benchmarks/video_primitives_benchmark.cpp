@@ -17,8 +17,8 @@ namespace {
 
 using namespace krnx;
 
-constexpr u32 work_buffer = 0x54b2f0;  // 320 x 200
-constexpr u32 menu_buffer = 0x63a3bc;  // 320 x 200
+constexpr u32 work_buffer = 0x54b2f0;   // 320 x 200
+constexpr u32 menu_buffer = 0x63a3bc;   // 320 x 200
 constexpr u32 strip_buffer = 0x4b5150;  // 20 rows of 640
 constexpr u32 sprite_sheet = 0x800000;  // 320-byte rows
 constexpr u32 stack_top = 0x671200;

@@ -135,6 +135,7 @@ static_assert(repeated_entry_address(zuzi_table) == 0, "an address repeats in th
 #define SHARED_PENDING(krnx_address, zuzi_address, name) entry_row_pending,
 #define RUNTIME_ENTRY(krnx_address, zuzi_address, name) entry_row_written,
 #define RUNTIME_PENDING(krnx_address, zuzi_address, name) entry_row_pending,
+// clang-format off
 constexpr folder_progress progress_rows[] = {
     {"runtime", count_entry_rows({
 #include "runtime/entries.inc"
@@ -209,6 +210,7 @@ constexpr folder_progress progress_rows[] = {
 #include "player/sound_cards/entries.inc"
         0})},
 };
+// clang-format on
 #undef GUEST_ENTRY
 #undef PENDING_ENTRY
 #undef ENTRY_ALIAS

@@ -17,7 +17,6 @@ u32 environment_block() {
     return selector_base(mem_read16(psp + 0x2C));
 }
 
-
 // Days from 1 January 1970 to a date of the Gregorian calendar.
 i64 days_since_1970(i64 year, u32 month, u32 day) {
     year -= month <= 2;

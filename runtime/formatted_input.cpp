@@ -16,11 +16,11 @@ namespace {
 
 u32 integer_base(u8 letter) {
     switch (letter) {
-    case 'd':
-    case 'u': return 10;
-    case 'i': return 0;
-    case 'o': return 8;
-    default: return 16;
+        case 'd':
+        case 'u': return 10;
+        case 'i': return 0;
+        case 'o': return 8;
+        default: return 16;
     }
 }
 
@@ -79,50 +79,51 @@ i32 scan_text(u32 input_address, u32 format_address, u32 arguments) {
         text_cursor field{input.address, width ? width : 0xFFFFFFFFu};
         const u32 target = suppress ? 0 : mem_read32(arguments);
         switch (letter) {
-        case 'd':
-        case 'i':
-        case 'u':
-        case 'o':
-        case 'x':
-        case 'X': {
-            const integer_text number = read_integer_text(field, integer_base(letter));
-            if (!number.digits) return stored;
-            const bool is_signed = letter == 'd' || letter == 'i';
-            const u32 value = is_signed ? static_cast<u32>(signed_value(number)) : unsigned_value(number);
-            if (!suppress) put_guest_value(target, size == 'h' ? 2 : 4, value);
-            break;
-        }
-        case 'e':
-        case 'E':
-        case 'f':
-        case 'g':
-        case 'G': {
-            const real_text number = read_real_text(field);
-            if (!number.digits) return stored;
-            if (!suppress && size == 0) put_guest_value(target, 4, std::bit_cast<u32>(static_cast<float>(number.value)));
-            if (!suppress && size != 0) {
-                const u64 bits = std::bit_cast<u64>(number.value);
-                if (room_to_end(target) >= 8) {
-                    mem_write32(target, static_cast<u32>(bits));
-                    mem_write32(target + 4, static_cast<u32>(bits >> 32));
-                }
+            case 'd':
+            case 'i':
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X': {
+                const integer_text number = read_integer_text(field, integer_base(letter));
+                if (!number.digits) return stored;
+                const bool is_signed = letter == 'd' || letter == 'i';
+                const u32 value = is_signed ? static_cast<u32>(signed_value(number)) : unsigned_value(number);
+                if (!suppress) put_guest_value(target, size == 'h' ? 2 : 4, value);
+                break;
             }
-            break;
-        }
-        case 's': {
-            u32 n = 0;
-            for (; field.peek() != 0 && !is_blank(field.peek()); field.advance(), ++n)
-                if (!suppress) put_text_byte(target + n, field.peek());
-            if (!suppress) put_text_byte(target + n, 0);
-            break;
-        }
-        case 'c': {
-            const u32 count = width ? width : 1;
-            for (u32 n = 0; n < count && field.peek() != 0; field.advance(), ++n)
-                if (!suppress) put_text_byte(target + n, field.peek());
-            break;
-        }
-        default: return stored;  // no conversion of this library
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'g':
+            case 'G': {
+                const real_text number = read_real_text(field);
+                if (!number.digits) return stored;
+                if (!suppress && size == 0)
+                    put_guest_value(target, 4, std::bit_cast<u32>(static_cast<float>(number.value)));
+                if (!suppress && size != 0) {
+                    const u64 bits = std::bit_cast<u64>(number.value);
+                    if (room_to_end(target) >= 8) {
+                        mem_write32(target, static_cast<u32>(bits));
+                        mem_write32(target + 4, static_cast<u32>(bits >> 32));
+                    }
+                }
+                break;
+            }
+            case 's': {
+                u32 n = 0;
+                for (; field.peek() != 0 && !is_blank(field.peek()); field.advance(), ++n)
+                    if (!suppress) put_text_byte(target + n, field.peek());
+                if (!suppress) put_text_byte(target + n, 0);
+                break;
+            }
+            case 'c': {
+                const u32 count = width ? width : 1;
+                for (u32 n = 0; n < count && field.peek() != 0; field.advance(), ++n)
+                    if (!suppress) put_text_byte(target + n, field.peek());
+                break;
+            }
+            default: return stored;  // no conversion of this library
         }
         input.address = field.address;
         converted = true;

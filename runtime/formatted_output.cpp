@@ -195,7 +195,8 @@ void put_real(output_sink& out, const conversion_spec& spec, double value) {
         const u32 significant = precision == 0 ? 1 : precision;
         const int exponent = scientific_exponent(magnitude, significant - 1);
         const bool fixed = exponent >= -4 && static_cast<i64>(significant) > exponent;
-        const u32 after_point = fixed ? static_cast<u32>(static_cast<i64>(significant) - 1 - exponent) : significant - 1;
+        const u32 after_point =
+            fixed ? static_cast<u32>(static_cast<i64>(significant) - 1 - exponent) : significant - 1;
         size = real_digits(text, sizeof text - 1, magnitude, fixed ? real_form::fixed : real_form::scientific,
                            after_point, owed);
         if (!spec.alternate) {
@@ -260,12 +261,12 @@ u32 read_format_number(text_cursor& format) {
 
 bool take_flag(conversion_spec& spec, u8 c) {
     switch (c) {
-    case '-': spec.left = true; return true;
-    case '+': spec.plus = true; return true;
-    case ' ': spec.space = true; return true;
-    case '#': spec.alternate = true; return true;
-    case '0': spec.zero = true; return true;
-    default: return false;
+        case '-': spec.left = true; return true;
+        case '+': spec.plus = true; return true;
+        case ' ': spec.space = true; return true;
+        case '#': spec.alternate = true; return true;
+        case '0': spec.zero = true; return true;
+        default: return false;
     }
 }
 
@@ -309,44 +310,44 @@ void format_text(output_sink& out, u32 format_address, argument_list args) {
         if (spec.letter == 0) break;
         format.advance();
         switch (spec.letter) {
-        case 'd':
-        case 'i':
-        case 'u':
-        case 'o':
-        case 'x':
-        case 'X': put_integer(out, spec, args.next()); break;
-        case 'p': {
-            // A flat pointer: eight upper-case hexadecimal digits.
-            conversion_spec pointer = spec;
-            pointer.letter = 'X';
-            pointer.size = 0;
-            pointer.alternate = false;
-            pointer.has_precision = true;
-            pointer.precision = 8;
-            put_integer(out, pointer, args.next());
-            break;
-        }
-        case 'c': {
-            const char byte = static_cast<char>(args.next());
-            field_parts field;
-            field.body = &byte;
-            field.body_size = 1;
-            put_field(out, spec, field, false);
-            break;
-        }
-        case 's': put_guest_text(out, spec, args.next()); break;
-        case 'e':
-        case 'E':
-        case 'f':
-        case 'g':
-        case 'G': put_real(out, spec, args.next_double()); break;
-        case 'n': {
-            const u32 target = args.next();
-            const u32 width = spec.size == 'h' ? 2 : 4;
-            put_guest_value(target, width, static_cast<u32>(out.count));
-            break;
-        }
-        default: put(out, spec.letter); break;  // %% and letters of no conversion stand as they are
+            case 'd':
+            case 'i':
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X': put_integer(out, spec, args.next()); break;
+            case 'p': {
+                // A flat pointer: eight upper-case hexadecimal digits.
+                conversion_spec pointer = spec;
+                pointer.letter = 'X';
+                pointer.size = 0;
+                pointer.alternate = false;
+                pointer.has_precision = true;
+                pointer.precision = 8;
+                put_integer(out, pointer, args.next());
+                break;
+            }
+            case 'c': {
+                const char byte = static_cast<char>(args.next());
+                field_parts field;
+                field.body = &byte;
+                field.body_size = 1;
+                put_field(out, spec, field, false);
+                break;
+            }
+            case 's': put_guest_text(out, spec, args.next()); break;
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'g':
+            case 'G': put_real(out, spec, args.next_double()); break;
+            case 'n': {
+                const u32 target = args.next();
+                const u32 width = spec.size == 'h' ? 2 : 4;
+                put_guest_value(target, width, static_cast<u32>(out.count));
+                break;
+            }
+            default: put(out, spec.letter); break;  // %% and letters of no conversion stand as they are
         }
     }
 }

@@ -67,8 +67,8 @@ u32 take_from(u32 arena, u32 need) {
 
 // A new arena of at least need bytes of blocks, linked at the end of the list; 0 when DPMI refuses.
 u32 add_arena(u32 need) {
-    const u64 wanted = (static_cast<u64>(need) + arena_header + arena_granularity - 1) / arena_granularity *
-                       arena_granularity;
+    const u64 wanted =
+        (static_cast<u64>(need) + arena_header + arena_granularity - 1) / arena_granularity * arena_granularity;
     guest_registers r = regs;
     r.eax = 0x0501;
     r.ebx = static_cast<u32>(wanted >> 16);

@@ -23,7 +23,7 @@ struct selector_field {
 using gr = guest_registers;
 
 // `rt_register_block`: 28 bytes, u32 each, the carry flag (0 or 1) last.
-constexpr register_field register_block[] = {{0, &gr::eax}, {4, &gr::ebx},  {8, &gr::ecx},
+constexpr register_field register_block[] = {{0, &gr::eax},  {4, &gr::ebx},  {8, &gr::ecx},
                                              {12, &gr::edx}, {16, &gr::esi}, {20, &gr::edi}};
 constexpr u32 register_block_carry = 24;
 // `rt_segment_block`: 12 bytes, u16 each.

@@ -11,11 +11,11 @@ constexpr u32 rt_exit_hook_capacity = 32;
 constexpr u32 rt_nesting_capacity = 8;
 
 struct rt_library_state {
-    const void* process;      // the run this state belongs to (null: not in use)
-    const u8* memory;         // that run's guest memory
-    u16 data_selector;        // DS as the start-up found it; rt_load_data_segment loads it
-    u32 open_streams;         // guest address of the first open stream, 0 when none
-    u32 heap_arenas;          // guest address of the first heap arena, 0 when none
+    const void* process;                    // the run this state belongs to (null: not in use)
+    const u8* memory;                       // that run's guest memory
+    u16 data_selector;                      // DS as the start-up found it; rt_load_data_segment loads it
+    u32 open_streams;                       // guest address of the first open stream, 0 when none
+    u32 heap_arenas;                        // guest address of the first heap arena, 0 when none
     u32 exit_hooks[rt_exit_hook_capacity];  // guest functions, run last first by rt_exit
     u32 exit_hook_count;
     u32 critical_error_offset;  // the program's critical-error routine, 0 when none
@@ -46,7 +46,6 @@ guest_registers rt_interrupt(u8 number, const guest_registers& in);
 // The caller's registers for an interrupt call, with ESP moved below a scratch
 // area of `bytes` under the guest stack (scratch_address receives its start).
 guest_registers rt_scratch_registers(u32 bytes, u32& scratch_address);
-
 
 // ---- heap (heap.cpp) ---------------------------------------------------------
 // A block of at least size bytes from the running program's heap, or 0.

@@ -63,8 +63,7 @@ integer_text read_integer_text(text_cursor& cursor, u32 base) {
 
 i32 signed_value(const integer_text& number) {
     if (number.negative)
-        return number.magnitude >= 0x80000000u ? std::numeric_limits<i32>::min()
-                                               : -static_cast<i32>(number.magnitude);
+        return number.magnitude >= 0x80000000u ? std::numeric_limits<i32>::min() : -static_cast<i32>(number.magnitude);
     return number.magnitude > 0x7FFFFFFFu ? std::numeric_limits<i32>::max() : static_cast<i32>(number.magnitude);
 }
 

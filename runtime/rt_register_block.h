@@ -6,11 +6,11 @@
 
 namespace rt_register_block {
 constexpr u32 size = 28;
-constexpr u32 eax = 0;    // u32
-constexpr u32 ebx = 4;    // u32
-constexpr u32 ecx = 8;    // u32
-constexpr u32 edx = 12;   // u32
-constexpr u32 esi = 16;   // u32
-constexpr u32 edi = 20;   // u32
-constexpr u32 carry = 24; // u32, 0 or 1 after the call
+constexpr u32 eax = 0;     // u32
+constexpr u32 ebx = 4;     // u32
+constexpr u32 ecx = 8;     // u32
+constexpr u32 edx = 12;    // u32
+constexpr u32 esi = 16;    // u32
+constexpr u32 edi = 20;    // u32
+constexpr u32 carry = 24;  // u32, 0 or 1 after the call
 }  // namespace rt_register_block

@@ -33,7 +33,8 @@ void set_window(u32 s, u32 next, i32 count) {
 
 bool is_listed(u32 s) {
     u32 steps = 0;
-    for (u32 p = rt_state().open_streams; p && steps < longest_stream_list; p = mem_read32(p + rt_stream::link), ++steps)
+    for (u32 p = rt_state().open_streams; p && steps < longest_stream_list;
+         p = mem_read32(p + rt_stream::link), ++steps)
         if (p == s) return true;
     return false;
 }
@@ -364,7 +365,8 @@ i32 rt_stream_write_bytes(u32 stream, const u8* bytes, u32 n) {
 i32 rt_flush_all_streams() {
     i32 result = 0;
     u32 steps = 0;
-    for (u32 s = rt_state().open_streams; s && steps < longest_stream_list; s = mem_read32(s + rt_stream::link), ++steps)
+    for (u32 s = rt_state().open_streams; s && steps < longest_stream_list;
+         s = mem_read32(s + rt_stream::link), ++steps)
         if (flush_stream(s) != 0) result = -1;
     return result;
 }

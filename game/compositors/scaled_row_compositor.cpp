@@ -63,7 +63,7 @@ GUEST_FUNCTION(composite_playfield_rows_scaled) {
     regs.eax = regs.ebx = regs.ecx = regs.edx = regs.esi = regs.edi = 0;  // 3.
     const u32 zoom = mem_read32(frame + arg::zoom_step);
     for (;;) {
-        for (const u32 *pixel_fields : {fields_a, fields_b}) {
+        for (const u32* pixel_fields : {fields_a, fields_b}) {
             for (u32 n = 0; n < 3; ++n)
                 mem_write32(field::first + regs.esi + pixel_fields[n], mem_read32(column_slots[n]));
             const u32 fraction = lo16(regs.ebx) + lo16(zoom);
@@ -78,13 +78,13 @@ GUEST_FUNCTION(composite_playfield_rows_scaled) {
         back_edge();
     }
     for (u32 n = 0; n < 3; ++n) mem_write32(stride_slots[n], strides[n]);  // 4.
-    regs.ecx = mem_read32(frame + arg::layer1_row);  // 5.
+    regs.ecx = mem_read32(frame + arg::layer1_row);                        // 5.
     regs.ebx = mem_read32(frame + arg::layer2_row);
     regs.esi = mem_read32(frame + arg::layer3_row);
     regs.edi = mem_read32(frame + arg::target_row);
     mem_write32(frame - accumulator, 0);
     if (static_cast<i32>(mem_read32(frame + arg::row_count)) > 0) {  // 6.
-        for (;;) {  // 7.
+        for (;;) {                                                   // 7.
             // The 160 steps are straight-line code in the guest: no back edge between
             // them.
             for (u32 k = 0; k < field::count; ++k) {
@@ -101,7 +101,7 @@ GUEST_FUNCTION(composite_playfield_rows_scaled) {
             }
             mem_write32(frame - accumulator,
                         mem_read32(frame - accumulator) + zoom);  // 7.1
-            for (;;) {  // 7.2
+            for (;;) {                                            // 7.2
                 const u32 rows = mem_read32(frame - accumulator);
                 if ((rows >> 16) == 0) break;
                 mem_write32(frame - accumulator, rows - 0x10000);
@@ -110,7 +110,7 @@ GUEST_FUNCTION(composite_playfield_rows_scaled) {
                 regs.esi += mem_read32(frame + arg::layer3_stride);
                 back_edge();
             }
-            regs.edi += mem_read32(frame + arg::target_stride);  // 7.3
+            regs.edi += mem_read32(frame + arg::target_stride);            // 7.3
             const u32 rows_left = mem_read32(frame + arg::row_count) - 1;  // 7.4
             mem_write32(frame + arg::row_count, rows_left);
             if (rows_left == 0) break;

@@ -64,7 +64,7 @@ GUEST_FUNCTION(composite_playfield_rows) {
             back_edge();
         }
         for (u32 n = 0; n < 3; ++n) mem_write32(stride_slots[n], strides[n]);  // 4.
-        regs.ecx = mem_read32(frame + arg::layer1_row);  // 5.
+        regs.ecx = mem_read32(frame + arg::layer1_row);                        // 5.
         regs.ebx = mem_read32(frame + arg::layer2_row);
         regs.esi = mem_read32(frame + arg::layer3_row);
         regs.edi = mem_read32(frame + arg::target_row);

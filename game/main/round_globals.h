@@ -4,14 +4,14 @@
 #include "host/core/types.h"
 
 namespace round_globals_block {
-constexpr u32 replay_marker_phase = 0x45f398;  // i32
-constexpr u32 placement_failed = 0x45f3a4;     // i32, 1: the last landscape could not be used
-constexpr u32 special_landscape = 0x45f3a8;    // i32, scenery set a generated landscape must have; -1 = any
-constexpr u32 near_backdrop_top_row = 0x45f698;  // i32, near backdrop row at view row 0 when view y is 0
-constexpr u32 far_backdrop_top_row = 0x45f69c;   // i32, far backdrop row at view row 0 when view y is 0
-constexpr u32 team_leave_words = 0x45f6a0;     // 4 x i32, one per team, turn sequencing
-constexpr u32 word_45f6b8 = 0x45f6b8;          // i32, turn sequencing
-constexpr u32 scenario_mode_flag = 0x45f6fc;   // i32, single-team play against the scenarios
+constexpr u32 replay_marker_phase = 0x45f398;      // i32
+constexpr u32 placement_failed = 0x45f3a4;         // i32, 1: the last landscape could not be used
+constexpr u32 special_landscape = 0x45f3a8;        // i32, scenery set a generated landscape must have; -1 = any
+constexpr u32 near_backdrop_top_row = 0x45f698;    // i32, near backdrop row at view row 0 when view y is 0
+constexpr u32 far_backdrop_top_row = 0x45f69c;     // i32, far backdrop row at view row 0 when view y is 0
+constexpr u32 team_leave_words = 0x45f6a0;         // 4 x i32, one per team, turn sequencing
+constexpr u32 word_45f6b8 = 0x45f6b8;              // i32, turn sequencing
+constexpr u32 scenario_mode_flag = 0x45f6fc;       // i32, single-team play against the scenarios
 constexpr u32 last_team_bar_tick = 0x45f37c;       // u32, game tick of the last team-bar update
 constexpr u32 new_landscape_lock = 0x45f384;       // i32, neither the name entry nor a new landscape while set
 constexpr u32 pause_blink_counter = 0x45f388;      // i32, frames 0..63 of the banner blink

@@ -21,7 +21,7 @@ constexpr u32 tool_panel_redraw_ticks = 100;
 constexpr u32 first_crate_turn_lo = 2, first_crate_turn_hi = 5;
 
 // The first dword of each record of a table.
-void clear_first_words(const round_tables::record_table &table, u32 field = 0) {
+void clear_first_words(const round_tables::record_table& table, u32 field = 0) {
     for (u32 n = 0; n < table.count; ++n) {
         mem_write32(table.first + table.size * n + field, 0);
         back_edge();

@@ -36,7 +36,7 @@ GUEST_FUNCTION(refresh_tool_names) {
         back_edge();
     }
     // 3.
-    for (const tool_name_line &entry : stock_lines) {
+    for (const tool_name_line& entry : stock_lines) {
         mem_write32(turn_state_block::current_tool, entry.tool);
         regs.eax = text_line_table::tool_line(entry.line);
         guest_call(write_tool_count, refresh_tool_names_address);

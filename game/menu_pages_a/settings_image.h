@@ -6,14 +6,14 @@
 
 namespace settings_image {
 constexpr u32 first = 0x4609e0, size = 4824;
-constexpr u32 music_volume = 0x4619cc;      // i32, 0 to 10
-constexpr u32 sound_quality = 0x4619d4;     // i32, output rate = value x 1000 + 5000 Hz
-constexpr u32 movie_option = 0x4619dc;      // u32, films are played while it is non-zero
-constexpr u32 word_461a38 = 0x461a38;       // u32
-constexpr u32 landscape_option = 0x461a3c;  // u32, stepped on menu page 5, read by the landscape code
-constexpr u32 explosion_option = 0x461a40;  // u32, explosions 3/2 as large while set
-constexpr u32 game_option_a44 = 0x461a44;   // u32, stepped on menu page 5
-constexpr u32 word_461a48 = 0x461a48;       // u32
+constexpr u32 music_volume = 0x4619cc;             // i32, 0 to 10
+constexpr u32 sound_quality = 0x4619d4;            // i32, output rate = value x 1000 + 5000 Hz
+constexpr u32 movie_option = 0x4619dc;             // u32, films are played while it is non-zero
+constexpr u32 word_461a38 = 0x461a38;              // u32
+constexpr u32 landscape_option = 0x461a3c;         // u32, stepped on menu page 5, read by the landscape code
+constexpr u32 explosion_option = 0x461a40;         // u32, explosions 3/2 as large while set
+constexpr u32 game_option_a44 = 0x461a44;          // u32, stepped on menu page 5
+constexpr u32 word_461a48 = 0x461a48;              // u32
 constexpr u32 tool_count_settings = 0x4619e4;      // 21 x i32, tools 0-20, -1 = unlimited
 constexpr u32 stock_carry_over_option = 0x461b90;  // i32, a team keeps what it did not use
 constexpr u32 right_button_rule = 0x461ba0;        // i32, a right-button landscape request turns source 2 into 0

@@ -28,12 +28,12 @@ constexpr i32 follow_shift[4] = {3, 2, 6, 4};
 // update_screen_shake (0x407f9d): one step of a decaying shake. EAX changes.
 GUEST_FUNCTION(update_screen_shake) {
     i32 amplitude = read_i32(turn::shake_amplitude);
-    if (amplitude != 0) {  // 1.
+    if (amplitude != 0) {                                              // 1.
         const u32 angle = (mem_read32(turn::shake_angle) + 32) & 255;  // 2.
         mem_write32(turn::shake_angle, angle);
-        write_i32(turn::shake_y, times(amplitude, read_i32(sine_table::at(angle))) / 65536);  // 3.
+        write_i32(turn::shake_y, times(amplitude, read_i32(sine_table::at(angle))) / 65536);                   // 3.
         write_i32(turn::shake_x, times(amplitude / 2, read_i32(sine_table::at((angle + 80) & 255))) / 65536);  // 4.
-        if (angle == 0) {  // 5.
+        if (angle == 0) {                                                                                      // 5.
             amplitude = times(amplitude, 160) / 256;
             if (amplitude < 128) amplitude = 0;
             write_i32(turn::shake_amplitude, amplitude);
@@ -56,7 +56,8 @@ GUEST_FUNCTION(camera_control) {
     }
     i32 target_x = read_i32(turn::camera_target_x), target_y = read_i32(turn::camera_target_y);
     const i32 camera_x = read_i32(turn::camera_x), camera_y = read_i32(turn::camera_y);
-    if (magnitude(camera_x - target_x) + magnitude(camera_y - target_y) < 32) write_i32(turn::camera_follow_mode, 0);  // 2.
+    if (magnitude(camera_x - target_x) + magnitude(camera_y - target_y) < 32)
+        write_i32(turn::camera_follow_mode, 0);             // 2.
     if (target_x >= target_right) target_x = target_right;  // 3.
     if (target_x < 0) target_x = 0;
     if (target_y >= target_bottom) target_y = target_bottom;
@@ -64,7 +65,7 @@ GUEST_FUNCTION(camera_control) {
     write_i32(turn::camera_target_x, target_x);
     write_i32(turn::camera_target_y, target_y);
     const i32 shift = follow_shift[mem_read32(turn::camera_follow_mode) & 3];  // 4.
-    write_i32(turn::camera_x, camera_x + ((target_x - camera_x) >> shift));  // 5.
+    write_i32(turn::camera_x, camera_x + ((target_x - camera_x) >> shift));    // 5.
     write_i32(turn::camera_y, camera_y + ((target_y - camera_y) >> shift));
     regs.eax = static_cast<u32>(camera_y + ((target_y - camera_y) >> shift));
     guest_return();
@@ -78,11 +79,11 @@ GUEST_FUNCTION(update_view_origin) {
     if (zoom > max_zoom) zoom = max_zoom;
     write_i32(turn::zoom, zoom);
     i32 vx = read_i32(turn::camera_x) / 4 + read_i32(turn::shake_x) / 512 + 160 - (times(zoom, 160) >> 16);  // 2.
-    i32 vy = read_i32(turn::camera_y) / 4 + read_i32(turn::shake_y) / 512 + 84 - (times(zoom, 84) >> 16);  // 3.
-    if (vx < 0) vx = 0;  // 4.
+    i32 vy = read_i32(turn::camera_y) / 4 + read_i32(turn::shake_y) / 512 + 84 - (times(zoom, 84) >> 16);    // 3.
+    if (vx < 0) vx = 0;                                                                                      // 4.
     if (vy < 0) vy = 0;
     const i32 width = times(zoom, 320) >> 16, height = times(zoom, 168) >> 16;  // 5.
-    if (vx + width > 959) vx = 958 - width;  // 6.
+    if (vx + width > 959) vx = 958 - width;                                     // 6.
     if (vy + height > 399) vy = 398 - height;
     write_i32(turn::view_origin_x, vx);  // 7.
     write_i32(turn::view_origin_y, vy);

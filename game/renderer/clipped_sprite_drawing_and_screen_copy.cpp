@@ -41,7 +41,7 @@ GUEST_FUNCTION(draw_sprite_clipped) {
 // but 0x80 is stored. Keeps ESI, EDI, EBP.
 GUEST_FUNCTION(copy_sprite_rows) {
     const u32 source_stride = mem_read32(regs.esp + 4), target_stride = mem_read32(regs.esp + 8);
-    for (i32 row = 0; row < static_cast<i32>(regs.ecx); ++row) {  // 1.
+    for (i32 row = 0; row < static_cast<i32>(regs.ecx); ++row) {               // 1.
         for (i32 column = 0; column < static_cast<i32>(regs.ebx); ++column) {  // 2.
             const u8 pixel = mem_read8(regs.eax + static_cast<u32>(column));
             if (pixel != see_through) mem_write8(regs.edx + static_cast<u32>(column), pixel);

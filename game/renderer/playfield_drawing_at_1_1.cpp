@@ -37,7 +37,7 @@ GUEST_FUNCTION(render_playfield) {
     push32(regs.ebp);
     const i32 vx = static_cast<i32>(regs.eax), vy = static_cast<i32>(regs.edx);
     const u32 phase = static_cast<u32>(static_cast<i32>(mem_read32(timer_state::game_clock)) / 3) & 7;  // 2.
-    u32 land = landscape_map::first + land_stride * vy;  // 3.
+    u32 land = landscape_map::first + land_stride * vy;                                                 // 3.
     u32 near = scenery::near_backdrop +
                backdrop * (static_cast<i32>(mem_read32(round_globals_block::near_backdrop_top_row)) + vy / 4);
     const u32 far = scenery::far_backdrop +
@@ -48,7 +48,7 @@ GUEST_FUNCTION(render_playfield) {
     u32 target = work_buffer::first;
     compose_band({land, land_stride, land_x}, {near, backdrop, near_x}, {far, backdrop, far_x}, target, top,
                  top_band_return);  // 4.
-    land += land_stride * top;  // 5.
+    land += land_stride * top;      // 5.
     near += backdrop * top;
     target += work_buffer::stride * top;
     i32 rows_left = view_rows - top;

@@ -19,7 +19,7 @@ GUEST_FUNCTION(draw_playfield) {
     push32(regs.ebx);  // 1.
     push32(regs.edx);
     regs.edx = mem_read32(turn_state_block::zoom);  // 2.
-    if (regs.edx == one_to_one) {  // 3.
+    if (regs.edx == one_to_one) {                   // 3.
         regs.edx = mem_read32(turn_state_block::view_origin_y);
         regs.eax = mem_read32(turn_state_block::view_origin_x);
         guest_call(render_playfield, render_playfield_return);

@@ -47,8 +47,8 @@ struct band_state {
 };
 
 // One band's call and the three updates after it.
-void compose_water_band(band_state &state, u32 &land, const playfield_bands::layer &front,
-                        const playfield_bands::layer &middle, const playfield_bands::layer &back, u32 return_address) {
+void compose_water_band(band_state& state, u32& land, const playfield_bands::layer& front,
+                        const playfield_bands::layer& middle, const playfield_bands::layer& back, u32 return_address) {
     const i32 rows = state.rows_left < state.band_height ? state.rows_left : state.band_height;
     playfield_bands::compose_band_scaled(front, middle, back, state.target, rows, state.zoom, return_address);
     state.rows_left -= state.band_height;

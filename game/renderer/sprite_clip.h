@@ -15,7 +15,7 @@ struct rectangle {
 // image columns and rows cut away at the left and top, given the view pixels
 // cut.
 template <typename skip_columns, typename skip_rows>
-bool clip_to_view(rectangle &r, skip_columns on_left_cut, skip_rows on_top_cut) {
+bool clip_to_view(rectangle& r, skip_columns on_left_cut, skip_rows on_top_cut) {
     if (r.x >= 1 && r.x + r.width <= 319 && r.y >= 1 && r.y + r.height <= 167) return true;
     if (r.x + r.width <= 0 || r.x >= 320 || r.y + r.height <= 0 || r.y >= 168) return false;  // a.
     if (r.x + r.width > 320) r.width = 320 - r.x;                                             // b.

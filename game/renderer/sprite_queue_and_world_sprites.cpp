@@ -86,10 +86,10 @@ GUEST_FUNCTION(draw_world_sprite) {
     u32 source = regs.eax;
     const u32 target = regs.edx;
     rectangle r{static_cast<i32>(regs.ebx - mem_read32(turn::view_origin_x)),  // 1.
-                static_cast<i32>(regs.ecx - mem_read32(turn::view_origin_y)), static_cast<i32>(mem_read32(regs.esp + 4)),
-                static_cast<i32>(mem_read32(regs.esp + 8))};
+                static_cast<i32>(regs.ecx - mem_read32(turn::view_origin_y)),
+                static_cast<i32>(mem_read32(regs.esp + 4)), static_cast<i32>(mem_read32(regs.esp + 8))};
     const i32 zoom = static_cast<i32>(mem_read32(turn::zoom));
-    if (zoom == 0x10000) {  // 2.
+    if (zoom == 0x10000) {                // 2.
         const bool drawn = clip_to_view(  // 3., 4.
             r, [&](i32 cut) { source -= static_cast<u32>(cut); },
             [&](i32 cut) { source += image_stride * static_cast<u32>(-cut); });

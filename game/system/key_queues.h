@@ -36,4 +36,4 @@ constexpr u32 buffer = 0x628bc8, size = 16;
 namespace replay_state {
 constexpr u32 address = 0x45f6c8;
 constexpr i32 playing_back = 3;
-}
+}  // namespace replay_state

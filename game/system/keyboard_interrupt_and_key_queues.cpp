@@ -66,14 +66,10 @@ GUEST_FUNCTION(flush_key_input_queue) {
 
 // 0x40634e. The next character of key_queue in EAX, or AL = 0 when empty
 // (bits 8-31 of EAX then keep their value). EDX kept.
-GUEST_FUNCTION(get_key) {
-    get_from_ring(key_queue::buffer, timer_state::key_queue_read, timer_state::key_queue_write);
-}
+GUEST_FUNCTION(get_key) { get_from_ring(key_queue::buffer, timer_state::key_queue_read, timer_state::key_queue_write); }
 
 // 0x406379. AL appended to key_queue. EDX kept.
-GUEST_FUNCTION(put_key) {
-    put_into_ring(key_queue::buffer, timer_state::key_queue_read, timer_state::key_queue_write);
-}
+GUEST_FUNCTION(put_key) { put_into_ring(key_queue::buffer, timer_state::key_queue_read, timer_state::key_queue_write); }
 
 // 0x4063b7. As get_key, on key_input_queue.
 GUEST_FUNCTION(get_input_key) {

@@ -127,7 +127,7 @@ GUEST_FUNCTION(fade_step) {
         return;
     }
     mem_write32(palette_fader_state::start_tick, now);  // 3.
-    if (level < target) {  // 4.
+    if (level < target) {                               // 4.
         level = std::min(as_i32(static_cast<u32>(level) + static_cast<u32>(step)), target);
     } else {
         level = std::max(as_i32(static_cast<u32>(level) - static_cast<u32>(step)), target);
@@ -147,7 +147,7 @@ GUEST_FUNCTION(fade_step) {
         back_edge();
     }
     mem_write32(palette_fader_state::upload_flag, 1);  // 6.
-    if (level == target) {  // 7.
+    if (level == target) {                             // 7.
         if (cross != 0) copy_palette(faded_palette, work_palette);
         mem_write32(palette_fader_state::entries, normal_entries);
         mem_write32(palette_fader_state::crossfade_palette, 0);
@@ -159,7 +159,7 @@ GUEST_FUNCTION(fade_step) {
 // one upload per retrace. Calls fade_step, upload_faded_palette. EDX kept;
 // EAX may change.
 GUEST_FUNCTION(fade_run) {
-    set_fade_target(regs.eax);  // 1.
+    set_fade_target(regs.eax);                                                                   // 1.
     while (mem_read32(palette_fader_state::level) != mem_read32(palette_fader_state::target)) {  // 2.
         guest_call(fade_step, fade_run_address);
         guest_call(upload_faded_palette, fade_run_address);
@@ -173,7 +173,7 @@ GUEST_FUNCTION(fade_run) {
 // uploads it at 31/31 down to 0/31, 32 uploads. Calls set_palette.
 // EBX, ECX, EDX, ESI, EBP kept; EAX may change.
 GUEST_FUNCTION(fade_out_blocking) {
-    copy_palette(faded_palette, fade_saved_palette);  // 1.
+    copy_palette(faded_palette, fade_saved_palette);         // 1.
     for (i32 level = blocking_steps; level >= 0; --level) {  // 2.
         upload_blocking_step(level, fade_out_blocking_address);
         back_edge();

@@ -47,10 +47,10 @@ GUEST_FUNCTION(set_screen_mode) {
 // the first 64000 addresses of the window in all four planes; the map mask,
 // the CRTC offset and the start address stay. EAX may change.
 GUEST_FUNCTION(set_mode_x) {
-    change_vga_register(0x3ce, 5, 0xef, 0);     // 1. odd/even addressing off
-    change_vga_register(0x3ce, 6, 0xfd, 0);     // 2. chain odd/even off
-    change_vga_register(0x3c4, 4, 0xf7, 0x04);  // 3. chain-4 off, odd/even off
-    change_vga_register(0x3d4, 0x14, 0xbf, 0);  // 4. doubleword addressing off
+    change_vga_register(0x3ce, 5, 0xef, 0);        // 1. odd/even addressing off
+    change_vga_register(0x3ce, 6, 0xfd, 0);        // 2. chain odd/even off
+    change_vga_register(0x3c4, 4, 0xf7, 0x04);     // 3. chain-4 off, odd/even off
+    change_vga_register(0x3d4, 0x14, 0xbf, 0);     // 4. doubleword addressing off
     change_vga_register(0x3d4, 0x17, 0xff, 0x40);  // 5. byte addressing
     for (u32 t = 0; t < cleared_addresses; t += 4) {
         mem_write32(vga_window + t, 0);
@@ -65,7 +65,7 @@ GUEST_FUNCTION(set_mode_x) {
 GUEST_FUNCTION(flip_page) {
     const u32 offset = mem_read32(frame_globals_block::display_page_offset);
     port_out16(0x3d4, static_cast<u16>(offset + 0x0c));  // 1. index 0Ch, start address high
-    regs.eax = (offset + page_size) & 0xffff;              // 2.
+    regs.eax = (offset + page_size) & 0xffff;            // 2.
     mem_write32(frame_globals_block::display_page_offset, regs.eax);
     guest_return();
 }
@@ -92,7 +92,7 @@ GUEST_FUNCTION(toggle_display_mode) {
     regs.eax = 0;
     guest_call(fade_run, toggle_display_mode_address);
     mem_write8(frame_globals_block::display_flag, mem_read8(frame_globals_block::display_flag) ^ 1);  // 3.
-    guest_call(draw_panel_background, toggle_display_mode_address);  // 4.
+    guest_call(draw_panel_background, toggle_display_mode_address);                                   // 4.
     guest_call(reset_power_and_wind, toggle_display_mode_address);
     guest_call(draw_frame, toggle_display_mode_address);
     mem_write32(game_options_block::mode_set_flag, 0);  // 5.

@@ -14,9 +14,9 @@ constexpr u32 plane_row_groups = 40;
 
 // The counts of one planar copy, read from the routine's frame or fixed.
 struct planar_copy {
-    u32 groups;  // 8-pixel groups per row
-    u32 rows;  // rows of groups
-    u32 target_skip;  // added to EDI after a row
+    u32 groups;         // 8-pixel groups per row
+    u32 rows;           // rows of groups
+    u32 target_skip;    // added to EDI after a row
     u32 source_rewind;  // taken off ESI after a plane: back to source + p + 1
     u32 target_rewind;  // taken off EDI after a plane: back to the target
 };

@@ -14,16 +14,16 @@ constexpr u32 text_line_stride = 640;
 
 // Frame of copy_rect_scaled_see_through, offsets from EBP.
 namespace scaled_frame {
-constexpr u32 source = 8;  // u32, guest address
-constexpr u32 target = 12;  // u32, guest address
-constexpr u32 width = 16;  // u32, target pixels per row
-constexpr u32 height = 20;  // u32, target rows, counted down in place
-constexpr u32 step = 24;  // u32, unsigned 16.16 source pixels per target pixel
-constexpr u32 pixels_left = 0u - 4;  // u32
+constexpr u32 source = 8;             // u32, guest address
+constexpr u32 target = 12;            // u32, guest address
+constexpr u32 width = 16;             // u32, target pixels per row
+constexpr u32 height = 20;            // u32, target rows, counted down in place
+constexpr u32 step = 24;              // u32, unsigned 16.16 source pixels per target pixel
+constexpr u32 pixels_left = 0u - 4;   // u32
 constexpr u32 rows_to_skip = 0u - 8;  // u32, source rows still to skip
-constexpr u32 row_skip = 0u - 12;  // u32, 320 - width
-constexpr u32 fraction = 0u - 16;  // u32, the step's fraction in the upper 16 bits
-constexpr u32 integer = 0u - 20;  // u32, the step's integer part
+constexpr u32 row_skip = 0u - 12;     // u32, 320 - width
+constexpr u32 fraction = 0u - 16;     // u32, the step's fraction in the upper 16 bits
+constexpr u32 integer = 0u - 20;      // u32, the step's integer part
 constexpr u32 locals = 20;
 }  // namespace scaled_frame
 
@@ -42,9 +42,9 @@ inline u32 add_with_carry(u32& accumulator, u32 addend) {
 // right end to its left; source bytes 80h-FFh leave the target byte alone.
 // All registers kept.
 GUEST_FUNCTION(copy_rect_see_through) {
-    push_all();  // 1.
+    push_all();                            // 1.
     if (regs.ebx != 0 && regs.ecx != 0) {  // 2.
-        regs.esi = regs.eax - 1;  // 3.
+        regs.esi = regs.eax - 1;           // 3.
         regs.edi = regs.edx - 1;
         for (;;) {
             regs.edx = regs.ebx;  // 4.
@@ -76,7 +76,7 @@ GUEST_FUNCTION(copy_rect_scaled_see_through) {
     mem_write32(frame + fraction, mem_read32(frame + step) << 16);  // 2.
     mem_write32(frame + integer, mem_read32(frame + step) >> 16);
     if (mem_read32(frame + width) != 0 && mem_read32(frame + height) != 0) {  // 3.
-        regs.esi = mem_read32(frame + source);  // 4.
+        regs.esi = mem_read32(frame + source);                                // 4.
         regs.edi = mem_read32(frame + target);
         mem_write32(frame + row_skip, row_bytes - mem_read32(frame + width));
         mem_write32(frame + rows_to_skip, 0);

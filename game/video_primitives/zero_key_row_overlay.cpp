@@ -14,7 +14,7 @@ constexpr u32 row_bytes = 320;
 // zero pair its two target bytes; a mixed pair reads the target byte under
 // its 0 and writes the pair back whole. All registers kept; no calls.
 GUEST_FUNCTION(overlay_rows_zero_key) {
-    push_all();  // 1.
+    push_all();           // 1.
     regs.esi = regs.eax;  // 2.
     regs.edi = regs.edx;
     regs.ecx = regs.ebx;
@@ -22,7 +22,7 @@ GUEST_FUNCTION(overlay_rows_zero_key) {
         for (u32 k = 0; k < row_bytes; k += 4) {  // 3.
             regs.eax = mem_read32(regs.esi + k);  // 3.1
             if (regs.eax == 0) continue;
-            zero_key_pair(regs.edi + k);  // 3.2
+            zero_key_pair(regs.edi + k);                       // 3.2
             set_lo16(regs.eax, mem_read16(regs.esi + k + 2));  // 3.3
             zero_key_pair(regs.edi + k + 2);
         }

@@ -13,10 +13,10 @@
 #define SHARED_PENDING(krnx_address, zuzi_address, name) SHARED_ENTRY(krnx_address, zuzi_address, name)
 // A run-time function's own address is the game's, or the player's when the
 // game lacks it (it only names the caller in stack dumps).
-#define RUNTIME_ENTRY(krnx_address, zuzi_address, name)                   \
-    DECLARE_GUEST_FUNCTION(name);                                         \
+#define RUNTIME_ENTRY(krnx_address, zuzi_address, name)                              \
+    DECLARE_GUEST_FUNCTION(name);                                                    \
     constexpr u32 name##_address = (krnx_address) ? (krnx_address) : (zuzi_address); \
-    constexpr u32 name##_krnx_address = krnx_address;                     \
+    constexpr u32 name##_krnx_address = krnx_address;                                \
     constexpr u32 name##_zuzi_address = zuzi_address;
 #define RUNTIME_PENDING(krnx_address, zuzi_address, name) RUNTIME_ENTRY(krnx_address, zuzi_address, name)
 #include ENTRY_LIST

@@ -3,8 +3,7 @@
 // Included once per folder's pending.cpp, inside the folder's namespace; no
 // include guard.
 #define GUEST_ENTRY(address, name)
-#define PENDING_ENTRY(address, name) \
-    recompiled_fn name = [] { pending_function(#name, name##_address); };
+#define PENDING_ENTRY(address, name) recompiled_fn name = [] { pending_function(#name, name##_address); };
 #define ENTRY_ALIAS(address, name)
 #define SHARED_ENTRY(krnx_address, zuzi_address, name)
 #define SHARED_PENDING(krnx_address, zuzi_address, name) PENDING_ENTRY(krnx_address, name)

@@ -148,8 +148,8 @@ void write_free_memory_information(u32 address) {
     const u32 largest = pool_largest_free(extended_pool);
     const u32 free_pages = pool_total_free(extended_pool) / 4096;
     for (u32 i = 0; i < 48; ++i) mem_write8(address + i, 0xFF);
-    const u32 fields[9] = {largest, largest / 4096, largest / 4096, 0x3E00, free_pages, free_pages, 0x4000,
-                           free_pages, 0};
+    const u32 fields[9] = {largest,    largest / 4096, largest / 4096, 0x3E00, free_pages,
+                           free_pages, 0x4000,         free_pages,     0};
     for (u32 i = 0; i < 9; ++i) mem_write32(address + 4 * i, fields[i]);
 }
 
@@ -210,8 +210,8 @@ void dpmi_real_mode_int(u8 number, u32 block) {
     mem_write32(block + rm_block_edx, edx_high_kept ? block_edx_high | lo16(regs.edx) : regs.edx);
     mem_write32(block + rm_block_ecx, regs.ecx);
     mem_write32(block + rm_block_eax, regs.eax);
-    const u16 flags = static_cast<u16>((mem_read16(block + rm_block_flags) & ~0x41u) | (regs.cf & 1) |
-                                       (regs.zf & 1) << 6);
+    const u16 flags =
+        static_cast<u16>((mem_read16(block + rm_block_flags) & ~0x41u) | (regs.cf & 1) | (regs.zf & 1) << 6);
     mem_write16(block + rm_block_flags, flags);
     regs = kept;
     regs.cf = 0;

@@ -14,10 +14,10 @@ void dpmi_int31();
 void dpmi_real_mode_int(u8 number, u32 block_address);
 
 // The DPMI real-mode call block, 50 bytes.
-constexpr u32 rm_block_edi = 0x00, rm_block_esi = 0x04, rm_block_ebp = 0x08, rm_block_ebx = 0x10,
-              rm_block_edx = 0x14, rm_block_ecx = 0x18, rm_block_eax = 0x1C, rm_block_flags = 0x20,
-              rm_block_es = 0x22, rm_block_ds = 0x24, rm_block_fs = 0x26, rm_block_gs = 0x28, rm_block_ip = 0x2A,
-              rm_block_cs = 0x2C, rm_block_sp = 0x2E, rm_block_ss = 0x30;
+constexpr u32 rm_block_edi = 0x00, rm_block_esi = 0x04, rm_block_ebp = 0x08, rm_block_ebx = 0x10, rm_block_edx = 0x14,
+              rm_block_ecx = 0x18, rm_block_eax = 0x1C, rm_block_flags = 0x20, rm_block_es = 0x22, rm_block_ds = 0x24,
+              rm_block_fs = 0x26, rm_block_gs = 0x28, rm_block_ip = 0x2A, rm_block_cs = 0x2C, rm_block_sp = 0x2E,
+              rm_block_ss = 0x30;
 constexpr u32 rm_block_size = 0x32;
 
 // DPMI error codes.

@@ -17,7 +17,9 @@ constexpr u32 max_nested_deliveries = 32;
 std::jmp_buf interrupt_jump_stack[max_nested_deliveries];
 u32 jump_points_in_use = 0;
 
-bool is_hardware_vector_without_default(u8 v) { return v == 0x08 || (v >= 0x0A && v <= 0x0F) || (v >= 0x70 && v <= 0x77); }
+bool is_hardware_vector_without_default(u8 v) {
+    return v == 0x08 || (v >= 0x0A && v <= 0x0F) || (v >= 0x70 && v <= 0x77);
+}
 
 void run_default_handler(u8 vector) {
     if (vector == 0x09)

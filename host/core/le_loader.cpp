@@ -59,8 +59,8 @@ struct byte_reader {
 };
 
 struct loaded_object {
-    u64 base;         // guest address
-    u32 first_page;   // module page index, counted from 1
+    u64 base;        // guest address
+    u32 first_page;  // module page index, counted from 1
     u32 page_count;
     bool executable;
 };
@@ -186,8 +186,7 @@ int le_load(const u8* file, u64 length, u32* image_end) {
     if (!in.u32_at(h + header_object_count, object_count)) return le_error_format;
     if (object_count > max_objects) return le_error_format;
     if (!in.u32_at(h + header_page_count, page_count) || !in.u32_at(h + header_page_size, page_size) ||
-        !in.u32_at(h + header_last_page_bytes, last_page_bytes) ||
-        !in.u32_at(h + header_object_table, object_table) ||
+        !in.u32_at(h + header_last_page_bytes, last_page_bytes) || !in.u32_at(h + header_object_table, object_table) ||
         !in.u32_at(h + header_object_page_table, object_page_table) ||
         !in.u32_at(h + header_fixup_page_table, fixup_page_table) ||
         !in.u32_at(h + header_fixup_records, fixup_records) || !in.u32_at(h + header_data_pages, data_pages))
@@ -232,7 +231,8 @@ int le_load(const u8* file, u64 length, u32* image_end) {
         const u64 module_page = static_cast<u64>(j) + 1;
         for (u32 n = 0; n < object_count; ++n) {
             const loaded_object& object = objects[n];
-            if (module_page >= object.first_page && module_page < static_cast<u64>(object.first_page) + object.page_count) {
+            if (module_page >= object.first_page &&
+                module_page < static_cast<u64>(object.first_page) + object.page_count) {
                 page_address = object.base + page_offset(module_page - object.first_page, page_size);
                 break;
             }
@@ -242,8 +242,8 @@ int le_load(const u8* file, u64 length, u32* image_end) {
         u32 first_record, end_record;
         if (!in.u32_at(table_entry, first_record) || !in.u32_at(table_entry + 4, end_record)) return le_error_format;
         const i64 records = h + fixup_records;
-        const int result = apply_page_fixups(in, records + first_record, records + end_record, page_address, objects,
-                                             object_count);
+        const int result =
+            apply_page_fixups(in, records + first_record, records + end_record, page_address, objects, object_count);
         if (result != 0) return result;
     }
 

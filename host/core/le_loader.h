@@ -5,8 +5,9 @@
 #include "host/core/types.h"
 
 // Error codes of le_load.
-constexpr int le_error_format = -1;      // not an LE executable this loader takes, or a structure outside the file or guest memory
-constexpr int le_error_page_data = -2;   // a page's data runs past the end of the file
+constexpr int le_error_format =
+    -1;  // not an LE executable this loader takes, or a structure outside the file or guest memory
+constexpr int le_error_page_data = -2;     // a page's data runs past the end of the file
 constexpr int le_error_fixup_target = -3;  // a fixup whose target is not an internal reference
 constexpr int le_error_fixup_record = -4;  // a fixup record that cannot be applied
 

@@ -42,14 +42,14 @@ void fatal(const char* format, ...) {
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     log_write(message);
-    log_line("  eax=%08x ebx=%08x ecx=%08x edx=%08x esi=%08x edi=%08x ebp=%08x esp=%08x", regs.eax, regs.ebx,
-             regs.ecx, regs.edx, regs.esi, regs.edi, regs.ebp, regs.esp);
+    log_line("  eax=%08x ebx=%08x ecx=%08x edx=%08x esi=%08x edi=%08x ebp=%08x esp=%08x", regs.eax, regs.ebx, regs.ecx,
+             regs.edx, regs.esi, regs.edi, regs.ebp, regs.esp);
     show_fatal_and_exit(message);
 }
 
 void register_dump(const char* occasion) {
-    log_line("guest %s: eax=%08x ebx=%08x ecx=%08x edx=%08x esi=%08x edi=%08x ebp=%08x esp=%08x if=%d irq=%d",
-             occasion, regs.eax, regs.ebx, regs.ecx, regs.edx, regs.esi, regs.edi, regs.ebp, regs.esp, regs.if_,
+    log_line("guest %s: eax=%08x ebx=%08x ecx=%08x edx=%08x esi=%08x edi=%08x ebp=%08x esp=%08x if=%d irq=%d", occasion,
+             regs.eax, regs.ebx, regs.ecx, regs.edx, regs.esi, regs.edi, regs.ebp, regs.esp, regs.if_,
              static_cast<int>(interrupt_depth));
     char stack[line_capacity];
     size_t used = 0;
@@ -71,9 +71,7 @@ void divide_error() { fatal("divide error (eax=%08x edx=%08x)", regs.eax, regs.e
 
 void hlt() { fatal("hlt"); }
 
-void pending_function(const char* name, u32 address) {
-    fatal("%s (guest %08x) is not recompiled yet", name, address);
-}
+void pending_function(const char* name, u32 address) { fatal("%s (guest %08x) is not recompiled yet", name, address); }
 
 void unimplemented(u32 guest_address, const char* instruction) {
     fatal("unimplemented instruction at %06x: %s", guest_address, instruction);

@@ -36,8 +36,8 @@ extern u32 next_memory_handle;
 
 // The DPMI host's vector tables: only stored and returned.
 struct dpmi_vector_tables {
-    u32 real_mode[256];           // segment << 16 | offset
-    u32 exception_handlers[32];   // offsets in the flat code selector
+    u32 real_mode[256];          // segment << 16 | offset
+    u32 exception_handlers[32];  // offsets in the flat code selector
 };
 extern dpmi_vector_tables dpmi_vectors;
 

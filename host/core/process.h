@@ -8,10 +8,10 @@ struct program_record;
 
 struct process_record {
     const program_record* program;
-    u8* memory;                        // 64 MiB + 16 bytes
-    guest_registers saved_registers;   // written when this process starts a child
-    std::jmp_buf exit_point;           // where exit_process resumes run_program
-    u32 vectors[256];                  // protected-mode handlers, 0 = not hooked
+    u8* memory;                       // 64 MiB + 16 bytes
+    guest_registers saved_registers;  // written when this process starts a child
+    std::jmp_buf exit_point;          // where exit_process resumes run_program
+    u32 vectors[256];                 // protected-mode handlers, 0 = not hooked
     process_record* parent;
 };
 

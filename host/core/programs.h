@@ -10,8 +10,8 @@ struct entry_record {
 };
 
 struct program_record {
-    const char* file_name;        // "KRNX.EXE" or "ZUZI.EXE"
-    const char* expected_sha1;    // 40 lower-case hex digits
+    const char* file_name;      // "KRNX.EXE" or "ZUZI.EXE"
+    const char* expected_sha1;  // 40 lower-case hex digits
     u32 entry_eip;
     u32 initial_esp;
     const entry_record* entries;  // sorted by ascending address

@@ -21,8 +21,8 @@
 using recompiled_fn = void (*)();
 
 #define DECLARE_GUEST_FUNCTION(name) extern recompiled_fn name
-#define GUEST_FUNCTION(name)       \
-    static void name##_body();     \
+#define GUEST_FUNCTION(name)           \
+    static void name##_body();         \
     recompiled_fn name = &name##_body; \
     static void name##_body()
 
@@ -58,9 +58,7 @@ inline void back_edge() {
 // Puts a test double into a function's slot for the lifetime of this object.
 class function_double {
 public:
-    function_double(recompiled_fn& slot, recompiled_fn replacement) : slot_(slot), saved_(slot) {
-        slot_ = replacement;
-    }
+    function_double(recompiled_fn& slot, recompiled_fn replacement) : slot_(slot), saved_(slot) { slot_ = replacement; }
     ~function_double() { slot_ = saved_; }
     function_double(const function_double&) = delete;
     function_double& operator=(const function_double&) = delete;

@@ -39,26 +39,26 @@ void write_dac_data(u8 value) {
 
 void vga_port_out(u16 port, u8 value) {
     switch (port) {
-    case 0x3B4:
-    case 0x3D4: vga.crtc_index = value; break;
-    case 0x3B5:
-    case 0x3D5: write_crtc(value); break;
-    case 0x3C0: write_attribute(value); break;
-    case 0x3C2: vga.misc_output = value; break;
-    case 0x3C4: vga.sequencer_index = value; break;
-    case 0x3C5: vga.sequencer[vga.sequencer_index & 7] = value; break;
-    case 0x3C6: vga.pixel_mask = value; break;
-    case 0x3C7:
-        vga.dac_read_index = value;
-        vga.dac_read_component = 0;
-        break;
-    case 0x3C8:
-        vga.dac_write_index = value;
-        vga.dac_write_component = 0;
-        break;
-    case 0x3C9: write_dac_data(value); break;
-    case 0x3CE: vga.graphics_index = value; break;
-    case 0x3CF: vga.graphics[vga.graphics_index & 0x0F] = value; break;
-    default: break;
+        case 0x3B4:
+        case 0x3D4: vga.crtc_index = value; break;
+        case 0x3B5:
+        case 0x3D5: write_crtc(value); break;
+        case 0x3C0: write_attribute(value); break;
+        case 0x3C2: vga.misc_output = value; break;
+        case 0x3C4: vga.sequencer_index = value; break;
+        case 0x3C5: vga.sequencer[vga.sequencer_index & 7] = value; break;
+        case 0x3C6: vga.pixel_mask = value; break;
+        case 0x3C7:
+            vga.dac_read_index = value;
+            vga.dac_read_component = 0;
+            break;
+        case 0x3C8:
+            vga.dac_write_index = value;
+            vga.dac_write_component = 0;
+            break;
+        case 0x3C9: write_dac_data(value); break;
+        case 0x3CE: vga.graphics_index = value; break;
+        case 0x3CF: vga.graphics[vga.graphics_index & 0x0F] = value; break;
+        default: break;
     }
 }

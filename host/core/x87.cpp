@@ -48,8 +48,8 @@ double round_to_integer(double value, unsigned mode) {
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     if (biased == 0x7FF) return value;
     // |value| = significand x 2^exponent with an integer significand.
-    const u64 significand = biased == 0 ? (bits & double_fraction_mask)
-                                        : (bits & double_fraction_mask) | (u64{1} << 52);
+    const u64 significand =
+        biased == 0 ? (bits & double_fraction_mask) : (bits & double_fraction_mask) | (u64{1} << 52);
     const int exponent = (biased == 0 ? 1 : biased) - double_exponent_bias - 52;
     if (exponent >= 0 || significand == 0) return value;  // already an integer
 

@@ -27,21 +27,15 @@ u32 es_edx() { return regs.es_base + regs.edx; }
 
 void video_palette_function() {
     switch (al()) {
-        case 0x00:
-            set_attribute_reg(bl(), bh());
-            break;
-        case 0x01:
-            set_attribute_reg(0x11, bh());
-            break;
+        case 0x00: set_attribute_reg(bl(), bh()); break;
+        case 0x01: set_attribute_reg(0x11, bh()); break;
         case 0x02: {
             const u32 table = es_edx();
             for (u32 i = 0; i < 16; ++i) set_attribute_reg(i, mem_read8(table + i));
             set_attribute_reg(0x11, mem_read8(table + 16));
             break;
         }
-        case 0x10:
-            set_dac_entry(bl(), hi8(regs.edx), hi8(regs.ecx), lo8(regs.ecx));
-            break;
+        case 0x10: set_dac_entry(bl(), hi8(regs.edx), hi8(regs.ecx), lo8(regs.ecx)); break;
         case 0x12: {
             const u32 table = es_edx();
             for (u32 i = 0; i < cx(); ++i) {
@@ -71,8 +65,7 @@ void video_palette_function() {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 }  // namespace
@@ -119,8 +112,7 @@ void bios_int10() {
         case 0x07:
         case 0x09:
         case 0x0E:
-        case 0x11:
-            break;  // text cursor, scrolling and characters: nothing is shown in text mode
+        case 0x11: break;  // text cursor, scrolling and characters: nothing is shown in text mode
         case 0x03:
             set_lo16(regs.edx, 0);  // cursor at row 0, column 0
             set_lo16(regs.ecx, 0x0607);
@@ -135,9 +127,7 @@ void bios_int10() {
             set_hi8(regs.ebx, 0);
             break;
         }
-        case 0x10:
-            video_palette_function();
-            break;
+        case 0x10: video_palette_function(); break;
         case 0x12:
             if (bl() == 0x10) {
                 set_lo16(regs.ebx, 0x0003);  // colour, 256 KiB
@@ -150,15 +140,11 @@ void bios_int10() {
             set_lo8(regs.eax, 0x1A);
             set_lo16(regs.ebx, 0x0008);  // VGA with a colour display
             break;
-        case 0x1B:
-            set_lo8(regs.eax, 0x1B);
-            break;
+        case 0x1B: set_lo8(regs.eax, 0x1B); break;
         case 0x4F:
             set_lo16(regs.eax, 0x0100);  // no VESA BIOS
             break;
-        default:
-            log_verbose("int 10h AX=%04x", lo16(regs.eax));
-            break;
+        default: log_verbose("int 10h AX=%04x", lo16(regs.eax)); break;
     }
 }
 
@@ -225,7 +211,6 @@ void bios_int1a() {
             regs.cf = 0;
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }

@@ -12,7 +12,7 @@
 // to the game thread.
 #include "host/core/types.h"
 
-constexpr u32 scancode_ring_size = 256;  // holds 255 bytes at most
+constexpr u32 scancode_ring_size = 256;   // holds 255 bytes at most
 constexpr u32 bios_key_buffer_size = 32;  // holds 31 words at most
 
 struct keyboard_state {
@@ -23,8 +23,8 @@ struct keyboard_state {
     u16 buffer[bios_key_buffer_size];
     u32 buffer_head;  // masked with 1Fh; empty when equal to buffer_tail
     u32 buffer_tail;
-    u16 shift_state;       // bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt
-    u32 extended_prefix;   // 1 after an E0h byte until the next scancode is handled
+    u16 shift_state;      // bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt
+    u32 extended_prefix;  // 1 after an E0h byte until the next scancode is handled
 };
 
 extern keyboard_state keyboard;

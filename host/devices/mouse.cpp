@@ -44,8 +44,12 @@ i32 to_fraction(i32 position, i32 min, i32 max) {
 }
 
 // The rest of this file's helpers expect the device lock to be held.
-i32 current_x() { return mouse.pixel_position ? mouse.pixel_x : from_fraction(mouse.min_x, mouse.max_x, mouse.fraction_x); }
-i32 current_y() { return mouse.pixel_position ? mouse.pixel_y : from_fraction(mouse.min_y, mouse.max_y, mouse.fraction_y); }
+i32 current_x() {
+    return mouse.pixel_position ? mouse.pixel_x : from_fraction(mouse.min_x, mouse.max_x, mouse.fraction_x);
+}
+i32 current_y() {
+    return mouse.pixel_position ? mouse.pixel_y : from_fraction(mouse.min_y, mouse.max_y, mouse.fraction_y);
+}
 
 void append_event(u32 bits, u32 buttons) {
     if (mouse.event_count == static_cast<i32>(mouse_event_queue_size)) {

@@ -33,22 +33,23 @@ struct mouse_event {
 struct mouse_state {
     i32 fraction_x, fraction_y;  // absolute position, 0-65535 of the range
     i32 min_x, max_x, min_y, max_y;
-    i32 pixel_x, pixel_y;  // position in range units while pixel_position is set
-    u8 pixel_position;     // set by function 04h, cleared by a reset and an absolute move
-    u8 relative_mode;      // set by function 04h, cleared by a reset
-    u32 buttons;           // bit 0 left, bit 1 right, bit 2 middle
-    i32 motion_x, motion_y;  // mickeys, read and cleared by function 0Bh
+    i32 pixel_x, pixel_y;                  // position in range units while pixel_position is set
+    u8 pixel_position;                     // set by function 04h, cleared by a reset and an absolute move
+    u8 relative_mode;                      // set by function 04h, cleared by a reset
+    u32 buttons;                           // bit 0 left, bit 1 right, bit 2 middle
+    i32 motion_x, motion_y;                // mickeys, read and cleared by function 0Bh
     i32 press_count[3], release_count[3];  // left, right, middle
     i32 press_x[3], press_y[3];
     i32 release_x[3], release_y[3];
     u16 handler_mask;  // 0: no handler
     u16 handler_selector;
     u32 handler_offset;
-    struct mouse_event events[mouse_event_queue_size];  // oldest first ("struct": windows.h has a function of that name)
+    struct mouse_event
+        events[mouse_event_queue_size];  // oldest first ("struct": windows.h has a function of that name)
     i32 event_count;
-    u32 last_x, last_y;  // position passed to the handler last time
+    u32 last_x, last_y;                      // position passed to the handler last time
     u32 handler_motion_x, handler_motion_y;  // mickeys passed in SI and DI
-    u8 first_call[64];  // per function number below 40h
+    u8 first_call[64];                       // per function number below 40h
 };
 
 extern mouse_state mouse;

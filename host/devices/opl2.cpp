@@ -92,33 +92,33 @@ void step_envelope(opl_operator& op, const opl_channel& ch) {
     const i32 offset = op.key_scale_rate ? key_scale : key_scale >> 2;
     i32 level = op.envelope_level;
     switch (op.envelope_state) {
-    case opl_attack:
-        if (op.attack_rate == 15) {
-            level = 0;
-        } else if (op.attack_rate) {
-            for (i32 n = envelope_steps(op, offset + op.attack_rate * 4); n > 0 && level > 0; --n)
-                level -= (level >> 3) + 1;
+        case opl_attack:
+            if (op.attack_rate == 15) {
+                level = 0;
+            } else if (op.attack_rate) {
+                for (i32 n = envelope_steps(op, offset + op.attack_rate * 4); n > 0 && level > 0; --n)
+                    level -= (level >> 3) + 1;
+            }
+            if (level <= 0) {
+                level = 0;
+                op.envelope_state = opl_decay;
+            }
+            break;
+        case opl_decay: {
+            if (op.decay_rate) level += envelope_steps(op, offset + op.decay_rate * 4);
+            const i32 target = op.sustain_level == 15 ? 496 : op.sustain_level * 16;
+            if (level >= target) {
+                level = target;
+                op.envelope_state = opl_sustain;
+            }
+            break;
         }
-        if (level <= 0) {
-            level = 0;
-            op.envelope_state = opl_decay;
-        }
-        break;
-    case opl_decay: {
-        if (op.decay_rate) level += envelope_steps(op, offset + op.decay_rate * 4);
-        const i32 target = op.sustain_level == 15 ? 496 : op.sustain_level * 16;
-        if (level >= target) {
-            level = target;
-            op.envelope_state = opl_sustain;
-        }
-        break;
-    }
-    case opl_sustain:
-        if (!op.sustain_type && op.release_rate) level += envelope_steps(op, offset + op.release_rate * 4);
-        break;
-    default:
-        if (op.release_rate) level += envelope_steps(op, offset + op.release_rate * 4);
-        break;
+        case opl_sustain:
+            if (!op.sustain_type && op.release_rate) level += envelope_steps(op, offset + op.release_rate * 4);
+            break;
+        default:
+            if (op.release_rate) level += envelope_steps(op, offset + op.release_rate * 4);
+            break;
     }
     op.envelope_level = level < opl_silent_level ? level : opl_silent_level;
 }
@@ -144,20 +144,20 @@ i32 waveform_value(u32 waveform, u32 index, u32 attenuation) {
     const bool half = index & 0x200;
     bool negative = false;
     switch (waveform) {
-    case 0:  // sine
-        if (quarter) b = 255 - b;
-        negative = half;
-        break;
-    case 1:  // half sine
-        if (half) return 0;
-        if (quarter) b = 255 - b;
-        break;
-    case 2:  // absolute sine
-        if (quarter) b = 255 - b;
-        break;
-    default:  // pulse sine: the rising quarters only
-        if (quarter) return 0;
-        break;
+        case 0:  // sine
+            if (quarter) b = 255 - b;
+            negative = half;
+            break;
+        case 1:  // half sine
+            if (half) return 0;
+            if (quarter) b = 255 - b;
+            break;
+        case 2:  // absolute sine
+            if (quarter) b = 255 - b;
+            break;
+        default:  // pulse sine: the rising quarters only
+            if (quarter) return 0;
+            break;
     }
     return exponential(attenuation * 8 + static_cast<u32>(opl_log_sine[b]), negative);
 }
@@ -181,28 +181,28 @@ u32 drum_attenuation(const opl_operator& op) {
 
 void write_operator(opl_operator& op, u8 group, u8 value) {
     switch (group) {
-    case 0x20:
-        op.tremolo = (value >> 7) & 1;
-        op.vibrato = (value >> 6) & 1;
-        op.sustain_type = (value >> 5) & 1;
-        op.key_scale_rate = (value >> 4) & 1;
-        op.multiplier = value & 0x0F;
-        break;
-    case 0x40:
-        op.key_scale_level = value >> 6;
-        op.total_level = value & 0x3F;
-        break;
-    case 0x60:
-        op.attack_rate = value >> 4;
-        op.decay_rate = value & 0x0F;
-        break;
-    case 0x80:
-        op.sustain_level = value >> 4;
-        op.release_rate = value & 0x0F;
-        break;
-    default:  // E0h
-        op.waveform = value & 0x03;
-        break;
+        case 0x20:
+            op.tremolo = (value >> 7) & 1;
+            op.vibrato = (value >> 6) & 1;
+            op.sustain_type = (value >> 5) & 1;
+            op.key_scale_rate = (value >> 4) & 1;
+            op.multiplier = value & 0x0F;
+            break;
+        case 0x40:
+            op.key_scale_level = value >> 6;
+            op.total_level = value & 0x3F;
+            break;
+        case 0x60:
+            op.attack_rate = value >> 4;
+            op.decay_rate = value & 0x0F;
+            break;
+        case 0x80:
+            op.sustain_level = value >> 4;
+            op.release_rate = value & 0x0F;
+            break;
+        default:  // E0h
+            op.waveform = value & 0x03;
+            break;
     }
 }
 
@@ -296,13 +296,13 @@ void opl_write(u8 reg, u8 value) {
         return;
     }
     switch (reg) {
-    case 0x01: opl.waveform_select = (value >> 5) & 1; break;
-    case 0x02: opl.timer1_value = value; break;
-    case 0x03: opl.timer2_value = value; break;
-    case 0x04: write_timer_control(value); break;
-    case 0x08: opl.note_select = (value >> 6) & 1; break;
-    case 0xBD: write_rhythm(value); break;
-    default: break;
+        case 0x01: opl.waveform_select = (value >> 5) & 1; break;
+        case 0x02: opl.timer1_value = value; break;
+        case 0x03: opl.timer2_value = value; break;
+        case 0x04: write_timer_control(value); break;
+        case 0x08: opl.note_select = (value >> 6) & 1; break;
+        case 0xBD: write_rhythm(value); break;
+        default: break;
     }
 }
 

@@ -11,13 +11,13 @@
 constexpr u32 pit_input_hz = 1193182;
 
 struct pit_state {
-    u32 divisor;       // 1-65536; a written 0 means 65536
-    u64 count_start;   // clock_us() when the divisor was last completed or reset
-    u16 latched_count; // captured by a latch command
-    bool latched;      // a latched count waits to be read
+    u32 divisor;        // 1-65536; a written 0 means 65536
+    u64 count_start;    // clock_us() when the divisor was last completed or reset
+    u16 latched_count;  // captured by a latch command
+    bool latched;       // a latched count waits to be read
     bool read_high_next;
     bool write_high_next;
-    u8 written_low;    // the low byte of a divisor whose high byte has not come yet
+    u8 written_low;  // the low byte of a divisor whose high byte has not come yet
 };
 
 extern pit_state pit;
@@ -38,13 +38,13 @@ void pit_write(u16 port, u8 value);
 // ---- local time -------------------------------------------------------------
 
 struct local_time {
-    u16 year;     // e.g. 1995
-    u8 month;     // 1-12
-    u8 day;       // 1-31
-    u8 hour;      // 0-23
-    u8 minute;    // 0-59
-    u8 second;    // 0-59
-    u8 weekday;   // 0 = Sunday
+    u16 year;    // e.g. 1995
+    u8 month;    // 1-12
+    u8 day;      // 1-31
+    u8 hour;     // 0-23
+    u8 minute;   // 0-59
+    u8 second;   // 0-59
+    u8 weekday;  // 0 = Sunday
 };
 
 // The host's local calendar time, from the system clock and time zone.

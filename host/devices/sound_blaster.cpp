@@ -37,7 +37,8 @@ void dma_out(u16 port, u8 value) {
         dma_channel& c = dma.channels[port / 2];
         u16& base = port & 1 ? c.base_count : c.base_address;
         u16& current = port & 1 ? c.current_count : c.current_address;
-        base = dma.flip_flop ? static_cast<u16>((base & 0x00FF) | value << 8) : static_cast<u16>((base & 0xFF00) | value);
+        base =
+            dma.flip_flop ? static_cast<u16>((base & 0x00FF) | value << 8) : static_cast<u16>((base & 0xFF00) | value);
         current = base;
         dma.flip_flop ^= 1;
         return;
@@ -128,9 +129,21 @@ void start_output(u32 samples, u8 auto_init) {
 
 i32 parameter_count(u8 command) {
     switch (command) {
-        case 0x10: case 0x38: case 0x40: case 0xE0: case 0xE4: return 1;
-        case 0x14: case 0x16: case 0x17: case 0x24: case 0x48:
-        case 0x74: case 0x75: case 0x76: case 0x77: case 0x80: return 2;
+        case 0x10:
+        case 0x38:
+        case 0x40:
+        case 0xE0:
+        case 0xE4: return 1;
+        case 0x14:
+        case 0x16:
+        case 0x17:
+        case 0x24:
+        case 0x48:
+        case 0x74:
+        case 0x75:
+        case 0x76:
+        case 0x77:
+        case 0x80: return 2;
         default: return 0;
     }
 }
@@ -153,7 +166,9 @@ void dsp_write(u8 value) {
 // The Sound Blaster at 220h and the OPL2 ports; the other card bases read FFh.
 u8 card_in(u16 port) {
     switch (port) {
-        case 0x220: case 0x228: case 0x388: return opl_status();
+        case 0x220:
+        case 0x228:
+        case 0x388: return opl_status();
         case 0x22A: return fifo_pop();
         case 0x22C: return 0x7F;  // ready for a command
         case 0x22E:
@@ -165,8 +180,12 @@ u8 card_in(u16 port) {
 
 void card_out(u16 port, u8 value) {
     switch (port) {
-        case 0x220: case 0x228: case 0x388: opl_address(value); return;
-        case 0x221: case 0x229: case 0x389: opl_write(opl_latched_address(), value); return;
+        case 0x220:
+        case 0x228:
+        case 0x388: opl_address(value); return;
+        case 0x221:
+        case 0x229:
+        case 0x389: opl_write(opl_latched_address(), value); return;
         case 0x226:
             if (value & 1)
                 sb_dsp.reset_armed = 1;
@@ -227,14 +246,25 @@ void sb_command() {
     const u8 p1 = sb_dsp.parameters[1];
     switch (sb_dsp.command) {
         case 0x10: sb_dsp.current_sample = dac_value(p0); break;
-        case 0x14: case 0x16: case 0x17:
-        case 0x74: case 0x75: case 0x76: case 0x77:  // the ADPCM variants play as 8-bit samples
+        case 0x14:
+        case 0x16:
+        case 0x17:
+        case 0x74:
+        case 0x75:
+        case 0x76:
+        case 0x77:  // the ADPCM variants play as 8-bit samples
             start_output((u32{p1} << 8 | p0) + 1, 0);
             break;
-        case 0x1C: case 0x1F: case 0x7D: case 0x7F: case 0x90: start_output(sb_dsp.block_length + 1, 1); break;
+        case 0x1C:
+        case 0x1F:
+        case 0x7D:
+        case 0x7F:
+        case 0x90: start_output(sb_dsp.block_length + 1, 1); break;
         case 0x91: start_output(sb_dsp.block_length + 1, 0); break;
         case 0x20: fifo_push(0x80); break;
-        case 0x24: case 0x80: case 0xF2: sb_dsp.irq_pending = 1; break;
+        case 0x24:
+        case 0x80:
+        case 0xF2: sb_dsp.irq_pending = 1; break;
         case 0x40: sb_dsp.time_constant = p0; break;
         case 0x48: sb_dsp.block_length = u32{p1} << 8 | p0; break;
         case 0xD0: sb_dsp.paused = 1; break;

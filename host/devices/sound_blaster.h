@@ -35,7 +35,7 @@ extern dma_controller dma;
 constexpr u32 sb_fifo_size = 16;
 
 struct sb_dsp_state {
-    u8 reset_armed;  // 1 written to 226h
+    u8 reset_armed;         // 1 written to 226h
     u8 fifo[sb_fifo_size];  // bytes for the guest to read at 22Ah, oldest first
     i32 fifo_count;
     u8 command;  // the last command byte received
@@ -49,7 +49,7 @@ struct sb_dsp_state {
     u8 dma_active;
     u8 auto_init;
     u8 paused;
-    u32 remaining;  // samples left in the current block
+    u32 remaining;        // samples left in the current block
     double sample_rate;   // 1000000 / (256 - time constant), set when output starts
     double sample_phase;  // fraction of a DSP sample, 0 to 1
     i16 current_sample;   // DAC values: (byte << 8) - 8000h

@@ -111,7 +111,8 @@ void sample_ring_push(const i16* frames, u32 n) {
     }
     copy_into_ring(sample_ring.write, frames, n);
     sample_ring.write += n;
-    if (sample_ring.write - sample_ring.read > sample_ring_frames) sample_ring.read = sample_ring.write - sample_ring_frames;
+    if (sample_ring.write - sample_ring.read > sample_ring_frames)
+        sample_ring.read = sample_ring.write - sample_ring_frames;
     unlock_sample_ring();
 }
 

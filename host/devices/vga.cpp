@@ -61,11 +61,11 @@ constexpr vga_register_set text_registers = {
 
 const vga_register_set& register_set_of(u32 mode) {
     switch (mode) {
-    case 0x0D: return mode_0d_registers;
-    case 0x11:
-    case 0x12: return mode_12_registers;
-    case 0x13: return mode_13_registers;
-    default: return text_registers;
+        case 0x0D: return mode_0d_registers;
+        case 0x11:
+        case 0x12: return mode_12_registers;
+        case 0x13: return mode_13_registers;
+        default: return text_registers;
     }
 }
 
@@ -78,9 +78,8 @@ void load_register_set(const vga_register_set& set) {
 }
 
 constexpr u8 first_sixteen_colours[16][3] = {
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 };
 
 // Input status 1: vertical retrace (bit 3, with display disabled in bit 0)
@@ -110,25 +109,25 @@ u8 read_dac_data() {
 
 u8 vga_port_in(u16 port) {
     switch (port) {
-    case 0x3B4:
-    case 0x3D4: return vga.crtc_index;
-    case 0x3B5:
-    case 0x3D5: return vga.crtc[vga.crtc_index & 31];
-    case 0x3BA:
-    case 0x3DA: vga.attribute_flip_flop = 0; return read_input_status();
-    case 0x3C0: return vga.attribute_index;
-    case 0x3C1: return vga.attribute[vga.attribute_index & 31];
-    case 0x3C2: return 0x10;
-    case 0x3C4: return vga.sequencer_index;
-    case 0x3C5: return vga.sequencer[vga.sequencer_index & 7];
-    case 0x3C6: return vga.pixel_mask;
-    case 0x3C7: return 0x03;
-    case 0x3C8: return vga.dac_write_index;
-    case 0x3C9: return read_dac_data();
-    case 0x3CC: return vga.misc_output;
-    case 0x3CE: return vga.graphics_index;
-    case 0x3CF: return vga.graphics[vga.graphics_index & 15];
-    default: return 0xFF;
+        case 0x3B4:
+        case 0x3D4: return vga.crtc_index;
+        case 0x3B5:
+        case 0x3D5: return vga.crtc[vga.crtc_index & 31];
+        case 0x3BA:
+        case 0x3DA: vga.attribute_flip_flop = 0; return read_input_status();
+        case 0x3C0: return vga.attribute_index;
+        case 0x3C1: return vga.attribute[vga.attribute_index & 31];
+        case 0x3C2: return 0x10;
+        case 0x3C4: return vga.sequencer_index;
+        case 0x3C5: return vga.sequencer[vga.sequencer_index & 7];
+        case 0x3C6: return vga.pixel_mask;
+        case 0x3C7: return 0x03;
+        case 0x3C8: return vga.dac_write_index;
+        case 0x3C9: return read_dac_data();
+        case 0x3CC: return vga.misc_output;
+        case 0x3CE: return vga.graphics_index;
+        case 0x3CF: return vga.graphics[vga.graphics_index & 15];
+        default: return 0xFF;
     }
 }
 

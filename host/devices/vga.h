@@ -16,19 +16,19 @@ struct vga_state {
     u8 graphics_index;
     u8 crtc_index;
     u8 attribute_index;
-    u8 sequencer[8];   // 2 map mask, 4 memory mode (bit 2 clear odd/even, bit 3 chain-4)
-    u8 graphics[16];   // 0 set/reset ... 5 mode, 6 miscellaneous, 7 colour don't care, 8 bit mask
-    u8 crtc[32];       // 11h bit 7: write protect of 00h-07h
-    u8 attribute[32];  // 00h-0Fh palette, 10h mode control, 11h overscan, 12h plane enable, 14h colour select
+    u8 sequencer[8];         // 2 map mask, 4 memory mode (bit 2 clear odd/even, bit 3 chain-4)
+    u8 graphics[16];         // 0 set/reset ... 5 mode, 6 miscellaneous, 7 colour don't care, 8 bit mask
+    u8 crtc[32];             // 11h bit 7: write protect of 00h-07h
+    u8 attribute[32];        // 00h-0Fh palette, 10h mode control, 11h overscan, 12h plane enable, 14h colour select
     u8 attribute_flip_flop;  // 0: the next write to 3C0h is an index, 1: data
     u8 dac[256][3];          // red, green, blue, each 0-63
     u8 dac_write_index;
     u8 dac_write_component;
     u8 dac_read_index;
     u8 dac_read_component;
-    u8 pixel_mask;   // port 3C6h
-    u8 misc_output;  // written at 3C2h, read at 3CCh
-    u32 mode;        // last mode set, 0-127
+    u8 pixel_mask;          // port 3C6h
+    u8 misc_output;         // written at 3C2h, read at 3CCh
+    u32 mode;               // last mode set, 0-127
     i32 status_poll_count;  // input status 1 reads since the last pacing pause
 };
 

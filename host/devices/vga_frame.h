@@ -19,6 +19,4 @@ struct indexed_frame {
 // 0 in text mode, when none of the outputs is written.
 int vga_frame(u8* pixels, i32& width_out, i32& height_out, u32* palette);
 
-inline int vga_frame(indexed_frame& frame) {
-    return vga_frame(frame.pixels, frame.width, frame.height, frame.palette);
-}
+inline int vga_frame(indexed_frame& frame) { return vga_frame(frame.pixels, frame.width, frame.height, frame.palette); }

@@ -71,10 +71,10 @@ inline u8 compare_colours(u32 latches) {
 
 inline u32 combine_with_latches(u32 source, u32 latches) {
     switch ((vga.graphics[3] >> 3) & 3) {
-    case 1: return source & latches;
-    case 2: return source | latches;
-    case 3: return source ^ latches;
-    default: return source;
+        case 1: return source & latches;
+        case 2: return source | latches;
+        case 3: return source ^ latches;
+        default: return source;
     }
 }
 
@@ -94,18 +94,21 @@ void write_planar(u32 offset, u8 value) {
     u32 bit_mask = every_plane(vga.graphics[8]);
     u32 result;
     switch (vga.graphics[5] & 3) {
-    case 0: {
-        const u32 enabled = plane_bytes[vga.graphics[1] & 15];
-        const u32 source = (every_plane(data) & ~enabled) | (set_reset & enabled);
-        result = combine_with_latches(source, latches);
-        break;
-    }
-    case 1: result = latches; bit_mask = 0; break;
-    case 2: result = combine_with_latches(plane_bytes[data & 15], latches); break;
-    default:
-        bit_mask &= every_plane(data);
-        result = combine_with_latches(set_reset, latches);
-        break;
+        case 0: {
+            const u32 enabled = plane_bytes[vga.graphics[1] & 15];
+            const u32 source = (every_plane(data) & ~enabled) | (set_reset & enabled);
+            result = combine_with_latches(source, latches);
+            break;
+        }
+        case 1:
+            result = latches;
+            bit_mask = 0;
+            break;
+        case 2: result = combine_with_latches(plane_bytes[data & 15], latches); break;
+        default:
+            bit_mask &= every_plane(data);
+            result = combine_with_latches(set_reset, latches);
+            break;
     }
     store_in_mapped_planes(offset, (result & bit_mask) | (latches & ~bit_mask));
 }

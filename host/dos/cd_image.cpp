@@ -25,10 +25,10 @@ constexpr u32 refusals_logged = 8;
 // at a folder above it, or at sectors listed before, is refused, so that each
 // sector is read as a directory at most once however the records point.
 struct cd_walk {
-    u64* listed;    // the marks; null outside cd_image_open
-    u64 sectors;    // sectors of the image the marks cover
-    u32 refused;    // folder records refused so far
-    u32 overflow;   // 1 once the disc named more files than cd_most_files
+    u64* listed;   // the marks; null outside cd_image_open
+    u64 sectors;   // sectors of the image the marks cover
+    u32 refused;   // folder records refused so far
+    u32 overflow;  // 1 once the disc named more files than cd_most_files
 };
 cd_walk walk{nullptr, 0, 0, 0};
 

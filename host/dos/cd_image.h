@@ -5,9 +5,9 @@
 #include "host/dos/file_objects.h"
 
 struct cd_image_info {
-    file_object* image;     // a host file or a file of the pack; null without an image
-    u32 sector_size;        // 2352 (raw) or 2048
-    u32 user_data_offset;   // 16 (raw) or 0
+    file_object* image;    // a host file or a file of the pack; null without an image
+    u32 sector_size;       // 2352 (raw) or 2048
+    u32 user_data_offset;  // 16 (raw) or 0
 };
 
 extern cd_image_info cd_image;

@@ -53,8 +53,7 @@ void dos_change_directory() {
     const u32 refused = normalized[0] ? check_normalized_path(normalized, 0) : dos_error_path_not_found;
     if (refused) return dos_error(folder_error(refused));
     char host[host_path_capacity];
-    const bool found = is_drive_root(normalized) ||
-                       (dos_resolve(path.text, host, sizeof host) && is_directory(host));
+    const bool found = is_drive_root(normalized) || (dos_resolve(path.text, host, sizeof host) && is_directory(host));
     // A folder too deep for the table of current directories is not cut to another one.
     const char* directory = normalized + 3;
     if (!found || std::strlen(directory) >= dos_directory_capacity) return dos_error(dos_error_path_not_found);

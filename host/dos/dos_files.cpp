@@ -44,8 +44,7 @@ int alloc_device_handle() {
 }
 
 void switch_transfer(u32 number, dos_handle& handle, last_transfer next) {
-    if (last_transfers[number] != next && last_transfers[number] != last_transfer::none)
-        file_seek(handle.file, 0, 1);
+    if (last_transfers[number] != next && last_transfers[number] != last_transfer::none) file_seek(handle.file, 0, 1);
     last_transfers[number] = next;
 }
 

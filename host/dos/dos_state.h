@@ -15,8 +15,8 @@ constexpr u32 host_path_capacity = 1024;
 struct dos_handle {
     file_object* file;  // null for a device handle
     u32 in_use;
-    u32 device;         // standard handles 0-4, "NUL", "CON", duplicated handles
-    char* dos_name;     // normalised DOS name kept for copy on write (owned; null when none is pending)
+    u32 device;      // standard handles 0-4, "NUL", "CON", duplicated handles
+    char* dos_name;  // normalised DOS name kept for copy on write (owned; null when none is pending)
 };
 
 struct dos_state {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t path_capacity = 300;       // a DOS path of at most 299 characters
+constexpr std::size_t path_capacity = 300;        // a DOS path of at most 299 characters
 constexpr std::size_t normalized_capacity = 320;  // drive, colon, root and 299 characters
 constexpr u32 most_components = 32;
 constexpr std::size_t longest_component = 259;
@@ -208,8 +208,7 @@ int check_search_pattern(const char* pattern) {
 }
 
 u32 check_normalized_path(const char* normalized, int last_is_pattern) {
-    if (drive_index(normalized[0]) < 0 || normalized[1] != ':' || normalized[2] != '\\')
-        return dos_error_invalid_drive;
+    if (drive_index(normalized[0]) < 0 || normalized[1] != ':' || normalized[2] != '\\') return dos_error_invalid_drive;
     const char* p = normalized + 3;
     while (*p) {
         const char* start = p;
@@ -254,7 +253,8 @@ int dos_overlay_root(int drive, char* out, std::size_t size) {
 const char* dos_base_root(int drive) {
     const char* root = drive == 2 ? game_folder_path : drive == 3 ? cd_root.name : nullptr;
     if (!root || !root[0]) return nullptr;
-    if (std::strncmp(root, pack_root.name, std::strlen(pack_root.name)) == 0) return pack_root_registered ? root : nullptr;
+    if (std::strncmp(root, pack_root.name, std::strlen(pack_root.name)) == 0)
+        return pack_root_registered ? root : nullptr;
     if (std::strncmp(root, cd_root.name, std::strlen(cd_root.name)) == 0) return cd_root_registered ? root : nullptr;
     return root;
 }

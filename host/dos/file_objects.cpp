@@ -37,9 +37,7 @@ constexpr u32 cd_block = 2048;
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-bool starts_with(const char* text, const char* prefix) {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // split_virtual_path, also telling whether the relative path fitted whole; a
 // path that was cut must not be matched against anything.
@@ -323,7 +321,8 @@ int index_virtual_root(virtual_root* root) {
     }
     for (u32 i = 0; i < root->count; ++i) index->files[i] = i;
     std::sort(index->files, index->files + root->count, [entries](u32 a, u32 b) {
-        const int order = compare_bytes(entries[a].path, entries[a].path_length, entries[b].path, entries[b].path_length);
+        const int order =
+            compare_bytes(entries[a].path, entries[a].path_length, entries[b].path, entries[b].path_length);
         return order ? order < 0 : a < b;
     });
 
@@ -340,7 +339,8 @@ int index_virtual_root(virtual_root* root) {
     for (std::size_t i = 0; i < count; ++i) {
         virtual_node node = nodes[i];
         const char* path = entries[node.entry].path;
-        if (kept > 0 && compare_bytes(entries[nodes[kept - 1].entry].path, nodes[kept - 1].length, path, node.length) == 0)
+        if (kept > 0 &&
+            compare_bytes(entries[nodes[kept - 1].entry].path, nodes[kept - 1].length, path, node.length) == 0)
             continue;
         u16 parent = node.length;
         while (parent > 0 && path[parent - 1] != '\\') --parent;

@@ -11,21 +11,21 @@
 
 // One open file; owned by whoever opened it, freed by file_close.
 struct file_object {
-    std::FILE* host;       // host stream; null for a virtual file
-    const u8* pack_data;   // first byte of a pack file inside the pack
-    u32 cd;                // 1 for a file inside the CD image
-    u32 start_sector;      // CD files: logical sector of the first byte
-    u64 size;              // virtual files
-    u64 position;          // virtual files
+    std::FILE* host;      // host stream; null for a virtual file
+    const u8* pack_data;  // first byte of a pack file inside the pack
+    u32 cd;               // 1 for a file inside the CD image
+    u32 start_sector;     // CD files: logical sector of the first byte
+    u64 size;             // virtual files
+    u64 position;         // virtual files
 };
 
 // One file of a virtual root.
 struct virtual_root_entry {
-    const char* path;   // upper case, "\" separators, relative to the root, no leading "\"
-    u16 path_length;    // bytes; pack names are not terminated
+    const char* path;  // upper case, "\" separators, relative to the root, no leading "\"
+    u16 path_length;   // bytes; pack names are not terminated
     u16 fat_time;
     u16 fat_date;
-    u32 data;           // pack: offset from the start of the pack; CD: start sector
+    u32 data;  // pack: offset from the start of the pack; CD: start sector
     u32 size;
 };
 
@@ -38,8 +38,8 @@ struct virtual_root {
     virtual_root_entry* entries;
     u32 count;
     u32 capacity;
-    const u8* pack_data;  // pack root only
-    virtual_index* index; // built over the finished list by index_virtual_root
+    const u8* pack_data;   // pack root only
+    virtual_index* index;  // built over the finished list by index_virtual_root
 };
 
 // The two roots; an unregistered root is never matched.
@@ -87,7 +87,7 @@ constexpr int whole_file_read = 0;
 constexpr int whole_file_not_opened = 1;
 constexpr int whole_file_too_large = 2;  // above the limit, or its size unknown
 constexpr int whole_file_no_memory = 3;
-constexpr int whole_file_short = 4;      // fewer bytes arrived than its size
+constexpr int whole_file_short = 4;  // fewer bytes arrived than its size
 
 // Reads a whole file of at most `limit` bytes into a buffer from std::malloc,
 // one spare byte beyond its end (the caller frees it with std::free). Null
@@ -97,10 +97,10 @@ u8* read_whole_file(const char* path, i64 limit, u64& length, int& result);
 // ---- folders ---------------------------------------------------------------
 
 struct dir_listing {
-    host_listing* host;         // a host enumeration, or null for a virtual listing
-    const virtual_root* root;   // virtual listing: the folder's children are
-    u32 generation;             // the index's children next to end, as long as
-    u32 next;                   // the root keeps the index of that generation
+    host_listing* host;        // a host enumeration, or null for a virtual listing
+    const virtual_root* root;  // virtual listing: the folder's children are
+    u32 generation;            // the index's children next to end, as long as
+    u32 next;                  // the root keeps the index of that generation
     u32 end;
 };
 

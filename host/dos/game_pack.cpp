@@ -33,8 +33,12 @@ int pack_open(const u8* data, std::size_t length) {
             const u32 offset = read32(e + 2 + name_length);
             const u32 size = read32(e + 6 + name_length);
             valid = static_cast<u64>(offset) + size <= length;
-            entries[i] = {reinterpret_cast<const char*>(e + 2), static_cast<u16>(name_length),
-                          read16(e + 10 + name_length), read16(e + 12 + name_length), offset, size};
+            entries[i] = {reinterpret_cast<const char*>(e + 2),
+                          static_cast<u16>(name_length),
+                          read16(e + 10 + name_length),
+                          read16(e + 12 + name_length),
+                          offset,
+                          size};
         }
         if (!valid) {
             std::free(entries);

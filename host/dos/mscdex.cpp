@@ -57,9 +57,7 @@ u16 ioctl_output(u32 block) {
         case 3:  // audio channel control: the volume bytes follow their channel numbers
             for (u32 i = 0; i < 4; ++i) cd_audio.cd_volume_levels[i] = mem_read8(block + 2 + 2 * i);
             return mscdex_status_done;
-        default:
-            log_verbose("MSCDEX: IOCTL output %u not emulated", code);
-            return mscdex_status_unknown_command;
+        default: log_verbose("MSCDEX: IOCTL output %u not emulated", code); return mscdex_status_unknown_command;
     }
 }
 
@@ -120,9 +118,7 @@ u16 mscdex_ioctl_input(u32 block) {
             write_msf(block + 3, cd_audio.play_start_sector);
             write_msf(block + 7, cd_audio.play_end_sector);
             break;
-        default:
-            log_verbose("MSCDEX: IOCTL input %u not emulated", code);
-            return mscdex_status_unknown_command;
+        default: log_verbose("MSCDEX: IOCTL input %u not emulated", code); return mscdex_status_unknown_command;
     }
     return mscdex_status_done;
 }

@@ -20,8 +20,8 @@ constexpr u32 max_psp_tail = 126;
 
 // The environment every program sees, then its own path.
 const char* const environment_strings[] = {
-    "COMSPEC=C:\\COMMAND.COM", "PATH=C:\\",  "DOS4G=QUIET", "BLASTER=A220 I7 D1 T4", "KRANXCFG=C:\\KRANX.CFG",
-    "KRANXCD=D:",
+    "COMSPEC=C:\\COMMAND.COM", "PATH=C:\\",  "DOS4G=QUIET", "BLASTER=A220 I7 D1 T4",
+    "KRANXCFG=C:\\KRANX.CFG",  "KRANXCD=D:",
 };
 
 void upper_case(char* text) {

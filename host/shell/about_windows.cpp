@@ -28,7 +28,7 @@ struct dark_mode_api {
 
 constexpr COLORREF dialog_background = RGB(0x20, 0x20, 0x20);
 constexpr COLORREF licence_background = RGB(0x2B, 0x2B, 0x2B);
-constexpr COLORREF link_dark = 0xFFCD60;   // 00BBGGRR
+constexpr COLORREF link_dark = 0xFFCD60;  // 00BBGGRR
 constexpr COLORREF link_light = 0xCC0000;
 constexpr COLORREF focus_frame_dark = 0xFFCD60;
 
@@ -158,8 +158,7 @@ INT_PTR CALLBACK about_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPA
                 return TRUE;
             }
             return FALSE;
-        case WM_CTLCOLORDLG:
-            return about.dark ? reinterpret_cast<INT_PTR>(about.dialog_brush) : FALSE;
+        case WM_CTLCOLORDLG: return about.dark ? reinterpret_cast<INT_PTR>(about.dialog_brush) : FALSE;
         case WM_CTLCOLORSTATIC: {
             HDC dc = reinterpret_cast<HDC>(wparam);
             const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lparam));
@@ -184,13 +183,12 @@ void load_dark_mode_api() {
     dark.loaded = true;
     using rtl_get_version_fn = LONG(WINAPI*)(OSVERSIONINFOW*);
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    auto get_version = ntdll ? reinterpret_cast<rtl_get_version_fn>(
-                                   reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
-                             : nullptr;
+    auto get_version =
+        ntdll ? reinterpret_cast<rtl_get_version_fn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+              : nullptr;
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;  // 276 bytes
-    if (!get_version || get_version(&version) != 0 || version.dwMajorVersion < 10)
-        return;
+    if (!get_version || get_version(&version) != 0 || version.dwMajorVersion < 10) return;
     dark.build = version.dwBuildNumber;
     if (dark.build < 18362) return;
     HMODULE uxtheme = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -209,8 +207,9 @@ void load_dark_mode_api() {
 
 int apps_use_dark_theme() {
     DWORD value = 1, size = sizeof value;
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
     return status == ERROR_SUCCESS && value == 0 ? 1 : 0;
 }
 

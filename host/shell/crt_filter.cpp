@@ -102,8 +102,7 @@ std::unique_ptr<crt_scaler> create_crt_tables() {
     // Value-initialised: the products of a missing row stay 0.
     std::unique_ptr<crt_scaler> s(new (std::nothrow) crt_scaler{});
     if (!s) return s;
-    for (i32 i = 0; i < 256; ++i)
-        s->gamma_to_linear[i] = static_cast<u16>(std::pow(i / 255.0, 2.2) * 4095 + 0.5);
+    for (i32 i = 0; i < 256; ++i) s->gamma_to_linear[i] = static_cast<u16>(std::pow(i / 255.0, 2.2) * 4095 + 0.5);
     for (i32 i = 0; i < 4096; ++i)
         s->linear_to_gamma[i] = static_cast<u8>(std::pow(i / 4095.0, 0.45454545454545453) * 255 + 0.5);
     for (i32 level = 0; level < 64; ++level) {
@@ -141,8 +140,7 @@ std::unique_ptr<crt_scaler> create_crt_tables() {
     return s;
 }
 
-int prepare_crt_scaler(crt_scaler& s, i32 source_width, i32 source_height, i32 output_width,
-                       i32 output_height) {
+int prepare_crt_scaler(crt_scaler& s, i32 source_width, i32 source_height, i32 output_width, i32 output_height) {
     if (source_width <= 0 || source_height <= 0 || output_width <= 0 || output_height <= 0) return 0;
     const std::size_t columns = static_cast<std::size_t>(output_width);
     if (columns > s.column_capacity) {
@@ -151,8 +149,7 @@ int prepare_crt_scaler(crt_scaler& s, i32 source_width, i32 source_height, i32 o
         if (!grow_buffer(s.columns, s.column_capacity, columns)) return 0;
     }
     if (!grow_buffer(s.rows, s.row_capacity, columns * static_cast<std::size_t>(source_height))) return 0;
-    if (source_width != s.source_width || output_width != s.output_width)
-        build_columns(s, source_width, output_width);
+    if (source_width != s.source_width || output_width != s.output_width) build_columns(s, source_width, output_width);
     s.source_width = source_width;
     s.source_height = source_height;
     s.output_width = output_width;
@@ -161,8 +158,8 @@ int prepare_crt_scaler(crt_scaler& s, i32 source_width, i32 source_height, i32 o
     return 1;
 }
 
-int resample_crt_rows(crt_scaler* s, const u32* pixels, i32 source_width, i32 source_height,
-                      i32 output_width, i32 output_height) {
+int resample_crt_rows(crt_scaler* s, const u32* pixels, i32 source_width, i32 source_height, i32 output_width,
+                      i32 output_height) {
     if (!s || source_width < 1 || source_height < 1 || output_width < 1 ||
         output_height < 2 * static_cast<i64>(source_height))
         return 0;

@@ -24,10 +24,10 @@ struct crt_column {
 };
 
 struct crt_scaler {
-    u16 gamma_to_linear[256];   // 8-bit colour to 12-bit linear light
-    u8 linear_to_gamma[4096];   // and back
-    u16 beam[65][64];           // [distance k/64 of a row][brightness / 64], units of 1/1024
-    u16 mask_weights[3][3];     // [output column mod 3][red, green, blue], units of 1/1024
+    u16 gamma_to_linear[256];  // 8-bit colour to 12-bit linear light
+    u8 linear_to_gamma[4096];  // and back
+    u16 beam[65][64];          // [distance k/64 of a row][brightness / 64], units of 1/1024
+    u16 mask_weights[3][3];    // [output column mod 3][red, green, blue], units of 1/1024
 
     // The sizes of the last preparation (0 before the first).
     i32 source_width, source_height, output_width, output_height;
@@ -52,15 +52,14 @@ std::unique_ptr<crt_scaler> create_crt_tables();
 // Grows the horizontal tables and the resampled rows to the sizes, rebuilds
 // the horizontal tables when the source or output width changed and records
 // the sizes. 1, or 0 when memory runs out.
-int prepare_crt_scaler(crt_scaler& scaler, i32 source_width, i32 source_height, i32 output_width,
-                       i32 output_height);
+int prepare_crt_scaler(crt_scaler& scaler, i32 source_width, i32 source_height, i32 output_width, i32 output_height);
 
 // Prepares the scaler and resamples every source row (0x00RRGGBB pixels, rows
 // of source_width) to the output width in linear light. 0 unless the scaler
 // exists, the source is at least 1 x 1, the output width is positive and the
 // output height at least twice the source height, or when memory runs out.
-int resample_crt_rows(crt_scaler* scaler, const u32* pixels, i32 source_width, i32 source_height,
-                      i32 output_width, i32 output_height);
+int resample_crt_rows(crt_scaler* scaler, const u32* pixels, i32 source_width, i32 source_height, i32 output_width,
+                      i32 output_height);
 
 // Renders output rows first..end-1 (rows of output_width 0x00RRGGBB pixels,
 // row 0 at output) from the resampled rows of the last resample_crt_rows.

@@ -21,8 +21,7 @@ int crt_paint(HDC device_context, const RECT& picture) {
     if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return 0;
     const i32 width = static_cast<i32>(w);
     const i32 height = static_cast<i32>(h);
-    if (!start_crt_paint(presentation_frame.pixels, presentation_frame.width, presentation_frame.height, width,
-                         height))
+    if (!start_crt_paint(presentation_frame.pixels, presentation_frame.width, presentation_frame.height, width, height))
         return 0;
     // The rest works on the filter's own buffers only.
     frame_unlock_shared();
@@ -41,8 +40,7 @@ int crt_paint(HDC device_context, const RECT& picture) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(device_context, picture.left, picture.top, static_cast<DWORD>(width),
-                      static_cast<DWORD>(height), 0, 0, 0, static_cast<UINT>(height), crt_state.output.get(), &info,
-                      DIB_RGB_COLORS);
+    SetDIBitsToDevice(device_context, picture.left, picture.top, static_cast<DWORD>(width), static_cast<DWORD>(height),
+                      0, 0, 0, static_cast<UINT>(height), crt_state.output.get(), &info, DIB_RGB_COLORS);
     return 1;
 }

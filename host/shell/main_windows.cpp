@@ -262,13 +262,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     if (options.has_log) {
         log_open = open_log_file(options.log_path.c_str());
         if (!log_open) {
-            const std::wstring text = L"The log file \"" + to_wide(options.log_path) +
-                                      L"\" cannot be created. The game runs without a log.";
+            const std::wstring text =
+                L"The log file \"" + to_wide(options.log_path) + L"\" cannot be created. The game runs without a log.";
             MessageBoxW(nullptr, text.c_str(), shell_title, MB_OK | MB_ICONWARNING);
         }
     }
-    std::snprintf(configuration.start_command, sizeof configuration.start_command, "%s",
-                  options.start_command.c_str());
+    std::snprintf(configuration.start_command, sizeof configuration.start_command, "%s", options.start_command.c_str());
     configuration.no_intro = options.no_intro ? 1 : 0;
 
     wchar_t game_folder[folder_units] = L"";
@@ -315,9 +314,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     window_class.hInstance = instance;
     window_class.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                        GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    window_class.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                         GetSystemMetrics(SM_CXSMICON),
-                                                         GetSystemMetrics(SM_CYSMICON), 0));
+    window_class.hIconSm = static_cast<HICON>(LoadImageW(
+        instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.lpszClassName = window_class_name;
     RegisterClassExW(&window_class);
@@ -327,9 +325,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     const i32 n = client_scale_for_work_area(work.right - work.left, work.bottom - work.top);
     RECT frame{0, 0, n * 320, n * 240};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    HWND window = CreateWindowExW(0, window_class_name, shell_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                  nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(0, window_class_name, shell_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (!window) {
         LocalFree(argv);
         return 1;
@@ -340,8 +338,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
 
     open_audio_output();
 
-    game_thread = CreateThread(nullptr, 16u << 20, game_thread_body, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION,
-                               nullptr);
+    game_thread =
+        CreateThread(nullptr, 16u << 20, game_thread_body, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

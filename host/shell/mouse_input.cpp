@@ -20,8 +20,8 @@ void picture_centre(const picture_rectangle& picture, i32& x, i32& y) {
     y = (picture.top + picture.bottom) / 2;
 }
 
-bool relative_mouse_motion(mouse_capture_state& state, const picture_rectangle& picture, i32 x, i32 y,
-                           i32& mickeys_x, i32& mickeys_y) {
+bool relative_mouse_motion(mouse_capture_state& state, const picture_rectangle& picture, i32 x, i32 y, i32& mickeys_x,
+                           i32& mickeys_y) {
     const i32 w = picture.right - picture.left;
     const i32 h = picture.bottom - picture.top;
     i32 cx, cy;

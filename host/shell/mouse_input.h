@@ -6,11 +6,11 @@
 #include "host/shell/presentation.h"
 
 struct mouse_capture_state {
-    i32 captured;            // 0 or 1; -1 makes the next update act
-    u8 released_by_user;     // Ctrl+F10
-    u8 clipped;              // the cursor is clipped to the picture
+    i32 captured;                  // 0 or 1; -1 makes the next update act
+    u8 released_by_user;           // Ctrl+F10
+    u8 clipped;                    // the cursor is clipped to the picture
     i32 remainder_x, remainder_y;  // relative motion not yet passed on
-    u32 buttons;             // bit 0 left, bit 1 right, bit 2 middle
+    u32 buttons;                   // bit 0 left, bit 1 right, bit 2 middle
 };
 extern mouse_capture_state mouse_capture;
 
@@ -25,8 +25,8 @@ void picture_centre(const picture_rectangle& picture, i32& x, i32& y);
 // is 320 mickeys wide and 200 high, remainders carried in `state`. False when
 // nothing moved (or the picture is too small): the cursor then stays. True:
 // the cursor goes back to the centre, and mickeys_x/y (perhaps 0) are the motion.
-bool relative_mouse_motion(mouse_capture_state& state, const picture_rectangle& picture, i32 x, i32 y,
-                           i32& mickeys_x, i32& mickeys_y);
+bool relative_mouse_motion(mouse_capture_state& state, const picture_rectangle& picture, i32 x, i32 y, i32& mickeys_x,
+                           i32& mickeys_y);
 
 // The button bits of a mouse message's key-state word (MK_LBUTTON 1,
 // MK_RBUTTON 2, MK_MBUTTON 10h).

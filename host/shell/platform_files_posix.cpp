@@ -40,8 +40,8 @@ void fill_times(const struct stat& st, dir_entry_info* out) {
         out->fat_date = 0;
         return;
     }
-    pack_fat_date_time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                       local.tm_sec, &out->fat_time, &out->fat_date);
+    pack_fat_date_time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                       &out->fat_time, &out->fat_date);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ int host_dir_next(host_listing* listing, dir_entry_info* out) {
     while (dirent* e = readdir(listing->dir)) {
         const std::size_t length = std::strlen(e->d_name);
         if (length >= sizeof out->name) continue;
-        struct stat st{};
+        struct stat st {};
         const std::string path = listing->folder + "/" + e->d_name;
         if (stat(path.c_str(), &st) != 0) continue;  // a dangling link names nothing usable
         std::memcpy(out->name, e->d_name, length + 1);
@@ -115,7 +115,7 @@ int host_find_name(const char* folder, const char* name, char* out, std::size_t 
 
 int host_is_dir(const char* path) {
     if (!path || !*path) return 0;
-    struct stat st{};
+    struct stat st {};
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
@@ -137,7 +137,7 @@ int host_rename_file(const char* from, const char* to) {
     if (errno != EINVAL && errno != ENOSYS) return -1;
 #endif
     // A file system without the no-replace rename: look first.
-    struct stat st{};
+    struct stat st {};
     if (lstat(to, &st) == 0 || errno != ENOENT) return -1;
     return rename(from, to) == 0 ? 0 : -1;
 }

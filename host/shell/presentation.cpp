@@ -28,8 +28,7 @@ void hand_off_frame(const u8* indexed, i32 width, i32 height, const u32 palette[
     if (frame_ready_callback callback = frame_ready.load()) callback();
 }
 
-picture_rectangle picture_rect(i32 client_width, i32 client_height, bool aspect43, i32 frame_width,
-                               i32 frame_height) {
+picture_rectangle picture_rect(i32 client_width, i32 client_height, bool aspect43, i32 frame_width, i32 frame_height) {
     i64 aw = 4, ah = 3;
     if (!aspect43) {
         if (frame_width > 0 && frame_height > 0) {

@@ -8,7 +8,7 @@ constexpr i32 presentation_max_height = 480;
 
 struct presentation_frame_data {
     u32 pixels[presentation_max_width * presentation_max_height];  // 0x00RRGGBB, rows of width
-    i32 width;   // 0 until the first hand-off
+    i32 width;                                                     // 0 until the first hand-off
     i32 height;
 };
 
@@ -36,5 +36,4 @@ struct picture_rectangle {
 // The picture's rectangle in a client area of client_width x client_height:
 // 4:3 when aspect43, else the frame's shape (320:200 before the first frame),
 // as large as fits, centred. frame_width/height are the current frame's (0 before the first).
-picture_rectangle picture_rect(i32 client_width, i32 client_height, bool aspect43, i32 frame_width,
-                               i32 frame_height);
+picture_rectangle picture_rect(i32 client_width, i32 client_height, bool aspect43, i32 frame_width, i32 frame_height);

@@ -89,8 +89,8 @@ void mouse_button(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 void mouse_motion(HWND window, LPARAM lparam) {
     if (mouse_capture.captured == 1) {
         i32 mx = 0, my = 0;
-        if (relative_mouse_motion(mouse_capture, picture_rect(window), GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam),
-                                  mx, my)) {
+        if (relative_mouse_motion(mouse_capture, picture_rect(window), GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), mx,
+                                  my)) {
             if (mx || my) mouse_move_relative(mx, my);
             cursor_to_picture_centre(window);
         }
@@ -155,8 +155,8 @@ void paint_window(HWND window) {
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top, 0,
-                      0, presentation_frame.width, presentation_frame.height, presentation_frame.pixels, &info,
+        StretchDIBits(dc, picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top, 0, 0,
+                      presentation_frame.width, presentation_frame.height, presentation_frame.pixels, &info,
                       DIB_RGB_COLORS, SRCCOPY);
     }
     frame_unlock_shared();

@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t sector_bytes = 2048;
 constexpr std::size_t raw_sector_bytes = 2352;
 constexpr std::size_t system_area = 16 * sector_bytes;
-constexpr std::size_t most_listed = 4096;      // entries looked at per run
+constexpr std::size_t most_listed = 4096;     // entries looked at per run
 constexpr std::size_t most_read = 64 * 1024;  // bytes read per file
 constexpr u32 path_address = 0x3000;
 constexpr u32 dta_address = 0x2000;

@@ -39,7 +39,8 @@ constexpr int most_found = 40;
 
 struct sandbox {
     std::string root, game, save, cd, image;
-    std::map<std::string, std::string> untouchable;  // every file and folder outside the save folder, with its size and time
+    std::map<std::string, std::string>
+        untouchable;  // every file and folder outside the save folder, with its size and time
 };
 sandbox box;
 
@@ -98,8 +99,8 @@ bool set_up() {
     write_host_file(box.root + "/SECRET.TXT", "outside every root");
     const std::vector<u8> disc =
         build_iso_bytes({"README.TXT;1"}, {{"FMV", {"LOGO1.AVI;1", "LOGO2.AVI;1"}}, {"DATA", {"A.DAT;1"}}});
-    std::ofstream(box.image, std::ios::binary).write(reinterpret_cast<const char*>(disc.data()),
-                                                      static_cast<std::streamsize>(disc.size()));
+    std::ofstream(box.image, std::ios::binary)
+        .write(reinterpret_cast<const char*>(disc.data()), static_cast<std::streamsize>(disc.size()));
     std::snprintf(game_folder_path, sizeof game_folder_path, "%s", box.game.c_str());
     std::snprintf(save_folder_path, sizeof save_folder_path, "%s", box.save.c_str());
     if (!cd_image_open(box.image.c_str())) return false;
@@ -200,9 +201,11 @@ void search(const std::string& pattern) {
     for (int found = 0; regs.cf == 0 && found < most_found; ++found) {
         char name[16];
         std::size_t length = 0;
-        while (length < 13 && (name[length] = static_cast<char>(*guest_ptr(dta_address + 30 + static_cast<u32>(length)))))
+        while (length < 13 &&
+               (name[length] = static_cast<char>(*guest_ptr(dta_address + 30 + static_cast<u32>(length)))))
             ++length;
-        if (length == 0 || length > 12 || !check_path_component(name, length)) broken("search returned a bad name", pattern);
+        if (length == 0 || length > 12 || !check_path_component(name, length))
+            broken("search returned a bad name", pattern);
         int21(0x4F);
     }
 }

@@ -51,8 +51,8 @@ void run(const bytes& input) {
 
 // Values that sit on the edges of the formats fuzzed: record lengths, flags,
 // sector numbers and sizes, path characters.
-const uint32_t interesting[] = {0, 1, 2, 16, 17, 18, 33, 34, 0x7F, 0x80, 0xFF, 2048, 4096, 0xFFFF,
-                                0x7FFFFFFF, 0xFFFFFFFF, '\\', '/', '.', ':', '*', '?', ' ', '\n'};
+const uint32_t interesting[] = {0,    1,      2,          16,         17,   18,  33,  34,  0x7F, 0x80, 0xFF, 2048,
+                                4096, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFF, '\\', '/', '.', ':', '*',  '?',  ' ',  '\n'};
 
 void mutate(bytes& input, const std::vector<bytes>& seeds, std::mt19937_64& random, std::size_t max_length) {
     auto below = [&](std::size_t n) { return n ? static_cast<std::size_t>(random() % n) : 0; };
@@ -96,7 +96,8 @@ void mutate(bytes& input, const std::vector<bytes>& seeds, std::mt19937_64& rand
             case 6: {  // a piece of another seed spliced in
                 const bytes& other = seeds[below(seeds.size())];
                 if (other.empty()) break;
-                const std::size_t from = below(other.size()), n = 1 + below(std::min<std::size_t>(512, other.size() - from));
+                const std::size_t from = below(other.size()),
+                                  n = 1 + below(std::min<std::size_t>(512, other.size() - from));
                 const std::size_t to = below(input.size() + 1);
                 input.insert(input.begin() + static_cast<long>(to), other.begin() + static_cast<long>(from),
                              other.begin() + static_cast<long>(from + n));

@@ -16,8 +16,8 @@ TEST_F(environment_test, getenv_finds_values_without_regard_to_case) {
         const char* name;
         const char* value;  // null: not found
     } cases[] = {
-        {"KRANXCD", "D:"}, {"kranxcd", "D:"}, {"Path", "C:\\"}, {"BLASTER", "A220 I7 D1 T4"},
-        {"KRANX", nullptr}, {"KRANXCDX", nullptr}, {"", nullptr}, {"D:", nullptr},
+        {"KRANXCD", "D:"},  {"kranxcd", "D:"},     {"Path", "C:\\"}, {"BLASTER", "A220 I7 D1 T4"},
+        {"KRANX", nullptr}, {"KRANXCDX", nullptr}, {"", nullptr},    {"D:", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

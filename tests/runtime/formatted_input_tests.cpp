@@ -41,7 +41,8 @@ scanned guest_sscanf(const std::string& input, const std::string& format) {
 
 scanned host_sscanf(const std::string& input, const std::string& format) {
     u32 values[5] = {unset, unset, unset, unset, unset};
-    const int n = std::sscanf(input.c_str(), format.c_str(), &values[0], &values[1], &values[2], &values[3], &values[4]);
+    const int n =
+        std::sscanf(input.c_str(), format.c_str(), &values[0], &values[1], &values[2], &values[3], &values[4]);
     return {n, std::vector<u32>(values, values + 5)};
 }
 
@@ -49,17 +50,37 @@ using formatted_input_test = player_fixture;
 
 TEST_F(formatted_input_test, integer_fields_and_counts_as_the_host_reads_them) {
     const std::pair<const char*, const char*> cases[] = {
-        {"220 I7 D1 T4", "%x"},      {"7 D1 T4", "%d"},           {"4", "%d"},
-        {"220,1,1,11,7", "%x,%d,%d,%d,%d"},                       {"240,5", "%x,%d,%d,%d,%d"},
-        {"", "%d"},                  {"   ", "%d"},                {"abc", "%d"},
-        {"x5", "%x"},                {"0x1F", "%x"},               {"0X1f", "%X"},
-        {"-12 +7", "%d %d"},         {"1 2", "%d%d"},              {"12345", "%2d%3d"},
-        {"017 0x10 10", "%i %i %i"}, {"5:6", "%d:%d"},             {"5;6", "%d:%d"},
-        {"42 43", "%*d %d"},          {"", "abc"},
-        {"abc7", "abc%d"},           {"abd7", "abc%d"},            {"  \t 9", "%u"},
-        {"777", "%o"},               {"-1", "%u"},                 {"9%", "%d%%"},
-        {"1", "%d %d"},              {"-", "%d"},                  {"2147483647", "%d"},
-        {"ffffffff", "%x"},          {"  8  ", " %d "},            {"A220 I5", "A%x I%d"},
+        {"220 I7 D1 T4", "%x"},
+        {"7 D1 T4", "%d"},
+        {"4", "%d"},
+        {"220,1,1,11,7", "%x,%d,%d,%d,%d"},
+        {"240,5", "%x,%d,%d,%d,%d"},
+        {"", "%d"},
+        {"   ", "%d"},
+        {"abc", "%d"},
+        {"x5", "%x"},
+        {"0x1F", "%x"},
+        {"0X1f", "%X"},
+        {"-12 +7", "%d %d"},
+        {"1 2", "%d%d"},
+        {"12345", "%2d%3d"},
+        {"017 0x10 10", "%i %i %i"},
+        {"5:6", "%d:%d"},
+        {"5;6", "%d:%d"},
+        {"42 43", "%*d %d"},
+        {"", "abc"},
+        {"abc7", "abc%d"},
+        {"abd7", "abc%d"},
+        {"  \t 9", "%u"},
+        {"777", "%o"},
+        {"-1", "%u"},
+        {"9%", "%d%%"},
+        {"1", "%d %d"},
+        {"-", "%d"},
+        {"2147483647", "%d"},
+        {"ffffffff", "%x"},
+        {"  8  ", " %d "},
+        {"A220 I5", "A%x I%d"},
     };
     for (const auto& [input, format] : cases)
         EXPECT_EQ(guest_sscanf(input, format), host_sscanf(input, format)) << '"' << input << "\" with " << format;
@@ -97,8 +118,7 @@ TEST_F(formatted_input_test, the_sound_blaster_fields_keep_the_callers_registers
 TEST_F(formatted_input_test, texts_characters_counts_and_reals) {
     stack_arguments args;
     args.text("  name=KRANX  xyz 3.25 -1e3 12").text(" name=%s %2c%n%*c %f %lf %hd");
-    const u32 name = 0x620000, chars = 0x620020, count = 0x620030, single = 0x620040, real = 0x620048,
-              half = 0x620050;
+    const u32 name = 0x620000, chars = 0x620020, count = 0x620030, single = 0x620040, real = 0x620048, half = 0x620050;
     fill_guest_memory(0x77, 0x620000, 0x60);
     args.word(name).word(chars).word(count).word(single).word(real).word(half);
     args.push();

@@ -64,10 +64,10 @@ void expect_like_host(const char* format, A... values) {
 using formatted_output_test = game_fixture;
 
 TEST_F(formatted_output_test, integers_with_flags_width_precision_and_sizes) {
-    const char* formats[] = {"%d",   "%i",    "%u",   "%x",    "%X",     "%o",     "%5d",   "%-5d|",
-                             "%05d", "%+d",   "% d",  "%.3d",  "%.0d|",  "%#x",    "%#X",   "%#o",
-                             "%#.0o", "%hd",  "%hu",  "%hx",   "%8.3x|", "%-+8d|", "%+.0d", "%-08d|",
-                             "%08.3d", "%+ d", "%#08x", "%c|",  "%3c|",  "%-3c|",  "%ld",   "%lx"};
+    const char* formats[] = {"%d",     "%i",   "%u",    "%x",   "%X",     "%o",     "%5d",   "%-5d|",
+                             "%05d",   "%+d",  "% d",   "%.3d", "%.0d|",  "%#x",    "%#X",   "%#o",
+                             "%#.0o",  "%hd",  "%hu",   "%hx",  "%8.3x|", "%-+8d|", "%+.0d", "%-08d|",
+                             "%08.3d", "%+ d", "%#08x", "%c|",  "%3c|",   "%-3c|",  "%ld",   "%lx"};
     const int values[] = {0, 1, -1, 42, INT_MAX, INT_MIN, 65535, 0x12345678, -32768, 0x1ff80};
     for (const char* format : formats)
         for (int value : values) {
@@ -85,14 +85,32 @@ TEST_F(formatted_output_test, integers_with_flags_width_precision_and_sizes) {
 }
 
 TEST_F(formatted_output_test, reals_in_every_form) {
-    const char* formats[] = {"%f",      "%e",     "%g",      "%E",    "%G",     "%.0f",   "%.3e",   "%#.0f",
-                             "%#.0e",   "%#g",    "%+010.2f", "%-12.4e|", "% g", "%.10g", "%.0e",  "%20.15g|",
-                             "%.1g",    "%.0g",   "%#.3g",   "%010g", "%-+9.1f|", "%.17g", "%.30f", "%.40e",
-                             "%Lf",     "%12.3E|"};
-    const double values[] = {0.0,        -0.0,      1.0,       0.5,     1.5,       2.5,     123456789.0,
-                             1e-5,       0.0001,    0.00001234, 1e100,  -3.14159,  9.9999995, 1e21,
-                             999999.5,   DBL_MAX,   5e-324,    1.0 / 3, 100000.0,  1e15,    0.1,
-                             std::numeric_limits<double>::infinity(),  -std::numeric_limits<double>::infinity(),
+    const char* formats[] = {"%f",    "%e",       "%g",       "%E",    "%G",    "%.0f",  "%.3e",     "%#.0f",  "%#.0e",
+                             "%#g",   "%+010.2f", "%-12.4e|", "% g",   "%.10g", "%.0e",  "%20.15g|", "%.1g",   "%.0g",
+                             "%#.3g", "%010g",    "%-+9.1f|", "%.17g", "%.30f", "%.40e", "%Lf",      "%12.3E|"};
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             0.5,
+                             1.5,
+                             2.5,
+                             123456789.0,
+                             1e-5,
+                             0.0001,
+                             0.00001234,
+                             1e100,
+                             -3.14159,
+                             9.9999995,
+                             1e21,
+                             999999.5,
+                             DBL_MAX,
+                             5e-324,
+                             1.0 / 3,
+                             100000.0,
+                             1e15,
+                             0.1,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN()};
     for (const char* format : formats)
         for (double value : values) {

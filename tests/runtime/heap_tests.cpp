@@ -27,8 +27,7 @@ TEST_F(heap_test, blocks_of_every_size_lie_apart_in_dpmi_memory_and_keep_their_b
     }
     std::vector<block> sorted = blocks;
     std::sort(sorted.begin(), sorted.end(), [](const block& a, const block& b) { return a.address < b.address; });
-    for (size_t i = 1; i < sorted.size(); ++i)
-        EXPECT_LE(sorted[i - 1].address + sorted[i - 1].size, sorted[i].address);
+    for (size_t i = 1; i < sorted.size(); ++i) EXPECT_LE(sorted[i - 1].address + sorted[i - 1].size, sorted[i].address);
     for (size_t i = 0; i < blocks.size(); ++i)
         for (u32 k = 0; k < blocks[i].size; k += 997) ASSERT_EQ(mem_read8(blocks[i].address + k), i + 1);
 }

@@ -90,9 +90,9 @@ TEST_F(interrupt_calls_test, the_register_pack_carries_every_register_and_the_fl
     fill_guest_memory(0, pack, 40);
     mem_write32(pack + 0, 0x0006);
     mem_write32(pack + 4, psp_selector);
-    mem_write32(pack + 16, 0x1234);  // ebp
+    mem_write32(pack + 16, 0x1234);              // ebp
     mem_write16(pack + 30, flat_data_selector);  // es
-    mem_write32(pack + 36, 0x0001);  // CF set on the way in; the call clears it
+    mem_write32(pack + 36, 0x0001);              // CF set on the way in; the call clears it
     regs.ebp = 0x17171717;
     rt_call(rt_call_interrupt_all, 0x31, pack);
     EXPECT_EQ(mem_read32(pack + 0) & 0xFFFF, 0x0006u);
@@ -142,7 +142,7 @@ TEST_F(interrupt_calls_test, a_chained_interrupt_returns_to_the_interrupted_code
         regs.if_ = 1;
         const guest_registers before = regs;
         deliver_int(chaining_handler_address);
-        EXPECT_EQ(chained_handler_calls, 1u);  // once, and not on after the chain
+        EXPECT_EQ(chained_handler_calls, 1u);          // once, and not on after the chain
         EXPECT_EQ(chain_seen.ds, flat_data_selector);  // rt_load_data_segment ran first
         EXPECT_EQ(handler_calls, target == counting_handler_address ? 1u : 0u);
         EXPECT_EQ(regs.eax, before.eax);

@@ -104,7 +104,9 @@ protected:
         make_folders(tree + "/DATA");
         save_bytes(tree + "/FMV/RTCHILD.EXE", build_program(0x22));
         write_file(tree + "/FMV/LOGO1.AVI", "RIFF");
-        write_file(tree + "/DATA/README.TXT", "hello\r\nworld\r\n\x1A" "trailer");
+        write_file(tree + "/DATA/README.TXT",
+                   "hello\r\nworld\r\n\x1A"
+                   "trailer");
         const std::string iso = folders.game + "/KRANX.ISO";
         make_iso_genisoimage(tree, iso);
         std::snprintf(rt_parent_program_sha1, sizeof rt_parent_program_sha1, "%s",
@@ -126,8 +128,7 @@ protected:
 
 TEST_F(library_run_test, a_program_uses_files_search_environment_timer_and_a_child_and_exits_through_rt_exit) {
     child_main_body = [this](u32 argc, u32 argv) -> u32 {
-        std::vector<std::string>& into =
-            seen.child_arguments.empty() ? seen.child_arguments : seen.via_path_arguments;
+        std::vector<std::string>& into = seen.child_arguments.empty() ? seen.child_arguments : seen.via_path_arguments;
         into = read_arguments(argc, argv);
         seen.child_kranxcd = read_guest_string(rt_call(rt_getenv, put("KRANXCD")));
         print(rt_stdout_stream(), "child here\n");
@@ -187,8 +188,7 @@ TEST_F(library_run_test, a_program_uses_files_search_environment_timer_and_a_chi
     log_capture log;
     EXPECT_EQ(exec_command("C:\\BIN\\RTMAIN.EXE first \"two words\"  third"), 3u);
 
-    EXPECT_EQ(seen.parent_arguments,
-              (std::vector<std::string>{"C:\\BIN\\RTMAIN.EXE", "first", "two words", "third"}));
+    EXPECT_EQ(seen.parent_arguments, (std::vector<std::string>{"C:\\BIN\\RTMAIN.EXE", "first", "two words", "third"}));
     EXPECT_EQ(seen.parent_ds, 0x178);
     EXPECT_EQ(seen.parent_es, 0x178);  // made flat before main
     EXPECT_EQ(seen.readme, "hello\nworld\n");
@@ -198,8 +198,7 @@ TEST_F(library_run_test, a_program_uses_files_search_environment_timer_and_a_chi
     EXPECT_GE(seen.bios_ticks, 4u);
 
     EXPECT_EQ(seen.child_status, 7u);
-    EXPECT_EQ(seen.child_arguments,
-              (std::vector<std::string>{"D:\\FMV\\RTCHILD.EXE", "/modex", "D:\\FMV\\LOGO1.AVI"}));
+    EXPECT_EQ(seen.child_arguments, (std::vector<std::string>{"D:\\FMV\\RTCHILD.EXE", "/modex", "D:\\FMV\\LOGO1.AVI"}));
     EXPECT_EQ(seen.child_kranxcd, "D:");
     EXPECT_TRUE(seen.heap_block_kept);
     EXPECT_NE(seen.block_after_child, 0u);

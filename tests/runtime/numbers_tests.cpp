@@ -34,15 +34,32 @@ TEST_F(numbers_test, strtol_reads_sign_base_prefix_and_holds_at_the_limits) {
         u32 end;  // offset of the end pointer
     };
     const row rows[] = {
-        {"123", 10, 123, 3},          {"  -0x1A", 16, -26, 7},       {"0x", 16, 0, 1},
-        {"0x1g", 16, 1, 3},           {"ff", 16, 255, 2},            {"FF,", 16, 255, 2},
-        {"0777", 8, 511, 4},          {"0x10", 0, 16, 4},            {"010", 0, 8, 3},
-        {"99", 0, 99, 2},             {"2147483647", 10, INT_MAX, 10}, {"2147483648", 10, INT_MAX, 10},
-        {"-2147483648", 10, INT_MIN, 11}, {"-2147483649", 10, INT_MIN, 11},
-        {"99999999999999999999", 10, INT_MAX, 20}, {"", 10, 0, 0},   {"+", 10, 0, 0},
-        {"-x", 10, 0, 0},             {"z", 36, 35, 1},              {"12", 1, 0, 0},
-        {"12", 37, 0, 0},             {"\t\n 42 x", 10, 42, 5},      {"+7", 10, 7, 2},
-        {"1z", 10, 1, 1},             {"0x7fffffff", 16, INT_MAX, 10}, {"0xffffffff", 16, INT_MAX, 10},
+        {"123", 10, 123, 3},
+        {"  -0x1A", 16, -26, 7},
+        {"0x", 16, 0, 1},
+        {"0x1g", 16, 1, 3},
+        {"ff", 16, 255, 2},
+        {"FF,", 16, 255, 2},
+        {"0777", 8, 511, 4},
+        {"0x10", 0, 16, 4},
+        {"010", 0, 8, 3},
+        {"99", 0, 99, 2},
+        {"2147483647", 10, INT_MAX, 10},
+        {"2147483648", 10, INT_MAX, 10},
+        {"-2147483648", 10, INT_MIN, 11},
+        {"-2147483649", 10, INT_MIN, 11},
+        {"99999999999999999999", 10, INT_MAX, 20},
+        {"", 10, 0, 0},
+        {"+", 10, 0, 0},
+        {"-x", 10, 0, 0},
+        {"z", 36, 35, 1},
+        {"12", 1, 0, 0},
+        {"12", 37, 0, 0},
+        {"\t\n 42 x", 10, 42, 5},
+        {"+7", 10, 7, 2},
+        {"1z", 10, 1, 1},
+        {"0x7fffffff", 16, INT_MAX, 10},
+        {"0xffffffff", 16, INT_MAX, 10},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.text) + " base " + std::to_string(r.base));
@@ -79,9 +96,16 @@ TEST_F(numbers_test, strtol_without_an_end_pointer_writes_nothing) {
 }
 
 TEST_F(player_numbers_test, atoi_reads_blanks_sign_and_digits) {
-    const std::pair<const char*, i32> rows[] = {{"42", 42},  {"  -17x", -17}, {"+5", 5},        {"", 0},
-                                                {"abc", 0},  {"\t\n 9", 9},   {"320 200", 320}, {"- 3", 0},
-                                                {"2147483648", INT_MAX},      {"-2147483648", INT_MIN}};
+    const std::pair<const char*, i32> rows[] = {{"42", 42},
+                                                {"  -17x", -17},
+                                                {"+5", 5},
+                                                {"", 0},
+                                                {"abc", 0},
+                                                {"\t\n 9", 9},
+                                                {"320 200", 320},
+                                                {"- 3", 0},
+                                                {"2147483648", INT_MAX},
+                                                {"-2147483648", INT_MIN}};
     for (const auto& [t, value] : rows) {
         SCOPED_TRACE(t);
         write_guest_string(text, t);
@@ -95,12 +119,32 @@ TEST_F(player_numbers_test, atoi_reads_blanks_sign_and_digits) {
 TEST_F(player_numbers_test, atof_pushes_the_nearest_double_as_the_host_reads_it) {
     std::string long_digits(1000, '1');  // past the digits kept: the rest still rounds
     std::string halfway = "9007199254740993" + std::string(900, '0') + "1";  // 2^53 + 1 and a bit
-    const std::string rows[] = {"3.25",     "  -1e3",   "1.5e-3x",  ".5",        "5.",      "1e400",
-                                "-1e400",   "1e-400",   "0.1",      "123456789012345678901234567890",
-                                "4.9406564584124654e-324",          "2.2250738585072011e-308",
-                                "1e",       "1e+",      "-",        "",          "abc",     "-0",
-                                "0.000000000000000000000000000001e30", "1.7976931348623157e308",
-                                "2.2", "1.0",  long_digits,        "0." + long_digits + "e5", halfway, "\t+7.5e+1"};
+    const std::string rows[] = {"3.25",
+                                "  -1e3",
+                                "1.5e-3x",
+                                ".5",
+                                "5.",
+                                "1e400",
+                                "-1e400",
+                                "1e-400",
+                                "0.1",
+                                "123456789012345678901234567890",
+                                "4.9406564584124654e-324",
+                                "2.2250738585072011e-308",
+                                "1e",
+                                "1e+",
+                                "-",
+                                "",
+                                "abc",
+                                "-0",
+                                "0.000000000000000000000000000001e30",
+                                "1.7976931348623157e308",
+                                "2.2",
+                                "1.0",
+                                long_digits,
+                                "0." + long_digits + "e5",
+                                halfway,
+                                "\t+7.5e+1"};
     regs.fpu.slots[regs.fpu.top] = 99.0;
     for (const std::string& t : rows) {
         SCOPED_TRACE(t.substr(0, 40));
@@ -125,8 +169,9 @@ TEST_F(player_numbers_test, atof_pushes_the_nearest_double_as_the_host_reads_it)
 }
 
 TEST_F(player_numbers_test, pow_takes_two_doubles_off_the_stack_and_pushes_the_power) {
-    const std::pair<double, double> rows[] = {{2.0, 10.0}, {2.0, 0.5}, {0.0, 0.0}, {10.0, -2.0}, {-2.0, 3.0},
-                                              {-8.0, 1.0 / 3}, {255.0, 0.6000000238418579}, {0.0, -1.0}};
+    const std::pair<double, double> rows[] = {
+        {2.0, 10.0}, {2.0, 0.5}, {0.0, 0.0}, {10.0, -2.0}, {-2.0, 3.0}, {-8.0, 1.0 / 3}, {255.0, 0.6000000238418579},
+        {0.0, -1.0}};
     for (const auto& [base, exponent] : rows) {
         SCOPED_TRACE(std::to_string(base) + " ^ " + std::to_string(exponent));
         stack_arguments args;
@@ -143,9 +188,9 @@ TEST_F(player_numbers_test, pow_takes_two_doubles_off_the_stack_and_pushes_the_p
 
 TEST_F(numbers_test, fpu_truncate_rounds_st0_toward_zero_and_restores_the_control_word) {
     const double inf = std::numeric_limits<double>::infinity();
-    const std::pair<double, double> rows[] = {{2.7, 2.0},   {-2.7, -2.0}, {0.5, 0.0},  {-0.5, -0.0},
-                                              {1e20, 1e20}, {inf, inf},   {-inf, -inf}, {2.5, 2.0},
-                                              {-3.5, -3.0}, {4294967295.9, 4294967295.0}};
+    const std::pair<double, double> rows[] = {
+        {2.7, 2.0}, {-2.7, -2.0}, {0.5, 0.0}, {-0.5, -0.0}, {1e20, 1e20},
+        {inf, inf}, {-inf, -inf}, {2.5, 2.0}, {-3.5, -3.0}, {4294967295.9, 4294967295.0}};
     for (u16 control : {u16{0x037f}, u16{0x077f}, u16{0x0b7f}}) {
         for (const auto& [value, truncated] : rows) {
             SCOPED_TRACE(std::to_string(value));

@@ -84,10 +84,12 @@ const entry_record child_entries[] = {
 
 char rt_parent_program_sha1[41] = "not computed";
 char rt_child_program_sha1[41] = "not computed";
-program_record rt_parent_program = {"RTMAIN.EXE", rt_parent_program_sha1, 0x43a564, 0x500000, parent_entries,
-                                    sizeof parent_entries / sizeof parent_entries[0]};
-program_record rt_child_program = {"RTCHILD.EXE", rt_child_program_sha1, 0x4126f0, 0x4f0000, child_entries,
-                                   sizeof child_entries / sizeof child_entries[0]};
+program_record rt_parent_program = {"RTMAIN.EXE",   rt_parent_program_sha1,
+                                    0x43a564,       0x500000,
+                                    parent_entries, sizeof parent_entries / sizeof parent_entries[0]};
+program_record rt_child_program = {"RTCHILD.EXE", rt_child_program_sha1,
+                                   0x4126f0,      0x4f0000,
+                                   child_entries, sizeof child_entries / sizeof child_entries[0]};
 
 std::vector<std::string> read_arguments(u32 argc, u32 argv) {
     std::vector<std::string> arguments;

@@ -33,8 +33,8 @@ constexpr u32 recording_handler_address = 0x401060;
 extern guest_registers recorded_by_handler;
 extern u32 handler_calls;
 extern u32 chained_handler_calls;
-extern u32 chaining_handler_target;           // where the chaining handler passes the interrupt on
-extern guest_registers chain_seen;  // the registers the chaining handler found (DS after rt_load_data_segment)
+extern u32 chaining_handler_target;  // where the chaining handler passes the interrupt on
+extern guest_registers chain_seen;   // the registers the chaining handler found (DS after rt_load_data_segment)
 extern std::string exit_hook_trace;
 
 // The argument strings of a main, argv[0] first.

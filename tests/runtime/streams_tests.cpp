@@ -50,7 +50,8 @@ TEST_F(streams_test, text_mode_writes_lf_as_cr_lf_and_reads_back_without_cr_up_t
     EXPECT_EQ(close(out), 0);
     EXPECT_EQ(saved("NOTES.TXT"), "one\r\ntwo\r\n");
 
-    write_file(folders.game + "/MIXED.TXT", std::string("a\r\nb\rc\r\n\x1A" "after"));
+    write_file(folders.game + "/MIXED.TXT", std::string("a\r\nb\rc\r\n\x1A"
+                                                        "after"));
     const u32 text = open("C:\\MIXED.TXT", "rt");
     EXPECT_EQ(read_all(text), "a\nbc\n");
     EXPECT_EQ(getc(text), -1);  // Ctrl-Z ends the data until a seek
@@ -60,7 +61,8 @@ TEST_F(streams_test, text_mode_writes_lf_as_cr_lf_and_reads_back_without_cr_up_t
     EXPECT_EQ(close(text), 0);
 
     const u32 binary = open("C:\\MIXED.TXT", "rb");
-    EXPECT_EQ(read_all(binary), std::string("a\r\nb\rc\r\n\x1A" "after"));
+    EXPECT_EQ(read_all(binary), std::string("a\r\nb\rc\r\n\x1A"
+                                            "after"));
     EXPECT_EQ(getc(binary), -1);
     close(binary);
 

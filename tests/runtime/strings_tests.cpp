@@ -33,15 +33,26 @@ int compare(recompiled_fn function, const std::string& a, const std::string& b, 
 
 TEST_F(strings_test, comparisons_order_as_the_host_library_orders) {
     const std::pair<const char*, const char*> pairs[] = {
-        {"", ""},       {"a", ""},      {"", "a"},       {"abc", "abd"}, {"abc", "abc"},     {"ab", "abc"},
-        {"KRANX", "kranx"}, {"ABC", "abd"}, {"a", "B"},  {"_", "A"},       {"Zuzi", "zUZI!"},
-        {"[", "a"},     {"DATA.PAK", "data.pak"},
+        {"", ""},
+        {"a", ""},
+        {"", "a"},
+        {"abc", "abd"},
+        {"abc", "abc"},
+        {"ab", "abc"},
+        {"KRANX", "kranx"},
+        {"ABC", "abd"},
+        {"a", "B"},
+        {"_", "A"},
+        {"Zuzi", "zUZI!"},
+        {"[", "a"},
+        {"DATA.PAK", "data.pak"},
     };
     for (const auto& [a, b] : pairs) {
         SCOPED_TRACE(std::string(a) + " / " + b);
         EXPECT_EQ(compare(rt_strcmp, a, b), sign(std::strcmp(a, b)));
         EXPECT_EQ(compare(rt_stricmp, a, b), sign(strcasecmp(a, b)));
-        for (u32 count : {0u, 1u, 2u, 3u, 4u, 100u}) EXPECT_EQ(compare(rt_strncmp, a, b, count), sign(std::strncmp(a, b, count)));
+        for (u32 count : {0u, 1u, 2u, 3u, 4u, 100u})
+            EXPECT_EQ(compare(rt_strncmp, a, b, count), sign(std::strncmp(a, b, count)));
     }
     // Bytes above 7Fh compare unsigned and have no case (the Windows host's
     // strcasecmp takes them as signed).
@@ -67,9 +78,15 @@ TEST_F(strings_test, strstr_finds_the_first_occurrence) {
         const char* sought;
         int offset;  // -1: not found
     };
-    const row rows[] = {{"hello world", "world", 6}, {"abc", "", 0},     {"abc", "abcd", -1}, {"aab", "ab", 1},
-                        {"", "", 0},                 {"", "a", -1},      {"ipx=1 com=2", "com=", 6},
-                        {"abab", "bab", 1},          {"xyz", "z", 2}};
+    const row rows[] = {{"hello world", "world", 6},
+                        {"abc", "", 0},
+                        {"abc", "abcd", -1},
+                        {"aab", "ab", 1},
+                        {"", "", 0},
+                        {"", "a", -1},
+                        {"ipx=1 com=2", "com=", 6},
+                        {"abab", "bab", 1},
+                        {"xyz", "z", 2}};
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.text) + " / " + r.sought);
         write_guest_string(first_text, r.text);

@@ -49,7 +49,7 @@ temp_folders::temp_folders() {
     static unsigned serial = 0;
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
     const fs::path base = fs::temp_directory_path() / ("kranx-dos-" + std::to_string(random()) + "-" +
-                                                        std::to_string(now) + "-" + std::to_string(++serial));
+                                                       std::to_string(now) + "-" + std::to_string(++serial));
     root = to_utf8(base);
     game = root + "/Spiel-Ordner-\xC3\xA9";
     save = root + "/Sicherung-\xC3\xBC";

@@ -46,4 +46,3 @@ void end_program_run();
 // Little-endian values appended to a byte string.
 void put16(std::vector<u8>& out, u32 v);
 void put32(std::vector<u8>& out, u32 v);
-

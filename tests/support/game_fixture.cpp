@@ -19,14 +19,14 @@ u32 register_marker(guest_register_name r) {
 
 u32& register_of(guest_register_name r) {
     switch (r) {
-    case reg_eax: return regs.eax;
-    case reg_ebx: return regs.ebx;
-    case reg_ecx: return regs.ecx;
-    case reg_edx: return regs.edx;
-    case reg_esi: return regs.esi;
-    case reg_edi: return regs.edi;
-    case reg_ebp: return regs.ebp;
-    case reg_esp: break;
+        case reg_eax: return regs.eax;
+        case reg_ebx: return regs.ebx;
+        case reg_ecx: return regs.ecx;
+        case reg_edx: return regs.edx;
+        case reg_esi: return regs.esi;
+        case reg_edi: return regs.edi;
+        case reg_ebp: return regs.ebp;
+        case reg_esp: break;
     }
     return regs.esp;
 }
@@ -69,8 +69,8 @@ void game_fixture::TearDown() {
     function();
     if (regs.esp != esp + stack_argument_bytes)
         return ::testing::AssertionFailure()
-               << "ESP came back as " << std::hex << regs.esp << ", expected " << esp + stack_argument_bytes
-               << " (" << std::dec << stack_argument_bytes << " argument bytes removed)";
+               << "ESP came back as " << std::hex << regs.esp << ", expected " << esp + stack_argument_bytes << " ("
+               << std::dec << stack_argument_bytes << " argument bytes removed)";
     return ::testing::AssertionSuccess();
 }
 

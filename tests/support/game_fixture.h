@@ -101,7 +101,6 @@ private:
 
 // ---- guest memory ----------------------------------------------------------
 
-
 // A copy of guest memory [first, end) taken when constructed; writes_outside
 // lists, as text, every byte range changed since then that lies outside the
 // expected ranges ("" when none).

@@ -48,7 +48,8 @@ u32 directory_sectors(const std::vector<iso_folder>& folders, const std::vector<
 // Writes the records of one directory from sector `extent` on.
 class directory_writer {
 public:
-    directory_writer(std::vector<u8>& image, u32 extent) : image(image), at(static_cast<std::size_t>(extent) * sector) {}
+    directory_writer(std::vector<u8>& image, u32 extent)
+        : image(image), at(static_cast<std::size_t>(extent) * sector) {}
     void place(const std::string& name, u32 record_extent, u32 length, bool folder) {
         if (used + record_length(name) > sector) {
             at += sector - used;

@@ -36,7 +36,8 @@ void convert_to_raw(const std::string& iso, const std::string& raw) {
         out.push_back(bcd(address / 75 % 60));
         out.push_back(bcd(address % 75));
         out.push_back(1);
-        out.insert(out.end(), in.begin() + static_cast<long>(s * 2048), in.begin() + static_cast<long>(s * 2048 + 2048));
+        out.insert(out.end(), in.begin() + static_cast<long>(s * 2048),
+                   in.begin() + static_cast<long>(s * 2048 + 2048));
         out.insert(out.end(), 288, 0);
     }
     save_bytes(raw, out);

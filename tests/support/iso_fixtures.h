@@ -8,7 +8,6 @@
 #include "host/core/types.h"
 #include "tests/support/shell_commands.h"
 
-
 // genisoimage with deep directories kept in place (-D) and extra options; fails the test on error.
 void make_iso_genisoimage(const std::string& tree, const std::string& image, const std::string& options = "");
 // xorriso with the given -compliance rules.

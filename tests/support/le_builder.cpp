@@ -135,7 +135,8 @@ std::vector<u8> le_builder::build(le_layout* layout_out) const {
     const bool last_has_data = !pages.empty() && pages.back()->has_data;
     u32 last_bytes = last_page_bytes;
     if (last_bytes == 0) {
-        last_bytes = last_has_data && !pages.back()->data.empty() ? static_cast<u32>(pages.back()->data.size()) : page_size;
+        last_bytes =
+            last_has_data && !pages.back()->data.empty() ? static_cast<u32>(pages.back()->data.size()) : page_size;
     }
 
     layout.header = header_offset;
@@ -157,11 +158,11 @@ std::vector<u8> le_builder::build(le_layout* layout_out) const {
     // MZ stub.
     file[0] = 'M';
     file[1] = 'Z';
-    put_u16(file, 0x02, static_cast<u32>(header_offset % 512));  // bytes on the stub's last 512-byte page
+    put_u16(file, 0x02, static_cast<u32>(header_offset % 512));          // bytes on the stub's last 512-byte page
     put_u16(file, 0x04, static_cast<u32>((header_offset + 511) / 512));  // 512-byte pages of the stub
-    put_u16(file, 0x08, 4);                                                 // header paragraphs
-    put_u16(file, 0x18, 0x40);                                              // relocation table offset
-    put_u32(file, 0x3C, static_cast<u32>(header_offset));                   // new header
+    put_u16(file, 0x08, 4);                                              // header paragraphs
+    put_u16(file, 0x18, 0x40);                                           // relocation table offset
+    put_u32(file, 0x3C, static_cast<u32>(header_offset));                // new header
 
     // LE header.
     const u64 h = layout.header;
@@ -212,7 +213,8 @@ std::vector<u8> le_builder::build(le_layout* layout_out) const {
         file[entry + 1] = static_cast<u8>(number >> 8);
         file[entry + 2] = static_cast<u8>(number);
         file[entry + 3] = 0;  // flags: a legal page
-        put_u32(file, layout.fixup_page_table + j * 4, relative(layout.page_records[j]) - relative(layout.fixup_records));
+        put_u32(file, layout.fixup_page_table + j * 4,
+                relative(layout.page_records[j]) - relative(layout.fixup_records));
         std::copy(page.fixup_records.begin(), page.fixup_records.end(), file.begin() + layout.page_records[j]);
     }
     put_u32(file, layout.fixup_page_table + pages.size() * 4, static_cast<u32>(records_size));

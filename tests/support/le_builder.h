@@ -81,7 +81,7 @@ struct le_fixup {
     u8 target_flags = 0;
     std::vector<i16> sources = {};  // the source offset (first one), or the whole list (at most 255)
     u32 object = 1;                 // target object, counted from 1 (written as u8, or u16 with le_target_object16)
-    u32 target_offset = 0;     // written for source types 5 and 7 only
+    u32 target_offset = 0;          // written for source types 5 and 7 only
 };
 
 // Bytes of a fixup record: source type, target flags, source offset (i16) or

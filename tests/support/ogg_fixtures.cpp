@@ -34,4 +34,3 @@ std::vector<i16> sox_decode(const std::string& path) {
         frames[i] = static_cast<i16>(static_cast<u8>(raw[2 * i]) | static_cast<u8>(raw[2 * i + 1]) << 8);
     return frames;
 }
-

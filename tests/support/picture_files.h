@@ -10,7 +10,6 @@
 // PNG. Returns false when the file cannot be written.
 bool write_png(const std::string& path, const u32* pixels, i32 width, i32 height);
 
-
 // The number of differing pixels between two pictures as `compare -metric AE`
 // counts them; -1 when compare fails (missing file, different sizes).
 long count_differing_pixels(const std::string& picture_a, const std::string& picture_b);

@@ -42,7 +42,6 @@ void transfer_items(u32 dos_function) {
     });
 }
 
-
 }  // namespace
 
 std::optional<u32> run_until_exit(recompiled_fn function, u32 stack_argument_bytes) {
@@ -55,9 +54,8 @@ std::optional<u32> run_until_exit(recompiled_fn function, u32 stack_argument_byt
 }
 
 message_doubles::message_doubles()
-    : printf(rt_printf), exit(rt_exit, 0, [](const recorded_call& call) {
-          throw guest_program_exit{call.registers.eax};
-      }) {}
+    : printf(rt_printf),
+      exit(rt_exit, 0, [](const recorded_call& call) { throw guest_program_exit{call.registers.eax}; }) {}
 
 interrupt_doubles::interrupt_doubles()
     : load_data_segment(rt_load_data_segment, 0, [](const recorded_call&) { load_seg(seg_ds, flat_data_selector); }),
@@ -160,7 +158,8 @@ stream_doubles::stream_doubles()
       fwrite(rt_fwrite, 0, [](const recorded_call&) { transfer_items(0x4000); }),
       fclose(rt_fclose, 0,
              [](const recorded_call&) {
-                 keeping_registers([] { return dos_call(0x3E00, regs.eax, 0, 0, 0xFFFFFFFFu) == 0xFFFFFFFFu ? 0xFFFFFFFFu : 0; });
+                 keeping_registers(
+                     [] { return dos_call(0x3E00, regs.eax, 0, 0, 0xFFFFFFFFu) == 0xFFFFFFFFu ? 0xFFFFFFFFu : 0; });
              }),
       stricmp(rt_stricmp, 0, [](const recorded_call&) {
           keeping_registers([] {

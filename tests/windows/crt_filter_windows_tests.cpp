@@ -114,10 +114,10 @@ TEST(crt_paint_windows, falls_back_with_the_frame_still_held) {
     memory_canvas canvas(8, 8);
     ASSERT_NE(canvas.bits, nullptr);
     const RECT cases[] = {
-        {0, 0, 0, 60},                  // no width
-        {10, 10, 140, 10},              // no height
-        {0, 0, 130, 49},                // less than twice the frame's height
-        {0, 0, 1 << 30, 1 << 30},       // an output picture that cannot be allocated
+        {0, 0, 0, 60},             // no width
+        {10, 10, 140, 10},         // no height
+        {0, 0, 130, 49},           // less than twice the frame's height
+        {0, 0, 1 << 30, 1 << 30},  // an output picture that cannot be allocated
     };
     for (const RECT& picture : cases) {
         frame_lock_shared();

@@ -7,9 +7,9 @@
 #include "host/core/types.h"
 
 struct compositor_layer {
-    u32 row;  // guest address of column 0 of the first row
+    u32 row;     // guest address of column 0 of the first row
     u32 stride;  // bytes from row to row
-    u32 x;  // start column
+    u32 x;       // start column
 };
 
 struct compositor_call {
@@ -26,8 +26,8 @@ struct compositor_call {
 struct compositor_slots {
     std::array<u32, 13> values;
 };
-compositor_slots call_unscaled_compositor(const compositor_call &call);
-compositor_slots call_scaled_compositor(const compositor_call &call);
+compositor_slots call_unscaled_compositor(const compositor_call& call);
+compositor_slots call_scaled_compositor(const compositor_call& call);
 
 inline u8 reference_merge(u8 front, u8 middle, u8 back) {
     if (front < 0x80) return front;

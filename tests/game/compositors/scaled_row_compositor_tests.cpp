@@ -70,7 +70,7 @@ TEST_F(scaled_row_compositor_test, patches_the_column_of_every_pixel) {
         {960, 7, 0x4000000, {7, 7, 7, 7}, 7},
         {960, 7, 0x4008000, {7, 7, 8, 8, 9}, 166},
     };
-    for (const column_case &c : cases) {
+    for (const column_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "stride " << c.stride << " start " << c.start << " step " << std::hex
                                         << c.step);
         const compositor_slots slots = call_scaled_compositor(
@@ -104,7 +104,7 @@ TEST_F(scaled_row_compositor_test, every_pixel_of_every_row_is_the_reference_mer
         {0x8000, {132, 324, 960}, {5, 100, 0}, 320, 4},
         {0x10000, {960, 132, 324}, {638, 0, 318}, 320, 3},
     };
-    for (const row_case &c : cases) {
+    for (const row_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "step " << std::hex << c.step);
         const u32 addresses[3] = {layer1, layer2, layer3};
         for (u32 n = 0; n < 3; ++n) fill_layer(n, addresses[n], c.strides[n], 2 * c.rows + 2);
@@ -162,7 +162,7 @@ TEST_F(scaled_row_compositor_test, a_row_count_of_zero_or_less_writes_fields_but
         EXPECT_EQ(field_column(1, 319), 3);
         EXPECT_EQ(slots.values[8], static_cast<u32>(rows));
         EXPECT_EQ(slots.values[10], 328u);  // pixel 320's columns
-        EXPECT_EQ(slots.values[11], 4u);  // 324 wraps to 4
+        EXPECT_EQ(slots.values[11], 4u);    // 324 wraps to 4
         EXPECT_EQ(slots.values[12], 64u);
     }
 }
@@ -174,7 +174,7 @@ TEST_F(scaled_row_compositor_test, counts_the_budget_down_at_every_back_edge) {
         u32 step;
         i32 rows, count_downs;
     };
-    for (const budget_case &c : {budget_case{0x30000, 2, 159 + 6 + 1},
+    for (const budget_case& c : {budget_case{0x30000, 2, 159 + 6 + 1},
                                  {0x10000, 5, 159 + 5 + 4},
                                  {0x8000, 4, 159 + 2 + 3},
                                  {0x10000, 0, 159}}) {

@@ -53,7 +53,7 @@ TEST_F(unscaled_row_compositor_test, patches_the_wrapped_columns_of_every_step) 
         {132, 0, {{0, 0}, {31, 124}, {32, 128}, {33, 4}}},
         {960, 638, {{0, 638}, {79, 954}}},
     };
-    for (const column_case &c : cases) {
+    for (const column_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "stride " << c.stride << " start " << c.start);
         call_unscaled_compositor(
             {{{{layer1, c.stride, c.start}, {layer2, c.stride, c.start}, {layer3, c.stride, c.start}}},

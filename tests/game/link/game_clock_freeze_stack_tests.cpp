@@ -58,7 +58,8 @@ TEST_F(freeze_test, a_ninth_freeze_and_a_resume_at_depth_0_end_the_game_with_sta
         EXPECT_EQ(fresh.printf.calls()[0].arguments[0], c.message);
         EXPECT_EQ(depth(), c.depth);
         EXPECT_EQ(clock(), 1234u);
-        EXPECT_EQ(snapshot.writes_outside({{program_.initial_esp - 64, 64}}), "") << "stack, depth and clock as they were";
+        EXPECT_EQ(snapshot.writes_outside({{program_.initial_esp - 64, 64}}), "")
+            << "stack, depth and clock as they were";
         regs.esp = program_.initial_esp;
     }
 }

@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(call_guest(name_entry));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
-    void type(const std::string &text) {
+    void type(const std::string& text) {
         for (char c : text) key(static_cast<u8>(c));
     }
     u32 cursor() { return mem_read32(turn_state_block::name_cursor); }
@@ -112,7 +112,7 @@ TEST_F(name_entry_test, special_names_choose_scenery_sets_and_rule_out_12_to_15)
         {13, 0, 11, 0, 0, 1}, {13, 1, -1, 0, 1, 0},  // an ordinary name under the
                                                      // rule
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const u32 setups = setup->count(), checks = level->count();
         mem_write32(game_options_block::special_name_word, 0);
         mem_write32(game_options_block::new_landscape_request, 0);

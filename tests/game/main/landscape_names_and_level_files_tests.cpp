@@ -20,7 +20,7 @@ using level_file_test = game_fixture;
 // script is out), EDX := EAX - lo.
 struct scripted_random {
     explicit scripted_random(std::vector<u32> values)
-        : values(std::move(values)), slot(random_range, 0, [this](const recorded_call &call) {
+        : values(std::move(values)), slot(random_range, 0, [this](const recorded_call& call) {
               const u32 v = next < this->values.size() ? this->values[next] : call.registers.eax;
               ++next;
               regs.edx = v - call.registers.eax;
@@ -54,8 +54,8 @@ TEST_F(level_file_test, check_level_file_builds_the_name_and_tests_it_only_witho
     struct {
         u32 link, exists, flag_before, flag_after, tests;
     } cases[] = {{0, 1, 0, 1, 1}, {0, 0, 0, 0, 1}, {1, 1, 0, 0, 0}, {0, 0, 1, 1, 1}};
-    for (const auto &c : cases) {
-        recording_double exists(data_file_exists, 0, [&](const recorded_call &call) {
+    for (const auto& c : cases) {
+        recording_double exists(data_file_exists, 0, [&](const recorded_call& call) {
             EXPECT_EQ(read_guest_string(call.registers.eax), "LEVELS\\HILL.PCX");
             regs.eax = c.exists;
         });
@@ -75,7 +75,7 @@ TEST_F(level_file_test, demo_mode_picks_a_directory_entry_one_time_in_four) {
     write_guest_bytes(directory_names::at(0), "ABCDEFGH", 8);
     write_guest_bytes(directory_names::at(1), "HILL    ", 8);
     recording_double scan(scan_directory, 0,
-                          [](const recorded_call &) { mem_write32(directory_names::directory_count, 2); });
+                          [](const recorded_call&) { mem_write32(directory_names::directory_count, 2); });
     struct {
         u32 demo, link;
         std::vector<u32> draws;
@@ -89,7 +89,7 @@ TEST_F(level_file_test, demo_mode_picks_a_directory_entry_one_time_in_four) {
         {1, 0, {0, 0}, 2, 0, "LEVELS\\ABCDEFGH.PCX"},  // scanned once; 8
                                                        // characters copied whole
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         scripted_random random(c.draws);
         const u32 scans = scan.count();
         mem_write32(demo_mode::flag, c.demo);

@@ -25,7 +25,7 @@ namespace {
 
 using namespace krnx;
 
-u32 name_hash(const std::string &name) {
+u32 name_hash(const std::string& name) {
     u32 h = 0;
     for (unsigned char c : name) h = ((h << 3) | (h >> 29)) ^ c;
     return h;
@@ -38,11 +38,11 @@ class preview_test : public game_fixture {
 protected:
     void SetUp() override {
         game_fixture::SetUp();
-        for (recompiled_fn *slot :
+        for (recompiled_fn* slot :
              {&draw_text_line, &show_message_at_once, &reset_round_tables, &cd_get_volume, &fade_cd_volume, &cd_halt,
               &draw_frame, &start_crossfade, &post_message, &data_file_exists})
             quiet.push_back(std::make_unique<recording_double>(*slot));
-        setup = std::make_unique<recording_double>(setup_round, 0, [this](const recorded_call &) {
+        setup = std::make_unique<recording_double>(setup_round, 0, [this](const recorded_call&) {
             mem_write32(round_globals_block::placement_failed, placement_fails ? 1 : 0);
         });
         music = std::make_unique<recording_double>(play_music);
@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(call_guest(name_entry));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
-    void type(const std::string &keys) {
+    void type(const std::string& keys) {
         for (char c : keys) {
             regs.eax = static_cast<u8>(c);
             ASSERT_TRUE(call_guest(put_key));
@@ -118,7 +118,7 @@ TEST_F(preview_test, the_countdown_runs_549_ticks_then_starts_the_round_with_its
                  {0, 0, 7, 549, 18},
                  {1, 0, static_cast<u32>(-1), 99, 16},
                  {1, 1, static_cast<u32>(-1), 99, 17}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         mem_write32(demo_mode::flag, c.demo);
         mem_write32(game_options_block::long_round_flag, c.long_round);
         mem_write32(game_options_block::picture_number, c.picture);
@@ -167,7 +167,7 @@ TEST_F(preview_test, retries_make_128_attempts_the_last_64_with_rotated_digits) 
     placement_fails = true;
     std::vector<std::string> names;
     setup.reset();
-    setup = std::make_unique<recording_double>(setup_round, 0, [&](const recorded_call &) {
+    setup = std::make_unique<recording_double>(setup_round, 0, [&](const recorded_call&) {
         names.push_back(read_guest_string(landscape_name::first, 3));
         mem_write32(round_globals_block::placement_failed, 1);
     });
@@ -178,8 +178,8 @@ TEST_F(preview_test, retries_make_128_attempts_the_last_64_with_rotated_digits) 
     EXPECT_EQ(mem_read32(round_globals_block::setup_attempts), 128u);
     EXPECT_EQ(mem_read32(round_globals_block::placement_failed), 1u);
     for (std::size_t n = 64; n < 128; ++n) {
-        const std::string &before = names[n - 1];
-        const std::string &now = names[n];
+        const std::string& before = names[n - 1];
+        const std::string& now = names[n];
         EXPECT_EQ(now[0], '0' + (before[0] - '0' + 3) % 10);
         EXPECT_EQ(now[1], '0' + (before[1] - '0' + 7) % 10);
         EXPECT_EQ(now[2], '0' + (before[2] - '0' + 3) % 10);
@@ -189,7 +189,7 @@ TEST_F(preview_test, retries_make_128_attempts_the_last_64_with_rotated_digits) 
 TEST_F(preview_test, a_ruled_out_scenery_set_is_dropped_instead_of_failing_128_set_ups) {
     // The generator as it behaves with the scenery rule on: sets 10-13 never.
     setup.reset();
-    setup = std::make_unique<recording_double>(setup_round, 0, [](const recorded_call &) {
+    setup = std::make_unique<recording_double>(setup_round, 0, [](const recorded_call&) {
         const i32 wanted = static_cast<i32>(mem_read32(round_globals_block::special_landscape));
         mem_write32(round_globals_block::placement_failed, wanted > 9 ? 1 : 0);
     });
@@ -214,7 +214,7 @@ TEST_F(preview_test, quips_are_centred_and_a_long_one_is_cut_to_the_line) {
         u32 column;
         u32 copied;
     } cases[] = {{"SEVEN!!", 16, 7}, {std::string(40, 'Q'), 0, 40}, {"ODD", 18, 3}, {std::string(45, 'L'), 0, 40}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         for (u32 n = 0; n < 46; ++n) mem_write32(quip_table::first + 4 * n, 0x470000);
         write_guest_string(0x470000, c.text);
         write_guest_string(text_line_table::quip_line, std::string(40, '#'));
@@ -226,7 +226,7 @@ TEST_F(preview_test, quips_are_centred_and_a_long_one_is_cut_to_the_line) {
         EXPECT_EQ(line,
                   std::string(c.column, ' ') + c.text.substr(0, c.copied) + std::string(40 - c.column - c.copied, ' '));
         EXPECT_EQ(snapshot.writes_outside({{text_line_table::quip_line, 40}, {0x6288d0, 4}, {regs.esp - 64, 64}}), "");
-        const auto &posted = quiet[8]->calls().back();
+        const auto& posted = quiet[8]->calls().back();
         EXPECT_EQ(posted.registers.eax, text_line_table::quip_line);
         EXPECT_EQ(posted.registers.edx, 0u);
         EXPECT_EQ(posted.registers.ebx, 200u);

@@ -25,7 +25,7 @@ TEST_F(meter_zoom_test, shown_power_and_wind_step_toward_their_values_without_ov
         {16, 17, 16, 0, 0, 0},
         {16, 30, 28, 7, 7, 7},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         mem_write32(turn_state_block::shot_power, static_cast<u32>(c.power));
         mem_write32(turn_state_block::shown_power, static_cast<u32>(c.shown));
         mem_write32(turn_state_block::wind, static_cast<u32>(c.wind));
@@ -79,7 +79,7 @@ TEST_F(meter_zoom_test, alt_the_menu_the_preview_and_a_zoom_between_scales_start
         {0x10000, 0, 0, 1, 0, 0, 0x10000, 0}, {0x10000, 0, 0, 0, 5, 0, 0x10000, 0},
         {0x20000, 0, 0, 0, 0, 1, 0x20000, 0}, {0x20000, 0, 0, 0, 0, 0, 0x20000 - 1536, 2},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         mem_write32(turn_state_block::zoom, c.zoom);
         mem_write32(turn_state_block::zoom_transition, c.transition);
         mem_write8(key_state_snapshot::at(key_state_snapshot::alt), c.alt);
@@ -105,7 +105,7 @@ TEST_F(meter_zoom_test, the_replay_marker_shows_in_5_of_8_frames_and_stands_with
         shown += copy.count() > before ? '#' : '.';
     }
     EXPECT_EQ(shown, "#####...#####...");
-    const auto &call = copy.calls()[0];
+    const auto& call = copy.calls()[0];
     EXPECT_EQ(call.registers.eax, 0x4f1db0u + 320 * 46 + 240);
     EXPECT_EQ(call.registers.edx, 0x54b2f0u + 320 * 12 + 8);
     EXPECT_EQ(call.registers.ebx, 16u);

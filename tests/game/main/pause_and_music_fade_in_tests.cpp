@@ -29,12 +29,11 @@ class pause_test : public game_fixture {
 protected:
     void SetUp() override {
         game_fixture::SetUp();
-        for (recompiled_fn *slot : {&start_turn_marker, &cd_pause, &cd_resume})
+        for (recompiled_fn* slot : {&start_turn_marker, &cd_pause, &cd_resume})
             quiet.push_back(std::make_unique<recording_double>(*slot));
         message = std::make_unique<recording_double>(show_message);
         volume_set = std::make_unique<recording_double>(cd_set_volume);
-        volume_get =
-            std::make_unique<recording_double>(cd_get_volume, 0, [](const recorded_call &) { regs.eax = 200; });
+        volume_get = std::make_unique<recording_double>(cd_get_volume, 0, [](const recorded_call&) { regs.eax = 200; });
         fade = std::make_unique<recording_double>(fade_cd_volume);
         mem_write32(turn_state_block::round_timer_run_flag, 1);
         mem_write32(settings_image::music_volume, 10);
@@ -121,7 +120,7 @@ TEST_F(pause_test, the_start_up_fade_in_climbs_to_target_minus_1) {
         u32 setting, count;
         std::vector<u32> volumes;
     } cases[] = {{10, 3, {253, 254}}, {3, 80, {}}, {3, 76, {1, 2}}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         mem_write32(settings_image::music_volume, c.setting);
         mem_write32(round_globals_block::music_fade_in_count, c.count);
         const u32 before = volume_set->count();
@@ -155,7 +154,7 @@ TEST_F(pause_test, the_banner_blinks_over_64_frames_while_the_round_runs) {
         shown += sprite.calls().back().registers.eax == 0x4f1db0u + 15632 ? 'a' : 'b';
     }
     EXPECT_EQ(shown, std::string(31, 'a') + std::string(32, 'b') + "a");
-    const auto &call = sprite.calls()[0];
+    const auto& call = sprite.calls()[0];
     EXPECT_EQ(call.registers.edx, 0x54b2f0u);
     EXPECT_EQ(call.registers.ebx, 136u);
     EXPECT_EQ(call.registers.ecx, 100u);
@@ -169,7 +168,7 @@ TEST_F(pause_test, the_banner_blinks_over_64_frames_while_the_round_runs) {
 }
 
 TEST_F(pause_test, busy_wait_returns_its_passes) {
-    for (const auto &[passes, result] : {std::pair<u32, u32>{5, 5}, {0, 0}, {static_cast<u32>(-3), 0}}) {
+    for (const auto& [passes, result] : {std::pair<u32, u32>{5, 5}, {0, 0}, {static_cast<u32>(-3), 0}}) {
         regs.eax = passes;
         ASSERT_TRUE(call_guest(busy_wait));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));

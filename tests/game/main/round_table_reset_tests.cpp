@@ -25,8 +25,8 @@ constexpr u32 poison32 = 0xA5A5A5A5;
 struct reset_calls {
     std::vector<std::string> order;
     std::vector<std::unique_ptr<recording_double>> doubles;
-    void watch(recompiled_fn &slot, const std::string &name) {
-        doubles.push_back(std::make_unique<recording_double>(slot, 0, [this, name](const recorded_call &call) {
+    void watch(recompiled_fn& slot, const std::string& name) {
+        doubles.push_back(std::make_unique<recording_double>(slot, 0, [this, name](const recorded_call& call) {
             order.push_back(name);
             EXPECT_EQ(call.return_address, reset_round_tables_address);
         }));
@@ -46,7 +46,7 @@ TEST_F(round_table_reset_test, writes_exactly_its_tables_and_draws_once_after_th
     // The real random stream, watched: one draw of 2..5.
     std::vector<std::pair<u32, u32>> draws;
     recompiled_fn real_random = random_range;
-    recording_double random(random_range, 0, [&](const recorded_call &call) {
+    recording_double random(random_range, 0, [&](const recorded_call& call) {
         calls.order.push_back("random_range");
         draws.emplace_back(call.registers.eax, call.registers.edx);
         regs.esp -= 4;  // the double removes the return address; the real one does too
@@ -94,7 +94,7 @@ TEST_F(round_table_reset_test, writes_exactly_its_tables_and_draws_once_after_th
                                          {round_tables::particle_group_flags, 32},
                                          {round_tables::effect_group_flags, 32},
                                          {round_tables::particle_group_colours, 128}};
-    for (const auto &[address, value] : words) {
+    for (const auto& [address, value] : words) {
         EXPECT_EQ(mem_read32(address), value) << std::hex << address;
         expected.push_back({address, 4});
     }
@@ -108,7 +108,7 @@ TEST_F(round_table_reset_test, writes_exactly_its_tables_and_draws_once_after_th
             EXPECT_EQ(mem_read32(round_tables::particle_group_colours + 16 * g + 4 * c), 65 + c);
     }
     // Records: the first word cleared, the rest kept.
-    for (const round_tables::record_table &table :
+    for (const round_tables::record_table& table :
          {round_tables::fragment_records, round_tables::steered_projectile_records,
           round_tables::bouncing_projectile_record, round_tables::chunk_records, round_tables::crate_records,
           round_tables::effect_records, round_tables::walker_record}) {

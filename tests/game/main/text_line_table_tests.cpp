@@ -25,7 +25,7 @@ TEST_F(text_line_test, refresh_restores_all_25_lines_then_writes_22_counts_in_or
     }
     mem_write32(turn_state_block::current_tool, 7);
     std::vector<std::pair<u32, u32>> writes;  // line, tool
-    recording_double count(write_tool_count, 0, [&](const recorded_call &call) {
+    recording_double count(write_tool_count, 0, [&](const recorded_call& call) {
         writes.emplace_back(call.registers.eax, mem_read32(turn_state_block::current_tool));
         if (writes.size() == 1)  // every line restored before the first count
             for (u32 k = 0; k < 25; ++k)

@@ -24,7 +24,7 @@ void write_settings() {
 
 i32 stock(u32 team, u32 tool) { return static_cast<i32>(mem_read32(tool_stock_table::at(team, tool))); }
 
-void run(recompiled_fn &fn, std::initializer_list<guest_register_name> kept) {
+void run(recompiled_fn& fn, std::initializer_list<guest_register_name> kept) {
     guest_memory_snapshot snapshot(0x400000,
                                    0x700000);  // the game's image and data
     ASSERT_TRUE(call_guest(fn));

@@ -35,7 +35,7 @@ TEST_F(camera_test, the_view_origin_follows_camera_shake_and_zoom) {
         {0x30000, 1280, 928, 0, 0, 160, 62, 0x20000},
         {0x10000, 400, 400, 1024, -1536, 102, 97, 0x10000},
     };
-    for (const origin_case &c : cases) {
+    for (const origin_case& c : cases) {
         write(turn::zoom, c.zoom);
         write(turn::camera_x, c.camera_x);
         write(turn::camera_y, c.camera_y);
@@ -53,7 +53,7 @@ TEST_F(camera_test, the_camera_follows_its_target_by_mode) {
     struct follow_case {
         i32 mode, target_offset, moved;
     };
-    for (const follow_case &c :
+    for (const follow_case& c :
          {follow_case{2, 70, 1}, {2, -70, -2}, {0, 7, 0}, {0, -7, -1}, {1, 40, 10}, {3, 64, 4}}) {
         write(turn::camera_follow_mode, c.mode);
         write(turn::target_choice_flag, 1);  // no mouse push
@@ -96,7 +96,7 @@ TEST_F(camera_test, the_shake_decays_every_eighth_step) {
     struct decay_case {
         i32 amplitude, after_cycle;
     };
-    for (const decay_case &c : {decay_case{204, 0}, {205, 128}, {4096, 2560}}) {
+    for (const decay_case& c : {decay_case{204, 0}, {205, 128}, {4096, 2560}}) {
         write(turn::shake_amplitude, c.amplitude);
         write(turn::shake_angle, 0);
         for (int step = 0; step < 8; ++step) {

@@ -41,13 +41,13 @@ struct compositor_call_record {
 };
 class compositor_recording {
 public:
-    explicit compositor_recording(recompiled_fn &slot)
-        : double_(slot, 0, [this](const recorded_call &call) {
+    explicit compositor_recording(recompiled_fn& slot)
+        : double_(slot, 0, [this](const recorded_call& call) {
               compositor_call_record record{call.return_address, {}};
               for (u32 i = 0; i < 13; ++i) record.arguments[i] = mem_read32(call.registers.esp + 4 + 4 * i);
               calls_.push_back(record);
           }) {}
-    const std::vector<compositor_call_record> &calls() const { return calls_; }
+    const std::vector<compositor_call_record>& calls() const { return calls_; }
     u32 count() const { return static_cast<u32>(calls_.size()); }
 
 private:
@@ -56,9 +56,9 @@ private:
 };
 
 // The bands a recording of compositor calls drew: first view row and row count.
-std::vector<band> bands_of(const compositor_recording &compositor) {
+std::vector<band> bands_of(const compositor_recording& compositor) {
     std::vector<band> bands;
-    for (const compositor_call_record &call : compositor.calls())
+    for (const compositor_call_record& call : compositor.calls())
         bands.push_back({(call.arguments[3] - work_buffer::first) / 320, static_cast<i32>(call.arguments[8])});
     return bands;
 }
@@ -93,7 +93,7 @@ TEST_F(playfield_drawing_test, the_1_1_bands_follow_view_and_clock) {
     const u32 columns[] = {87, 115, 15, 44, 72, 100};
     const std::vector<band> bands = bands_of(compositor);
     for (u32 n = 0; n < 7; ++n) {
-        const compositor_call_record &call = compositor.calls()[n];
+        const compositor_call_record& call = compositor.calls()[n];
         EXPECT_EQ(bands[n].view_row, expected_bands[n].view_row) << n;
         EXPECT_EQ(bands[n].rows, expected_bands[n].rows) << n;
         EXPECT_EQ(call.return_address, returns[n]) << n;
@@ -102,7 +102,7 @@ TEST_F(playfield_drawing_test, the_1_1_bands_follow_view_and_clock) {
         EXPECT_EQ(call.arguments[front], frames[n - 1]) << n;
         EXPECT_EQ(call.arguments[9 + front], columns[n - 1]) << n;
     }
-    const compositor_call_record &last = compositor.calls()[6];  // landscape rows 392.. from the column of band 3
+    const compositor_call_record& last = compositor.calls()[6];  // landscape rows 392.. from the column of band 3
     EXPECT_EQ(last.arguments[2], landscape_map::first + 960 * 392);
     EXPECT_EQ(last.arguments[11], 44u);
     EXPECT_EQ(compositor.calls()[0].arguments[1],
@@ -145,7 +145,7 @@ TEST_F(playfield_drawing_test, scaled_bands_follow_the_zoom) {
          {{0, 122}, {122, 15}, {137, 5}, {142, 5}, {147, 5}, {152, 5}, {157, 5}, {162, 5}, {167, 1}},
          {71, 81, 90, 100, 109, 118, 0}},
     };
-    for (const zoom_case &c : cases) {
+    for (const zoom_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << std::hex << c.zoom);
         compositor_recording compositor(composite_playfield_rows_scaled);
         view(c.vx, c.vy, c.zoom, c.clock);
@@ -160,7 +160,7 @@ TEST_F(playfield_drawing_test, scaled_bands_follow_the_zoom) {
         }
         const u32 first_water = static_cast<u32>(bands.size() - c.water_columns.size());
         for (u32 k = 0; k < c.water_columns.size(); ++k) {
-            const compositor_call_record &call = compositor.calls()[first_water + k];
+            const compositor_call_record& call = compositor.calls()[first_water + k];
             EXPECT_EQ(call.arguments[k <= 2 ? 11 : 10], c.water_columns[k]) << "band " << k;
         }
     }
@@ -170,12 +170,12 @@ TEST_F(playfield_drawing_test, the_cut_top_band_freezes_the_near_backdrop) {
     compositor_recording compositor(composite_playfield_rows_scaled);
     view(0, 0, 0x20000, 0);
     ASSERT_TRUE(call_guest(draw_playfield));
-    const compositor_call_record &lower = compositor.calls()[1];
+    const compositor_call_record& lower = compositor.calls()[1];
     EXPECT_EQ(lower.return_address, 0x407523u);
     EXPECT_EQ(lower.arguments[0], landscape_map::first + 960 * 200);
     EXPECT_EQ(lower.arguments[1],
               scenery::near_backdrop + 324 * 200);  // top row 0 in this fixture
-    EXPECT_EQ(lower.arguments[5], 0u);  // stride 0
+    EXPECT_EQ(lower.arguments[5], 0u);              // stride 0
     EXPECT_EQ(lower.arguments[2],
               compositor.calls()[0].arguments[2]);  // the far backdrop from its start row
     EXPECT_EQ(compositor.calls()[2].arguments[6],
@@ -190,7 +190,7 @@ TEST_F(playfield_drawing_test, a_view_below_the_water_line_writes_nothing_above_
     const std::vector<band> bands = bands_of(compositor);
     EXPECT_EQ(bands[0].rows, 0);
     i32 covered = 0;
-    for (const compositor_call_record &call : compositor.calls()) {
+    for (const compositor_call_record& call : compositor.calls()) {
         EXPECT_GE(call.arguments[3], work_buffer::first);
         const i32 rows = static_cast<i32>(call.arguments[8]);
         if (rows > 0) {
@@ -225,7 +225,7 @@ TEST_F(playfield_drawing_test, the_entry_passes_the_view_origin_and_keeps_ebx_an
         view(123, 45, zoom, 0);
         ASSERT_TRUE(call_guest(draw_playfield));
         EXPECT_TRUE(preserved({reg_ebx, reg_edx}));
-        const recording_double &used = zoom == 0x10000 ? plain : scaled;
+        const recording_double& used = zoom == 0x10000 ? plain : scaled;
         ASSERT_EQ(used.count(), 1u);
         EXPECT_EQ(plain.count() + scaled.count(), 1u);
         EXPECT_EQ(used.calls()[0].registers.eax, 123u);

@@ -57,7 +57,7 @@ std::vector<u8> reference_view(i32 vx, i32 vy, u32 clock) {
     for (i32 y = 0; y < 168; ++y)
         for (i32 x = 0; x < 320; ++x) {
             const i32 row = vy + y;
-            u8 &pixel = view[y * 320 + x];
+            u8& pixel = view[y * 320 + x];
             if (row < 352) {
                 pixel = merge(land(row, vx + x), near(test_near_top_row + vy / 4 + y, (vx / 2) + x),
                               far(test_far_top_row + vy / 12 + y, vx / 3 + x));

@@ -24,8 +24,8 @@ namespace turn = turn_state_block;
 constexpr u32 sheet = 0x300000;  // sprite sheet, rows of 320
 
 // copy_rect_see_through: EAX source, EDX target, EBX width, ECX height.
-void copy_see_through(const recorded_call &call) {
-    const guest_registers &r = call.registers;
+void copy_see_through(const recorded_call& call) {
+    const guest_registers& r = call.registers;
     for (u32 y = 0; y < r.ecx; ++y)
         for (u32 x = r.ebx; x-- > 0;) {
             const u8 b = mem_read8(r.eax + 320 * y + x);
@@ -34,8 +34,8 @@ void copy_see_through(const recorded_call &call) {
 }
 
 // copy_rect_scaled_see_through: source, target, width, height, step.
-void copy_scaled_see_through(const recorded_call &call) {
-    const u32 *a = call.arguments;
+void copy_scaled_see_through(const recorded_call& call) {
+    const u32* a = call.arguments;
     for (u32 j = 0; j < a[3]; ++j)
         for (u32 i = 0; i < a[2]; ++i) {
             const u8 b =
@@ -120,7 +120,7 @@ TEST_F(sprite_drawing_test, queued_sprites_overlap_first_on_top_and_clip_to_the_
         u8 colour;
     };
     std::string draw;
-    for (const placed &p : {placed{310, -5, 0x28}, {-5, 160, 0x30}, {18, 16, 0x20}, {10, 10, 0x10}})
+    for (const placed& p : {placed{310, -5, 0x28}, {-5, 160, 0x30}, {18, 16, 0x20}, {10, 10, 0x10}})
         for (int x = 0; x < 16; ++x) {
             const int vx = p.x + x, top = std::max(p.y + std::max(0, 4 - x), 0), bottom = std::min(p.y + 15, 167);
             if (vx < 0 || vx >= 320 || top > bottom) continue;
@@ -142,7 +142,7 @@ TEST_F(sprite_drawing_test, zoomed_sprites_scale_and_clip) {
         {0x20000, -1, 50, 0, 25, 8, 8, 0},
     };
     const u32 image = make_sprite(0, 0x10);
-    for (const zoom_case &c : cases) {
+    for (const zoom_case& c : cases) {
         mem_write32(turn::zoom, static_cast<u32>(c.zoom));
         push_arguments({16, 16});
         regs.eax = image;
@@ -153,7 +153,7 @@ TEST_F(sprite_drawing_test, zoomed_sprites_scale_and_clip) {
         ASSERT_TRUE(call_guest(draw_world_sprite, 8));
         EXPECT_TRUE(preserved({reg_esi, reg_edi, reg_ebp}));
         ASSERT_EQ(scaled.count(), calls + 1);
-        const u32 *a = scaled.calls().back().arguments;
+        const u32* a = scaled.calls().back().arguments;
         EXPECT_EQ(a[0], image + c.skipped_columns) << c.zoom << " " << c.x;
         EXPECT_EQ(a[1], work_buffer::first + 320 * c.target_y + c.target_x);
         EXPECT_EQ(a[2], c.width);
@@ -178,7 +178,7 @@ TEST_F(sprite_drawing_test, the_1_1_clip_cuts_columns_and_rows) {
         {0, 10, 1, 0, 0, 10, 16, 16},    {-5, 10, 1, 5, 0, 10, 11, 16}, {310, 10, 1, 0, 310, 10, 10, 16},
         {20, 160, 1, 0, 20, 160, 16, 8}, {-16, 10, 0, 0, 0, 0, 0, 0},   {20, -3, 1, 960, 20, 0, 16, 13},
     };
-    for (const clip_case &c : cases) {
+    for (const clip_case& c : cases) {
         push_arguments({16, 16});
         regs.eax = sheet;
         regs.edx = work_buffer::first;
@@ -188,7 +188,7 @@ TEST_F(sprite_drawing_test, the_1_1_clip_cuts_columns_and_rows) {
         ASSERT_TRUE(call_guest(draw_world_sprite, 8));
         ASSERT_EQ(plain.count() - before, c.calls) << c.x << "," << c.y;
         if (!c.calls) continue;
-        const guest_registers &r = plain.calls().back().registers;
+        const guest_registers& r = plain.calls().back().registers;
         EXPECT_EQ(r.eax, sheet + c.source_offset);
         EXPECT_EQ(r.edx, work_buffer::first + 320 * c.target_y + c.target_x);
         EXPECT_EQ(r.ebx, c.width);
@@ -215,7 +215,7 @@ TEST_F(sprite_drawing_test, clipped_images_keep_only_0x80_see_through) {
     const clip_case cases[] = {{44, 161, 20, 7, 161, 167, 44, 20}, {44, 165, 20, 7, 165, 167, 44, 20},
                                {-3, 10, 20, 7, 10, 16, 0, 17},     {320, 10, 20, 7, 0, 0, 0, 0},
                                {10, 168, 20, 7, 0, 0, 0, 0},       {-20, 10, 20, 7, 0, 0, 0, 0}};
-    for (const clip_case &c : cases) {
+    for (const clip_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         fill_guest_memory(0xee, work_buffer::first, work_buffer::size);
         push_arguments({320, 320, static_cast<u32>(c.h), static_cast<u32>(c.w)});

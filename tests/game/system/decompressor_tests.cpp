@@ -53,7 +53,8 @@ TEST_F(decompressor_test, the_parts_streams_unpack) {
         {"nothing", {}, {}},
         {"one literal run", {0x02, 0x41, 0x42, 0x43}, {0x41, 0x42, 0x43}},
         {"a reference at offset 1 repeats one byte", {0x00, 0x41, 0x83, 0x00}, {0x41, 0x41, 0x41, 0x41, 0x41}},
-        {"a long token", [] {
+        {"a long token",
+         [] {
              std::vector<u8> s = {0x00, 0x5A, 0xA1, 0x00, 0x00};  // 257 bytes back from offset 1
              return s;
          }(),
@@ -83,7 +84,7 @@ TEST_F(decompressor_test, token_readers_and_the_checksum) {
         std::vector<u8> bytes;
         u32 result;
     } const cases[] = {
-        {&krnx::read_length_token, {0xA1, 0x00}, 0x80000101},      // kind 1, n 1, value 100h
+        {&krnx::read_length_token, {0xA1, 0x00}, 0x80000101},  // kind 1, n 1, value 100h
         {&krnx::read_length_token, {0x1F}, 32},
         {&krnx::read_length_token, {0x7F, 0xFF, 0xFF, 0xFF}, 0x20000000},  // the longest run
         {&krnx::read_offset_token, {0x40, 0x00}, 1},
@@ -134,8 +135,8 @@ TEST_F(decompressor_test, packed_data_comes_back_whole) {
         v.resize(n);
         return v;
     };
-    const std::vector<std::vector<u8>> inputs = {noise(1), noise(33), noise(9000), picture(64000), picture(300),
-                                                 std::vector<u8>(70000, 7)};
+    const std::vector<std::vector<u8>> inputs = {noise(1),       noise(33),    noise(9000),
+                                                 picture(64000), picture(300), std::vector<u8>(70000, 7)};
     for (const std::vector<u8>& data : inputs) {
         SCOPED_TRACE(data.size());
         const std::vector<u8> image = pack_bytes(data, "PACK");

@@ -80,7 +80,8 @@ TEST_F(directory_scan_test, base_names_are_padded_with_spaces_to_eight_character
     EXPECT_EQ(ended.calls()[0].registers.eax, record);
     EXPECT_EQ(snapshot.writes_outside({{directory_names::first, directory_names::size},
                                        {directory_names::directory_count, 4},
-                                       {pattern_address, 9}, {regs.esp - 128, 128}}),
+                                       {pattern_address, 9},
+                                       {regs.esp - 128, 128}}),
               "");
 }
 

@@ -121,14 +121,16 @@ TEST_F(file_loader_test, missing_files_end_the_program_where_the_loader_cannot_g
         u32 message;
         u32 message_argument;
     } const cases[] = {
-        {"load of a missing file", &krnx::load_file, "C:\\NONE.PAK", file_loader_strings::cannot_open, file_name_address},
+        {"load of a missing file", &krnx::load_file, "C:\\NONE.PAK", file_loader_strings::cannot_open,
+         file_name_address},
         {"size of a missing file", &krnx::get_file_size_or_exit, "C:\\NONE.PAK", file_loader_strings::cannot_open,
          file_name_address},
         {"unpacked size of a missing file", &krnx::get_unpacked_size, "C:\\NONE.PAK", file_loader_strings::cannot_open,
          file_name_address},
         {"packed image above 40960 bytes", &krnx::load_file, "C:\\HUGE.PAK", file_loader_strings::packed_too_large,
          file_name_address},
-        {"bad checksum", &krnx::load_file, "C:\\BAD.PAK", packed_file::checksum_message, pack_checksum_of(std::vector<u8>(3000, 1)) ^ 0x100},
+        {"bad checksum", &krnx::load_file, "C:\\BAD.PAK", packed_file::checksum_message,
+         pack_checksum_of(std::vector<u8>(3000, 1)) ^ 0x100},
         {"a file that cannot be created", &krnx::save_file, "C:\\SAVES", file_loader_strings::cannot_create,
          file_name_address},
     };

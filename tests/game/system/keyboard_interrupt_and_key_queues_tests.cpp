@@ -87,12 +87,9 @@ TEST_F(keyboard_test, keys_through_the_keyboard_controller_set_and_clear_the_tab
         const char* typed_so_far;
     };
     const step steps[] = {
-        {0x1E, 1, 0x1E, 1, "a"},
-        {0x1E, 0, 0x1E, 0, "a"},
-        {0x1D, 1, 0x1D, 1, "a"},  // Ctrl types nothing
-        {0x1D, 0, 0x1D, 0, "a"},
-        {0xE048, 1, 0x48, 1, "a8"},  // E0h 48h: the keypad's entry and character
-        {0xE048, 0, 0x48, 0, "a8"},  // E0h C8h
+        {0x1E, 1, 0x1E, 1, "a"},    {0x1E, 0, 0x1E, 0, "a"},    {0x1D, 1, 0x1D, 1, "a"},  // Ctrl types nothing
+        {0x1D, 0, 0x1D, 0, "a"},    {0xE048, 1, 0x48, 1, "a8"},  // E0h 48h: the keypad's entry and character
+        {0xE048, 0, 0x48, 0, "a8"},                              // E0h C8h
     };
     for (const step& s : steps) {
         SCOPED_TRACE(s.code * 2 + s.pressed);

@@ -103,12 +103,12 @@ TEST_F(mouse_access_test, poll_mouse_reads_motion_and_buttons_and_recentres) {
     };
     // Each read after the one before: previous buttons carry over.
     const poll_case cases[] = {
-        {0, 0, 0, {512, 512, 512, 512, 0, 0, 0, 0}},          // no motion
-        {40, -25, 1, {552, 487, 512, 512, 1, 0, 0, 0}},       // the left button pressed between two reads
-        {0, 0, 1, {512, 512, 512, 512, 1, 0, 1, 0}},          // and still held
-        {-600, 700, 2, {0, 1024, 512, 512, 0, 2, 1, 0}},      // the right button is 2; the range ends the motion
-        {3, 4, 3, {515, 516, 512, 512, 1, 2, 0, 2}},          // both buttons
-        {0, 0, 4, {512, 512, 512, 512, 0, 0, 1, 2}},          // the middle button is not read
+        {0, 0, 0, {512, 512, 512, 512, 0, 0, 0, 0}},      // no motion
+        {40, -25, 1, {552, 487, 512, 512, 1, 0, 0, 0}},   // the left button pressed between two reads
+        {0, 0, 1, {512, 512, 512, 512, 1, 0, 1, 0}},      // and still held
+        {-600, 700, 2, {0, 1024, 512, 512, 0, 2, 1, 0}},  // the right button is 2; the range ends the motion
+        {3, 4, 3, {515, 516, 512, 512, 1, 2, 0, 2}},      // both buttons
+        {0, 0, 4, {512, 512, 512, 512, 0, 0, 1, 2}},      // the middle button is not read
     };
     ASSERT_TRUE(call_guest(setup_mouse));
     for (const poll_case& c : cases) {

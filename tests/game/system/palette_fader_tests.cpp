@@ -36,9 +36,8 @@ struct step_case {
 
 TEST_F(palette_fader_test, fade_step_moves_288_50_per_elapsed_tick_toward_the_target) {
     const step_case cases[] = {
-        {0, 255, 1, 5},    {0, 255, 2, 11},   {0, 255, 5, 28},  {250, 255, 2, 255},
-        {200, 0, 1, 195},  {3, 0, 2, 0},      {100, 80, 10, 80}, {0, 255, 0, 0},
-        {255, 255, 7, 255},
+        {0, 255, 1, 5}, {0, 255, 2, 11},   {0, 255, 5, 28}, {250, 255, 2, 255}, {200, 0, 1, 195},
+        {3, 0, 2, 0},   {100, 80, 10, 80}, {0, 255, 0, 0},  {255, 255, 7, 255},
     };
     for (const step_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.level << " -> " << c.target << " after " << c.elapsed);
@@ -101,8 +100,11 @@ TEST_F(palette_fader_test, a_step_recomputes_only_the_entries_asked_for) {
     set_ticks(10);
     guest_memory_snapshot snapshot(0x400000, 0x700000);
     ASSERT_TRUE(call_guest(fade_step));
-    EXPECT_EQ(snapshot.writes_outside({{faded_palette, 704}, {fader::level, 4}, {fader::start_tick, 4},
-                                       {fader::upload_flag, 4}, {regs.esp - 64, 64}}),
+    EXPECT_EQ(snapshot.writes_outside({{faded_palette, 704},
+                                       {fader::level, 4},
+                                       {fader::start_tick, 4},
+                                       {fader::upload_flag, 4},
+                                       {regs.esp - 64, 64}}),
               "");
     EXPECT_EQ(level(), 57);
     for (u32 i = 0; i < 704; ++i) ASSERT_EQ(mem_read8(faded_palette + i), mem_read8(work_palette + i) * 57 / 255) << i;

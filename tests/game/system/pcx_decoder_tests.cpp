@@ -16,7 +16,7 @@ namespace {
 
 using namespace krnx;
 
-constexpr u32 image_address = 0x466350;   // where the landscape code reads pictures to
+constexpr u32 image_address = 0x466350;  // where the landscape code reads pictures to
 constexpr u32 pixel_address = 0x800000;
 constexpr u32 palette_address = work_palette;
 
@@ -167,7 +167,7 @@ TEST_F(pcx_decoder_test, rejected_pictures_leave_both_destinations_untouched) {
     struct reject_case {
         const char* name;
         std::vector<u8> file;
-        bool any_size_too;  // rejected by decode_pcx_any_size as well
+        bool any_size_too;         // rejected by decode_pcx_any_size as well
         u32 bytes_per_line, ymax;  // as stored in the globals
     };
     std::vector<u8> not_pcx = pcx_header_bytes(960, 399);

@@ -82,13 +82,12 @@ TEST_F(random_test, names_hash_by_rotating_three_bits_over_at_most_16_bytes) {
         {"", 0},
         {"A", 0x41},
         {"AB", 0x24A},
-        {"KRANXMEDLEY12345", 0},   // 16 bytes, filled in below
+        {"KRANXMEDLEY12345", 0},      // 16 bytes, filled in below
         {"KRANXMEDLEY12345WXYZ", 0},  // hashes as its first 16
     };
     auto reference = [](const std::string& name) {
         u32 h = 0;
-        for (std::size_t i = 0; i < name.size() && i < 16; ++i)
-            h = ((h << 3) | (h >> 29)) ^ static_cast<u8>(name[i]);
+        for (std::size_t i = 0; i < name.size() && i < 16; ++i) h = ((h << 3) | (h >> 29)) ^ static_cast<u8>(name[i]);
         return h;
     };
     constexpr u32 name_address = 0x500000;

@@ -10,7 +10,7 @@ namespace {
 using namespace krnx;
 
 constexpr u32 strip_bytes = 9 * 320;
-constexpr u32 bar_buffer = 0x4b5150;  // 20 rows of 640, text from row 10
+constexpr u32 bar_buffer = 0x4b5150;    // 20 rows of 640, text from row 10
 constexpr u32 strip_target = 0x557870;  // work buffer row 158
 
 class strip_overlay_test : public video_primitives_fixture {

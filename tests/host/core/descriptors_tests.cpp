@@ -32,7 +32,7 @@ TEST_F(descriptor_test, reset_leaves_exactly_the_six_fixed_descriptors) {
         u16 selector;
         u32 base, limit;
     };
-    const fixed table[] = {{0x40, 0x400, 0x2FF},  {0x170, 0, 0xFFFFFFFF},    {0x178, 0, 0xFFFFFFFF},
+    const fixed table[] = {{0x40, 0x400, 0x2FF},  {0x170, 0, 0xFFFFFFFF}, {0x178, 0, 0xFFFFFFFF},
                            {0x180, 0x2000, 0xFF}, {0x188, 0x1000, 0xFFF}, {0x190, 0, 0xFFFFFFFF}};
     descriptor_table[100] = {0x1234, 0x5678, 1};  // left over from a previous run
     reset_descriptor_table();

@@ -63,8 +63,8 @@ const register_case register_cases[] = {
     {"selector increment", 0xAAAA0003, 0, 0, 0, 0, 0, 0xAAAA0008, 0, 0, 0, 0},
     {"base of the PSP selector", 0x00000006, 0x180, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 6, 0x180, 0xFFFF0000, 0xFFFF2000, 0},
     {"base of the BIOS data selector", 0x00000006, 0x40, 0, 0, 0, 0, 6, 0x40, 0, 0x400, 0},
-    {"version", 0x12340400, 0x55550000, 0x66666666, 0x77777777, 0, 0, 0x1234005A, 0x55550003, 0x66666604,
-     0x77770870, 0},
+    {"version", 0x12340400, 0x55550000, 0x66666666, 0x77777777, 0, 0, 0x1234005A, 0x55550003, 0x66666604, 0x77770870,
+     0},
     {"page size", 0x0604, 0xAAAA1111, 0xBBBB2222, 0, 0, 0, 0x0604, 0xAAAA0000, 0xBBBB1000, 0, 0},
     {"real-mode callback", 0x0303, 0, 0x11112222, 0x33334444, 0, 0, 0x0303, 0, 0x1111F000, 0x33330100, 0},
     {"physical mapping keeps the address", 0x0800, 0x0012, 0x3400, 0, 0, 0, 0x0800, 0x0012, 0x3400, 0, 0},
@@ -398,8 +398,8 @@ TEST_F(dpmi_test, free_memory_information_fills_48_bytes) {
     int31(0x0500);
     EXPECT_EQ(regs.cf, 0);
     const u32 largest = 0x4000000 - 0x780000;
-    const u32 expected[9] = {largest, largest / 4096, largest / 4096, 0x3E00, largest / 4096, largest / 4096,
-                             0x4000, largest / 4096, 0};
+    const u32 expected[9] = {largest,        largest / 4096, largest / 4096, 0x3E00, largest / 4096,
+                             largest / 4096, 0x4000,         largest / 4096, 0};
     for (u32 i = 0; i < 9; ++i) EXPECT_EQ(mem_read32(0x2200 + 4 * i), expected[i]) << i;
     for (u32 i = 0x24; i < 0x30; ++i) EXPECT_EQ(*guest_ptr(0x2200 + i), 0xFF) << i;
     EXPECT_EQ(*guest_ptr(0x2230), 0);

@@ -70,9 +70,9 @@ TEST_F(interrupts_test, an_unhooked_software_interrupt_is_logged_and_sets_cf) {
 TEST_F(interrupts_test, vectors_hand_out_markers_for_unhooked_entries_and_take_them_back) {
     struct {
         u8 vector;
-        u32 stored;   // what set_pm_vector is given
-        u32 kept;     // what the process keeps
-        u32 handed;   // what get_vector_or_marker returns afterwards
+        u32 stored;  // what set_pm_vector is given
+        u32 kept;    // what the process keeps
+        u32 handed;  // what get_vector_or_marker returns afterwards
     } const cases[] = {
         {0x08, 0xFFFFFE08, 0, 0xFFFFFE08},  // the default put back
         {0x09, 0x401200, 0x401200, 0x401200},
@@ -139,7 +139,7 @@ TEST_F(interrupts_test, far_calls_of_saved_vectors_run_the_default_and_come_back
     struct {
         const char* what;
         u32 target;
-        u32 eax;          // before the call
+        u32 eax;  // before the call
         u32 eax_after;
         u32 timer_calls;  // of TEST.EXE's timer handler
         u16 bios_word;    // 0: the key buffer stays empty

@@ -35,19 +35,41 @@ le_builder make_sample_module() {
     module.add_page(data, page_pattern(6, short_page_bytes));
 
     // Single sources: 32-bit and 16-bit target offsets, 8- and 16-bit object numbers.
-    module.add_fixup(code, 0, {.source_type = 0x07, .target_flags = 0x00, .sources = {0x010}, .object = data, .target_offset = 0x1234});
-    module.add_fixup(code, 0, {.source_type = 0x07, .target_flags = 0x10, .sources = {0x020}, .object = data, .target_offset = 0x12345});
-    module.add_fixup(code, 0, {.source_type = 0x07, .target_flags = 0x50, .sources = {0x030}, .object = code, .target_offset = 0x20000});
-    module.add_fixup(code, 0, {.source_type = 0x07, .target_flags = 0x40, .sources = {0x040}, .object = data, .target_offset = 0x0040});
-    module.add_fixup(code, 0, {.source_type = 0x05, .target_flags = 0x00, .sources = {0x050}, .object = code, .target_offset = 0x0ABC});
-    module.add_fixup(code, 0, {.source_type = 0x05, .target_flags = 0x10, .sources = {0x060}, .object = data, .target_offset = 0x23456});
+    module.add_fixup(
+        code, 0,
+        {.source_type = 0x07, .target_flags = 0x00, .sources = {0x010}, .object = data, .target_offset = 0x1234});
+    module.add_fixup(
+        code, 0,
+        {.source_type = 0x07, .target_flags = 0x10, .sources = {0x020}, .object = data, .target_offset = 0x12345});
+    module.add_fixup(
+        code, 0,
+        {.source_type = 0x07, .target_flags = 0x50, .sources = {0x030}, .object = code, .target_offset = 0x20000});
+    module.add_fixup(
+        code, 0,
+        {.source_type = 0x07, .target_flags = 0x40, .sources = {0x040}, .object = data, .target_offset = 0x0040});
+    module.add_fixup(
+        code, 0,
+        {.source_type = 0x05, .target_flags = 0x00, .sources = {0x050}, .object = code, .target_offset = 0x0ABC});
+    module.add_fixup(
+        code, 0,
+        {.source_type = 0x05, .target_flags = 0x10, .sources = {0x060}, .object = data, .target_offset = 0x23456});
     module.add_fixup(code, 0, {.source_type = 0x02, .target_flags = 0x00, .sources = {0x070}, .object = code});
     module.add_fixup(code, 0, {.source_type = 0x02, .target_flags = 0x40, .sources = {0x080}, .object = data});
     module.add_fixup(code, 0, {.source_type = 0x02, .target_flags = 0x10, .sources = {0x090}, .object = data});
     // Source lists of each type.
-    module.add_fixup(code, 1, {.source_type = 0x27, .target_flags = 0x00, .sources = {0x100, 0x200, 0x300}, .object = data, .target_offset = 0x10});
+    module.add_fixup(code, 1,
+                     {.source_type = 0x27,
+                      .target_flags = 0x00,
+                      .sources = {0x100, 0x200, 0x300},
+                      .object = data,
+                      .target_offset = 0x10});
     module.add_fixup(code, 2, {.source_type = 0x22, .target_flags = 0x40, .sources = {0x010, 0x020}, .object = data});
-    module.add_fixup(data, 0, {.source_type = 0x25, .target_flags = 0x10, .sources = {0x400, 0x500}, .object = code, .target_offset = 0x12345});
+    module.add_fixup(data, 0,
+                     {.source_type = 0x25,
+                      .target_flags = 0x10,
+                      .sources = {0x400, 0x500},
+                      .object = code,
+                      .target_offset = 0x12345});
     // A field crossing from code page 0 into page 1, listed in both; a field
     // of page 0 listed only in page 1, with a negative source offset.
     module.add_fixup_at(code, 0x0FFE, {.source_type = 0x07, .object = data, .target_offset = 0x100});
@@ -175,7 +197,10 @@ TEST_F(le_loader_test, builder_writes_the_le_structures_at_their_offsets) {
     const std::vector<u8> single = {0x07, 0x00, 0xF8, 0xFF, 0x01, 0x44, 0x04};
     EXPECT_EQ(encode_le_fixup({.source_type = 0x07, .sources = {-8}, .object = 1, .target_offset = 0x444}), single);
     const std::vector<u8> list = {0x27, 0x10, 0x03, 0x02, 0x78, 0x56, 0x34, 0x12, 0x00, 0x01, 0x00, 0x02, 0xFE, 0xFF};
-    EXPECT_EQ(encode_le_fixup({.source_type = 0x27, .target_flags = 0x10, .sources = {0x100, 0x200, -2}, .object = 2,
+    EXPECT_EQ(encode_le_fixup({.source_type = 0x27,
+                               .target_flags = 0x10,
+                               .sources = {0x100, 0x200, -2},
+                               .object = 2,
                                .target_offset = 0x12345678}),
               list);
     const std::vector<u8> selector = {0x02, 0x40, 0x80, 0x00, 0x02, 0x00};
@@ -249,27 +274,33 @@ TEST_F(le_loader_test, malformed_variants_give_their_error_and_write_nothing_out
     const auto raw_fixup = [](std::vector<u8> bytes) {
         return [=](le_builder& module) { module.add_raw_fixup(1, 0, bytes); };
     };
-    const auto fixup = [](le_fixup f) {
-        return [=](le_builder& module) { module.add_fixup(1, 0, f); };
-    };
+    const auto fixup = [](le_fixup f) { return [=](le_builder& module) { module.add_fixup(1, 0, f); }; };
     const malformed_case cases[] = {
         // -1: not an LE executable, too many objects, structures outside the file or guest memory.
         {"shorter than 64 bytes", le_error_format, nullptr, [](auto& file, auto&) { file.resize(63); }},
-        {"no MZ", le_error_format, nullptr, [](auto& file, auto&) { file[0] = 'Z'; file[1] = 'M'; }},
-        {"LE with byte order 1", le_error_format, nullptr, [](auto& file, auto& layout) { file[layout.header + 2] = 1; }},
+        {"no MZ", le_error_format, nullptr,
+         [](auto& file, auto&) {
+             file[0] = 'Z';
+             file[1] = 'M';
+         }},
+        {"LE with byte order 1", le_error_format, nullptr,
+         [](auto& file, auto& layout) { file[layout.header + 2] = 1; }},
         {"LE header beyond 64 KiB", le_error_format, [](le_builder& m) { m.header_offset = 0x10000; }, nullptr},
         {"17 objects", le_error_format,
-         [](le_builder& m) { for (int n = 0; n < 15; ++n) m.add_object(0x100000, 0x10, le_object_data); }, nullptr},
+         [](le_builder& m) {
+             for (int n = 0; n < 15; ++n) m.add_object(0x100000, 0x10, le_object_data);
+         },
+         nullptr},
         {"header cut before the data pages field", le_error_format, nullptr,
          [](auto& file, auto& layout) { file.resize(layout.header + 0x82); }},
         {"object table outside the file", le_error_format, nullptr,
          [](auto& file, auto& layout) { put_u32(file, layout.header + 0x40, static_cast<u32>(file.size())); }},
         {"object page table offset wrapping 32 bits", le_error_format, nullptr, header_field(0x48, 0xFFFFFFF0)},
         {"fixup page table outside the file", le_error_format, nullptr, header_field(0x68, 0xFFFFFF00)},
-        {"object end above guest memory", le_error_format,
-         [](le_builder& m) { m.objects[1].link_address = 0x3C0F000; }, nullptr},
-        {"object base wrapping 32 bits", le_error_format,
-         [](le_builder& m) { m.objects[1].link_address = 0xFFFFF000; }, nullptr},
+        {"object end above guest memory", le_error_format, [](le_builder& m) { m.objects[1].link_address = 0x3C0F000; },
+         nullptr},
+        {"object base wrapping 32 bits", le_error_format, [](le_builder& m) { m.objects[1].link_address = 0xFFFFF000; },
+         nullptr},
         {"page copied past guest memory", le_error_format,
          [](le_builder& m) {
              const u32 top = m.add_object(0x3C0FF00, 0x100, le_object_data);  // ends exactly at 64 MiB
@@ -277,7 +308,9 @@ TEST_F(le_loader_test, malformed_variants_give_their_error_and_write_nothing_out
          },
          nullptr},
         {"object page table at the end of the file", le_error_format, nullptr,
-         [](auto& file, auto& layout) { put_u32(file, layout.header + 0x48, static_cast<u32>(file.size() - layout.header)); }},
+         [](auto& file, auto& layout) {
+             put_u32(file, layout.header + 0x48, static_cast<u32>(file.size() - layout.header));
+         }},
         // -2: page data outside the file.
         {"last page cut short", le_error_page_data, nullptr, [](auto& file, auto&) { file.pop_back(); }},
         {"page number beyond the data", le_error_page_data, nullptr,

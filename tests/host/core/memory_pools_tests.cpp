@@ -109,11 +109,11 @@ TEST_F(memory_pool_test, freeing_neighbours_merges_them_in_address_order) {
     const u32 b = pool_alloc(pool, 0x200);
     const u32 c = pool_alloc(pool, 0x300);
     pool_free(pool, slot_at(pool, b));
-    EXPECT_EQ(shape(pool), (std::vector<block_shape>{{a, 0x100, 1}, {b, 0x200, 0}, {c, 0x300, 1},
-                                                     {c + 0x300, 0x4000000 - (c + 0x300), 0}}));
+    EXPECT_EQ(shape(pool), (std::vector<block_shape>{
+                               {a, 0x100, 1}, {b, 0x200, 0}, {c, 0x300, 1}, {c + 0x300, 0x4000000 - (c + 0x300), 0}}));
     pool_free(pool, slot_at(pool, a));
-    EXPECT_EQ(shape(pool), (std::vector<block_shape>{{a, 0x300, 0}, {c, 0x300, 1},
-                                                     {c + 0x300, 0x4000000 - (c + 0x300), 0}}));
+    EXPECT_EQ(shape(pool),
+              (std::vector<block_shape>{{a, 0x300, 0}, {c, 0x300, 1}, {c + 0x300, 0x4000000 - (c + 0x300), 0}}));
     pool_free(pool, slot_at(pool, c));
     EXPECT_EQ(shape(pool), (std::vector<block_shape>{{a, 0x4000000 - a, 0}}));
     EXPECT_EQ(pool_find_block_at(pool, a), -1);
@@ -188,8 +188,9 @@ TEST_F(memory_pool_test, growing_past_a_used_neighbour_moves_with_contents_and_h
     for (u32 i = 0; i < 0x20; ++i) EXPECT_EQ(*guest_ptr(moved + i), i + 1) << i;
     for (u32 i = 0x20; i < 0x40; ++i) EXPECT_EQ(*guest_ptr(moved + i), 0) << i;
     EXPECT_EQ(pool_find_handle(pool, handle), slot_at(pool, moved));
-    EXPECT_EQ(shape(pool), (std::vector<block_shape>{{a, 0x20, 0}, {b, 0x10, 1}, {moved, 0x40, 1},
-                                                     {moved + 0x40, 0x4000000 - (moved + 0x40), 0}}));
+    EXPECT_EQ(shape(pool),
+              (std::vector<block_shape>{
+                  {a, 0x20, 0}, {b, 0x10, 1}, {moved, 0x40, 1}, {moved + 0x40, 0x4000000 - (moved + 0x40), 0}}));
     // No room anywhere: nothing changes.
     EXPECT_EQ(pool_resize(pool, slot_at(pool, moved), 0x3980000), 0u);
     EXPECT_EQ(pool_find_handle(pool, handle), slot_at(pool, moved));

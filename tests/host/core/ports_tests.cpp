@@ -112,20 +112,17 @@ TEST_F(ports_test, crtc_write_protection_through_the_dispatch) {
         u8 before;
         u8 after;
     } const cases[] = {
-        {0x80, 0x07, 0x00, 0x10},  // only bit 4 of register 7 changes
-        {0x80, 0x07, 0xEF, 0xFF},
-        {0x80, 0x01, 0x4F, 0x4F},  // protected: nothing changes
-        {0x80, 0x00, 0x5F, 0x5F},
-        {0x80, 0x09, 0x00, 0xFF},  // outside 00h-07h
-        {0x00, 0x07, 0x00, 0xFF},  // unprotected
+        {0x80, 0x07, 0x00, 0x10},                            // only bit 4 of register 7 changes
+        {0x80, 0x07, 0xEF, 0xFF}, {0x80, 0x01, 0x4F, 0x4F},  // protected: nothing changes
+        {0x80, 0x00, 0x5F, 0x5F}, {0x80, 0x09, 0x00, 0xFF},  // outside 00h-07h
+        {0x00, 0x07, 0x00, 0xFF},                            // unprotected
         {0x00, 0x01, 0x4F, 0xFF},
     };
     for (const auto& c : cases) {
         vga.crtc[c.index] = c.before;
         port_out16(0x3D4, static_cast<u16>(c.register_11 << 8 | 0x11));
         port_out16(0x3D4, static_cast<u16>(0xFF00 | c.index));
-        EXPECT_EQ(vga.crtc[c.index], c.after) << "11h=" << std::hex << int(c.register_11) << " index "
-                                              << int(c.index);
+        EXPECT_EQ(vga.crtc[c.index], c.after) << "11h=" << std::hex << int(c.register_11) << " index " << int(c.index);
     }
 }
 

@@ -80,10 +80,8 @@ TEST_F(psp_test, cd_commands_set_drive_and_directory_without_checking) {
         i32 drive;
         const char* directory;
     } const cases[] = {
-        {"cd D:\\FMV", 3, "FMV"},
-        {"  CD c:\\no\\such\\.. >NUL  ", 2, "NO"},
-        {"cd D:\\", 3, ""},
-        {"cd sub", 3, "SUB"},  // relative to the current drive's directory (D:\ now)
+        {"cd D:\\FMV", 3, "FMV"},     {"  CD c:\\no\\such\\.. >NUL  ", 2, "NO"},
+        {"cd D:\\", 3, ""},           {"cd sub", 3, "SUB"},  // relative to the current drive's directory (D:\ now)
         {"cd D:\\a\\b\r", 3, "A\\B"},
     };
     for (const auto& c : cases) {
@@ -127,7 +125,7 @@ TEST_F(exec_test, function_4bh_runs_programs_directly_and_through_interpreter_an
     const std::string long_tail(250, 'L');
     struct expectation {
         u8 cf;
-        u16 ax_or_code;  // AX on failure, 4Dh's code on success
+        u16 ax_or_code;          // AX on failure, 4Dh's code on success
         const char* child_tail;  // null: no child ran
     };
     struct case_row {

@@ -14,9 +14,9 @@ std::vector<u8> build_test_exe() {
     module.add_page(code, code_page);
     module.add_page(code, std::vector<u8>(4096, 0xC3));
     module.add_page(data, std::vector<u8>(0x80, 0x11));
-    module.add_fixup_at(code, 0x100,
-                        {.source_type = le_source_offset32, .target_flags = le_target_offset32, .object = data,
-                         .target_offset = 0x40});
+    module.add_fixup_at(
+        code, 0x100,
+        {.source_type = le_source_offset32, .target_flags = le_target_offset32, .object = data, .target_offset = 0x40});
     return module.build();
 }
 

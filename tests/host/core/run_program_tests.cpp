@@ -94,8 +94,7 @@ TEST_F(run_program_test, executables_of_more_than_64_mib_cannot_be_read) {
     const u64 program_size = build_test_exe().size();
     for (u64 size : {(64ull << 20) + 1, (4ull << 30) + program_size}) {
         std::filesystem::resize_file(test_exe, size);
-        EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3),
-                    "cannot read .*/BIN/TEST.EXE")
+        EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3), "cannot read .*/BIN/TEST.EXE")
             << size;
     }
 }
@@ -113,8 +112,7 @@ TEST_F(run_program_test, a_changed_copy_in_the_save_folder_takes_precedence_and_
 
 TEST_F(run_program_test, a_missing_executable_is_fatal) {
     std::remove(test_exe.c_str());
-    EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3),
-                "cannot find C:\\\\BIN\\\\TEST.EXE");
+    EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3), "cannot find C:\\\\BIN\\\\TEST.EXE");
 }
 
 TEST_F(run_program_test, a_stall_yields_at_most_eight_timer_interrupts_one_per_slice) {
@@ -159,8 +157,8 @@ TEST_F(run_program_test, a_quit_request_in_the_child_ends_child_and_parent_with_
         {
             log_capture log;
             const u32 code = exec_command("C:\\BIN\\TEST.EXE");
-            const bool both = log.contains("D:\\FMV\\CHILD.EXE exited with 0") &&
-                              log.contains("C:\\BIN\\TEST.EXE exited with 0");
+            const bool both =
+                log.contains("D:\\FMV\\CHILD.EXE exited with 0") && log.contains("C:\\BIN\\TEST.EXE exited with 0");
             std::_Exit(code == 0 && both ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -11,9 +11,30 @@
 namespace {
 
 TEST(sha1_hex, equals_sha1sum_over_lengths_around_the_block_and_padding_boundaries) {
-    const u64 lengths[] = {0,    1,    3,    55,   56,   57,   63,   64,    65,          119,
-                           120,  121,  127,  128,  129,  183,  184,  1000,  4095,        4096,
-                           4097, 65539, (1u << 20) - 1, (3u << 20) + 17};
+    const u64 lengths[] = {0,
+                           1,
+                           3,
+                           55,
+                           56,
+                           57,
+                           63,
+                           64,
+                           65,
+                           119,
+                           120,
+                           121,
+                           127,
+                           128,
+                           129,
+                           183,
+                           184,
+                           1000,
+                           4095,
+                           4096,
+                           4097,
+                           65539,
+                           (1u << 20) - 1,
+                           (3u << 20) + 17};
     // One pseudo-random buffer; file n holds its first n bytes after a leading
     // byte, so the digests also run over a misaligned start.
     std::vector<u8> buffer((3u << 20) + 18);

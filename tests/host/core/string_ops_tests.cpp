@@ -64,9 +64,12 @@ void reference_compare_flags(u32 size, u32 a, u32 b, u32 mask) {
 }
 
 void reference_out(u32 size, u16 port, u32 value) {
-    if (size == 1) port_out8(port, static_cast<u8>(value));
-    else if (size == 2) port_out16(port, static_cast<u16>(value));
-    else port_out32(port, value);
+    if (size == 1)
+        port_out8(port, static_cast<u8>(value));
+    else if (size == 2)
+        port_out16(port, static_cast<u16>(value));
+    else
+        port_out32(port, value);
 }
 
 void run_reference(const string_call& c) {
@@ -209,7 +212,7 @@ TEST_F(random_ranges_test, every_path_matches_the_element_by_element_reference) 
     for (int round = 0; round < 1500; ++round) {
         string_call c{};
         const u32 kind_roll = pick(0, 19);
-        c.kind = kind_roll < 6   ? string_kind::movs
+        c.kind = kind_roll < 6    ? string_kind::movs
                  : kind_roll < 10 ? string_kind::stos
                  : kind_roll < 12 ? string_kind::lods
                  : kind_roll < 15 ? string_kind::cmps
@@ -252,7 +255,8 @@ TEST_F(random_ranges_test, every_path_matches_the_element_by_element_reference) 
         const u32 source_alias = pick(0, 1) ? alias : 0;
         const u32 destination_alias = pick(0, 1) ? alias : 0;
         const u32 source_first = source_low + source_alias + (down ? length - c.size : 0) * (elements != 0);
-        const u32 destination_first = destination_low + destination_alias + (down ? length - c.size : 0) * (elements != 0);
+        const u32 destination_first =
+            destination_low + destination_alias + (down ? length - c.size : 0) * (elements != 0);
 
         guest_registers start{};
         start.eax = static_cast<u32>(random());
@@ -272,7 +276,8 @@ TEST_F(random_ranges_test, every_path_matches_the_element_by_element_reference) 
 
         // Contents: random bytes, arranged so that compares run for a while.
         for (u32 i = 0; i < length + c.size; ++i) poke(source_low + source_alias + i, static_cast<u8>(random()));
-        for (u32 i = 0; i < length + c.size; ++i) poke(destination_low + destination_alias + i, static_cast<u8>(random()));
+        for (u32 i = 0; i < length + c.size; ++i)
+            poke(destination_low + destination_alias + i, static_cast<u8>(random()));
         if (compares && c.prefix != 0 && pick(0, 3) != 0) {
             const u32 low_mask = c.size == 4 ? 0xFFFFFFFFu : (1u << (8 * c.size)) - 1;
             const bool equal_run = c.prefix == 1;
@@ -288,16 +293,17 @@ TEST_F(random_ranges_test, every_path_matches_the_element_by_element_reference) 
             if (elements != 0 && pick(0, 1)) {  // one element the other way
                 const u32 k = pick(0, elements - 1);
                 const u32 offset = k * c.size + pick(0, c.size - 1);
-                u8 value = c.kind == string_kind::cmps ? peek(source_low + source_alias + offset)
-                                                       : static_cast<u8>((start.eax & low_mask) >> (8 * (offset % c.size)));
+                u8 value = c.kind == string_kind::cmps
+                               ? peek(source_low + source_alias + offset)
+                               : static_cast<u8>((start.eax & low_mask) >> (8 * (offset % c.size)));
                 if (equal_run) value = static_cast<u8>(value ^ 0x80);
                 poke(destination_low + destination_alias + offset, value);
             }
         }
 
-        const std::string what = "round " + std::to_string(round) + ": " + describe(c) + " df " +
-                                 std::to_string(down) + " count " + std::to_string(count) + " source " +
-                                 std::to_string(source_first) + " destination " + std::to_string(destination_first);
+        const std::string what = "round " + std::to_string(round) + ": " + describe(c) + " df " + std::to_string(down) +
+                                 " count " + std::to_string(count) + " source " + std::to_string(source_first) +
+                                 " destination " + std::to_string(destination_first);
 
         std::memcpy(window_before.data(), vga_recorder_bytes, sizeof vga_recorder_bytes);
         vga_accesses.clear();
@@ -469,10 +475,14 @@ TEST_F(string_ops_test, repne_scas_finds_an_element_and_repe_scas_skips_a_run) {
 TEST_F(string_ops_test, a_rep_prefix_with_ecx_zero_changes_nothing) {
     for (u8 b = 0; b < 16; ++b) *guest_ptr(0x1000 + b) = b;
     const string_call calls[] = {
-        {string_kind::cmps, 1, string_prefix_repe, 0, 0x3F}, {string_kind::cmps, 4, string_prefix_repne, 0, 0},
-        {string_kind::scas, 2, string_prefix_repe, 0, 0x3F}, {string_kind::scas, 1, string_prefix_repne, 0, 0},
-        {string_kind::movs, 4, 1, 0, 0},                     {string_kind::lods, 2, 1, 0, 0},
-        {string_kind::stos, 1, 1, 0, 0},                     {string_kind::outs, 1, 1, 0, 0},
+        {string_kind::cmps, 1, string_prefix_repe, 0, 0x3F},
+        {string_kind::cmps, 4, string_prefix_repne, 0, 0},
+        {string_kind::scas, 2, string_prefix_repe, 0, 0x3F},
+        {string_kind::scas, 1, string_prefix_repne, 0, 0},
+        {string_kind::movs, 4, 1, 0, 0},
+        {string_kind::lods, 2, 1, 0, 0},
+        {string_kind::stos, 1, 1, 0, 0},
+        {string_kind::outs, 1, 1, 0, 0},
     };
     for (const string_call& c : calls) {
         guest_registers start{};
@@ -576,7 +586,8 @@ TEST_F(string_ops_test, block_fills_match_the_elements_at_every_length_and_align
                                                  " length " + std::to_string(length) + " at +" +
                                                  std::to_string(misalignment) + (down ? " down" : " up");
                         std::vector<u8> expected(2048, canary);
-                        for (u32 i = 0; i < length; ++i) expected[low - area + i] = static_cast<u8>(value >> (8 * (i % size)));
+                        for (u32 i = 0; i < length; ++i)
+                            expected[low - area + i] = static_cast<u8>(value >> (8 * (i % size)));
                         ASSERT_EQ(std::memcmp(guest_ptr(area), expected.data(), expected.size()), 0) << what;
                         EXPECT_EQ(regs.edi, down ? low - size : low + length) << what;
                         EXPECT_EQ(regs.ecx, 0u) << what;

@@ -351,10 +351,11 @@ const entry_record child_entries[] = {
 char test_program_sha1[41] = "not computed";
 char test_child_program_sha1[41] = "not computed";
 
-program_record test_program = {"TEST.EXE", test_program_sha1, 0x43a564, 0x500000, test_entries,
-                               sizeof test_entries / sizeof test_entries[0]};
-program_record test_child_program = {"CHILD.EXE", test_child_program_sha1, 0x4126f0, 0x480000, child_entries,
-                                     sizeof child_entries / sizeof child_entries[0]};
+program_record test_program = {"TEST.EXE", test_program_sha1, 0x43a564,
+                               0x500000,   test_entries,      sizeof test_entries / sizeof test_entries[0]};
+program_record test_child_program = {"CHILD.EXE",   test_child_program_sha1,
+                                     0x4126f0,      0x480000,
+                                     child_entries, sizeof child_entries / sizeof child_entries[0]};
 
 const dos_program_row dos_program_table[] = {
     {"C:\\BIN\\TEST.EXE", &test_program},

@@ -233,22 +233,22 @@ TEST_F(time_slice_test, a_quit_request_inside_a_timer_handler_waits_until_it_has
 
 TEST_F(time_slice_test, a_guest_that_only_waits_sleeps_until_shortly_before_the_next_event) {
     struct {
-        u32 quick_calls;   // before the slice
-        u64 gap;           // since the last slice
-        u64 timer_ahead;   // next timer interrupt - now
-        u64 frame_ahead;   // next video frame - now
-        u32 sleep;         // 0: none
+        u32 quick_calls;  // before the slice
+        u64 gap;          // since the last slice
+        u64 timer_ahead;  // next timer interrupt - now
+        u64 frame_ahead;  // next video frame - now
+        u32 sleep;        // 0: none
         u32 quick_after;
     } const cases[] = {
-        {50, 100, 1500, 900000, 0, 0},       // not more than 1500 ahead
+        {50, 100, 1500, 900000, 0, 0},  // not more than 1500 ahead
         {50, 100, 1501, 900000, 1001, 0},
-        {50, 100, 900000, 3000, 2500, 0},    // the frame is the earlier
+        {50, 100, 900000, 3000, 2500, 0},  // the frame is the earlier
         {50, 100, 4500, 900000, 4000, 0},
-        {50, 100, 4501, 900000, 4000, 0},    // capped
+        {50, 100, 4501, 900000, 4000, 0},  // capped
         {50, 100, 900000, 900000, 4000, 0},
-        {49, 100, 900000, 900000, 0, 50},    // 50 quick slices are not yet idle
+        {49, 100, 900000, 900000, 0, 50},  // 50 quick slices are not yet idle
         {50, 199, 900000, 900000, 4000, 0},
-        {50, 200, 900000, 900000, 0, 50},    // 200 apart is not quick: the count stays
+        {50, 200, 900000, 900000, 0, 50},  // 200 apart is not quick: the count stays
     };
     for (const auto& c : cases) {
         sleep_lengths.clear();
@@ -277,11 +277,9 @@ TEST_F(time_slice_test, polling_a_clock_without_news_sleeps_until_the_next_event
         {7, 0, 5000, 5000, 5000, 0, false},    // not enough polls yet
         {8, 1, 5000, 5000, 5000, 0, false},    // inside a handler
         {8, 0, 5000, 1500, 3000, 1500, true},  // the earliest of the three clocks
-        {8, 0, 5000, 5000, 900, 900, true},
-        {8, 0, 700, 5000, 5000, 700, true},
-        {9, 0, 200, 5000, 5000, 0, true},      // not more than 200 ahead
-        {9, 0, 201, 5000, 5000, 201, true},
-        {30, 0, 9000, 9000, 9000, 2000, true}, // at most 2 ms
+        {8, 0, 5000, 5000, 900, 900, true},   {8, 0, 700, 5000, 5000, 700, true},
+        {9, 0, 200, 5000, 5000, 0, true},                                             // not more than 200 ahead
+        {9, 0, 201, 5000, 5000, 201, true},   {30, 0, 9000, 9000, 9000, 2000, true},  // at most 2 ms
     };
     for (const auto& c : cases) {
         sleep_lengths.clear();

@@ -78,12 +78,39 @@ const double denorm_min = std::numeric_limits<double>::denorm_min();
 
 // Doubles with their exact extended forms checked against the host.
 const std::vector<double> store_values = {
-    1.0, -1.0, 0.5, 2.0, 3.0, 0.1, -123.456, 3.141592653589793, 1e300, -1e-300,
-    0.0, -0.0, infinity, -infinity, quiet_nan, -quiet_nan,
-    DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN,
-    denorm_min, -denorm_min, DBL_MIN - denorm_min, 3e-310, -4.9406564584124654e-322,
-    1.0 + DBL_EPSILON, 1.0 - DBL_EPSILON / 2, 4503599627370496.5, 9007199254740993.0,
-    9223372036854775808.0, 65535.99999999999, std::ldexp(1.0, 1023), std::ldexp(1.0, -1022),
+    1.0,
+    -1.0,
+    0.5,
+    2.0,
+    3.0,
+    0.1,
+    -123.456,
+    3.141592653589793,
+    1e300,
+    -1e-300,
+    0.0,
+    -0.0,
+    infinity,
+    -infinity,
+    quiet_nan,
+    -quiet_nan,
+    DBL_MAX,
+    -DBL_MAX,
+    DBL_MIN,
+    -DBL_MIN,
+    denorm_min,
+    -denorm_min,
+    DBL_MIN - denorm_min,
+    3e-310,
+    -4.9406564584124654e-322,
+    1.0 + DBL_EPSILON,
+    1.0 - DBL_EPSILON / 2,
+    4503599627370496.5,
+    9007199254740993.0,
+    9223372036854775808.0,
+    65535.99999999999,
+    std::ldexp(1.0, 1023),
+    std::ldexp(1.0, -1022),
 };
 
 // Rounding modes, each with its control-word value and host counterpart.
@@ -102,16 +129,68 @@ const rounding_case rounding_cases[] = {
 // Values for rounding: halfway cases, both signs, the edges of each integer
 // size, tiny and huge values, infinities and NaN.
 const std::vector<double> rounding_values = {
-    0.0, -0.0, 0.3, -0.3, 0.5, -0.5, 0.7, -0.7, 1.5, -1.5, 2.5, -2.5, 3.5, -3.5, 4.5,
-    0.49999999999999994, -0.49999999999999994, 1e-300, -1e-300, denorm_min, -denorm_min,
-    123456.789, -98765.4321, 4503599627370495.5, -4503599627370495.5, 4503599627370497.0,
-    9007199254740994.0, -9007199254740994.0,
-    32766.5, 32767.0, 32767.4, 32767.5, -32767.5, -32768.0, -32768.4, -32768.5, -32768.6, -32769.0,
-    40000.0, 65535.0, 65536.0, -65536.0,
-    2147483646.5, 2147483647.0, 2147483647.4, 2147483647.5, -2147483648.0, -2147483648.5,
-    -2147483648.6, -2147483649.0, 4294967296.0,
-    9223372036854774784.0, -9223372036854774784.0, 9223372036854775808.0, -9223372036854775808.0,
-    -9223372036854777856.0, 1e300, -1e300, infinity, -infinity, quiet_nan, -quiet_nan,
+    0.0,
+    -0.0,
+    0.3,
+    -0.3,
+    0.5,
+    -0.5,
+    0.7,
+    -0.7,
+    1.5,
+    -1.5,
+    2.5,
+    -2.5,
+    3.5,
+    -3.5,
+    4.5,
+    0.49999999999999994,
+    -0.49999999999999994,
+    1e-300,
+    -1e-300,
+    denorm_min,
+    -denorm_min,
+    123456.789,
+    -98765.4321,
+    4503599627370495.5,
+    -4503599627370495.5,
+    4503599627370497.0,
+    9007199254740994.0,
+    -9007199254740994.0,
+    32766.5,
+    32767.0,
+    32767.4,
+    32767.5,
+    -32767.5,
+    -32768.0,
+    -32768.4,
+    -32768.5,
+    -32768.6,
+    -32769.0,
+    40000.0,
+    65535.0,
+    65536.0,
+    -65536.0,
+    2147483646.5,
+    2147483647.0,
+    2147483647.4,
+    2147483647.5,
+    -2147483648.0,
+    -2147483648.5,
+    -2147483648.6,
+    -2147483649.0,
+    4294967296.0,
+    9223372036854774784.0,
+    -9223372036854774784.0,
+    9223372036854775808.0,
+    -9223372036854775808.0,
+    -9223372036854777856.0,
+    1e300,
+    -1e300,
+    infinity,
+    -infinity,
+    quiet_nan,
+    -quiet_nan,
 };
 
 // Sets the host rounding mode for the references and puts it back afterwards.
@@ -242,16 +321,16 @@ TEST_F(x87_test, loads_of_forms_the_fpu_rejects_take_their_numeric_value) {
         u64 expected_bits;
     };
     const case_row cases[] = {
-        {make_extended(0x3FFF, 0x4000000000000000ull), to_bits(0.5)},            // unnormal
+        {make_extended(0x3FFF, 0x4000000000000000ull), to_bits(0.5)},                    // unnormal
         {make_extended(0xC000, 0x0000000000000001ull), to_bits(-std::ldexp(1.0, -62))},  // unnormal
         {make_extended(0x43FF, 0x4000000000000000ull), to_bits(std::ldexp(1.0, 1023))},  // unnormal in range
-        {make_extended(0x3FFF, 0x0000000000000000ull), to_bits(0.0)},              // pseudo-zero
+        {make_extended(0x3FFF, 0x0000000000000000ull), to_bits(0.0)},                    // pseudo-zero
         {make_extended(0xBFFF, 0x0000000000000000ull), to_bits(-0.0)},
-        {make_extended(0x7FFF, 0x0000000000000000ull), to_bits(infinity)},         // pseudo-infinity
+        {make_extended(0x7FFF, 0x0000000000000000ull), to_bits(infinity)},  // pseudo-infinity
         {make_extended(0xFFFF, 0x0000000000000000ull), to_bits(-infinity)},
-        {make_extended(0x7FFF, 0x0000000000000001ull), 0x7FF8000000000000ull},     // pseudo-NaN
-        {make_extended(0x7FFF, 0x8000000000000001ull), 0x7FF8000000000000ull},     // signalling NaN
-        {make_extended(0xFFFF, 0xDEADBEEF12345678ull), 0xFFF8000000000000ull},     // payload dropped
+        {make_extended(0x7FFF, 0x0000000000000001ull), 0x7FF8000000000000ull},  // pseudo-NaN
+        {make_extended(0x7FFF, 0x8000000000000001ull), 0x7FF8000000000000ull},  // signalling NaN
+        {make_extended(0xFFFF, 0xDEADBEEF12345678ull), 0xFFF8000000000000ull},  // payload dropped
     };
     for (const case_row& row : cases) {
         SCOPED_TRACE(::testing::PrintToString(row.image));
@@ -263,9 +342,8 @@ TEST_F(x87_test, loads_of_forms_the_fpu_rejects_take_their_numeric_value) {
 TEST_F(x87_test, extended_images_follow_the_access_rule_at_the_vga_window) {
     f80_store(0x9FFFC, -2.0);  // C000 8000000000000000
     EXPECT_EQ(mem_read32(0x9FFFC), 0u);
-    const std::vector<vga_access> expected = {{true, 0xA0000, 0x00},  {true, 0xA0001, 0x00},
-                                              {true, 0xA0002, 0x00},  {true, 0xA0003, 0x80},
-                                              {true, 0xA0004, 0x00},  {true, 0xA0005, 0xC0}};
+    const std::vector<vga_access> expected = {{true, 0xA0000, 0x00}, {true, 0xA0001, 0x00}, {true, 0xA0002, 0x00},
+                                              {true, 0xA0003, 0x80}, {true, 0xA0004, 0x00}, {true, 0xA0005, 0xC0}};
     EXPECT_EQ(vga_accesses, expected);
     reset_vga_recorder();
     vga_recorder_bytes[3] = 0x80;
@@ -307,11 +385,18 @@ TEST_F(x87_test, integer_store_examples) {
         u64 stored;
     };
     const example examples[] = {
-        {0x037F, 2.5, 4, 2},       {0x037F, 3.5, 4, 4},           {0x037F, -2.5, 4, 0xFFFFFFFEu},
-        {0x077F, -1.5, 2, 0xFFFE}, {0x0F7F, -1.5, 2, 0xFFFF},     {0x037F, 32767.5, 2, 0x8000},
-        {0x037F, quiet_nan, 2, 0x8000}, {0x037F, quiet_nan, 4, 0x80000000u},
-        {0x037F, -quiet_nan, 8, 0x8000000000000000ull}, {0x0B7F, 9223372036854775808.0, 8, 0x8000000000000000ull},
-        {0x037F, -9223372036854775808.0, 8, 0x8000000000000000ull}, {0x0B7F, -32768.9, 2, 0x8000},
+        {0x037F, 2.5, 4, 2},
+        {0x037F, 3.5, 4, 4},
+        {0x037F, -2.5, 4, 0xFFFFFFFEu},
+        {0x077F, -1.5, 2, 0xFFFE},
+        {0x0F7F, -1.5, 2, 0xFFFF},
+        {0x037F, 32767.5, 2, 0x8000},
+        {0x037F, quiet_nan, 2, 0x8000},
+        {0x037F, quiet_nan, 4, 0x80000000u},
+        {0x037F, -quiet_nan, 8, 0x8000000000000000ull},
+        {0x0B7F, 9223372036854775808.0, 8, 0x8000000000000000ull},
+        {0x037F, -9223372036854775808.0, 8, 0x8000000000000000ull},
+        {0x0B7F, -32768.9, 2, 0x8000},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(describe(e.value));
@@ -360,9 +445,15 @@ TEST_F(x87_test, compare_sets_the_condition_bits) {
         u16 bits;
     };
     const case_row cases[] = {
-        {1.0, 2.0, 0x0100},        {2.0, 1.0, 0x0000},       {1.0, 1.0, 0x4000},
-        {0.0, -0.0, 0x4000},       {-infinity, -DBL_MAX, 0x0100}, {infinity, DBL_MAX, 0x0000},
-        {denorm_min, 0.0, 0x0000}, {quiet_nan, 1.0, 0x4500}, {1.0, -quiet_nan, 0x4500},
+        {1.0, 2.0, 0x0100},
+        {2.0, 1.0, 0x0000},
+        {1.0, 1.0, 0x4000},
+        {0.0, -0.0, 0x4000},
+        {-infinity, -DBL_MAX, 0x0100},
+        {infinity, DBL_MAX, 0x0000},
+        {denorm_min, 0.0, 0x0000},
+        {quiet_nan, 1.0, 0x4500},
+        {1.0, -quiet_nan, 0x4500},
         {quiet_nan, quiet_nan, 0x4500},
     };
     for (const case_row& row : cases) {

@@ -60,8 +60,8 @@ TEST_F(bios_test, data_area_holds_the_machine_description_and_nothing_else) {
     EXPECT_EQ(mem_read32(0x46C), afternoon_ticks);
     EXPECT_EQ(mem_read8(0x470), 0u);
     EXPECT_EQ(mem_read8(0x484), 24u);
-    const u32 kept[] = {0x410, 0x411, 0x413, 0x414, 0x449, 0x44A, 0x44B, 0x463, 0x464,
-                        0x46C, 0x46D, 0x46E, 0x46F, 0x484};
+    const u32 kept[] = {0x410, 0x411, 0x413, 0x414, 0x449, 0x44A, 0x44B,
+                        0x463, 0x464, 0x46C, 0x46D, 0x46E, 0x46F, 0x484};
     for (u32 a = 0x400; a < 0x500; ++a) {
         if (std::find(std::begin(kept), std::end(kept), a) == std::end(kept)) {
             EXPECT_EQ(mem_read8(a), 0u) << std::hex << a;

@@ -12,9 +12,16 @@ u32 mouse_handler_call_count;
 
 GUEST_FUNCTION(test_mouse_handler) {
     if (mouse_handler_call_count < max_recorded_mouse_handler_calls) {
-        mouse_handler_calls[mouse_handler_call_count] = {regs.eax, regs.ebx, regs.ecx, regs.edx,
-                                                         regs.esi, regs.edi, regs.if_, interrupt_depth,
-                                                         mem_read32(regs.esp), mem_read32(regs.esp + 4)};
+        mouse_handler_calls[mouse_handler_call_count] = {regs.eax,
+                                                         regs.ebx,
+                                                         regs.ecx,
+                                                         regs.edx,
+                                                         regs.esi,
+                                                         regs.edi,
+                                                         regs.if_,
+                                                         interrupt_depth,
+                                                         mem_read32(regs.esp),
+                                                         mem_read32(regs.esp + 4)};
     }
     ++mouse_handler_call_count;
     // A handler is free to use every register; the driver puts them back.
@@ -70,8 +77,11 @@ const entry_record device_test_entries[] = {
 };
 }  // namespace
 
-const program_record device_test_program = {"DEVTEST.EXE", "0000000000000000000000000000000000000000", 0x401000,
-                                            0x500000, device_test_entries,
+const program_record device_test_program = {"DEVTEST.EXE",
+                                            "0000000000000000000000000000000000000000",
+                                            0x401000,
+                                            0x500000,
+                                            device_test_entries,
                                             sizeof device_test_entries / sizeof device_test_entries[0]};
 
 const dos_program_row dos_program_table[] = {

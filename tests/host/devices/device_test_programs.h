@@ -14,8 +14,8 @@ constexpr u32 test_mouse_handler_address = 0x401000;
 struct mouse_handler_call {
     u32 eax, ebx, ecx, edx, esi, edi;
     u8 if_;
-    i32 depth;        // interrupt_depth during the call
-    u32 return_eip;   // the two dwords on the guest stack at entry
+    i32 depth;       // interrupt_depth during the call
+    u32 return_eip;  // the two dwords on the guest stack at entry
     u32 return_cs;
 };
 constexpr u32 max_recorded_mouse_handler_calls = 64;

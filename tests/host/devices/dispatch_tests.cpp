@@ -346,7 +346,6 @@ TEST_F(dispatch_test, a_guest_waiting_on_3dah_sees_the_retrace_at_the_end_of_eac
 
 // ---- BIOS video and the frame of the time slice ------------------------------------
 
-
 void fill_linear(int x0, int y0, int x1, int y1, u8 colour) {
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) mem_write8(0xA0000 + static_cast<u32>(y * 320 + x), colour);
@@ -369,8 +368,7 @@ TEST_F(dispatch_test, int_10h_mode_13h_and_guest_drawing_show_in_the_next_frame_
     call_int(0x10, 0x0F00);
     EXPECT_EQ(lo16(regs.eax), 0x2813);
 
-    constexpr rgb red = {63, 0, 0}, green = {0, 63, 0}, blue = {0, 0, 63}, yellow = {63, 63, 0},
-                  brown = {32, 16, 8};
+    constexpr rgb red = {63, 0, 0}, green = {0, 63, 0}, blue = {0, 0, 63}, yellow = {63, 63, 0}, brown = {32, 16, 8};
     // Entries 1-3 as a block from guest memory, 200 singly, 4 through the DAC ports.
     const u32 table = 0x10000;
     const rgb block[] = {red, green, blue};
@@ -407,9 +405,9 @@ TEST_F(dispatch_test, int_10h_mode_13h_and_guest_drawing_show_in_the_next_frame_
     const std::string expected = folder + "/expected.png";
     ASSERT_TRUE(write_png(built, pixels, 320, 200));
     ASSERT_EQ(0, run_command("convert -size 320x200 xc:black +antialias" + rectangle(red, 10, 10, 99, 49) +
-                            rectangle(green, 0, 100, 319, 109) + rectangle(blue, 200, 120, 319, 199) +
-                            rectangle(yellow, 40, 150, 79, 179) + rectangle(brown, 300, 0, 319, 3) + " PNG24:'" +
-                            expected + "'"));
+                             rectangle(green, 0, 100, 319, 109) + rectangle(blue, 200, 120, 319, 199) +
+                             rectangle(yellow, 40, 150, 79, 179) + rectangle(brown, 300, 0, 319, 3) + " PNG24:'" +
+                             expected + "'"));
     EXPECT_EQ(count_differing_pixels(built, expected), 0);
 
     // Back in text mode the next period hands nothing over.
@@ -535,8 +533,8 @@ TEST_F(dispatch_test, game_main_resets_the_devices_before_the_first_program) {
     temp_folders folders;
     make_folders(folders.root + "/cd/FMV");
     write_file(folders.root + "/cd/FMV/README.TXT", "intro films\r\n");
-    ASSERT_EQ(0, run_command("genisoimage -quiet -o '" + folders.game + "/KRANX.ISO' '" + folders.root +
-                            "/cd' 2>/dev/null"));
+    ASSERT_EQ(
+        0, run_command("genisoimage -quiet -o '" + folders.game + "/KRANX.ISO' '" + folders.root + "/cd' 2>/dev/null"));
     launch_configuration configuration{};
     std::snprintf(configuration.game_folder, sizeof configuration.game_folder, "%s", folders.game.c_str());
     std::snprintf(configuration.save_folder, sizeof configuration.save_folder, "%s/saves", folders.save.c_str());

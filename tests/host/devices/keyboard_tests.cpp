@@ -109,9 +109,9 @@ TEST_F(keyboard_test, bios_handler_turns_key_sequences_into_key_words) {
 }
 
 TEST_F(keyboard_test, shift_state_is_mirrored_at_0417_and_read_by_function_02) {
-    queue_key_event(0x2A, 1);   // left Shift
-    queue_key_event(0xE01D, 1); // right Ctrl
-    queue_key_event(0xE038, 1); // right Alt
+    queue_key_event(0x2A, 1);    // left Shift
+    queue_key_event(0xE01D, 1);  // right Ctrl
+    queue_key_event(0xE038, 1);  // right Alt
     EXPECT_EQ(call_int16(0x0200) & 0xFF, shift_left | shift_ctrl | shift_alt);
     EXPECT_EQ(mem_read8(bios_shift_flags_address), shift_left | shift_ctrl | shift_alt);
     EXPECT_EQ(lo16(call_int16(0x12FF)) >> 8, 0x12) << "AH is kept";

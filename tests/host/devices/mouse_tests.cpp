@@ -173,7 +173,7 @@ TEST_F(mouse_test, button_changes_queue_one_event_per_button_in_order) {
     mouse_set_buttons(3);
     mouse_set_buttons(4);
     const mouse_event expected[] = {
-        {mouse_event_left_press, 1},    {mouse_event_right_press, 3},   {mouse_event_left_release, 2},
+        {mouse_event_left_press, 1},    {mouse_event_right_press, 3},  {mouse_event_left_release, 2},
         {mouse_event_right_release, 0}, {mouse_event_middle_press, 4},
     };
     ASSERT_EQ(mouse.event_count, 5);

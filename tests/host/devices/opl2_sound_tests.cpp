@@ -61,8 +61,11 @@ TEST_F(opl2_sound_test, notes_sound_at_their_f_number_and_block) {
         u8 block, multiplier;
         double hz;
     } const cases[] = {
-        {"c4", 345, 4, 1, 261.6}, {"a4", 580, 4, 1, 440.0}, {"c5_block", 345, 5, 1, 523.3},
-        {"c5_multiplier", 345, 4, 2, 523.3}, {"a4_half_multiplier", 580, 5, 0, 440.0},
+        {"c4", 345, 4, 1, 261.6},
+        {"a4", 580, 4, 1, 440.0},
+        {"c5_block", 345, 5, 1, 523.3},
+        {"c5_multiplier", 345, 4, 2, 523.3},
+        {"a4_half_multiplier", 580, 5, 0, 440.0},
     };
     for (const auto& c : cases) {
         opl_reset();

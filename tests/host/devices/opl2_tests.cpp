@@ -65,17 +65,14 @@ TEST_F(opl2_test, timers_flag_the_status_after_their_period) {
         u64 wait_us;
         u8 status;
     } const cases[] = {
-        {0x02, 0xFF, 0x21, 0, 0x06},
-        {0x02, 0xFF, 0x21, 78, 0x06},
-        {0x02, 0xFF, 0x21, 79, 0xC6},  // the read's own microsecond makes 80
-        {0x02, 0x00, 0x01, 20478, 0x06},
-        {0x02, 0x00, 0x01, 20479, 0xC6},  // 256 x 80 us
-        {0x02, 0xFF, 0x61, 100000, 0x06},  // masked
-        {0x03, 0xFE, 0x42, 638, 0x06},
-        {0x03, 0xFE, 0x42, 639, 0xA6},  // 2 x 320 us
-        {0x03, 0xFF, 0x22, 100000, 0x06},  // masked
-        {0x03, 0xFF, 0x03, 319, 0xA6},  // timer 1 at value 0 is still running
-        {0x02, 0xFF, 0x20, 100000, 0x06},  // not started
+        {0x02, 0xFF, 0x21, 0, 0x06},      {0x02, 0xFF, 0x21, 78, 0x06},
+        {0x02, 0xFF, 0x21, 79, 0xC6},                                       // the read's own microsecond makes 80
+        {0x02, 0x00, 0x01, 20478, 0x06},  {0x02, 0x00, 0x01, 20479, 0xC6},  // 256 x 80 us
+        {0x02, 0xFF, 0x61, 100000, 0x06},                                   // masked
+        {0x03, 0xFE, 0x42, 638, 0x06},    {0x03, 0xFE, 0x42, 639, 0xA6},    // 2 x 320 us
+        {0x03, 0xFF, 0x22, 100000, 0x06},                                   // masked
+        {0x03, 0xFF, 0x03, 319, 0xA6},                                      // timer 1 at value 0 is still running
+        {0x02, 0xFF, 0x20, 100000, 0x06},                                   // not started
     };
     for (const auto& c : cases) {
         opl_reset();
@@ -179,8 +176,7 @@ TEST_F(opl2_test, percussion_bits_key_their_operators_on_each_change) {
             if (opl.operators[op].envelope_state == opl_attack) on |= 1u << op;
         return on;
     };
-    constexpr u32 bass = 1u << 12 | 1u << 15, snare = 1u << 16, tom = 1u << 14, cymbal = 1u << 17,
-                  hi_hat = 1u << 13;
+    constexpr u32 bass = 1u << 12 | 1u << 15, snare = 1u << 16, tom = 1u << 14, cymbal = 1u << 17, hi_hat = 1u << 13;
     opl_register(0xBD, 0x10);  // drum bits without percussion mode do nothing
     EXPECT_EQ(states(), 0u);
     opl_register(0xBD, 0x30);

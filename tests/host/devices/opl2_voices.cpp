@@ -45,7 +45,6 @@ std::vector<i32> generate_opl(u32 samples) {
 
 std::vector<i16> to_pcm(const std::vector<i32>& samples) {
     std::vector<i16> pcm(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        pcm[i] = static_cast<i16>(std::clamp(samples[i], -32768, 32767));
+    for (std::size_t i = 0; i < samples.size(); ++i) pcm[i] = static_cast<i16>(std::clamp(samples[i], -32768, 32767));
     return pcm;
 }

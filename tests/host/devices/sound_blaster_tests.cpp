@@ -72,13 +72,13 @@ TEST_F(sound_blaster_test, commands_answer_through_the_fifo) {
         std::vector<u8> bytes;
         std::vector<u8> answer;
     } const cases[] = {
-        {{0xE1}, {0x02, 0x01}},              // DSP version 2.01
-        {{0xE0, 0x55}, {0xAA}},              // identification: the byte inverted
-        {{0xE4, 0x3C, 0xE8}, {0x3C}},        // test register
-        {{0xD8}, {0x00}},                    // speaker status: off after a reset
+        {{0xE1}, {0x02, 0x01}},        // DSP version 2.01
+        {{0xE0, 0x55}, {0xAA}},        // identification: the byte inverted
+        {{0xE4, 0x3C, 0xE8}, {0x3C}},  // test register
+        {{0xD8}, {0x00}},              // speaker status: off after a reset
         {{0xD1, 0xD8}, {0xFF}},
         {{0xD1, 0xD3, 0xD8}, {0x00}},
-        {{0x20}, {0x80}},                    // direct input: silence
+        {{0x20}, {0x80}},  // direct input: silence
         {{0xF8}, {0x00}},
         {{0x38, 0x12, 0xE1}, {0x02, 0x01}},  // 38h takes its parameter and does nothing
     };
@@ -215,8 +215,8 @@ TEST_F(sound_blaster_test, an_auto_init_channel_wraps_to_its_base_and_flags_term
     EXPECT_EQ(read_pair(0x03), 0);
     std::vector<i32> dac;
     play_samples(2, &dac);
-    EXPECT_EQ(dac[1], 0x7000);                   // the buffer's last byte,
-    EXPECT_EQ(sb_dsp.current_sample, 0x1000);    // then its first again
+    EXPECT_EQ(dac[1], 0x7000);                 // the buffer's last byte,
+    EXPECT_EQ(sb_dsp.current_sample, 0x1000);  // then its first again
     EXPECT_EQ(read_pair(0x02), (buffer_address + 1) & 0xFFFF);
     EXPECT_EQ(read_pair(0x03), 1022);
     EXPECT_EQ(dma.channels[1].masked, 0);
@@ -309,8 +309,8 @@ TEST_F(sound_blaster_test, dma_registers_read_back_by_the_flip_flop) {
 }
 
 TEST_F(sound_blaster_test, other_cards_and_ports_read_ffh_and_opl_ports_reach_the_chip) {
-    for (u16 port : {0x221, 0x223, 0x226, 0x22B, 0x22F, 0x240, 0x24E, 0x26A, 0x28C, 0xC0, 0xDF, 0x330, 0x331,
-                     0x389, 0x38A, 0x38B})
+    for (u16 port :
+         {0x221, 0x223, 0x226, 0x22B, 0x22F, 0x240, 0x24E, 0x26A, 0x28C, 0xC0, 0xDF, 0x330, 0x331, 0x389, 0x38A, 0x38B})
         EXPECT_EQ(port_in8(port), 0xFF) << std::hex << port;
     for (u16 port : {0x388, 0x228, 0x220}) {
         port_out8(port, static_cast<u8>(port));

@@ -59,9 +59,9 @@ protected:
 TEST_F(sound_mixer_test, frames_follow_the_host_clock_at_44100_hz_and_at_most_200_ms_behind) {
     EXPECT_EQ(output_rate(), 44100u);
     EXPECT_EQ(mix_at(0), 0u);
-    EXPECT_EQ(mix_at(10000), 441u);          // 10 ms after the reset
-    EXPECT_EQ(mix_at(10010), 0u);            // not a whole frame yet
-    EXPECT_EQ(mix_at(1010000), 8820u);       // a 1 s stall makes up 200 ms, not 44100 frames
+    EXPECT_EQ(mix_at(10000), 441u);            // 10 ms after the reset
+    EXPECT_EQ(mix_at(10010), 0u);              // not a whole frame yet
+    EXPECT_EQ(mix_at(1010000), 8820u);         // a 1 s stall makes up 200 ms, not 44100 frames
     EXPECT_EQ(mixing_clock.produced, 44541u);  // the gap is skipped: the count is where the clock is
     EXPECT_EQ(mix_at(1020000), 441u);
     // Whole seconds and their remainder add up without drifting: 61 s in 1 s steps.

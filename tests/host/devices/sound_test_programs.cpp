@@ -209,8 +209,8 @@ const entry_record sound_entries[] = {
 };
 }  // namespace
 
-program_record sound_program = {"SOUND.EXE", sound_program_sha1, sound_program_entry, 0x500000, sound_entries,
-                                sizeof sound_entries / sizeof sound_entries[0]};
+program_record sound_program = {"SOUND.EXE", sound_program_sha1, sound_program_entry,
+                                0x500000,    sound_entries,      sizeof sound_entries / sizeof sound_entries[0]};
 
 const dos_program_row dos_program_table[] = {
     {"C:\\BIN\\SOUND.EXE", &sound_program},

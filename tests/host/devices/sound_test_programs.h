@@ -15,9 +15,9 @@ constexpr u32 sound_program_entry = 0x401000;
 constexpr u32 sound_irq_handler_address = 0x401100;
 
 enum class sound_scenario {
-    play_blocks,     // detection, a single-cycle tone block, auto-init blocks, a masked request
-    opl_detection,   // the timer test of an AdLib detection through 388h and 389h
-    observe_reset,   // notes the sound state it starts with and exits
+    play_blocks,    // detection, a single-cycle tone block, auto-init blocks, a masked request
+    opl_detection,  // the timer test of an AdLib detection through 388h and 389h
+    observe_reset,  // notes the sound state it starts with and exits
 };
 extern sound_scenario sound_behaviour;
 

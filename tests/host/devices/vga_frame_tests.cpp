@@ -50,7 +50,7 @@ protected:
         const std::string expected = folder + "/" + name + "_expected.png";
         ASSERT_TRUE(write_png(built, pixels.data(), width, height));
         ASSERT_EQ(0, run_command("convert -size " + std::to_string(width) + "x" + std::to_string(height) +
-                                " xc:black +antialias" + drawing + " PNG24:'" + expected + "'"));
+                                 " xc:black +antialias" + drawing + " PNG24:'" + expected + "'"));
         EXPECT_EQ(count_differing_pixels(built, expected), 0) << name;
     }
 };
@@ -139,17 +139,17 @@ TEST_F(vga_frame_test, mode_x_shows_the_page_at_the_start_address) {
     set_colour(3, blue);
     set_colour(5, white);
     set_colour(6, yellow);
-    for (u32 a = 0; a < 16000; ++a) mem_write8(0xA0000 + a, 5);         // page 0: all white
+    for (u32 a = 0; a < 16000; ++a) mem_write8(0xA0000 + a, 5);              // page 0: all white
     for (u32 a = 0x8000; a < 0x8000 + 800; ++a) mem_write8(0xA0000 + a, 6);  // page 2: first rows yellow
     fill_unchained(0x4000, 1, 2, 102, 41, 1);
     fill_unchained(0x4000, 0, 150, 319, 153, 2);
     fill_unchained(0x4000, 250, 170, 319, 199, 3);
     write_crtc(0x0C, 0x40);
     write_crtc(0x0D, 0x00);
-    expect_frame_shows(320, 200,
-                       rectangle(red, 1, 2, 102, 41) + rectangle(green, 0, 150, 319, 153) +
-                           rectangle(blue, 250, 170, 319, 199),
-                       "mode_x_page_1");
+    expect_frame_shows(
+        320, 200,
+        rectangle(red, 1, 2, 102, 41) + rectangle(green, 0, 150, 319, 153) + rectangle(blue, 250, 170, 319, 199),
+        "mode_x_page_1");
 }
 
 // ---- 16 colours ------------------------------------------------------------
@@ -218,10 +218,9 @@ TEST_F(vga_frame_test, colour_plane_enable_01h_shows_plane_0_only) {
     draw_mode_12h_scene();
     write_attribute(0x12, 0x01);
     // 1, 9 and 15 have bit 0 set and show as colour 1; 6 and 10 become colour 0.
-    expect_frame_shows(640, 480,
-                       rectangle(red, 5, 8, 210, 99) + rectangle(red, 100, 200, 403, 350) +
-                           rectangle(red, 0, 400, 639, 409),
-                       "plane_0_only");
+    expect_frame_shows(
+        640, 480, rectangle(red, 5, 8, 210, 99) + rectangle(red, 100, 200, 403, 350) + rectangle(red, 0, 400, 639, 409),
+        "plane_0_only");
 }
 
 TEST_F(vga_frame_test, colour_select_replaces_the_high_bits_of_the_palette_registers) {
@@ -269,19 +268,15 @@ TEST_F(vga_frame_test, geometry_follows_the_crtc_and_is_capped_at_640_by_480) {
     struct geometry_case {
         const char* what;
         u32 mode;
-        u8 horizontal_end;      // CRTC 01h, or 0 to keep the mode's
-        bool tall;              // vertical display end beyond 480 rows
+        u8 horizontal_end;  // CRTC 01h, or 0 to keep the mode's
+        bool tall;          // vertical display end beyond 480 rows
         i32 width, height;
     };
     const geometry_case cases[] = {
-        {"0Dh", 0x0D, 0, false, 320, 200},
-        {"11h", 0x11, 0, false, 640, 480},
-        {"12h", 0x12, 0, false, 640, 480},
-        {"13h", 0x13, 0, false, 320, 200},
-        {"13h at 9Fh", 0x13, 0x9F, false, 640, 200},
-        {"13h at FFh", 0x13, 0xFF, false, 640, 200},
-        {"12h at FFh", 0x12, 0xFF, false, 640, 480},
-        {"12h tall", 0x12, 0, true, 640, 480},
+        {"0Dh", 0x0D, 0, false, 320, 200},           {"11h", 0x11, 0, false, 640, 480},
+        {"12h", 0x12, 0, false, 640, 480},           {"13h", 0x13, 0, false, 320, 200},
+        {"13h at 9Fh", 0x13, 0x9F, false, 640, 200}, {"13h at FFh", 0x13, 0xFF, false, 640, 200},
+        {"12h at FFh", 0x12, 0xFF, false, 640, 480}, {"12h tall", 0x12, 0, true, 640, 480},
         {"13h tall", 0x13, 0, true, 320, 456},  // (399 + 512 + 1) / 2
     };
     for (const geometry_case& c : cases) {

@@ -50,8 +50,8 @@ TEST_F(vga_register_test, writes_to_unused_ports_change_nothing) {
     auto before = std::make_unique<vga_state>(vga);
     for (u16 port = 0x3B0; port <= 0x3DF; ++port) {
         const bool decoded = port == 0x3B4 || port == 0x3B5 || port == 0x3D4 || port == 0x3D5 ||
-                             (port >= 0x3C0 && port <= 0x3C9 && port != 0x3C1 && port != 0x3C3) ||
-                             port == 0x3CE || port == 0x3CF;
+                             (port >= 0x3C0 && port <= 0x3C9 && port != 0x3C1 && port != 0x3C3) || port == 0x3CE ||
+                             port == 0x3CF;
         if (!decoded) vga_port_out(port, 0xA5);
     }
     EXPECT_EQ(std::memcmp(before.get(), &vga, sizeof vga), 0);
@@ -292,9 +292,8 @@ TEST_F(vga_register_test, reset_gives_text_registers_default_palette_and_clear_p
         u8 red, green, blue;
     };
     const entry expected[] = {
-        {0, 0, 0, 0},      {1, 0, 0, 42},     {6, 42, 21, 0},  {8, 21, 21, 21},   {15, 63, 63, 63},
-        {16, 0, 0, 0},     {20, 16, 16, 16},  {30, 58, 58, 58}, {31, 63, 63, 63}, {32, 32, 32, 32},
-        {33, 39, 45, 35},  {255, 57, 51, 61},
+        {0, 0, 0, 0},     {1, 0, 0, 42},    {6, 42, 21, 0},   {8, 21, 21, 21},  {15, 63, 63, 63}, {16, 0, 0, 0},
+        {20, 16, 16, 16}, {30, 58, 58, 58}, {31, 63, 63, 63}, {32, 32, 32, 32}, {33, 39, 45, 35}, {255, 57, 51, 61},
     };
     for (const entry& e : expected) {
         const dac_colour c = get_dac_entry(e.index);

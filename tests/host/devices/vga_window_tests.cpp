@@ -62,9 +62,9 @@ TEST_F(vga_window_test, memory_map_selects_the_window) {
     vga_set_mode(0x12);  // planar; write mode 0 stores the value in every plane
     struct map_case {
         u8 map;
-        u32 inside;      // an address inside the window
-        u32 offset;      // the plane offset it reaches
-        u32 outside;     // an address of the VGA range outside the window
+        u32 inside;   // an address inside the window
+        u32 offset;   // the plane offset it reaches
+        u32 outside;  // an address of the VGA range outside the window
     };
     const map_case cases[] = {
         {0, 0xB0005, 0x0005, 0},  // the upper 64 KiB aliases the lower

@@ -105,10 +105,11 @@ template <typename F>
 long long bytes_allocated_during(F work) {
 #if defined(__SANITIZE_ADDRESS__)
     static const bool hooked = __sanitizer_install_malloc_and_free_hooks(
-        [](const volatile void*, std::size_t size) {
-            if (counting_bytes.load(std::memory_order_relaxed)) bytes_counted.fetch_add(size, std::memory_order_relaxed);
-        },
-        [](const volatile void*) {}) != 0;
+                                   [](const volatile void*, std::size_t size) {
+                                       if (counting_bytes.load(std::memory_order_relaxed))
+                                           bytes_counted.fetch_add(size, std::memory_order_relaxed);
+                                   },
+                                   [](const volatile void*) {}) != 0;
     bytes_counted = 0;
     counting_bytes = hooked;
     work();
@@ -141,7 +142,8 @@ std::vector<std::string> search_names(const std::string& pattern, bool with_size
     std::vector<std::string> names;
     for (begin_search(pattern); regs.cf == 0; dos_findnext()) {
         std::string name;
-        for (u32 i = 0; mem_read8(dta_address + 30 + i); ++i) name += static_cast<char>(mem_read8(dta_address + 30 + i));
+        for (u32 i = 0; mem_read8(dta_address + 30 + i); ++i)
+            name += static_cast<char>(mem_read8(dta_address + 30 + i));
         names.push_back(with_sizes ? name + "/" + std::to_string(mem_read32(dta_address + 26)) : name);
     }
     return names;
@@ -522,8 +524,8 @@ TEST_F(cd_image_test, folders_pointing_back_at_listed_folders_are_listed_once) {
     if (bytes >= 0) {
         EXPECT_LT(bytes, 256 * 1024);
     }
-    const std::string first = "cd image: folder \\A\\S10 at sector " + std::to_string(a_extent) +
-                              " lies on a folder listed before; skipped";
+    const std::string first =
+        "cd image: folder \\A\\S10 at sector " + std::to_string(a_extent) + " lies on a folder listed before; skipped";
     EXPECT_TRUE(log.contains(first));
     EXPECT_TRUE(log.contains("cd image: 41 folders in all skipped for lying on folders listed before"));
     EXPECT_EQ(log.lines().size(), 9u);  // eight of the refusals and the count
@@ -532,9 +534,10 @@ TEST_F(cd_image_test, folders_pointing_back_at_listed_folders_are_listed_once) {
 // A disc whose two folders of 4096 sectors and a third hold 531,516 files in
 // all, more than cd_most_files; refused whole.
 TEST_F(cd_image_test, a_disc_naming_more_files_than_any_real_disc_is_refused) {
-    std::vector<iso_folder> disc = {{"A", std::vector<std::string>(4096 * 60 - 2, "F")},  // 34-byte records, 60 to a sector
-                                    {"B", {}},
-                                    {"C", std::vector<std::string>(40000, "F")}};
+    std::vector<iso_folder> disc = {
+        {"A", std::vector<std::string>(4096 * 60 - 2, "F")},  // 34-byte records, 60 to a sector
+        {"B", {}},
+        {"C", std::vector<std::string>(40000, "F")}};
     disc[1].files = disc[0].files;
     ASSERT_GT(2 * disc[0].files.size() + disc[2].files.size(), cd_most_files);
     save_bytes(iso, build_iso_bytes({}, disc));
@@ -542,7 +545,8 @@ TEST_F(cd_image_test, a_disc_naming_more_files_than_any_real_disc_is_refused) {
     EXPECT_EQ(cd_image_open(iso.c_str()), 0);
     EXPECT_EQ(cd_root_registered, 0u);
     EXPECT_EQ(cd_root.count, 0u);
-    EXPECT_TRUE(log.contains("cd image: more than " + std::to_string(cd_most_files) + " files on the disc; image refused"));
+    EXPECT_TRUE(
+        log.contains("cd image: more than " + std::to_string(cd_most_files) + " files on the disc; image refused"));
 }
 
 // A folder of 3000 files, as the benchmark builds it: isoinfo reads the same

@@ -62,9 +62,9 @@ TEST_F(dos_files_test, seek_forms_and_the_position_in_dx_ax) {
         i32 offset;
         long position;
     } cases[] = {
-        {0, 0x10002, 0x10002}, {1, 3, 0x10005},          {1, -5, 0x10000},       {2, 0, 0x12345},
-        {2, -0x345, 0x12000},  {7, -1, 0x12344},  // any other AL seeks from the end
-        {0, 0x20000, 0x20000},  // beyond the end is allowed
+        {0, 0x10002, 0x10002}, {1, 3, 0x10005},      {1, -5, 0x10000},
+        {2, 0, 0x12345},       {2, -0x345, 0x12000}, {7, -1, 0x12344},  // any other AL seeks from the end
+        {0, 0x20000, 0x20000},                                          // beyond the end is allowed
     };
     for (const auto& c : cases) EXPECT_EQ(seek(h, c.whence, c.offset), c.position) << int(c.whence) << " " << c.offset;
     EXPECT_EQ(seek(h, 0, 0x12340), 0x12340);
@@ -114,8 +114,15 @@ TEST_F(dos_files_test, device_information_and_drive_queries) {
     const struct {
         u32 handle;
         int info;
-    } cases[] = {{0, 0x81}, {1, 0x82}, {2, 0x80}, {4, 0x80}, {static_cast<u32>(nul), 0x80},
-                 {static_cast<u32>(file), 0}, {63, invalid_handle}, {64, invalid_handle}, {0xFFFF, invalid_handle}};
+    } cases[] = {{0, 0x81},
+                 {1, 0x82},
+                 {2, 0x80},
+                 {4, 0x80},
+                 {static_cast<u32>(nul), 0x80},
+                 {static_cast<u32>(file), 0},
+                 {63, invalid_handle},
+                 {64, invalid_handle},
+                 {0xFFFF, invalid_handle}};
     for (const auto& c : cases) {
         regs.ebx = c.handle;
         regs.edx = 0xDDDD1234;
@@ -339,9 +346,9 @@ TEST_F(dos_files_test, unsafe_paths_are_refused_before_anything_is_created) {
     const struct {
         const char* path;
         int error;
-    } cases[] = {{"C:\\AUX", file_not_found},       {"C:\\A<B.TXT", file_not_found}, {"C:\\COM1\\X", path_not_found},
-                 {"C:\\...\\X.TXT", path_not_found}, {"1:\\X.TXT", invalid_drive},  {"C:\\NUL\\X", path_not_found},
-                 {"C:\\COM1 .", file_not_found},   {"C:\\AUX.\\X", path_not_found}};
+    } cases[] = {{"C:\\AUX", file_not_found},        {"C:\\A<B.TXT", file_not_found}, {"C:\\COM1\\X", path_not_found},
+                 {"C:\\...\\X.TXT", path_not_found}, {"1:\\X.TXT", invalid_drive},    {"C:\\NUL\\X", path_not_found},
+                 {"C:\\COM1 .", file_not_found},     {"C:\\AUX.\\X", path_not_found}};
     for (const auto& c : cases) {
         EXPECT_EQ(create(c.path), c.error) << c.path;
         EXPECT_EQ(open(c.path, 0), c.error) << c.path;

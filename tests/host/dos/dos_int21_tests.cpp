@@ -51,8 +51,8 @@ protected:
 TEST_F(dos_register_test, system_information_functions) {
     exit_code = 0x1203;
     const register_case cases[] = {
-        {"30h version", 0xAAAA3000, 0x12345678, 0x87654321, 0x11111111, 0xAAAA0005, 0x1234FF00, 0x87650000,
-         0x11111111, unchanged},
+        {"30h version", 0xAAAA3000, 0x12345678, 0x87654321, 0x11111111, 0xAAAA0005, 0x1234FF00, 0x87650000, 0x11111111,
+         unchanged},
         {"33h AL=0", 0xAAAA3300, 1, 2, 0x11112222, 0xAAAA3300, 1, 2, 0x11112200, unchanged},
         {"33h AL=1", 0xAAAA3301, 1, 2, 0x11112222, 0xAAAA3301, 1, 2, 0x11112222, unchanged},
         {"36h free space", 0xAAAA3603, 0x12345678, 0x87654321, 0x11111111, 0xAAAA0040, 0x12347FFF, 0x87650200,
@@ -170,8 +170,11 @@ TEST_F(dos_register_test, time_comes_from_the_bios_tick_count) {
         u32 ticks;
         u8 hours, minutes, seconds, hundredths;
     } cases[] = {
-        {0, 0, 0, 0, 0},         {1, 0, 0, 0, 5},          {18, 0, 0, 0, 98},
-        {0x10000, 0, 59, 59, 59}, {0x1800AF, 23, 59, 59, 94},  // the last tick of a day
+        {0, 0, 0, 0, 0},
+        {1, 0, 0, 0, 5},
+        {18, 0, 0, 0, 98},
+        {0x10000, 0, 59, 59, 59},
+        {0x1800AF, 23, 59, 59, 94},  // the last tick of a day
     };
     for (const auto& c : cases) {
         mem_write32(bda_tick_count, c.ticks);
@@ -323,10 +326,9 @@ TEST_F(dos_console_test, printed_strings_and_standard_output_go_to_the_log) {
     EXPECT_EQ(write(4, buffer_address, 19), 19);  // the printer: dropped without a line
     write_guest_string(buffer_address, std::string(1000, 'o'));
     EXPECT_EQ(write(1, buffer_address, 1000), 1000);
-    EXPECT_EQ(log.lines(),
-              (std::vector<std::string>{"dos print: Kranx Medley", "dos print: " + std::string(511, 'p'),
-                                        "dos out: to standard output", "dos out: to",
-                                        "dos out: " + std::string(255, 'o')}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"dos print: Kranx Medley", "dos print: " + std::string(511, 'p'),
+                                                     "dos out: to standard output", "dos out: to",
+                                                     "dos out: " + std::string(255, 'o')}));
 }
 
 }  // namespace

@@ -22,14 +22,27 @@ TEST(match_wildcard, name_part_and_extension_match_apart) {
         const char* name;
         int expected;
     } cases[] = {
-        {"*.CFG", "SETUP.CFG", 1},   {"*.CFG", "SETUP.CFGX", 0}, {"AB?.*", "AB.TXT", 1},
-        {"AB?.*", "ABC.TXT", 1},     {"A?C.*", "AC.TXT", 0},     {"A?C.*", "ABC.TXT", 1},
-        {"*", "README", 1},          {"*", "README.TXT", 0},     {"*.*", "README", 1},
-        {"*.*", "README.TXT", 1},    {"????????.???", "KRNX.EXE", 1}, {"????????.???", "LONGNAMES.EXE", 0},
-        {"krnx.exe", "KRNX.EXE", 1}, {"KRNX.EXE", "KRNX.EX", 0},  {"KRNX", "KRNX.EXE", 0},
-        {"*.", "README", 1},         {"*.", "README.TXT", 0},    {"K*.E*", "KRNX.EXE", 1},
+        {"*.CFG", "SETUP.CFG", 1},
+        {"*.CFG", "SETUP.CFGX", 0},
+        {"AB?.*", "AB.TXT", 1},
+        {"AB?.*", "ABC.TXT", 1},
+        {"A?C.*", "AC.TXT", 0},
+        {"A?C.*", "ABC.TXT", 1},
+        {"*", "README", 1},
+        {"*", "README.TXT", 0},
+        {"*.*", "README", 1},
+        {"*.*", "README.TXT", 1},
+        {"????????.???", "KRNX.EXE", 1},
+        {"????????.???", "LONGNAMES.EXE", 0},
+        {"krnx.exe", "KRNX.EXE", 1},
+        {"KRNX.EXE", "KRNX.EX", 0},
+        {"KRNX", "KRNX.EXE", 0},
+        {"*.", "README", 1},
+        {"*.", "README.TXT", 0},
+        {"K*.E*", "KRNX.EXE", 1},
         {"K*X.EXE", "KQQQ.EXE", 1},  // "*" ends the comparison of its part
-        {"", "", 1},                 {"", "A", 0},
+        {"", "", 1},
+        {"", "A", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(match_wildcard(c.pattern, c.name), c.expected) << c.pattern << " " << c.name;
 }
@@ -65,7 +78,8 @@ protected:
     }
     std::string dta_name() const {
         std::string name;
-        for (u32 i = 0; i < 13 && mem_read8(dos.dta + 30 + i); ++i) name += static_cast<char>(mem_read8(dos.dta + 30 + i));
+        for (u32 i = 0; i < 13 && mem_read8(dos.dta + 30 + i); ++i)
+            name += static_cast<char>(mem_read8(dos.dta + 30 + i));
         return name;
     }
     std::vector<std::string> search_all(const char* path, u32 attributes) {

@@ -90,8 +90,7 @@ void rename_file(const char* what, u32 expected_error, const char* from, const c
 }
 
 void remember_found_name() {
-    if (files_seen.found_count < 4)
-        get_string(dta_area + 30, 12, files_seen.found[files_seen.found_count++], 13);
+    if (files_seen.found_count < 4) get_string(dta_area + 30, 12, files_seen.found[files_seen.found_count++], 13);
 }
 
 // int 21h 4Bh the way the run-time's spawn issues it.

@@ -28,16 +28,16 @@ struct files_observation {
     bool ran;
     dos_call_record calls[64];
     u32 call_count;
-    char game_file[32];      // read from C:\DATA\LEVEL1.DAT
-    char cd_file[32];        // read from D:\DATA\INTRO.TXT
-    u32 cd_file_size;        // by seeking to its end
-    char read_back[32];      // the created file, read again after a seek
-    u32 shared_written[3];   // EAX of the writes through two handles on one game-folder file
+    char game_file[32];        // read from C:\DATA\LEVEL1.DAT
+    char cd_file[32];          // read from D:\DATA\INTRO.TXT
+    u32 cd_file_size;          // by seeking to its end
+    char read_back[32];        // the created file, read again after a seek
+    u32 shared_written[3];     // EAX of the writes through two handles on one game-folder file
     char shared_reads[3][16];  // what those handles read of it in between
-    char found[4][13];       // names the search of C:\SAVES\*.SAV returned
+    char found[4][13];         // names the search of C:\SAVES\*.SAV returned
     u32 found_count;
     char current_directory[64];
-    u32 kid_exit_code;       // 4Dh after the spawn
+    u32 kid_exit_code;  // 4Dh after the spawn
     bool kid_ran;
 };
 extern files_observation files_seen;

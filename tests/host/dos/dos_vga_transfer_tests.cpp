@@ -63,7 +63,7 @@ TEST_F(dos_vga_transfer_test, a_write_takes_window_bytes_from_the_adapter) {
     const std::string picture = patterned(0x20);
     write_guest_bytes(0xA0000, picture);  // through the adapter into the planes
     write_guest_bytes(0x9FFF8, "guestmem");
-    *guest_ptr(0xA0000) = 'X';    // what a direct read would wrongly take
+    *guest_ptr(0xA0000) = 'X';  // what a direct read would wrongly take
     const int h = create("C:\\SHOT.DAT");
     EXPECT_EQ(write(h, 0x9FFF8, 0x28), 0x28);
     EXPECT_EQ(close(h), 0);

@@ -257,9 +257,10 @@ TEST_F(drive_mapping_test, a_short_read_of_the_base_file_deletes_the_partial_cop
 }
 
 TEST_F(drive_mapping_test, game_folder_digests_survive_a_run_of_writes_through_the_overlay) {
-    const std::map<std::string, std::string> game_files = {
-        {"BIN/KRNX.EXE", patterned(30000)}, {"KRNX.CFG", "config"}, {"Data/Levels/One.lev", patterned(777)},
-        {"Data/Scores.dat", "scores"}};
+    const std::map<std::string, std::string> game_files = {{"BIN/KRNX.EXE", patterned(30000)},
+                                                           {"KRNX.CFG", "config"},
+                                                           {"Data/Levels/One.lev", patterned(777)},
+                                                           {"Data/Scores.dat", "scores"}};
     for (const auto& [path, bytes] : game_files) {
         make_folders(std::filesystem::path(folders.game + "/" + path).parent_path().string());
         write_file(folders.game + "/" + path, bytes);
@@ -271,7 +272,8 @@ TEST_F(drive_mapping_test, game_folder_digests_survive_a_run_of_writes_through_t
     };
     const std::map<std::string, std::string> before = digests();
 
-    for (const char* name : {"C:\\KRNX.CFG", "C:\\DATA\\LEVELS\\ONE.LEV", "c:\\data\\scores.dat", "C:\\BIN\\KRNX.EXE"}) {
+    for (const char* name :
+         {"C:\\KRNX.CFG", "C:\\DATA\\LEVELS\\ONE.LEV", "c:\\data\\scores.dat", "C:\\BIN\\KRNX.EXE"}) {
         dos_handle h = open_for_write(name);
         ASSERT_NE(h.file, nullptr) << name;
         file_seek(h.file, 3, 0);

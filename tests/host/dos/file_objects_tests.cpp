@@ -52,7 +52,9 @@ protected:
 };
 
 TEST_F(host_files_test, files_in_folders_with_accented_names_open_read_seek_and_write) {
-    const std::string folder = folders.game + "/Donn\xC3\xA9" "es";
+    const std::string folder = folders.game +
+                               "/Donn\xC3\xA9"
+                               "es";
     make_folders(folder);
     write_file(folder + "/KRNX.EXE", "0123456789");
     file_object* f = file_open((folder + "/KRNX.EXE").c_str(), "rb");
@@ -138,7 +140,8 @@ TEST_F(pack_root_test, files_open_only_for_reading_and_folders_not_at_all) {
     EXPECT_EQ(read_all(f), "logo2");
     EXPECT_EQ(file_write(f, "x", 1), 0u);
     file_close(f);
-    for (const char* mode : {"r+b", "wb", "w+b"}) EXPECT_EQ(file_open("<built-in>/FMV/LOGO2.AVI", mode), nullptr) << mode;
+    for (const char* mode : {"r+b", "wb", "w+b"})
+        EXPECT_EQ(file_open("<built-in>/FMV/LOGO2.AVI", mode), nullptr) << mode;
     EXPECT_EQ(file_open("<built-in>/FMV", "rb"), nullptr);
     EXPECT_EQ(file_open("<built-in>", "rb"), nullptr);
     EXPECT_EQ(file_open("<built-in>/FMV/LOGO", "rb"), nullptr);

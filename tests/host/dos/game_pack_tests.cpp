@@ -103,8 +103,7 @@ TEST_F(game_pack_test, data_ending_exactly_at_the_end_is_accepted_and_read) {
 
 TEST_F(game_pack_test, dos_lookups_find_only_names_stored_upper_case) {
     temp_folders folders;
-    const std::vector<u8> pack =
-        build_pack({{"BIN\\KRNX.EXE", "game", 0, 0}, {"bin\\zuzi.exe", "player", 0, 0}});
+    const std::vector<u8> pack = build_pack({{"BIN\\KRNX.EXE", "game", 0, 0}, {"bin\\zuzi.exe", "player", 0, 0}});
     map_drives("<built-in>", folders.save);
     ASSERT_EQ(pack_open(pack.data(), pack.size()), 1);
     char out[1024];

@@ -134,9 +134,8 @@ TEST(crt_filter, beam_profile_widens_with_brightness_and_is_normalised) {
     struct {
         int k, level, value;
     } const cases[] = {
-        {0, 0, 1707},  {0, 1, 1658},  {0, 31, 1343},  {0, 63, 1223}, {16, 0, 844}, {16, 63, 901},
-        {32, 0, 102},  {32, 31, 286}, {32, 63, 360},  {48, 0, 3},    {48, 63, 78}, {64, 0, 0},
-        {64, 31, 3},   {64, 63, 9},
+        {0, 0, 1707},  {0, 1, 1658},  {0, 31, 1343}, {0, 63, 1223}, {16, 0, 844}, {16, 63, 901}, {32, 0, 102},
+        {32, 31, 286}, {32, 63, 360}, {48, 0, 3},    {48, 63, 78},  {64, 0, 0},   {64, 31, 3},   {64, 63, 9},
     };
     for (const auto& c : cases) EXPECT_EQ(s->beam[c.k][c.level], c.value) << c.k << " " << c.level;
     for (int k = 0; k <= 64; ++k)
@@ -168,10 +167,17 @@ TEST(crt_filter, horizontal_tables_blend_with_a_ramp_that_sharpens_with_scale) {
         int sw, ow, column, index, weight;
     } const cases[] = {
         // Scale 4, sharpness 2: a seam of two columns between source pixels.
-        {320, 1280, 0, 0, 0},      {320, 1280, 2, 0, 0},   {320, 1280, 3, 0, 64}, {320, 1280, 4, 0, 192},
-        {320, 1280, 5, 0, 256},    {320, 1280, 6, 1, 0},   {320, 1280, 1279, 319, 0},
+        {320, 1280, 0, 0, 0},
+        {320, 1280, 2, 0, 0},
+        {320, 1280, 3, 0, 64},
+        {320, 1280, 4, 0, 192},
+        {320, 1280, 5, 0, 256},
+        {320, 1280, 6, 1, 0},
+        {320, 1280, 1279, 319, 0},
         // Scale 1 copies, scale 1/2 averages pairs.
-        {320, 320, 17, 17, 0},     {640, 320, 10, 20, 128}, {640, 320, 319, 638, 128},
+        {320, 320, 17, 17, 0},
+        {640, 320, 10, 20, 128},
+        {640, 320, 319, 638, 128},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(prepare_crt_scaler(*s, c.sw, 200, c.ow, 400), 1);
@@ -224,11 +230,11 @@ TEST(crt_filter, rows_match_the_formulas_for_small_pictures) {
     struct {
         int sw, sh, ow, oh;
     } const cases[] = {
-        {4, 3, 13, 7},   // mask on, columns not a multiple of 3
-        {5, 2, 9, 4},    // mask off
-        {3, 2, 3, 5},    // the source width kept
-        {7, 3, 5, 6},    // narrower than the source
-        {1, 1, 1, 2},    {1, 1, 4, 9},   {6, 4, 25, 17}, {8, 5, 24, 40},
+        {4, 3, 13, 7},  // mask on, columns not a multiple of 3
+        {5, 2, 9, 4},   // mask off
+        {3, 2, 3, 5},   // the source width kept
+        {7, 3, 5, 6},   // narrower than the source
+        {1, 1, 1, 2},  {1, 1, 4, 9}, {6, 4, 25, 17}, {8, 5, 24, 40},
     };
     u32 seed = 1;
     for (const auto& c : cases) {
@@ -288,10 +294,10 @@ TEST(crt_filter, paint_falls_back_for_small_or_empty_pictures) {
     struct {
         int sw, sh, w, h, result;
     } const cases[] = {
-        {320, 200, 0, 960, 0},   {320, 200, 1280, 0, 0},  {320, 200, -5, 960, 0}, {320, 200, 1280, -1, 0},
-        {320, 200, 600, 390, 0},  // less than twice the frame's height
-        {320, 200, 640, 399, 0},  {0, 0, 1280, 960, 0},    // before the first frame
-        {320, 200, 640, 400, 1},  {320, 200, 100, 400, 1},
+        {320, 200, 0, 960, 0},   {320, 200, 1280, 0, 0},  {320, 200, -5, 960, 0},
+        {320, 200, 1280, -1, 0}, {320, 200, 600, 390, 0},  // less than twice the frame's height
+        {320, 200, 640, 399, 0}, {0, 0, 1280, 960, 0},     // before the first frame
+        {320, 200, 640, 400, 1}, {320, 200, 100, 400, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(start_crt_paint(picture.data(), c.sw, c.sh, c.w, c.h), c.result)

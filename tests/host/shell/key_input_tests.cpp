@@ -95,8 +95,8 @@ TEST_F(key_input_test, extended_keys_num_lock_and_pause) {
     key(key_message::key_down, vk_control, data(sc_ctrl, true));  // right Ctrl
     key(key_message::key_down, vk_up, data(sc_up, true));
     key(key_message::key_down, vk_numlock, data(sc_numlock, true));  // Windows marks it extended
-    key(key_message::key_down, vk_pause, data(sc_numlock));         // Pause: never arrives
-    key(key_message::key_down, vk_x, data(0));                      // no scancode: ignored
+    key(key_message::key_down, vk_pause, data(sc_numlock));          // Pause: never arrives
+    key(key_message::key_down, vk_x, data(0));                       // no scancode: ignored
     key(key_message::key_up, vk_up, up_data(sc_up, true));
     EXPECT_EQ(queued(), (bytes{0xE0, sc_ctrl, 0xE0, sc_up, sc_numlock, 0xE0, sc_up | 0x80}));
     EXPECT_EQ(key_input.key_down[256 + sc_ctrl], 1);

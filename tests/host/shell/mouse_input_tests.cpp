@@ -11,8 +11,8 @@ TEST(mouse_input, absolute_positions_are_fractions_of_the_picture) {
     const picture_rectangle picture{100, 50, 740, 450};  // 640 x 400
     struct {
         i32 x, y, fx, fy;
-    } const cases[] = {{100, 50, 0, 0},         {739, 449, 65535, 65535}, {313, 183, 21845, 21845},
-                       {0, 0, 0, 0},            {2000, 2000, 65535, 65535}, {-5, 449, 0, 65535}};
+    } const cases[] = {{100, 50, 0, 0}, {739, 449, 65535, 65535},   {313, 183, 21845, 21845},
+                       {0, 0, 0, 0},    {2000, 2000, 65535, 65535}, {-5, 449, 0, 65535}};
     for (const auto& c : cases) {
         i32 fx = -1, fy = -1;
         ASSERT_TRUE(picture_fraction(picture, c.x, c.y, fx, fy));

@@ -89,13 +89,13 @@ TEST(picture_rect, fits_the_shape_and_centres_it) {
         i32 fw, fh;
         picture_rectangle expected;
     } const cases[] = {
-        {1280, 960, true, 320, 200, {0, 0, 1280, 960}},        // 4:3 fills exactly
-        {1280, 960, false, 320, 200, {0, 80, 1280, 880}},      // 1280 x 800, bands of 80
-        {1000, 1000, false, 640, 480, {0, 125, 1000, 875}},    // 1000 x 750 at top 125
-        {1000, 1000, false, 0, 0, {0, 187, 1000, 812}},        // before the first frame: 320:200
-        {1920, 1080, true, 320, 200, {240, 0, 1680, 1080}},    // pillars left and right
+        {1280, 960, true, 320, 200, {0, 0, 1280, 960}},      // 4:3 fills exactly
+        {1280, 960, false, 320, 200, {0, 80, 1280, 880}},    // 1280 x 800, bands of 80
+        {1000, 1000, false, 640, 480, {0, 125, 1000, 875}},  // 1000 x 750 at top 125
+        {1000, 1000, false, 0, 0, {0, 187, 1000, 812}},      // before the first frame: 320:200
+        {1920, 1080, true, 320, 200, {240, 0, 1680, 1080}},  // pillars left and right
         {960, 720, true, 640, 480, {0, 0, 960, 720}},
-        {1281, 961, true, 320, 200, {0, 0, 1281, 960}},        // integer division, centred
+        {1281, 961, true, 320, 200, {0, 0, 1281, 960}},  // integer division, centred
         {0, 0, true, 320, 200, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {

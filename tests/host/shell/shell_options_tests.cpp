@@ -55,8 +55,8 @@ TEST(shell_options, crt_and_aspect_values) {
         const char* value;
         int crt;
         int aspect;
-    } const cases[] = {{"on", 1, 1},  {"ON", 1, 1},  {"1", 1, 1},     {"yes", 0, 1}, {"off", 0, 1},
-                       {"", 0, 1},    {"Square", 0, 0}, {"SQUARE", 1 - 1, 0}, {"4:3", 0, 1}};
+    } const cases[] = {{"on", 1, 1}, {"ON", 1, 1},     {"1", 1, 1},          {"yes", 0, 1}, {"off", 0, 1},
+                       {"", 0, 1},   {"Square", 0, 0}, {"SQUARE", 1 - 1, 0}, {"4:3", 0, 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(parse_shell_options({"--crt", c.value}).crt, c.crt) << c.value;
         EXPECT_EQ(parse_shell_options({"--aspect", c.value}).aspect, c.aspect) << c.value;
@@ -77,8 +77,8 @@ TEST(shell_options, start_command_has_a_backslash_path_and_forward_slash_argumen
 TEST(shell_options, client_scale_fits_85_percent_of_the_work_area) {
     struct {
         i32 width, height, scale;
-    } const cases[] = {{1920, 1040, 3}, {3840, 2160, 6}, {800, 600, 2}, {800, 560, 1}, {1280, 1024, 3},
-                       {2560, 1400, 4}, {640, 480, 1},   {100, 100, 1}};
+    } const cases[] = {{1920, 1040, 3}, {3840, 2160, 6}, {800, 600, 2}, {800, 560, 1},
+                       {1280, 1024, 3}, {2560, 1400, 4}, {640, 480, 1}, {100, 100, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(client_scale_for_work_area(c.width, c.height), c.scale) << c.width << "x" << c.height;
 }
@@ -115,9 +115,10 @@ TEST_F(settings_file_test, writing_keeps_the_other_lines) {
     ASSERT_TRUE(write_setting(path().c_str(), "video", "crt", "1"));
     ASSERT_TRUE(write_setting(path().c_str(), "Other", "new", "v"));
     ASSERT_TRUE(write_setting(path().c_str(), "game", "folder", "D:\\Kranx \xC3\xA9"));
-    EXPECT_EQ(read_file(path()),
-              "; mine\r\n[video]\r\ncrt=1\r\naspect43=1\r\n\r\n[other]\r\nx=y\r\nnew=v\r\n\r\n[game]\r\nfolder=D:\\Kranx "
-              "\xC3\xA9\r\n");
+    EXPECT_EQ(
+        read_file(path()),
+        "; mine\r\n[video]\r\ncrt=1\r\naspect43=1\r\n\r\n[other]\r\nx=y\r\nnew=v\r\n\r\n[game]\r\nfolder=D:\\Kranx "
+        "\xC3\xA9\r\n");
     std::string folder;
     ASSERT_TRUE(read_setting(path().c_str(), "game", "folder", folder));
     EXPECT_EQ(folder, "D:\\Kranx \xC3\xA9");

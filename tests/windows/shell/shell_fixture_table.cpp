@@ -200,21 +200,24 @@ struct digest_setup {
     }
 } digest_setup_at_start;
 
-#define FIXTURE_RECORD(index, entries) \
-    {fixture_program_names[index], digests[index], entry_address, 0x500000, entries, sizeof entries / sizeof entries[0]}
+#define FIXTURE_RECORD(index, entries)                                                  \
+    {                                                                                   \
+        fixture_program_names[index], digests[index], entry_address, 0x500000, entries, \
+            sizeof entries / sizeof entries[0]                                          \
+    }
 
 const program_record fixture_records[fixture_program_count] = {
-    FIXTURE_RECORD(0, draw_entries),    FIXTURE_RECORD(1, animate_entries), FIXTURE_RECORD(2, input_entries),
-    FIXTURE_RECORD(3, ends_entries),    FIXTURE_RECORD(4, forever_entries), FIXTURE_RECORD(5, stuck_entries),
-    FIXTURE_RECORD(6, fatal_entries),   FIXTURE_RECORD(7, late_entries),    FIXTURE_RECORD(8, relative_entries),
+    FIXTURE_RECORD(0, draw_entries),  FIXTURE_RECORD(1, animate_entries), FIXTURE_RECORD(2, input_entries),
+    FIXTURE_RECORD(3, ends_entries),  FIXTURE_RECORD(4, forever_entries), FIXTURE_RECORD(5, stuck_entries),
+    FIXTURE_RECORD(6, fatal_entries), FIXTURE_RECORD(7, late_entries),    FIXTURE_RECORD(8, relative_entries),
 };
 }  // namespace
 
 const dos_program_row dos_program_table[] = {
-    {"C:\\BIN\\KRNX.EXE", &fixture_records[0]},  {"C:\\BIN\\DRAW.EXE", &fixture_records[0]},
+    {"C:\\BIN\\KRNX.EXE", &fixture_records[0]},    {"C:\\BIN\\DRAW.EXE", &fixture_records[0]},
     {"C:\\BIN\\ANIMATE.EXE", &fixture_records[1]}, {"C:\\BIN\\INPUT.EXE", &fixture_records[2]},
-    {"C:\\BIN\\ENDS.EXE", &fixture_records[3]},  {"C:\\BIN\\FOREVER.EXE", &fixture_records[4]},
-    {"C:\\BIN\\STUCK.EXE", &fixture_records[5]}, {"C:\\BIN\\FATAL.EXE", &fixture_records[6]},
-    {"C:\\BIN\\LATE.EXE", &fixture_records[7]},  {"C:\\BIN\\RELATIVE.EXE", &fixture_records[8]},
+    {"C:\\BIN\\ENDS.EXE", &fixture_records[3]},    {"C:\\BIN\\FOREVER.EXE", &fixture_records[4]},
+    {"C:\\BIN\\STUCK.EXE", &fixture_records[5]},   {"C:\\BIN\\FATAL.EXE", &fixture_records[6]},
+    {"C:\\BIN\\LATE.EXE", &fixture_records[7]},    {"C:\\BIN\\RELATIVE.EXE", &fixture_records[8]},
 };
 const u32 dos_program_count = sizeof dos_program_table / sizeof dos_program_table[0];
