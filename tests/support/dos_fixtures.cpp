@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "host/devices/keyboard.h"
+#include "host/devices/mouse.h"
 #include "host/devices/pit.h"
+#include "host/devices/sound_mixer.h"
 #include "host/devices/vga.h"
 #include "host/dos/cd_audio.h"
 #include "host/dos/cd_image.h"
@@ -108,13 +110,19 @@ void map_drives(const std::string& game, const std::string& save) {
 bool start_program_run(const std::string& game, const std::string& save, const std::string& image) {
     map_drives(game, save);
     if (cd_image_open(image.c_str()) != 1) return false;
+    install_fake_clock(1000000);
+    reset_host_state();
+    return true;
+}
+
+void reset_host_state() {
     reset_dos();
     reset_vga();
     reset_pit();
     reset_keyboard();
+    reset_mouse_state();
+    reset_sound();
     reset_cd_audio();
-    install_fake_clock(1000000);
-    return true;
 }
 
 void end_program_run() {

@@ -36,9 +36,12 @@ std::map<std::string, std::string> snapshot_tree(const std::string& folder);
 void map_drives(const std::string& game, const std::string& save);
 void unmap_drives();
 
+// The host's services and devices as a run finds them: DOS, VGA, timer,
+// keyboard, mouse, sound and CD audio reset.
+void reset_host_state();
 // The state the game thread runs programs from: the drives mapped, the CD
-// image opened, the DOS, VGA, timer, keyboard and CD audio reset, and the fake
-// clock at 1 s. False when the image does not open.
+// image opened, the fake clock at 1 s and reset_host_state. False when the
+// image does not open.
 bool start_program_run(const std::string& game, const std::string& save, const std::string& image);
 // Removes the fake clock and unmaps the drives.
 void end_program_run();

@@ -12,6 +12,7 @@
 #include "host/devices/mouse.h"
 #include "host/devices/vga.h"
 #include "host/dos/dos_int21.h"
+#include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/log_capture.h"
@@ -414,10 +415,7 @@ protected:
         dpmi_test::SetUp();
         install_fake_clock(1000000);
         restart_time_slice_clocks();
-        reset_vga();
-        reset_keyboard();
-        reset_mouse_state();
-        reset_dos();
+        reset_host_state();
         load_seg(seg_es, 0x180);
         regs.edi = 0x300;
         regs.esi = 0x11111111;
