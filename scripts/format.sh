@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Formats every C and C++ source and header that git tracks in place with
-# clang-format and the rules in .clang-format. The *.inc entry lists are left
-# alone: they are included inside namespaces and initialisers, one row a line.
+# Formats every C and C++ source and header that git tracks, the *.inc entry
+# lists among them, in place with clang-format and the rules in .clang-format.
 #   ./scripts/format.sh          format the files
 #   ./scripts/format.sh --list   print the files (NUL-separated), format nothing
 # CLANG_FORMAT names another clang-format binary (the rules are written for
@@ -13,7 +12,7 @@ clang_format=${CLANG_FORMAT:-clang-format}
 
 list_files() {
     git ls-files -z -- host runtime game player programs tests benchmarks \
-        | grep -zE '\.(c|cc|cpp|cxx|h|hh|hpp|hxx)$' \
+        | grep -zE '\.(c|cc|cpp|cxx|h|hh|hpp|hxx|inc)$' \
         | grep -zvE '(^|/)build/' || true
 }
 
