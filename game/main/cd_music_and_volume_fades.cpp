@@ -7,7 +7,7 @@
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/music_table.h"
-#include "game/main/saved_registers.h"
+#include "host/core/saved_registers.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
 

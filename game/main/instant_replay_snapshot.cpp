@@ -3,8 +3,8 @@
 #include "game/landscape/entries.h"
 #include "game/main/entries.h"
 #include "game/main/game_state_region.h"
-#include "game/main/saved_registers.h"
-#include "game/main/saved_registers.h"
+#include "host/core/saved_registers.h"
+#include "host/core/saved_registers.h"
 #include "host/core/string_ops.h"
 
 namespace krnx {

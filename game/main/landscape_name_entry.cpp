@@ -9,7 +9,7 @@
 #include "game/main/landscape_name.h"
 #include "game/main/landscape_name_moves.h"
 #include "game/main/round_globals.h"
-#include "game/main/saved_registers.h"
+#include "host/core/saved_registers.h"
 #include "game/main/text_line_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"

@@ -5,7 +5,7 @@
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/landscape_name.h"
-#include "game/main/saved_registers.h"
+#include "host/core/saved_registers.h"
 #include "game/system/directory_names.h"
 #include "game/system/entries.h"
 #include "runtime/entries.h"

@@ -8,7 +8,7 @@
 #include "game/main/game_options.h"
 #include "game/main/key_state_snapshot.h"
 #include "game/main/round_globals.h"
-#include "game/main/saved_registers.h"
+#include "host/core/saved_registers.h"
 #include "game/main/turn_state.h"
 #include "game/renderer/work_buffer.h"
 #include "game/turn/entries.h"

@@ -10,7 +10,7 @@
 #include "game/main/game_options.h"
 #include "game/main/round_globals.h"
 #include "game/main/round_setup_data.h"
-#include "game/main/saved_registers.h"
+#include "host/core/saved_registers.h"
 #include "game/main/startup_files.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"

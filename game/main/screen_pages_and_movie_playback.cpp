@@ -7,7 +7,7 @@
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/movie_table.h"
-#include "game/main/saved_registers.h"
+#include "host/core/saved_registers.h"
 #include "game/main/screen_pages.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"

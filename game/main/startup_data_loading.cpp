@@ -2,8 +2,8 @@
 // the settings' start values, the settings file, and palette entry 0 black.
 #include "game/main/entries.h"
 #include "game/main/palettes.h"
-#include "game/main/saved_registers.h"
-#include "game/main/saved_registers.h"
+#include "host/core/saved_registers.h"
+#include "host/core/saved_registers.h"
 #include "game/main/startup_files.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/settings_image.h"

@@ -1,7 +1,7 @@
 // The teams' tool stock: filled from the settings' tool counts when play
 // starts, emptied by a new game, or topped up when the stock carries over.
 #include "game/main/entries.h"
-#include "game/main/saved_registers.h"
+#include "host/core/saved_registers.h"
 #include "game/main/tool_stock_table.h"
 #include "game/menu_pages_a/settings_image.h"
 

@@ -7,6 +7,7 @@
 #include "game/renderer/entries.h"
 #include "game/renderer/playfield_bands.h"
 #include "game/system/timer_state.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -31,10 +32,7 @@ i32 band_row_count(i32 rows_left) { return rows_left <= 7 ? rows_left : band_row
 // 0-167 of the work buffer in bands; keeps EBX, ECX, ESI, EDI, EBP.
 GUEST_FUNCTION(render_playfield) {
     push32(regs.ebx);  // 1.
-    push32(regs.ecx);
-    push32(regs.esi);
-    push32(regs.edi);
-    push32(regs.ebp);
+    push_registers({ecx, esi, edi, ebp});
     const i32 vx = static_cast<i32>(regs.eax), vy = static_cast<i32>(regs.edx);
     const u32 phase = static_cast<u32>(static_cast<i32>(mem_read32(timer_state::game_clock)) / 3) & 7;  // 2.
     u32 land = landscape_map::first + land_stride * vy;                                                 // 3.
@@ -110,10 +108,7 @@ GUEST_FUNCTION(render_playfield) {
         back_edge();
     }
     regs.ebp = pop32();  // 11.
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, esi, edi});
     guest_return();
 }
 

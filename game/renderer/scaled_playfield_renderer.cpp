@@ -10,6 +10,7 @@
 #include "game/renderer/playfield_bands.h"
 #include "game/system/timer_state.h"
 #include "host/core/log.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -62,9 +63,7 @@ void compose_water_band(band_state& state, u32& land, const playfield_bands::lay
 // Fills view rows 0-167 of the work buffer in bands; keeps ECX, ESI, EDI, EBP.
 GUEST_FUNCTION(render_playfield_scaled) {
     push32(regs.ecx);  // 1.
-    push32(regs.esi);
-    push32(regs.edi);
-    push32(regs.ebp);
+    push_registers({esi, edi, ebp});
     const i32 vx = static_cast<i32>(regs.eax), vy = static_cast<i32>(regs.edx), zoom = static_cast<i32>(regs.ebx);
     u32 land = landscape_map::first + land_stride * vy;  // 2.
     u32 near = scenery::near_backdrop +
@@ -150,9 +149,7 @@ GUEST_FUNCTION(render_playfield_scaled) {
         back_edge();
     }
     regs.ebp = pop32();  // 11.
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.ecx = pop32();
+    pop_registers({ecx, esi, edi});
     guest_return();
 }
 

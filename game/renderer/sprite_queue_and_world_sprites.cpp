@@ -8,6 +8,7 @@
 #include "game/renderer/sprite_clip.h"
 #include "game/renderer/sprite_queue.h"
 #include "game/video_primitives/entries.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -53,9 +54,7 @@ GUEST_FUNCTION(queue_sprite) {
 // draw_sprite_queue (0x4080c2): draws the queue from the last entry to the
 // first with draw_world_sprite and leaves the count at 0. Keeps all but EAX.
 GUEST_FUNCTION(draw_sprite_queue) {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
+    push_registers({ebx, ecx, edx});
     for (;;) {  // 1.
         const i32 n = static_cast<i32>(mem_read32(frame_globals_block::sprite_queue_count)) - 1;
         if (n < 0) break;
@@ -71,9 +70,7 @@ GUEST_FUNCTION(draw_sprite_queue) {
         back_edge();
     }
     mem_write32(frame_globals_block::sprite_queue_count, 0);  // 2.
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx});
     guest_return();
 }
 

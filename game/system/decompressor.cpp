@@ -10,6 +10,7 @@
 #include "game/system/packed_file.h"
 #include "game/system/staging_buffer.h"
 #include "runtime/entries.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -54,36 +55,22 @@ void read_token(u32 (*tail)(u32), u32 value_mask) {
 // ESI, EDI.
 GUEST_FUNCTION(read_length_token) {
     // 1.
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
-    push32(regs.edi);
+    push_registers({ebx, ecx, edx, esi, edi});
     // 2.-4.
     read_token(length_token_tail, 0x1F);
     // 5.
     regs.eax = (regs.eax + 1) | ((regs.ebx >> 7) << 31);
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }
 
 // 0x4060ed. EAX: address of the source pointer. EAX = offset; the pointer
 // moved past the token. Keeps EBX, ECX, EDX, ESI.
 GUEST_FUNCTION(read_offset_token) {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
+    push_registers({ebx, ecx, edx, esi});
     read_token(offset_token_tail, 0x3F);
     regs.eax += 1;
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }
 
@@ -91,8 +78,7 @@ GUEST_FUNCTION(read_offset_token) {
 // and ECX.
 GUEST_FUNCTION(pack_checksum) {
     // 1.
-    push32(regs.ebx);
-    push32(regs.ecx);
+    push_registers({ebx, ecx});
     regs.ebx = regs.edx;
     regs.edx = 0;
     regs.ecx = regs.eax + regs.ebx;
@@ -106,8 +92,7 @@ GUEST_FUNCTION(pack_checksum) {
     }
     // 3.
     regs.eax = regs.edx;
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx});
     guest_return();
 }
 
@@ -118,11 +103,7 @@ GUEST_FUNCTION(pack_checksum) {
 // rt_exit(1).
 GUEST_FUNCTION(decompress) {
     // 1.
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.esi);
-    push32(regs.edi);
-    push32(regs.ebp);
+    push_registers({ebx, ecx, esi, edi, ebp});
     push32(regs.eax);
     const u32 source_pointer = regs.esp;
     const u32 stream_end = regs.eax + staging_buffer::size;
@@ -203,11 +184,7 @@ GUEST_FUNCTION(decompress) {
     // 7.
     regs.eax = regs.edi;
     regs.esp += 4;
-    regs.ebp = pop32();
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, esi, edi, ebp});
     guest_return();
 }
 

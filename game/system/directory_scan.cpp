@@ -5,6 +5,7 @@
 #include "game/system/entries.h"
 #include "runtime/entries.h"
 #include "runtime/rt_find_record.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -18,9 +19,7 @@ constexpr u32 stored_name_length = 8;
 // search returns the files, at most 256; the search record lives on the guest
 // stack. Calls rt_find_first, rt_find_next, rt_return_zero. EAX may change.
 GUEST_FUNCTION(scan_directory) {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
+    push_registers({ebx, ecx, edx});
     const u32 pattern = regs.eax;
     for (u32 i = 0; i < directory_names::size; i += 4) {  // 1.
         mem_write32(directory_names::first + i, 0x20202020);
@@ -51,9 +50,7 @@ GUEST_FUNCTION(scan_directory) {
     regs.eax = record;  // 5.
     guest_call(rt_return_zero, scan_directory_address);
     regs.esp += (rt_find_record::size + 3) & ~3u;
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx});
     guest_return();
 }
 

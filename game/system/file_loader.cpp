@@ -9,6 +9,7 @@
 #include "game/system/packed_file.h"
 #include "game/system/staging_buffer.h"
 #include "runtime/entries.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -52,10 +53,7 @@ void close_stream(u32 caller_address) {
 // get_file_size_or_exit and get_file_size: EAX = name; EAX = size, or the
 // message and exit (exit_message != 0) or 0 when the file does not open.
 void file_size(u32 exit_message, u32 caller_address) {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
+    push_registers({ebx, ecx, edx, esi});
     regs.esi = regs.eax;
     // 1.
     open_stream(file_loader_strings::read_mode, caller_address);
@@ -72,10 +70,7 @@ void file_size(u32 exit_message, u32 caller_address) {
         close_stream(caller_address);
         regs.eax = regs.ebx;
     }
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx, esi});
 }
 }  // namespace
 
@@ -95,10 +90,7 @@ GUEST_FUNCTION(get_file_size) {
 // 0x406590. EAX: file name. EAX = 1 when it opens for reading, else 0; the
 // game clock held around the test.
 GUEST_FUNCTION(data_file_exists) {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
+    push_registers({ebx, ecx, edx, esi});
     regs.esi = regs.eax;
     // 1.
     guest_call(freeze_game_clock, data_file_exists_address);
@@ -112,10 +104,7 @@ GUEST_FUNCTION(data_file_exists) {
     // 3.
     guest_call(resume_game_clock, data_file_exists_address);
     regs.eax = regs.ebx != 0 ? 1 : 0;
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }
 
@@ -125,11 +114,7 @@ GUEST_FUNCTION(data_file_exists) {
 // Only the bytes read take part in the magic test, and the header's size
 // stands only when it was read whole.
 GUEST_FUNCTION(get_unpacked_size) {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
-    push32(regs.edi);
+    push_registers({ebx, ecx, edx, esi, edi});
     regs.esp -= header_field_bytes;
     regs.esi = regs.eax;
     // 1.
@@ -167,11 +152,7 @@ GUEST_FUNCTION(get_unpacked_size) {
     close_stream(get_unpacked_size_address);
     regs.eax = regs.edi;
     regs.esp += header_field_bytes;
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }
 
@@ -181,11 +162,7 @@ GUEST_FUNCTION(get_unpacked_size) {
 // The game clock is held throughout. Ends the program on a missing file,
 // a failed open (0x4505eb) or a packed image above 40960 bytes (0x450602).
 GUEST_FUNCTION(load_file) {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.esi);
-    push32(regs.edi);
-    push32(regs.ebp);
+    push_registers({ebx, ecx, esi, edi, ebp});
     regs.esi = regs.eax;
     regs.edi = regs.edx;
     // 1.
@@ -231,11 +208,7 @@ GUEST_FUNCTION(load_file) {
     // 6.
     guest_call(resume_game_clock, load_file_address);
     regs.eax = regs.ebx;
-    regs.ebp = pop32();
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, esi, edi, ebp});
     guest_return();
 }
 
@@ -243,9 +216,7 @@ GUEST_FUNCTION(load_file) {
 // many bytes, no unpacking. EAX = 1 when all were read, 0 on a short read or
 // when the file does not open; EBX and EDX changed. The game clock is held.
 GUEST_FUNCTION(read_file) {
-    push32(regs.ecx);
-    push32(regs.esi);
-    push32(regs.edi);
+    push_registers({ecx, esi, edi});
     regs.esi = regs.eax;
     regs.edi = regs.edx;
     // 1.
@@ -266,9 +237,7 @@ GUEST_FUNCTION(read_file) {
     }
     guest_call(resume_game_clock, read_file_address);
     regs.eax = regs.ebx;
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.ecx = pop32();
+    pop_registers({ecx, esi, edi});
     guest_return();
 }
 
@@ -277,9 +246,7 @@ GUEST_FUNCTION(read_file) {
 // A file that cannot be created prints 0x450626 and ends the program. The
 // game clock keeps running.
 GUEST_FUNCTION(save_file) {
-    push32(regs.ecx);
-    push32(regs.esi);
-    push32(regs.edi);
+    push_registers({ecx, esi, edi});
     regs.esi = regs.eax;
     regs.edi = regs.edx;
     // 1.
@@ -297,9 +264,7 @@ GUEST_FUNCTION(save_file) {
     regs.ebx = regs.eax;
     close_stream(save_file_address);
     regs.eax = regs.ebx;
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.ecx = pop32();
+    pop_registers({ecx, esi, edi});
     guest_return();
 }
 

@@ -8,6 +8,7 @@
 #include "host/core/interrupts.h"
 #include "host/core/ports.h"
 #include "runtime/entries.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -125,9 +126,7 @@ GUEST_FUNCTION(keyboard_isr) {
 // interrupt 9, keeping the previous vector. Keeps EBX, ECX, EDX.
 GUEST_FUNCTION(install_keyboard) {
     // 1.
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
+    push_registers({ebx, ecx, edx});
     // 2.
     regs.eax = key_table::first;
     regs.edx = 0;
@@ -145,19 +144,15 @@ GUEST_FUNCTION(install_keyboard) {
     hook_interrupt_vector(keyboard_vector, timer_state::keyboard_handler_vector, timer_state::previous_int9_vector,
                           install_keyboard_address);
     // 8.
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx});
     guest_return();
 }
 
 // 0x4064ee. Puts the previous interrupt-9 vector back. Keeps EBX and ECX.
 GUEST_FUNCTION(remove_keyboard) {
-    push32(regs.ebx);
-    push32(regs.ecx);
+    push_registers({ebx, ecx});
     restore_interrupt_vector(keyboard_vector, timer_state::previous_int9_vector, remove_keyboard_address);
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx});
     guest_return();
 }
 

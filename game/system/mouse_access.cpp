@@ -5,6 +5,7 @@
 #include "game/main/frame_globals.h"
 #include "game/system/entries.h"
 #include "game/system/interrupt_calls.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -45,8 +46,7 @@ GUEST_FUNCTION(set_mouse_position) {
 // sets text mode, prints the message at 0x450638 and exits with status 2.
 // Calls set_screen_mode, rt_printf, rt_exit. EAX may change.
 GUEST_FUNCTION(init_mouse) {
-    push32(regs.edx);
-    push32(regs.ebx);
+    push_registers({edx, ebx});
     const u32 block = open_register_block();
     write_block16(block, rt_register_block::eax, 0x00);  // 1.
     call_interrupt(0x33, block, init_mouse_address);
@@ -60,8 +60,7 @@ GUEST_FUNCTION(init_mouse) {
         regs.eax = no_mouse_exit_status;
         guest_call(rt_exit, init_mouse_address);
     }
-    regs.ebx = pop32();
-    regs.edx = pop32();
+    pop_registers({edx, ebx});
     guest_return();
 }
 
@@ -69,8 +68,7 @@ GUEST_FUNCTION(init_mouse) {
 // buttons of this read stored, the pointer put back to (512, 512). Calls
 // set_mouse_position. EAX may change.
 GUEST_FUNCTION(poll_mouse) {
-    push32(regs.edx);
-    push32(regs.ebx);
+    push_registers({edx, ebx});
     const u32 block = open_register_block();
     write_block16(block, rt_register_block::eax, 0x03);  // 1.
     call_interrupt(0x33, block, poll_mouse_address);
@@ -87,8 +85,7 @@ GUEST_FUNCTION(poll_mouse) {
     guest_call(set_mouse_position, poll_mouse_address);
     mem_write32(frame_globals_block::mouse_prev_x, mouse_middle);
     mem_write32(frame_globals_block::mouse_prev_y, mouse_middle);
-    regs.ebx = pop32();
-    regs.edx = pop32();
+    pop_registers({edx, ebx});
     guest_return();
 }
 
@@ -96,8 +93,7 @@ GUEST_FUNCTION(poll_mouse) {
 // words reset and the pointer put to (512, 512). Calls set_mouse_position.
 // EAX may change.
 GUEST_FUNCTION(setup_mouse) {
-    push32(regs.edx);
-    push32(regs.ebx);
+    push_registers({edx, ebx});
     const u32 block = open_register_block();
     write_block16(block, rt_register_block::eax, 0x1c);  // 1.
     write_block16(block, rt_register_block::ebx, 4);
@@ -116,8 +112,7 @@ GUEST_FUNCTION(setup_mouse) {
     regs.eax = mouse_middle;  // 4.
     regs.edx = mouse_middle;
     guest_call(set_mouse_position, setup_mouse_address);
-    regs.ebx = pop32();
-    regs.edx = pop32();
+    pop_registers({edx, ebx});
     guest_return();
 }
 

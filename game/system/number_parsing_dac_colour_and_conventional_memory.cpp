@@ -5,6 +5,7 @@
 #include "host/core/ports.h"
 #include "runtime/entries.h"
 #include "runtime/rt_register_block.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -27,8 +28,7 @@ u32 dec_digit(u32 c) { return c >= '0' && c <= '9' ? c - 48 : 0; }
 // Keeps EBX and EDX.
 void string_to_int(u32 (*next)(u32 value), u32 (*digit)(u32 c)) {
     // 1.
-    push32(regs.ebx);
-    push32(regs.edx);
+    push_registers({ebx, edx});
     regs.ebx = regs.eax;
     regs.edx = 0;
     // 2.-3.
@@ -41,16 +41,14 @@ void string_to_int(u32 (*next)(u32 value), u32 (*digit)(u32 c)) {
     }
     // 4.
     regs.eax = regs.edx;
-    regs.edx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, edx});
 }
 
 // The wrappers' request: save EBX and EDX, reserve the register block on the
 // stack, set its eax to the DPMI function and one more field, and
 // rt_call_interrupt(31h) with the block as both input and output.
 void dpmi_request(u32 function, u32 field, u32 value, u32 caller_address) {
-    push32(regs.ebx);
-    push32(regs.edx);
+    push_registers({ebx, edx});
     regs.esp -= rt_register_block::size;
     mem_write32(regs.esp + rt_register_block::eax, function);
     mem_write32(regs.esp + field, value);
@@ -63,8 +61,7 @@ void dpmi_request(u32 function, u32 field, u32 value, u32 caller_address) {
 // Releases the block and restores EDX and EBX.
 void dpmi_release() {
     regs.esp += rt_register_block::size;
-    regs.edx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, edx});
 }
 }  // namespace
 

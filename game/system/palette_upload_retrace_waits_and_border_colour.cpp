@@ -5,6 +5,7 @@
 #include "game/system/interrupt_calls.h"
 #include "game/system/palettes.h"
 #include "host/core/ports.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -62,15 +63,13 @@ GUEST_FUNCTION(set_palette) {
 // set_border_colour (0x4104a0): int 10h AX = 1001h, BX = 0: the overscan
 // register becomes 0. EBX, EDX kept; EAX may change.
 GUEST_FUNCTION(set_border_colour) {
-    push32(regs.edx);
-    push32(regs.ebx);
+    push_registers({edx, ebx});
     const u32 block = open_register_block();
     mem_write16(block + rt_register_block::eax, 0x1001);
     mem_write16(block + rt_register_block::ebx, 0);
     call_interrupt(0x10, block, set_border_colour_address);
     close_register_block();
-    regs.ebx = pop32();
-    regs.edx = pop32();
+    pop_registers({edx, ebx});
     guest_return();
 }
 

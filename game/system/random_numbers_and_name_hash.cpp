@@ -3,6 +3,7 @@
 // landscape seed.
 #include "game/system/entries.h"
 #include "game/system/random_stream.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -24,8 +25,7 @@ GUEST_FUNCTION(set_random_seed) {
 // ESI.
 GUEST_FUNCTION(random_range) {
     // 1.
-    push32(regs.ebx);
-    push32(regs.esi);
+    push_registers({ebx, esi});
     // 2.
     regs.ebx = mem_read32(random_stream::seed) * random_stream::multiplier;
     regs.ebx += mem_read32(random_stream::addend);
@@ -37,8 +37,7 @@ GUEST_FUNCTION(random_range) {
     // 5.
     regs.eax += regs.edx;
     mem_write32(random_stream::seed, regs.ebx);
-    regs.esi = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, esi});
     guest_return();
 }
 
@@ -46,10 +45,7 @@ GUEST_FUNCTION(random_range) {
 // h, where h := rotate_left(h, 3) ^ byte from 0. Keeps EBX, ECX, EDX, ESI.
 GUEST_FUNCTION(hash_name) {
     // 1.
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
+    push_registers({ebx, ecx, edx, esi});
     regs.esi = regs.eax;
     regs.edx = 0;
     regs.ecx = 0;
@@ -63,10 +59,7 @@ GUEST_FUNCTION(hash_name) {
     }
     // 3.
     regs.eax = regs.edx;
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }
 

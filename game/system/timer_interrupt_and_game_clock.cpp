@@ -9,6 +9,7 @@
 #include "host/core/interrupts.h"
 #include "host/core/ports.h"
 #include "runtime/entries.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -71,8 +72,7 @@ void restore_interrupt_vector(u32 vector, u32 previous, u32 caller_address) {
 // 0x4061e6. EAX: divisor (low 16 bits). Writes it to channel 0 with interrupts
 // off; the interrupt flag comes back as it was. Keeps EBX and EDX.
 GUEST_FUNCTION(set_timer_rate) {
-    push32(regs.ebx);
-    push32(regs.edx);
+    push_registers({ebx, edx});
     regs.ebx = regs.eax;
     push32(pushf_value());
     cli();
@@ -83,8 +83,7 @@ GUEST_FUNCTION(set_timer_rate) {
     set_lo8(regs.eax, hi8(regs.ebx));
     port_out8(0x40, lo8(regs.eax));
     popf_value(pop32());
-    regs.edx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, edx});
     guest_return();
 }
 
@@ -124,10 +123,7 @@ GUEST_FUNCTION(timer_isr) {
 // (keeping the previous vector) and sets 72.113 Hz. Keeps EBX, ECX, EDX, EDI.
 GUEST_FUNCTION(install_timer) {
     // 1.
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.edi);
+    push_registers({ebx, ecx, edx, edi});
     // 2.
     mem_write32(timer_state::clock_step, clock_step);
     mem_write32(timer_state::clock_fraction, 0);
@@ -146,23 +142,18 @@ GUEST_FUNCTION(install_timer) {
     regs.eax = game_divisor;
     guest_call(set_timer_rate, install_timer_address);
     // 8.
-    regs.edi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx, edi});
     guest_return();
 }
 
 // 0x40630c. Puts the previous interrupt-8 vector back and the BIOS rate;
 // the counters stay. Keeps EBX and ECX.
 GUEST_FUNCTION(remove_timer) {
-    push32(regs.ebx);
-    push32(regs.ecx);
+    push_registers({ebx, ecx});
     restore_interrupt_vector(timer_vector, timer_state::previous_int8_vector, remove_timer_address);
     regs.eax = restore_divisor;
     guest_call(set_timer_rate, remove_timer_address);
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx});
     guest_return();
 }
 

@@ -10,6 +10,7 @@
 #include "game/system/interrupt_calls.h"
 #include "game/system/palette_fader_state.h"
 #include "host/core/ports.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -32,14 +33,12 @@ void change_vga_register(u16 index_port, u8 index, u8 keep_mask, u8 set_bits) {
 // set_screen_mode (0x406a7f): AL = BIOS video mode. int 10h AH = 0 through
 // rt_call_interrupt; EAX as the BIOS call leaves it, all other registers kept.
 GUEST_FUNCTION(set_screen_mode) {
-    push32(regs.edx);
-    push32(regs.ebx);
+    push_registers({edx, ebx});
     const u32 block = open_register_block();
     mem_write16(block + rt_register_block::eax, lo8(regs.eax));
     call_interrupt(0x10, block, set_screen_mode_address);
     close_register_block();
-    regs.ebx = pop32();
-    regs.edx = pop32();
+    pop_registers({edx, ebx});
     guest_return();
 }
 

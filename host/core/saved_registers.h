@@ -1,5 +1,5 @@
 #pragma once
-// The pushes that open the game's routines and the pops that close them: the
+// The pushes that open the recompiled routines and the pops that close them: the
 // registers a routine keeps, pushed in the order given and popped in reverse.
 #include <initializer_list>
 
