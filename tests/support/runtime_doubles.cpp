@@ -29,6 +29,15 @@ u32 dos_call(u32 eax, u32 ebx, u32 ecx, u32 edx, u32 failure) {
     return regs.cf ? failure : regs.eax;
 }
 
+// 0 when the last DOS call succeeded, else its error code.
+u32 dos_result() { return regs.cf ? lo16(regs.eax) : 0; }
+
+void set_dta(u32 record) {
+    regs.eax = 0x1A00;
+    regs.edx = record;
+    soft_int(0x21);
+}
+
 stream_doubles* live_streams = nullptr;
 
 // rt_fread and rt_fwrite: int 21h 3Fh or 40h for item size x count bytes;
@@ -100,31 +109,55 @@ interrupt_doubles::interrupt_doubles()
           for (u32 i = 0; i < call.registers.ecx; ++i) mem_write8(address + i, pattern >> (8 * ((address + i) & 3)));
       }) {}
 
+void call_interrupt_for_real(const recorded_call& call) {
+    const u32 in = call.registers.edx, out = call.registers.ebx;
+    keeping_registers([&] {
+        namespace block = rt_register_block;
+        regs.eax = mem_read32(in + block::eax);
+        regs.ebx = mem_read32(in + block::ebx);
+        regs.ecx = mem_read32(in + block::ecx);
+        regs.edx = mem_read32(in + block::edx);
+        regs.esi = mem_read32(in + block::esi);
+        regs.edi = mem_read32(in + block::edi);
+        regs.cf = 0;
+        soft_int(static_cast<u8>(call.registers.eax));
+        mem_write32(out + block::eax, regs.eax);
+        mem_write32(out + block::ebx, regs.ebx);
+        mem_write32(out + block::ecx, regs.ecx);
+        mem_write32(out + block::edx, regs.edx);
+        mem_write32(out + block::esi, regs.esi);
+        mem_write32(out + block::edi, regs.edi);
+        mem_write32(out + block::carry, regs.cf);
+        return regs.eax;
+    });
+}
+
+void find_first_for_real(const recorded_call& call) {
+    keeping_registers([&] {
+        set_dta(call.registers.ebx);
+        regs.eax = 0x4E00;
+        regs.ecx = call.registers.edx;
+        regs.edx = call.registers.eax;
+        soft_int(0x21);
+        return dos_result();
+    });
+}
+
+void find_next_for_real(const recorded_call& call) {
+    keeping_registers([&] {
+        set_dta(call.registers.eax);
+        regs.eax = 0x4F00;
+        soft_int(0x21);
+        return dos_result();
+    });
+}
+
 call_interrupt_double::call_interrupt_double()
     : call_interrupt(rt_call_interrupt, 0, [this](const recorded_call& call) {
-          const guest_registers saved = regs;
-          const u32 in = call.registers.edx, out = call.registers.ebx;
           std::array<u32, 7> block{};
-          for (u32 i = 0; i < 7; ++i) block[i] = mem_read32(in + 4 * i);
+          for (u32 i = 0; i < 7; ++i) block[i] = mem_read32(call.registers.edx + 4 * i);
           inputs.push_back(block);
-          regs.eax = mem_read32(in + rt_register_block::eax);
-          regs.ebx = mem_read32(in + rt_register_block::ebx);
-          regs.ecx = mem_read32(in + rt_register_block::ecx);
-          regs.edx = mem_read32(in + rt_register_block::edx);
-          regs.esi = mem_read32(in + rt_register_block::esi);
-          regs.edi = mem_read32(in + rt_register_block::edi);
-          regs.cf = 0;
-          soft_int(static_cast<u8>(call.registers.eax));
-          mem_write32(out + rt_register_block::eax, regs.eax);
-          mem_write32(out + rt_register_block::ebx, regs.ebx);
-          mem_write32(out + rt_register_block::ecx, regs.ecx);
-          mem_write32(out + rt_register_block::edx, regs.edx);
-          mem_write32(out + rt_register_block::esi, regs.esi);
-          mem_write32(out + rt_register_block::edi, regs.edi);
-          mem_write32(out + rt_register_block::carry, regs.cf);
-          const u32 result = regs.eax;
-          regs = saved;
-          regs.eax = result;
+          call_interrupt_for_real(call);
       }) {}
 
 stream_doubles::stream_doubles()

@@ -45,9 +45,20 @@ struct interrupt_doubles {
     recording_double fill_pattern;
 };
 
-// rt_call_interrupt: the registers from the input block, the interrupt
-// through soft_int, the registers and the carry into the output block.
-// `inputs` keeps each call's input block (eax, ebx, ecx, edx, esi, edi, carry).
+// rt_call_interrupt: EAX = interrupt number, EDX = input block, EBX = output
+// block. Loads the registers from the input block, issues the interrupt
+// through soft_int, stores the results and the carry into the output block;
+// EAX = the resulting EAX, every other register as before.
+void call_interrupt_for_real(const recorded_call& call);
+
+// rt_find_first (EAX = pattern, EDX = attribute mask, EBX = search record) and
+// rt_find_next (EAX = search record): the DTA set to the record, then int 21h
+// 4Eh or 4Fh; EAX = 0 when a file was found, else the DOS error code.
+void find_first_for_real(const recorded_call& call);
+void find_next_for_real(const recorded_call& call);
+
+// rt_call_interrupt as call_interrupt_for_real does it; `inputs` keeps each
+// call's input block (eax, ebx, ecx, edx, esi, edi, carry).
 struct call_interrupt_double {
     call_interrupt_double();
     recording_double call_interrupt;
