@@ -147,12 +147,12 @@ void dos_open(int create, u32 access) {
         if (dos_resolve_write(path.text, host, sizeof host)) file = open_handle_file(host, "w+b");
     } else if (dos_resolve(path.text, host, sizeof host)) {
         char overlay[host_path_capacity];
-        if (access == 0) {
-            file = open_handle_file(host, "rb");
-        } else if (dos_overlay_path(path.text, overlay, sizeof overlay) && std::strcmp(host, overlay) == 0) {
-            file = open_handle_file(host, "r+b");
+        if (dos_overlay_path(path.text, overlay, sizeof overlay) && std::strcmp(host, overlay) == 0) {
+            file = open_handle_file(host, access == 0 ? "rb" : "r+b");
         } else {
-            // A base file: read until the first write copies it into the overlay.
+            // A base file: read until the first write through a handle that may
+            // write copies it into the overlay; every handle on the name, a
+            // read-only one too, then goes on with that copy.
             file = open_handle_file(host, "rb");
             char normalized[normalized_capacity];
             dos_normalize(path.text, normalized, sizeof normalized);
@@ -167,6 +167,7 @@ void dos_open(int create, u32 access) {
     if (!file) return dos_error(dos_error_file_not_found);
     const int h = alloc_dos_handle(file);
     dos.handles[h].dos_name = kept_name;
+    dos.handles[h].read_only = access == 0 ? 1 : 0;
     set_lo16(regs.eax, static_cast<u32>(h));
     succeed();
 }

@@ -17,6 +17,7 @@ struct dos_handle {
     u32 in_use;
     u32 device;      // standard handles 0-4, "NUL", "CON", duplicated handles
     char* dos_name;  // normalised DOS name kept for copy on write (owned; null when none is pending)
+    u32 read_only;   // opened for reading only: never copies its file, follows another handle's copy
 };
 
 struct dos_state {

@@ -349,7 +349,7 @@ namespace {
 // instead, at the given position; its kept name is done with. False, and the
 // handle as it was, when the overlay's file cannot be opened.
 bool move_to_overlay(dos_handle& handle, const char* target, i32 position) {
-    file_object* opened = open_handle_file(target, "r+b");
+    file_object* opened = open_handle_file(target, handle.read_only ? "rb" : "r+b");
     if (!opened) return false;
     file_close(handle.file);
     handle.file = opened;
@@ -382,7 +382,8 @@ bool copy_for_every_handle(dos_handle& handle, const char* name, const char* tar
 }  // namespace
 
 void copy_on_write(dos_handle* handle) {
-    if (!handle || !handle->dos_name) return;
+    // A read-only handle's write fails on its read-only file, as DOS refuses it.
+    if (!handle || !handle->dos_name || handle->read_only) return;
     // Tried once per handle: after a failure it keeps the read-only base file.
     char* name = handle->dos_name;
     handle->dos_name = nullptr;

@@ -86,8 +86,9 @@ file_object* open_handle_file(const char* path, const char* mode);
 
 // Called before every write through a handle: when the handle keeps a DOS name
 // (a base file opened for writing), copies the file into the overlay and lets
-// the handle, and every other handle keeping the same name, use the copy, each
-// at its own position. When the overlay meanwhile holds that name (the guest
+// the handle, and every other handle keeping the same name (read-only ones
+// too), use the copy, each at its own position. A read-only handle copies
+// nothing. When the overlay meanwhile holds that name (the guest
 // created it), the handle uses that file instead; it is never overwritten.
 // Tried once per handle; when it fails the handle keeps the read-only base
 // file and no partial copy is left behind.

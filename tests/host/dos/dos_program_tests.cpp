@@ -101,6 +101,7 @@ TEST_F(dos_program_test, every_file_function_runs_over_the_overlay_and_the_game_
     EXPECT_STREQ(files_seen.shared_reads[0], "01");
     EXPECT_STREQ(files_seen.shared_reads[1], "cdEF");
     EXPECT_STREQ(files_seen.shared_reads[2], "ABcdEF6789");
+    EXPECT_STREQ(files_seen.shared_reads[3], "ABcdEF6789");
     EXPECT_EQ(sha1_of(folders.game + "/DATA/SHARED.DAT"), shared_digest);
 
     EXPECT_EQ(snapshot_tree(folders.game), game_before);

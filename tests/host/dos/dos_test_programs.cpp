@@ -134,6 +134,8 @@ void run_files_scenario() {
     // into the save folder, and both handles go on with that one copy.
     const u32 first = open_file("open a game-folder file for writing", "C:\\DATA\\SHARED.DAT", 2);
     const u32 second = open_file("open it again for writing", "c:\\data\\shared.dat", 2);
+    // A read-only handle on the same file reads what the others wrote.
+    const u32 reader = open_file("open it read-only", "C:\\DATA\\SHARED.DAT", 0);
     auto& seen = files_seen.shared_reads;
     read_file("read through the second handle", second, 2, seen[0], sizeof seen[0]);
     files_seen.shared_written[0] = write_text("write through the first handle", first, "AB");
@@ -143,8 +145,14 @@ void run_files_scenario() {
     read_file("read on through the first handle", first, 3, seen[1] + 1, sizeof seen[1] - 1);
     seek("seek the second handle to the start", second, 0, 0);
     read_file("read the whole file through the second handle", second, 15, seen[2], sizeof seen[2]);
+    read_file("read the whole file through the read-only handle", reader, 15, seen[3], sizeof seen[3]);
+    regs.ebx = reader;
+    regs.ecx = 1;
+    regs.edx = buffer_area;
+    int21("a write through the read-only handle is refused", 5, 0x4000);
     close_file("close the first handle", first);
     close_file("close the second handle", second);
+    close_file("close the read-only handle", reader);
 
     with_path("delete a game-folder file", 2, 0x4100, "C:\\DATA\\LEVEL1.DAT");
 

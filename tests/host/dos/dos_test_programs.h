@@ -33,7 +33,7 @@ struct files_observation {
     u32 cd_file_size;          // by seeking to its end
     char read_back[32];        // the created file, read again after a seek
     u32 shared_written[3];     // EAX of the writes through two handles on one game-folder file
-    char shared_reads[3][16];  // what those handles read of it in between
+    char shared_reads[4][16];  // what those handles (and a read-only one) read of it
     char found[4][13];         // names the search of C:\SAVES\*.SAV returned
     u32 found_count;
     char current_directory[64];
