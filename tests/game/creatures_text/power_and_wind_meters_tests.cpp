@@ -279,6 +279,31 @@ TEST_F(meters_test, the_wind_meter_follows_a_new_wind_and_redraws_for_an_equal_o
     EXPECT_EQ(random.count(), 2u);
 }
 
+TEST_F(meters_test, the_rectangle_copiers_copy_six_rows_of_their_width) {
+    struct copier_case {
+        recompiled_fn& copier;
+        u32 width;
+    };
+    constexpr u32 target = 0x300000;
+    for (const copier_case& c : {copier_case{copy_power_meter_rect, 149}, copier_case{copy_wind_half_rect, 58}}) {
+        SCOPED_TRACE(c.width);
+        fill_guest_memory(0xee, target, 320 * 7);
+        guest_memory_snapshot snapshot(watched_first, watched_end);
+        regs.eax = meter::first + 320 + 5;
+        regs.edx = target;
+        ASSERT_TRUE(call_guest(c.copier));
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
+        std::vector<guest_range> rows;
+        for (u32 r = 0; r < 6; ++r) {
+            rows.push_back({target + 320 * r, c.width});
+            for (u32 x = 0; x < c.width; ++x)
+                ASSERT_EQ(mem_read8(target + 320 * r + x), picture(x + 5, r + 1)) << x << "," << r;
+        }
+        rows.push_back({regs.esp - 64, 64});
+        EXPECT_EQ(snapshot.writes_outside(rows), "");
+    }
+}
+
 TEST_F(meters_test, the_reset_draws_both_meters_empty_and_resets_the_values) {
     write(turn::shot_power, 90);
     write(turn::shown_power, 80);
