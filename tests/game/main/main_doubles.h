@@ -1,7 +1,7 @@
 #pragma once
 // Doubles of game/main's callees that the folder's tests share: a trace of the
 // callees in call order, the clock freeze stack, the CD audio player with its
-// volume, and load_file reading whole files through int 21h.
+// volume (a model, or the real player watched), and load_file reading whole files through int 21h.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +15,9 @@ public:
     // The double's behaviour runs after the name is noted.
     recording_double& watch(recompiled_fn& slot, const std::string& name, u32 stack_argument_bytes = 0,
                             recording_double::behaviour run = {});
+    // Notes the name and runs the real function of the slot, then `after`
+    // with the registers the function left.
+    recording_double& pass(recompiled_fn& slot, const std::string& name, recording_double::behaviour after = {});
     const std::vector<std::string>& names() const { return names_; }
     // The names noted since the given count, and the count of one name.
     std::vector<std::string> names_from(std::size_t first) const;
@@ -45,6 +48,12 @@ struct cd_player_model {
     bool paused = false;
 };
 void watch_cd_player(call_trace& trace, cd_player_model& model);
+// The same record of the real player: its operations noted in the trace and
+// run; the volume is the drive's (output channel 0), the tracks those the
+// player started, playing while the drive plays, paused the player's flag.
+void watch_real_cd_player(call_trace& trace, cd_player_model& model);
+// The drive's volume of both front channels, as a reset or a drive keeps it.
+void set_drive_volume(cd_player_model& model, u32 volume);
 
 // load_file (EAX = name, EDX = destination) as the real one does for a plain
 // file: int 21h open, one read of the whole file, close; a file that does not
