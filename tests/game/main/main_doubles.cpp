@@ -25,8 +25,10 @@ recording_double& call_trace::pass(recompiled_fn& slot, const std::string& name,
     doubles_.push_back(
         std::make_unique<recording_double>(slot, 0, [this, name, real, after](const recorded_call& call) {
             names_.push_back(name);
-            push32(0);  // the real function's own return removes it
+            // The real function sees its return address and arguments where
+            // the caller put them; the double's own return is then one too many.
             real();
+            regs.esp -= 4;
             if (after) after(call);
         }));
     return *doubles_.back();

@@ -12,10 +12,12 @@
 #include "tests/support/game_fixture.h"
 #include "tests/support/iso_fixtures.h"
 
-void make_music_cd(const std::string& game_folder, const std::vector<tone_spec>& tracks) {
+void make_music_cd(const std::string& game_folder, const std::vector<tone_spec>& tracks,
+                   const std::map<std::string, std::string>& disc_files) {
     const std::string tree = game_folder + "/disc-tree";
     make_folders(tree + "/FMV");
     write_file(tree + "/FMV/README.TXT", "films");
+    for (const auto& [path, bytes] : disc_files) write_file(tree + "/" + path, bytes);
     make_iso_genisoimage(tree, game_folder + "/KRANX.ISO");
     for (std::size_t i = 0; i < tracks.size(); ++i)
         make_tone_ogg(game_folder + "/KRANX" + std::to_string(i + 1) + ".OGG", tracks[i]);

@@ -79,8 +79,10 @@ std::vector<i16> cd_fixture::mix_frames(u32 n) {
 
 pass_through::pass_through(recompiled_fn& slot)
     : real_(slot), double_(slot, 0, [this](const recorded_call&) {
-          push32(0);
+          // The real function sees its return address where the caller put
+          // it; the double's own return is then one too many.
           real_();
+          regs.esp -= 4;
       }) {}
 
 u32 real_to_linear(u32 pointer) { return (pointer >> 16) * 16 + (pointer & 0xFFFF); }

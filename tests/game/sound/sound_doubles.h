@@ -44,7 +44,7 @@ protected:
 };
 
 // A recording double that runs the function it stands in for after noting
-// the call (the function's own return removes a dummy return address).
+// the call.
 class pass_through {
 public:
     explicit pass_through(recompiled_fn& slot);
