@@ -7,6 +7,7 @@
 #include "game/main/movie_table.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
+#include "host/core/memory_pools.h"
 #include "host/dos/cd_audio.h"
 #include "host/dos/dos_int21.h"
 
@@ -58,26 +59,6 @@ void watch_clock_freeze(call_trace& trace, clock_freeze_model& model) {
     });
 }
 
-void watch_cd_player(call_trace& trace, cd_player_model& model) {
-    trace.watch(krnx::cd_set_volume, "cd_set_volume", 0, [&model](const recorded_call& call) {
-        const i32 v = static_cast<i32>(call.registers.eax);
-        model.volume = static_cast<u32>(std::clamp(v, 0, 255));
-        model.volumes_set.push_back(model.volume);
-    });
-    trace.watch(krnx::cd_get_volume, "cd_get_volume", 0, [&model](const recorded_call&) { regs.eax = model.volume; });
-    trace.watch(krnx::cd_play_track, "cd_play_track", 0, [&model](const recorded_call& call) {
-        model.tracks_played.push_back(call.registers.eax);
-        model.playing = true;
-        model.paused = false;
-    });
-    trace.watch(krnx::cd_halt, "cd_halt", 0, [&model](const recorded_call&) {
-        model.playing = false;
-        model.paused = false;
-    });
-    trace.watch(krnx::cd_pause, "cd_pause", 0, [&model](const recorded_call&) { model.paused = true; });
-    trace.watch(krnx::cd_resume, "cd_resume", 0, [&model](const recorded_call&) { model.paused = false; });
-}
-
 namespace {
 constexpr u32 cd_playing_flag = 0x66bd94, cd_paused_flag = 0x66bd98;
 }
@@ -100,6 +81,13 @@ void watch_real_cd_player(call_trace& trace, cd_player_model& model) {
     for (auto [slot, name] : {std::pair{&krnx::cd_halt, "cd_halt"}, std::pair{&krnx::cd_pause, "cd_pause"},
                               std::pair{&krnx::cd_resume, "cd_resume"}})
         trace.pass(*slot, name, [state](const recorded_call&) { state(); });
+}
+
+void start_real_cd_player() {
+    reset_cd_audio();
+    dpmi_memory_init();
+    ASSERT_TRUE(call_guest(krnx::cd_init));
+    ASSERT_EQ(regs.eax, 1u) << "the player finds no CD drive";
 }
 
 void set_drive_volume(cd_player_model& model, u32 volume) {

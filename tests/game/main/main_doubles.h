@@ -38,8 +38,8 @@ struct clock_freeze_model {
 };
 void watch_clock_freeze(call_trace& trace, clock_freeze_model& model);
 
-// The CD audio player of the sound driver: one volume for both channels
-// (clamped to 0..255), the tracks played, paused and halted.
+// What the tests see of the CD audio player of the sound driver: one volume
+// for both channels (0..255), the tracks played, paused and halted.
 struct cd_player_model {
     u32 volume = 255;
     std::vector<u32> volumes_set;
@@ -47,11 +47,14 @@ struct cd_player_model {
     bool playing = false;
     bool paused = false;
 };
-void watch_cd_player(call_trace& trace, cd_player_model& model);
-// The same record of the real player: its operations noted in the trace and
-// run; the volume is the drive's (output channel 0), the tracks those the
-// player started, playing while the drive plays, paused the player's flag.
+// The real player watched: its operations noted in the trace and run; the
+// volume is the drive's (output channel 0), the tracks those the player
+// started, playing while the drive plays, paused the player's flag.
 void watch_real_cd_player(call_trace& trace, cd_player_model& model);
+// The real player set up over the real CD-ROM extension as the game's start
+// does (cd_init on fresh CD audio and DPMI memory), for tests that need no
+// audio tracks: the drive answers, keeps its volume and pauses.
+void start_real_cd_player();
 // The drive's volume of both front channels, as a reset or a drive keeps it.
 void set_drive_volume(cd_player_model& model, u32 volume);
 
