@@ -5,6 +5,7 @@
 #include "game/sound/entries.h"
 #include "host/core/memory_pools.h"
 #include "host/dos/mscdex.h"
+#include "programs/program_records.h"
 #include "runtime/entries.h"
 #include "tests/game/sound/sound_doubles.h"
 
@@ -27,6 +28,13 @@ TEST_F(cd_driver_test, addresses_convert_between_linear_real_mode_red_book_and_h
         EXPECT_EQ(regs.eax, r.real);
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
+    // The video player's entry is the same function.
+    EXPECT_EQ(krnx::linear_to_real_zuzi_address, 0x4092c0u);
+    bool in_player = false;
+    for (u32 i = 0; i < zuzi_program.entry_count; ++i)
+        if (zuzi_program.entries[i].address == 0x4092c0)
+            in_player = zuzi_program.entries[i].function == &krnx::linear_to_real;
+    EXPECT_TRUE(in_player);
     struct hsg_row {
         u32 red_book;
         i32 hsg;
