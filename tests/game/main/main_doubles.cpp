@@ -7,6 +7,8 @@
 #include "game/main/movie_table.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
+#include "host/core/memory_pools.h"
+#include "host/dos/cd_audio.h"
 #include "host/dos/dos_int21.h"
 
 recording_double& call_trace::watch(recompiled_fn& slot, const std::string& name, u32 stack_argument_bytes,
@@ -15,6 +17,20 @@ recording_double& call_trace::watch(recompiled_fn& slot, const std::string& name
         std::make_unique<recording_double>(slot, stack_argument_bytes, [this, name, run](const recorded_call& call) {
             names_.push_back(name);
             if (run) run(call);
+        }));
+    return *doubles_.back();
+}
+
+recording_double& call_trace::pass(recompiled_fn& slot, const std::string& name, recording_double::behaviour after) {
+    const recompiled_fn real = slot;
+    doubles_.push_back(
+        std::make_unique<recording_double>(slot, 0, [this, name, real, after](const recorded_call& call) {
+            names_.push_back(name);
+            // The real function sees its return address and arguments where
+            // the caller put them; the double's own return is then one too many.
+            real();
+            regs.esp -= 4;
+            if (after) after(call);
         }));
     return *doubles_.back();
 }
@@ -43,24 +59,40 @@ void watch_clock_freeze(call_trace& trace, clock_freeze_model& model) {
     });
 }
 
-void watch_cd_player(call_trace& trace, cd_player_model& model) {
-    trace.watch(krnx::cd_set_volume, "cd_set_volume", 0, [&model](const recorded_call& call) {
-        const i32 v = static_cast<i32>(call.registers.eax);
-        model.volume = static_cast<u32>(std::clamp(v, 0, 255));
+namespace {
+constexpr u32 cd_playing_flag = 0x66bd94, cd_paused_flag = 0x66bd98;
+}
+
+void watch_real_cd_player(call_trace& trace, cd_player_model& model) {
+    model.volume = cd_audio.cd_volume_levels[0];
+    auto state = [&model] {
+        model.playing = cd_audio_busy();
+        model.paused = mem_read32(cd_paused_flag) != 0;
+    };
+    trace.pass(krnx::cd_set_volume, "cd_set_volume", [&model](const recorded_call&) {
+        model.volume = cd_audio.cd_volume_levels[0];
         model.volumes_set.push_back(model.volume);
     });
-    trace.watch(krnx::cd_get_volume, "cd_get_volume", 0, [&model](const recorded_call&) { regs.eax = model.volume; });
-    trace.watch(krnx::cd_play_track, "cd_play_track", 0, [&model](const recorded_call& call) {
-        model.tracks_played.push_back(call.registers.eax);
-        model.playing = true;
-        model.paused = false;
+    trace.pass(krnx::cd_get_volume, "cd_get_volume");
+    trace.pass(krnx::cd_play_track, "cd_play_track", [&model, state](const recorded_call& call) {
+        if (regs.eax == 1 && mem_read32(cd_playing_flag) == 1) model.tracks_played.push_back(call.registers.eax);
+        state();
     });
-    trace.watch(krnx::cd_halt, "cd_halt", 0, [&model](const recorded_call&) {
-        model.playing = false;
-        model.paused = false;
-    });
-    trace.watch(krnx::cd_pause, "cd_pause", 0, [&model](const recorded_call&) { model.paused = true; });
-    trace.watch(krnx::cd_resume, "cd_resume", 0, [&model](const recorded_call&) { model.paused = false; });
+    for (auto [slot, name] : {std::pair{&krnx::cd_halt, "cd_halt"}, std::pair{&krnx::cd_pause, "cd_pause"},
+                              std::pair{&krnx::cd_resume, "cd_resume"}})
+        trace.pass(*slot, name, [state](const recorded_call&) { state(); });
+}
+
+void start_real_cd_player() {
+    reset_cd_audio();
+    dpmi_memory_init();
+    ASSERT_TRUE(call_guest(krnx::cd_init));
+    ASSERT_EQ(regs.eax, 1u) << "the player finds no CD drive";
+}
+
+void set_drive_volume(cd_player_model& model, u32 volume) {
+    cd_audio.cd_volume_levels[0] = cd_audio.cd_volume_levels[1] = static_cast<u8>(volume);
+    model.volume = volume;
 }
 
 void watch_load_file(call_trace& trace, std::vector<file_load>& loads) {

@@ -1,7 +1,7 @@
 #pragma once
 // Doubles of game/main's callees that the folder's tests share: a trace of the
 // callees in call order, the clock freeze stack, the CD audio player with its
-// volume, and load_file reading whole files through int 21h.
+// volume (a model, or the real player watched), and load_file reading whole files through int 21h.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +15,9 @@ public:
     // The double's behaviour runs after the name is noted.
     recording_double& watch(recompiled_fn& slot, const std::string& name, u32 stack_argument_bytes = 0,
                             recording_double::behaviour run = {});
+    // Notes the name and runs the real function of the slot, then `after`
+    // with the registers the function left.
+    recording_double& pass(recompiled_fn& slot, const std::string& name, recording_double::behaviour after = {});
     const std::vector<std::string>& names() const { return names_; }
     // The names noted since the given count, and the count of one name.
     std::vector<std::string> names_from(std::size_t first) const;
@@ -35,8 +38,8 @@ struct clock_freeze_model {
 };
 void watch_clock_freeze(call_trace& trace, clock_freeze_model& model);
 
-// The CD audio player of the sound driver: one volume for both channels
-// (clamped to 0..255), the tracks played, paused and halted.
+// What the tests see of the CD audio player of the sound driver: one volume
+// for both channels (0..255), the tracks played, paused and halted.
 struct cd_player_model {
     u32 volume = 255;
     std::vector<u32> volumes_set;
@@ -44,7 +47,16 @@ struct cd_player_model {
     bool playing = false;
     bool paused = false;
 };
-void watch_cd_player(call_trace& trace, cd_player_model& model);
+// The real player watched: its operations noted in the trace and run; the
+// volume is the drive's (output channel 0), the tracks those the player
+// started, playing while the drive plays, paused the player's flag.
+void watch_real_cd_player(call_trace& trace, cd_player_model& model);
+// The real player set up over the real CD-ROM extension as the game's start
+// does (cd_init on fresh CD audio and DPMI memory), for tests that need no
+// audio tracks: the drive answers, keeps its volume and pauses.
+void start_real_cd_player();
+// The drive's volume of both front channels, as a reset or a drive keeps it.
+void set_drive_volume(cd_player_model& model, u32 volume);
 
 // load_file (EAX = name, EDX = destination) as the real one does for a plain
 // file: int 21h open, one read of the whole file, close; a file that does not

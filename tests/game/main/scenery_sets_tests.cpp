@@ -52,9 +52,10 @@ protected:
         for (u32 name : pair_files) add_file(name, "contents of " + file_name(name));
         mem_write32(pair_loaded, 0xFFFFFFFFu);
         mem_write32(extra_loaded, 0xFFFFFFFFu);
+        start_real_cd_player();
         watch_load_file(trace, loads);
         watch_clock_freeze(trace, clock);
-        watch_cd_player(trace, cd);
+        watch_real_cd_player(trace, cd);
         trace.watch(krnx::wait_retrace, "wait_retrace");
     }
 
@@ -74,7 +75,7 @@ protected:
 };
 
 TEST_F(scenery_sets_test, a_sequence_of_sets_reloads_the_pair_and_extra_only_on_a_change) {
-    cd.volume = 200;
+    set_drive_volume(cd, 200);
     using L = std::vector<file_load>;
     EXPECT_EQ(load_set(2), (L{{0x4502ab, work_palette},
                               {0x4502bd, fill},
@@ -116,7 +117,7 @@ TEST_F(scenery_sets_test, a_sequence_of_sets_reloads_the_pair_and_extra_only_on_
 }
 
 TEST_F(scenery_sets_test, the_music_is_faded_out_before_loading_and_in_after) {
-    cd.volume = 24;
+    set_drive_volume(cd, 24);
     load_set(5);
     std::vector<std::string> order;
     for (const std::string& name : trace.names())
@@ -134,7 +135,7 @@ TEST_F(scenery_sets_test, after_the_first_film_the_music_of_entry_16_fades_in_fr
     recording_double& music = trace.watch(krnx::play_music, "play_music");
     mem_write32(0x45dd3b, 1);
     mem_write32(0x4619cc, 4);  // music volume setting: 4 x 255 / 10 = 102
-    cd.volume = 0;
+    set_drive_volume(cd, 0);
     load_set(2);
     ASSERT_EQ(music.count(), 1u);
     EXPECT_EQ(music.calls()[0].registers.eax, 16u);

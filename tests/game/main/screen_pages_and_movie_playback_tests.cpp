@@ -48,8 +48,9 @@ protected:
         fill_guest_memory(0x44, work_buffer, 64000);
         set_pm_vector(8, krnx::timer_isr_address);
         set_pm_vector(9, krnx::keyboard_isr_address);
+        start_real_cd_player();
         watch_clock_freeze(trace, clock);
-        watch_cd_player(trace, cd);
+        watch_real_cd_player(trace, cd);
         trace.watch(krnx::wait_retrace, "wait_retrace");
         auto page_copy = [this](const recorded_call& call) {
             EXPECT_EQ(call.registers.eax, work_buffer);
@@ -112,7 +113,7 @@ protected:
 
 TEST_F(movie_playback_test, the_player_runs_with_the_handlers_out_and_everything_is_put_back) {
     mem_write32(display_flag, 1);
-    cd.volume = 16;
+    set_drive_volume(cd, 16);
     const u32 esp = regs.esp;
     regs.eax = film_name;
     regs.edx = 0;
