@@ -9,7 +9,6 @@
 #include "game/ai/computer_player.h"
 #include "game/creatures_text/entries.h"
 #include "game/main/creature_record.h"
-#include "game/main/creature_sprite_sheet.h"
 #include "game/main/demo_mode.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
@@ -568,7 +567,7 @@ TEST_F(tool_panel_test, update_play_screen_runs_its_steps_in_order_and_keeps_edx
 
 class tool_panel_drawing_test : public tool_panel_test {
 protected:
-    static constexpr u32 pointer_picture = creature_sprite_sheet::at(256, 545);
+    static constexpr u32 pointer_picture = 0x51c7f0;  // in the sprite sheet
 
     void SetUp() override {
         tool_panel_test::SetUp();
