@@ -121,6 +121,22 @@ TEST_F(pointer_motion_test, after_clearing_the_motion_reads_zero_for_the_later_t
     EXPECT_EQ(read(turn_event_block::camera_hold_counter), 0);
 }
 
+// One countdown on the way out, and one per record looked at.
+TEST_F(pointer_motion_test, the_cycle_budget_counts_the_loops_and_the_exit) {
+    struct budget {
+        recompiled_fn fn;
+        u32 option, menu, passes;
+    };
+    for (const budget& c : {budget{apply_pointer_motion, 0, 0, 1}, budget{frame_moving_objects, 1, 0, 16 + 24 + 10 + 1},
+                            budget{frame_moving_objects, 0, 0, 1}, budget{frame_moving_objects, 1, 1, 1}}) {
+        mem_write32(settings_image::game_option_a44, c.option);
+        mem_write32(game_options_block::menu_open_flag, c.menu);
+        cycle_budget = 1000;
+        ASSERT_TRUE(call_guest(c.fn));
+        EXPECT_EQ(cycle_budget, 1000 - static_cast<i32>(c.passes)) << c.option << " " << c.menu;
+    }
+}
+
 // ---- the automatic camera --------------------------------------------------
 
 class automatic_camera_test : public game_fixture {

@@ -493,6 +493,25 @@ TEST_F(tool_panel_test, while_paused_the_panel_stands_and_then_catches_up_on_the
     EXPECT_EQ(read(tool_panel::position), 144) << "11 ticks since the last step";
 }
 
+TEST_F(tool_panel_test, a_turn_that_stops_taking_input_leaves_the_panel_where_it_is_undrawn) {
+    recording_double sprite(draw_sprite_clipped, 16);
+    tick(true);
+    for (int n = 0; n < 5; ++n) tick();
+    ASSERT_TRUE(call_guest(draw_tool_panel));
+    const u32 drawn = sprite.count();
+    EXPECT_EQ(drawn, 12u);
+    mem_write32(turn::power_bar_flag, 0);
+    for (int n = 0; n < 5; ++n) {
+        tick(true, true);
+        ASSERT_TRUE(call_guest(draw_tool_panel));
+    }
+    EXPECT_EQ(read(tool_panel::position), 164);
+    EXPECT_EQ(read(tool_panel::velocity), -2);
+    EXPECT_EQ(sprite.count(), drawn) << "no slide step asks for a drawing";
+    ASSERT_TRUE(call_guest(reset_tool_panel));
+    EXPECT_EQ(read(tool_panel::position), 176);
+}
+
 TEST_F(tool_panel_test, a_reset_hides_the_panel_at_once_and_changes_no_register) {
     open_panel();
     write(tool_panel::page, 1);
