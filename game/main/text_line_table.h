@@ -12,6 +12,10 @@ constexpr u32 previous_name_line = preview_prompt + line_size;  // columns 26-39
 constexpr u32 name_column = 26, name_size = 14;
 constexpr u32 pause_line = 0x4540fa;  // columns 7-22 the creature's name, 29-38 the landscape's
 constexpr u32 resume_line = 0x454123;
+constexpr u32 time_out_line = 0x45414c;         // the turn ran out while the tool panel was up
+constexpr u32 option_mode_on_line = 0x454b9f;   // option mode comes on
+constexpr u32 option_mode_off_line = 0x454bc8;  // and goes off
+constexpr u32 action_61_line = 0x4546fa;        // the name line of action 61
 constexpr u32 round_start_line = 0x454175;
 constexpr u32 quip_line = 0x454ec4;
 

@@ -19,4 +19,7 @@ constexpr u32 stock_carry_over_option = 0x461b90;  // i32, a team keeps what it 
 constexpr u32 right_button_rule = 0x461ba0;        // i32, a right-button landscape request turns source 2 into 0
 constexpr u32 scenery_rule = 0x461ba4;             // i32, scenery sets 0-9 only; no special
 constexpr u32 tool_21_count = 0x461ba8;            // i32, the count of tool 21, apart from the others
+constexpr u32 tool_11_delay = 0x461b68;            // i32, rounds of turns before tool 11 may be taken
+constexpr u32 tool_10_delay = 0x461b6c;            // i32, the same for tool 10
+constexpr u32 tool_1_delay = 0x461b70;             // i32, the same for tool 1
 }  // namespace settings_image
