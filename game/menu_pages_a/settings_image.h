@@ -19,4 +19,7 @@ constexpr u32 stock_carry_over_option = 0x461b90;  // i32, a team keeps what it 
 constexpr u32 right_button_rule = 0x461ba0;        // i32, a right-button landscape request turns source 2 into 0
 constexpr u32 scenery_rule = 0x461ba4;             // i32, scenery sets 0-9 only; no special
 constexpr u32 tool_21_count = 0x461ba8;            // i32, the count of tool 21, apart from the others
+constexpr u32 random_placement_option = 0x4619b0;  // i32, 0 = creatures spread from the left, else random spots
+constexpr u32 wind_option = 0x461b78;              // i32, index into wind_maximum_table, 0-3
+constexpr u32 dud_mines_option = 0x461b98;         // i32, non-zero: each laid mine a dud with chance 1/5
 }  // namespace settings_image
