@@ -129,6 +129,11 @@ TEST_F(surface_search_test, the_ground_row_is_the_first_of_16_to_333_that_is_not
     for (const auto& c : cases) EXPECT_EQ(ground_row(c.x), c.row) << c.x;
     mem_write16(turn_state_block::own_bit_mask, 0xFFFF ^ (1 << 3));
     EXPECT_EQ(ground_row(104), -1);
+    // Every map value but 0x80 is ground.
+    for (u8 value : {0x00, 0x01, 0x7f, 0x81, 0xff}) {
+        mem_write8(landscape_map::at(300, 150), value);
+        EXPECT_EQ(ground_row(300), 150) << int{value};
+    }
 }
 
 TEST_F(surface_search_test, only_columns_with_a_surface_of_32_to_334_are_drawn) {
