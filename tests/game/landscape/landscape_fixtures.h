@@ -1,0 +1,41 @@
+#pragma once
+// What the landscape tests (and the landscape benchmark) plant in guest
+// memory in place of the game's image: the sine table, the scenery case
+// table, the scenery object table, the wind maxima and a scenery sheet; and
+// models of two callees of other folders as the landscape code relies on
+// them. None of it depends on GoogleTest.
+#include <string>
+
+#include "host/core/types.h"
+
+namespace landscape_fixtures {
+
+// Entry a: the sine of a degrees x 65536 by an integer approximation, the same
+// on every host.
+i32 sine_entry(u32 degrees);
+void plant_sine_table();
+// Set n reaches the case of scenery_cases::cases[(5 n) mod 14].
+u32 case_of_set(u32 set);
+void plant_scenery_cases();
+// 157 objects in the sheet's rows 136-199, 6 to 45 wide, 8 to 55 high.
+void plant_scenery_objects();
+constexpr i32 wind_maxima[4] = {5, 10, 20, 40};
+void plant_wind_maxima();
+void plant_generator_tables();  // all four above
+
+// A 320 x 200 scenery sheet for set n: fill tile and edge strips with colours
+// of 2 to 0x7f (never the outline value 1), objects with see-through holes,
+// the bridge pieces with a see-through top.
+std::string scenery_sheet_bytes(u32 set);
+
+// The computer player's random stream (ai_random_range): EAX = low, EDX =
+// high; seed := (seed x 25173 + addend + 13849) & 0xffff at 0x4626e0 (addend
+// 0x4626e4); EAX = low + ((high - low + 1) x seed >> 16, arithmetic); EDX
+// changed. The body without the return.
+constexpr u32 ai_seed = 0x4626e0, ai_addend = 0x4626e4;
+void ai_random_range_model();
+// near_mine: EAX = x, EDX = y in pixels; EAX = 1 when one of the 24 mine
+// records has |x / 512 - x| < 24 and |y / 512 - y| < 24; EDX changed.
+void near_mine_model();
+
+}  // namespace landscape_fixtures
