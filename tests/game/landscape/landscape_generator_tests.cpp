@@ -288,7 +288,7 @@ TEST_F(landscape_generator_test, the_wind_maximum_comes_from_its_table_with_the_
 // ---- whole rounds -----------------------------------------------------------
 
 // The real steps, the real scenery loader reading its files from a game
-// folder (load_file, the clock freeze and the CD player as recorded doubles),
+// folder (load_file and the clock freeze as recorded doubles, the real CD player watched),
 // the computer player's stream and near_mine as their models.
 class landscape_round_test : public game_folder_test {
 protected:
@@ -313,7 +313,8 @@ protected:
         mem_write32(game_options_block::scenery_extra_loaded, 0xFFFFFFFFu);
         watch_load_file(trace, loads);
         watch_clock_freeze(trace, clock);
-        watch_cd_player(trace, cd);
+        start_real_cd_player();
+        watch_real_cd_player(trace, cd);
         trace.watch(wait_retrace, "wait_retrace");
         trace.watch(ai_random_range, "ai_random_range", 0,
                     [](const recorded_call&) { landscape_fixtures::ai_random_range_model(); });
