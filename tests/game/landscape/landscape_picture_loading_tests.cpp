@@ -274,6 +274,30 @@ TEST_F(picture_loading_test, an_imagemagick_picture_too_large_to_load_is_refused
     EXPECT_EQ(trace.count("decode_pcx"), 0u);
 }
 
+TEST_F(picture_loading_test, the_load_area_takes_a_file_of_up_to_322560_bytes) {
+    watch_scenery_requests();
+    for (const u32 size : {322560u, 322561u}) {
+        SCOPED_TRACE(size);
+        add(picture_file, padded_to(make_pcx(960, 400, hills), size));
+        write_guest_string(level_file::name, picture_name);
+        fill_guest_memory(0x55, map, landscape_map::size);
+        mem_write32(round_globals_block::placement_failed, 0);
+        fill_guest_memory(0x3e, 0x4b4f50, 0x400);
+        guest_memory_snapshot snapshot(0x4b4f50, 0x4b5350);
+        ASSERT_EQ(run_until_exit(load_landscape_picture), std::nullopt);
+        EXPECT_EQ(mem_read32(round_globals_block::placement_failed), size == 322560 ? 0u : 1u);
+        EXPECT_EQ(mem_read8(map + 960 * 300 + 10), size == 322560 ? hills(10, 300) : 0x55);
+        // Behind the load area lie the last 512 bytes of the occupancy mask,
+        // which a used picture's round clears.
+        if (size == 322560) {
+            EXPECT_EQ(read_guest_bytes(0x4b4f50, 512), std::vector<u8>(512, 0));
+            EXPECT_EQ(snapshot.writes_outside({{0x4b4f50, 512}}), "");
+        } else {
+            EXPECT_EQ(snapshot.writes_outside({}), "");
+        }
+    }
+}
+
 TEST_F(picture_loading_test, a_missing_picture_ends_the_program_with_the_loaders_message) {
     EXPECT_EQ(run_until_exit(load_landscape_picture), std::optional<u32>(1));
     ASSERT_EQ(messages.printf.count(), 1u);
