@@ -238,7 +238,8 @@ GUEST_FUNCTION(load_landscape_picture) {
     // 11.
     mem_write32(game_options_block::picture_extra, static_cast<u32>(choice_or_zero(values.next(), last_third_scenery)));
     // 12.
-    const i32 track = std::clamp(values.next() + first_track, first_track, last_track);
+    const i32 track =
+        std::clamp(static_cast<i32>(static_cast<u32>(values.next()) + first_track), first_track, last_track);
     mem_write32(game_options_block::picture_number, static_cast<u32>(track));
     const u32 entry = music_table::at(landscape_physics::picture_music_entry);
     mem_write32(entry + music_table::track, static_cast<u32>(track));

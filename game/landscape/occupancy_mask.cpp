@@ -18,13 +18,17 @@ constexpr i32 side = occupancy_cells::side;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
+// The low 32 bits, as the guest's arithmetic keeps them.
+i32 wrap32(i64 value) { return static_cast<i32>(static_cast<u32>(value)); }
+
 // The bit of creature n in a mask word (none for n of 16 and above).
 u16 creature_bit(u32 n) { return static_cast<u16>(1u << (n & 31)); }
 
 // A box clipped to the map: rows y .. y + h - 1, columns x .. x + w - 1, and
 // the rows skipped at the top of the cell.
 struct clipped_box {
-    i32 x, y, w, h, skipped_rows;
+    i32 x, y, w, h;
+    u32 skipped_rows;
 };
 
 // The vertical clip and the clip at the right edge; the left edge is left to
@@ -33,11 +37,11 @@ clipped_box clip_box(i32 x, i32 y) {
     clipped_box box{x, y, side, side, 0};
     if (box.y < 0) {
         box.h = side + box.y;
-        box.skipped_rows = -box.y;
+        box.skipped_rows = 0u - static_cast<u32>(box.y);
         box.y = 0;
     }
-    if (box.y + box.h > map_height) box.h = map_height - box.y;
-    if (box.x + side > map_width) box.w = map_width - box.x;
+    if (i64{box.y} + box.h > map_height) box.h = map_height - box.y;
+    if (i64{box.x} + side > map_width) box.w = map_width - box.x;
     return box;
 }
 
@@ -80,7 +84,7 @@ GUEST_FUNCTION(mark_occupancy_box) {
     const u16 bit = creature_bit(n);
     // 2.-3.
     clipped_box box = clip_box(static_cast<i32>(regs.ebx), static_cast<i32>(regs.ecx));
-    cell += static_cast<u32>(box.skipped_rows) * occupancy_cells::pitch;
+    cell += box.skipped_rows * occupancy_cells::pitch;
     // 4.
     const bool mirrored = cell - occupancy_cells::mirrored_sheet < occupancy_cells::sheet_size;
     u32 source;
@@ -168,11 +172,12 @@ GUEST_FUNCTION(update_creature_occupancy) {
     i32 left = 0, top = 0;
     u32 cell = 0;
     if (mem_read32(creature + creature_record::x) != 0) {
-        const i32 box_x = read_i32(creature + creature_record::box_x) / 512;
-        const i32 offset_x = read_i32(creature + creature_record::box_offset_x);
-        left = read_i32(creature + creature_record::facing) > 0 ? box_x - (3 - offset_x) : box_x - (offset_x + 13);
-        top =
-            read_i32(creature + creature_record::box_y) / 512 - 12 + read_i32(creature + creature_record::box_offset_y);
+        const i64 box_x = read_i32(creature + creature_record::box_x) / 512;
+        const i64 offset_x = read_i32(creature + creature_record::box_offset_x);
+        left =
+            wrap32(read_i32(creature + creature_record::facing) > 0 ? box_x - (3 - offset_x) : box_x - (offset_x + 13));
+        top = wrap32(read_i32(creature + creature_record::box_y) / 512 - 12 +
+                     i64{read_i32(creature + creature_record::box_offset_y)});
         const bool hidden =
             n == mem_read32(turn_state_block::current_creature) && mem_read32(turn_state_block::word_628988) != 0;
         if (!hidden && left > -side && left < map_width && top > -side && top < map_height) {

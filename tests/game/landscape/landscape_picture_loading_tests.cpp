@@ -156,6 +156,7 @@ TEST_F(picture_loading_test, the_number_file_sets_the_physics_scenery_and_track)
         {"no number file: the default text", "", 1, 2, 0, 4, 3, 8},
         {"shorter than the default text", "3", 2, 2, 0, 4, 3, 8},
         {"three numbers and then blanks", "0 1 1                  \r\n", 0, 1, 1, 4, 3, 8},
+        {"a sixth number at the 32-bit limit (the track wraps below 3)", "0 0 0 0 0 2147483647", 0, 0, 0, 0, 0, 3},
         {"four numbers and a word", "2 2 2 1 xyz", 2, 2, 2, 1, 0, 3},
         {"more than 128 bytes", std::string(120, ' ') + "1 1 1 1 1 1 1 1 1", 1, 1, 1, 1, 3, 8},
     };

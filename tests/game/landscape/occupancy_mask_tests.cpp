@@ -2,6 +2,8 @@
 // box over random sequences of updates, and the edge cases of the clipping,
 // the visibility bounds and the box state of each creature.
 #include <array>
+#include <climits>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -233,6 +235,25 @@ TEST_F(occupancy_mask_test, boxes_at_the_edges_mark_only_their_pixels_inside_the
     EXPECT_EQ(mem_read16(occupancy_mask::word_at(12, 102)), 0u);
     EXPECT_EQ(mem_read16(occupancy_mask::word_at(0, 112)), 4u);  // creature column 12, row 12
     EXPECT_EQ(mem_read16(occupancy_mask::word_at(0, 102)), 0u);
+}
+
+TEST_F(occupancy_mask_test, boxes_at_the_far_ends_of_the_number_range_mark_nothing) {
+    const u32 cell = sheet + 320 * 30;
+    fill_guest_memory(0x44, cell, 16);
+    // A creature whose offsets push its box out of the number range is not visible.
+    place(1, 100, 100, 1, cell, INT32_MIN + 1, INT32_MAX);
+    update(1);
+    EXPECT_FALSE(record(1).marked);
+    for (const auto& [left, top] : {std::pair{INT32_MIN, INT32_MIN}, std::pair{INT32_MAX, 5}, std::pair{5, INT32_MAX},
+                                    std::pair{INT32_MAX - 8, INT32_MAX - 8}}) {
+        SCOPED_TRACE(testing::Message() << left << ", " << top);
+        mark(1, cell, left, top);
+        EXPECT_EQ(guest_mask(), std::vector<u16>(word_count, 0));
+        EXPECT_EQ(record(1).left, left);
+        regs.eax = 1;
+        ASSERT_TRUE(call_guest(clear_occupancy_box));
+        EXPECT_EQ(guest_mask(), std::vector<u16>(word_count, 0));
+    }
 }
 
 TEST_F(occupancy_mask_test, clear_occupancy_empties_the_mask_and_the_flags_only) {
