@@ -1,0 +1,113 @@
+// The collision work of one game tick: the occupancy update of all 16
+// creatures, each having moved one pixel (so every box is cleared and marked
+// again), plus one line_blocked over 1000 pixels of free landscape with the
+// creatures in the mask. The line trace is not in this build yet: a stand-in
+// walks the line as its callers rely on, testing each pixel with the shared
+// solid-pixel test. A game tick lasts 20 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "game/landscape/entries.h"
+#include "game/landscape/landscape_map.h"
+#include "game/landscape/occupancy_mask.h"
+#include "game/main/creature_record.h"
+#include "host/core/guest.h"
+#include "host/core/recompiled.h"
+
+namespace {
+
+using namespace krnx;
+namespace cr = creature_record;
+
+constexpr u32 stack_top = 0x671200;
+constexpr u32 to_x = 0x700000, to_y = 0x700004, hit_x = 0x700008, hit_y = 0x70000c;
+
+// The line trace's walk: the to-point dwords take each free pixel, the hit
+// dwords the first solid one; pixels above row 1 or beside the map are free.
+GUEST_FUNCTION(trace_line_stand_in) {
+    const u32 to_x_address = regs.eax, to_y_address = regs.edx;
+    const u32 hit_x_address = mem_read32(regs.esp + 4), hit_y_address = mem_read32(regs.esp + 8);
+    const i32 from_x = static_cast<i32>(regs.ebx), from_y = static_cast<i32>(regs.ecx);
+    const i32 end_x = static_cast<i32>(mem_read32(to_x_address)), end_y = static_cast<i32>(mem_read32(to_y_address));
+    mem_write32(to_x_address, regs.ebx);
+    mem_write32(to_y_address, regs.ecx);
+    mem_write32(hit_x_address, static_cast<u32>(end_x));
+    mem_write32(hit_y_address, static_cast<u32>(end_y));
+    regs.eax = 0;
+    const i32 dx = end_x - from_x, dy = end_y - from_y;
+    const i32 steps = std::abs(dx) > std::abs(dy) ? std::abs(dx) : std::abs(dy);
+    if (end_y >= 8 && end_y <= 400 && steps != 0) {
+        const i64 step_x = (i64{dx} << 16) / steps, step_y = (i64{dy} << 16) / steps;
+        i64 x = i64{from_x} << 16, y = i64{from_y} << 16;
+        for (i32 s = 0; s < steps; ++s) {
+            const i32 px = static_cast<i32>(x >> 16), py = static_cast<i32>(y >> 16);
+            if (py >= 1 && px >= 0 && px <= 959 && solid_pixel(static_cast<u32>(px), static_cast<u32>(py))) {
+                mem_write32(hit_x_address, static_cast<u32>(px));
+                mem_write32(hit_y_address, static_cast<u32>(py));
+                regs.eax = 1;
+                break;
+            }
+            mem_write32(to_x_address, static_cast<u32>(px));
+            mem_write32(to_y_address, static_cast<u32>(py));
+            x += step_x;
+            y += step_y;
+            back_edge();
+        }
+    }
+    guest_return(8);
+}
+
+void set_up() {
+    if (!guest_memory_base)
+        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
+    cycle_budget = 1 << 30;
+    regs = guest_registers{};
+    regs.esp = stack_top;
+    for (u32 i = 0; i < landscape_map::size; ++i) mem_write8(landscape_map::first + i, i / 960 < 350 ? 0x80 : 0x20);
+    // Creature cells about half opaque.
+    for (u32 i = 0; i < 320 * 784; ++i) mem_write8(occupancy_cells::sheet + i, (i * 7 + i / 320) % 5 < 2 ? 0x80 : 0x31);
+    for (u32 n = 0; n < 16; ++n) {
+        const u32 c = cr::at(n);
+        mem_write32(c + cr::x, 1);
+        mem_write32(c + cr::facing, n % 2 ? 1 : static_cast<u32>(-1));
+        mem_write32(c + cr::sprite_set, (n % 2 ? occupancy_cells::sheet : occupancy_cells::mirrored_sheet) + 16 * n);
+    }
+    mem_write16(occupancy_mask::test_mask, 0xffff);
+}
+
+void occupancy_and_line_per_tick(benchmark::State& state) {
+    set_up();
+    const function_double trace(trace_line, trace_line_stand_in);
+    u32 tick = 0;
+    for (auto _ : state) {
+        ++tick;
+        for (u32 n = 0; n < 16; ++n) {
+            const u32 c = cr::at(n);
+            mem_write32(c + cr::box_x, (40 + 55 * n + tick % 8) * 512);
+            mem_write32(c + cr::box_y, (150 + 9 * n) * 512);
+            regs.eax = n;
+            push32(0);
+            update_creature_occupancy();
+        }
+        mem_write32(to_x, 980);
+        mem_write32(to_y, 140);
+        push32(hit_y);
+        push32(hit_x);
+        push32(100);  // from y
+        regs.eax = 3;
+        regs.edx = to_x;
+        regs.ebx = to_y;
+        regs.ecx = static_cast<u32>(-20);
+        push32(0);
+        line_blocked();
+        benchmark::DoNotOptimize(regs.eax);
+    }
+    state.counters["tick_multiple"] = benchmark::Counter(20e-3 * static_cast<double>(state.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(occupancy_and_line_per_tick)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
