@@ -360,6 +360,9 @@ TEST_F(team_bars_test, the_jump_table_picks_the_body_and_a_foreign_entry_runs_th
     EXPECT_EQ(foreign.calls()[0].return_address, test_return_address);
 }
 
+// On Windows the fatal error waits in its message box, so the death test
+// runs on the native side only.
+#if !defined(_WIN32)
 using team_bars_death_test = team_bars_test;
 
 TEST_F(team_bars_death_test, an_entry_at_no_function_is_fatal) {
@@ -371,5 +374,6 @@ TEST_F(team_bars_death_test, an_entry_at_no_function_is_fatal) {
     EXPECT_EXIT((void)call_guest(draw_team_bars), ::testing::ExitedWithCode(3),
                 "indirect call/jump to unknown address 00402000");
 }
+#endif
 
 }  // namespace
