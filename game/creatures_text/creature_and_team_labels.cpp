@@ -155,7 +155,7 @@ GUEST_FUNCTION(build_team_labels) {
     push_callee_saved();
     fill_with_see_through(team_label_strip::first, team_label_strip::size);  // 1.
     for (u32 team = 0; team < 4; ++team) {                                   // 2.
-        draw_name_cells(team_name_table::at(team), team_label_strip::at(team), label_glyph_strips::at(team),
+        draw_name_cells(team_names::at(team), team_label_strip::at(team), label_glyph_strips::at(team),
                         build_team_labels_address);
         back_edge();
     }

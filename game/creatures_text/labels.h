@@ -1,8 +1,8 @@
 #pragma once
 // The creature and team labels: the teams' 5 x 6 glyph strips, the label
 // sheet with one 100 x 12 label per creature (name above, health and damage
-// digits below), the strip of the four team names, and the team names and
-// name widths the team set-up writes. Bytes of 128 are see-through.
+// digits below) and the strip of the four team names. Bytes of 128 are
+// see-through. The names themselves are creature_names and team_names.
 #include "game/main/startup_files.h"
 #include "host/core/types.h"
 
@@ -33,16 +33,3 @@ namespace team_label_strip {
 constexpr u32 first = 0x4bdd50, size = 1920, stride = 320, cell_width = 80;
 constexpr u32 at(u32 team) { return first + cell_width * team; }
 }  // namespace team_label_strip
-
-// 16 characters per team, padded with spaces, no terminator.
-namespace team_name_table {
-constexpr u32 first = 0x45e03b, size = 16;
-constexpr u32 at(u32 team) { return first + size * team; }
-}  // namespace team_name_table
-
-// i32 per team: 5 pixels per character of the team name up to its last
-// character that is not a space.
-namespace team_label_width {
-constexpr u32 first = 0x45e07c;
-constexpr u32 at(u32 team) { return first + 4 * team; }
-}  // namespace team_label_width

@@ -4,6 +4,7 @@
 // while the menu is open or a round waits to start.
 #include "game/creatures_text/entries.h"
 #include "game/creatures_text/labels.h"
+#include "game/main/creature_record.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/round_setup_data.h"
@@ -51,7 +52,7 @@ GUEST_FUNCTION(draw_team_name_labels) {
     push_registers({ebx, ecx, edx});
     const i32 y = static_cast<i32>(regs.eax);
     for (u32 team = 0; team < 4; ++team) {
-        const i32 width = read_i32(team_label_width::at(team));
+        const i32 width = read_i32(team_names::widths + 4 * team);
         push32(work_buffer::stride);
         push32(team_label_strip::stride);
         push32(name_rows);

@@ -1,9 +1,11 @@
 #pragma once
-// occupancy_mask: 200 rows of 480 u16 words, one per 2 x 2 pixels of the
-// landscape; bit n is set where creature n stands. Rows 960 bytes apart.
+// occupancy_mask: 480 x 200 words from guest 0x486350, one per 2 x 2 pixels of
+// the landscape, bit n set where creature n stands. The tests AND a word with
+// turn_state_block::own_bit_mask (occupancy_test_mask).
 #include "host/core/types.h"
 
-namespace occupancy_mask {
-constexpr u32 first = 0x486350, size = 192000, stride = 960;
-constexpr u32 at(u32 x, u32 y) { return first + stride * (y / 2) + 2 * (x / 2); }
-}  // namespace occupancy_mask
+namespace krnx::occupancy_mask {
+constexpr u32 first = 0x486350, width = 480, height = 200, row_bytes = 960;
+// The word of landscape pixel (x, y).
+constexpr u32 word_at(u32 x, u32 y) { return first + row_bytes * (y / 2) + 2 * (x / 2); }  // u16
+}  // namespace krnx::occupancy_mask

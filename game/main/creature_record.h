@@ -56,3 +56,11 @@ namespace creature_names {
 constexpr u32 first = 0x45df3a, size = 16;
 constexpr u32 at(u32 n) { return first + size * n; }
 }  // namespace creature_names
+
+// The team names of the match's four slots, 16 characters each (8 of the
+// name, then spaces), and each name's width in label pixels, 5 a character.
+namespace team_names {
+constexpr u32 first = 0x45e03b, size = 16;
+constexpr u32 at(u32 team) { return first + size * team; }
+constexpr u32 widths = 0x45e07c;  // 4 x i32
+}  // namespace team_names

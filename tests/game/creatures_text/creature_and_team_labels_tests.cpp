@@ -181,8 +181,8 @@ TEST_F(labels_test, the_team_strip_is_rewritten_whole_with_each_teams_glyphs) {
     write_label_glyph_strips();
     fill_guest_memory(0x44, team_label_strip::first, team_label_strip::size);
     const std::string teams[4] = {"REDS", "BLUE TEAM", "", "GREENS  ALL FOUR"};
-    for (u32 t = 0; t < 4; ++t) write_name(team_name_table::at(t), teams[t]);
-    for (u32 t = 0; t < 4; ++t) mem_write32(team_label_width::at(t), 1000 + t);
+    for (u32 t = 0; t < 4; ++t) write_name(team_names::at(t), teams[t]);
+    for (u32 t = 0; t < 4; ++t) mem_write32(team_names::widths + 4 * t, 1000 + t);
     guest_memory_snapshot snapshot(0x400000, 0x700000);
     ASSERT_TRUE(call_guest(build_team_labels));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
@@ -190,7 +190,7 @@ TEST_F(labels_test, the_team_strip_is_rewritten_whole_with_each_teams_glyphs) {
         std::string cells = teams[t];
         cells.resize(16, ' ');
         EXPECT_EQ(cells_mismatch(team_label_strip::at(t), t, cells), "");
-        EXPECT_EQ(mem_read32(team_label_width::at(t)), 1000 + t) << "the widths are the team set-up's";
+        EXPECT_EQ(mem_read32(team_names::widths + 4 * t), 1000 + t) << "the widths are the team set-up's";
     }
     EXPECT_EQ(snapshot.writes_outside({{team_label_strip::first, team_label_strip::size}, {regs.esp - 256, 256}}), "");
 }

@@ -105,8 +105,8 @@ protected:
     }
     void set_teams(const std::string (&names)[4]) {
         for (u32 t = 0; t < 4; ++t) {
-            write_name(team_name_table::at(t), names[t]);
-            write(team_label_width::at(t), 5 * static_cast<i32>(names[t].size()));
+            write_name(team_names::at(t), names[t]);
+            write(team_names::widths + 4 * t, 5 * static_cast<i32>(names[t].size()));
         }
         ASSERT_TRUE(call_guest(build_team_labels));
     }

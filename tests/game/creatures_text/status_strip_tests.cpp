@@ -5,6 +5,7 @@
 
 #include "game/creatures_text/entries.h"
 #include "game/creatures_text/labels.h"
+#include "game/main/creature_record.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/round_setup_data.h"
@@ -110,7 +111,7 @@ TEST_F(status_strip_test, the_top_row_follows_a_fifth_of_the_view_and_the_clock_
 }
 
 TEST_F(status_strip_test, the_bar_halves_go_to_the_rows_of_the_strip_and_leave_the_clock_gap) {
-    for (u32 t = 0; t < 4; ++t) write(team_label_width::at(t), 0);
+    for (u32 t = 0; t < 4; ++t) write(team_names::widths + 4 * t, 0);
     struct copy_case {
         i32 view_y, offset;
         int first_row, last_row, first_bitmap_row;
@@ -147,7 +148,7 @@ TEST_F(status_strip_test, team_names_sit_around_the_bars_clipped_to_the_view) {
     for (u32 i = 0; i < team_label_strip::size; ++i)
         mem_write8(team_label_strip::first + i, i % 9 == 4 ? 128 : static_cast<u8>(i % 101 + 2));
     const i32 widths[4] = {20, 35, 80, 5};
-    for (u32 t = 0; t < 4; ++t) write(team_label_width::at(t), widths[t]);
+    for (u32 t = 0; t < 4; ++t) write(team_names::widths + 4 * t, widths[t]);
     struct name_case {
         i32 y;
     };

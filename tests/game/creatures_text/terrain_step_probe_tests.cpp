@@ -29,7 +29,7 @@ void solid_pixel(int x, int y) {
 void occupy(u32 n, int x0, int x1, int y0, int y1) {
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            const u32 cell = occupancy_mask::at(static_cast<u32>(x), static_cast<u32>(y));
+            const u32 cell = occupancy_mask::word_at(static_cast<u32>(x), static_cast<u32>(y));
             mem_write16(cell, mem_read16(cell) | 1u << n);
         }
 }
@@ -128,7 +128,7 @@ TEST_F(probe_test, the_probe_follows_the_surface_and_reports_the_rise) {
     for (const probe_case& c : cases) {
         SCOPED_TRACE(c.name);
         fill_guest_memory(0x80, landscape_map::first, landscape_map::size);
-        fill_guest_memory(0, occupancy_mask::first, occupancy_mask::size);
+        fill_guest_memory(0, occupancy_mask::first, occupancy_mask::row_bytes * occupancy_mask::height);
         c.terrain();
         mem_write16(turn_state_block::own_bit_mask, c.mask);
         mem_write32(end_x_dword, 0xdeadbeef);
