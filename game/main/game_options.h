@@ -6,6 +6,7 @@
 
 namespace game_options_block {
 constexpr u32 status_strip_offset = 0x45dcb3;      // i32, 40 = strip slid fully away
+constexpr u32 status_strip_tick = 0x45dcb7;        // u32, game tick count at the last status strip draw
 constexpr u32 mode_set_flag = 0x45dcbf;            // u32, the video mode has been set
 constexpr u32 menu_open_flag = 0x45dcc3;           // u32, the menu runs instead of play
 constexpr u32 preview_countdown = 0x45dccb;        // i32, ticks left of the landscape preview

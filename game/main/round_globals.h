@@ -13,6 +13,7 @@ constexpr u32 team_leave_words = 0x45f6a0;         // 4 x i32, one per team, tur
 constexpr u32 word_45f6b8 = 0x45f6b8;              // i32, turn sequencing
 constexpr u32 scenario_mode_flag = 0x45f6fc;       // i32, single-team play against the scenarios
 constexpr u32 last_team_bar_tick = 0x45f37c;       // u32, game tick of the last team-bar update
+constexpr u32 team_bar_redraw_mask = 0x45f378;     // u32, bit n set: team bar slot n waits to be redrawn
 constexpr u32 new_landscape_lock = 0x45f384;       // i32, neither the name entry nor a new landscape while set
 constexpr u32 pause_blink_counter = 0x45f388;      // i32, frames 0..63 of the banner blink
 constexpr u32 music_fade_in_count = 0x45f38c;      // i32, ticks left of the start-up music fade-in

@@ -7,6 +7,7 @@
 namespace settings_image {
 constexpr u32 first = 0x4609e0, size = 4824;
 constexpr u32 music_volume = 0x4619cc;             // i32, 0 to 10
+constexpr u32 turn_time_option = 0x4619c0;         // i32, turn time in seconds, 10 to 70; 70 = unlimited
 constexpr u32 sound_quality = 0x4619d4;            // i32, output rate = value x 1000 + 5000 Hz
 constexpr u32 movie_option = 0x4619dc;             // u32, films are played while it is non-zero
 constexpr u32 word_461a38 = 0x461a38;              // u32

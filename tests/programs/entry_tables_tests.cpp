@@ -28,8 +28,8 @@ TEST(entry_tables, rows_and_placeholders_of_each_program) {
     EXPECT_EQ(zuzi_program.entry_count, zuzi_entry_count);
 
     EXPECT_EQ(entry_progress_count, 24u);
-    EXPECT_EQ(total(&entry_list_counts::written), 288u);
-    EXPECT_EQ(total(&entry_list_counts::pending), 892u);
+    EXPECT_EQ(total(&entry_list_counts::written), 306u);
+    EXPECT_EQ(total(&entry_list_counts::pending), 874u);
 }
 
 TEST(entry_tables, are_sorted_unique_and_point_at_slots) {
