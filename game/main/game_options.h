@@ -45,6 +45,7 @@ constexpr u32 long_round_flag = 0x45dd77;        // i32, demo mode's long round;
 constexpr u32 tool_name_delay = 0x45dda7;        // i32, ticks until the current tool's name comes back
 constexpr u32 frame_first_word = 0x45ddaf;       // i32, 0: a frame is drawn before a new landscape is set up
 constexpr u32 tool_panel_hidden = 176;
+constexpr u32 one_health_request = 0x45dcd7;  // i32, the play screen asks for every health to drop to one
 }  // namespace game_options_block
 
 // 12 bytes per team from game_options_block::team_totals.

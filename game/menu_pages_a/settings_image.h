@@ -19,4 +19,5 @@ constexpr u32 stock_carry_over_option = 0x461b90;  // i32, a team keeps what it 
 constexpr u32 right_button_rule = 0x461ba0;        // i32, a right-button landscape request turns source 2 into 0
 constexpr u32 scenery_rule = 0x461ba4;             // i32, scenery sets 0-9 only; no special
 constexpr u32 tool_21_count = 0x461ba8;            // i32, the count of tool 21, apart from the others
+constexpr u32 turn_time_option = 0x4619c0;         // i32, 70: the turn countdown runs during the pre-round phase
 }  // namespace settings_image
