@@ -306,7 +306,9 @@ TEST_F(main_loop_test, runs_one_game_tick_per_elapsed_tick_and_catches_up_a_stal
         EXPECT_EQ(s.target, s.clock_at_poll);
         EXPECT_EQ(s.count_at_frame, s.target);
         if (p == 3) stall_ticks = s.ticks;
-        if (p + 1 == lowered_at_pass + 1) EXPECT_EQ(s.clock_at_poll, s.count_at_poll + 1) << "no tick twice";
+        if (p == lowered_at_pass) {  // the pass after the clock was found behind
+            EXPECT_EQ(s.clock_at_poll, s.count_at_poll + 1) << "no tick twice";
+        }
     }
     EXPECT_GE(stall_ticks, 9u);
     // Each of main's own ticks after one apply_remote_input; run_to_tick's without.
