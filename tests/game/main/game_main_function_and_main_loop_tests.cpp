@@ -141,7 +141,10 @@ protected:
         });
         trace.watch(krnx::draw_frame, "draw_frame", 0, [this](const recorded_call& call) {
             if (call.return_address != krnx::main_address) {
-                ++replay_frames;
+                if (++replay_frames > 500) {  // frames without ticks: end the replay
+                    ADD_FAILURE() << "replay frames drawn without a tick between them";
+                    mem_write32(round_globals_block::loop_target_tick, ticks_run());
+                }
                 return;
             }
             passes.back().target = mem_read32(round_globals_block::loop_target_tick);
@@ -331,7 +334,12 @@ TEST_F(main_loop_test, runs_one_game_tick_per_elapsed_tick_and_catches_up_a_stal
     // The quit pair ends the loop one pass after it went down.
     EXPECT_EQ(passes.size(), keys_down_at);
     EXPECT_EQ(trace.count("quit_fade_done"), keys_down_at + 1);
-    EXPECT_EQ(trace.names().back(), "rt_printf");
+    const std::vector<std::string> all = trace.names();
+    const auto last_frame = std::find(all.rbegin(), all.rend(), "draw_frame").base();
+    EXPECT_EQ(
+        std::vector<std::string>(last_frame, all.end()),
+        (std::vector<std::string>{"quit_fade_done", "set_screen_mode", "remove_keyboard", "remove_timer", "sound_stop",
+                                  "cd_get_volume", "fade_cd_volume", "cd_halt", "link_shutdown", "rt_printf"}));
 }
 
 TEST_F(main_loop_test, the_quit_test_reads_the_snapshot_with_tab_seen_as_alt) {

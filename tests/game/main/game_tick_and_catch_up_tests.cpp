@@ -310,7 +310,13 @@ TEST_F(run_to_tick_replay_test, a_rewind_replays_up_to_the_target_at_clock_pace_
         if (mem_read32(round_globals_block::highest_tick_count) != highest) highest_moved = true;
         order.push_back("t");
     });
-    recording_double frame(krnx::draw_frame, 0, [&](const recorded_call&) { order.push_back("f"); });
+    recording_double frame(krnx::draw_frame, 0, [&](const recorded_call&) {
+        order.push_back("f");
+        if (order.size() > 4 * (target - restored)) {  // frames without ticks: end the replay
+            ADD_FAILURE() << "frames drawn without a tick between them";
+            mem_write32(round_globals_block::loop_target_tick, mem_read32(turn_state_block::game_tick_count));
+        }
+    });
     const u64 started = fake_clock_now;
     ASSERT_TRUE(call_guest(krnx::run_to_tick));
     const u64 took = fake_clock_now - started;
