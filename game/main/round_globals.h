@@ -22,6 +22,8 @@ constexpr u32 pause_key_delay = 0x45f394;          // i32, ticks before the paus
 constexpr u32 setup_attempts = 0x45f3ac;           // i32, set-ups tried by setup_round_with_retries
 constexpr u32 right_button_lock = 0x45f3b0;        // i32, ticks the right button word is forced to 0
 constexpr u32 turn_sequence_countdown = 0x45f6b4;  // i32, -1 = idle
+constexpr u32 loop_target_tick = 0x45f620;         // u32, game tick count the main loop's pass runs up to
+constexpr u32 highest_tick_count = 0x45f624;       // u32, highest game tick count run_to_tick has seen
 
 // The quiet sign: frames 0..63 of its blink.
 constexpr u32 quiet_sign_blink_counter = 0x45f61c;  // i32

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "game/link/entries.h"
 #include "game/main/entries.h"
 #include "game/system/entries.h"
 #include "player/main/entries.h"
@@ -28,8 +29,8 @@ TEST(entry_tables, rows_and_placeholders_of_each_program) {
     EXPECT_EQ(zuzi_program.entry_count, zuzi_entry_count);
 
     EXPECT_EQ(entry_progress_count, 24u);
-    EXPECT_EQ(total(&entry_list_counts::written), 306u);
-    EXPECT_EQ(total(&entry_list_counts::pending), 874u);
+    EXPECT_EQ(total(&entry_list_counts::written), 316u);
+    EXPECT_EQ(total(&entry_list_counts::pending), 864u);
 }
 
 TEST(entry_tables, are_sorted_unique_and_point_at_slots) {
@@ -70,8 +71,8 @@ TEST(entry_tables, rows_name_their_lists_addresses) {
 
 TEST(entry_tables_death_test, a_pending_function_stops_naming_itself) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(krnx::draw_frame(), ::testing::ExitedWithCode(3),
-                "draw_frame \\(guest 004052d1\\) is not recompiled yet");
+    EXPECT_EXIT(krnx::link_setup(), ::testing::ExitedWithCode(3),
+                "link_setup \\(guest 0042ea65\\) is not recompiled yet");
     EXPECT_EXIT(zuzi::print_usage(), ::testing::ExitedWithCode(3),
                 "print_usage \\(guest 00400020\\) is not recompiled yet");
 }
