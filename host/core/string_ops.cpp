@@ -1,8 +1,6 @@
 #include "host/core/string_ops.h"
 
-#include <cstdint>
 #include <cstring>
-#include <cwchar>
 
 #include "host/core/guest.h"
 #include "host/core/ports.h"
@@ -41,19 +39,6 @@ u8* find_plain_block(u32 first, u32 size, u32 count, bool down) {
     return guest_ptr(low);
 }
 
-// Fills count dwords from a dword boundary. Where a wide character is a dword
-// (glibc), the library's wide fill does it as fast as memset fills bytes.
-void fill_dwords(u8* destination, size_t count, u32 pattern) {
-    if constexpr (sizeof(wchar_t) == 4) {
-        std::wmemset(reinterpret_cast<wchar_t*>(destination), static_cast<wchar_t>(pattern), count);
-    } else {
-        const byte_chunk<16> chunk = repeated_element(pattern, 4);
-        size_t done = 0;
-        for (; done + 16 <= 4 * count; done += 16) store_chunk(destination + done, chunk);
-        for (; done < 4 * count; done += 4) std::memcpy(destination + done, chunk.bytes, 4);
-    }
-}
-
 // Copies element by element in the guest's order, each element read whole
 // before it is written, so that later elements read what earlier ones wrote.
 template <u32 size>
@@ -76,7 +61,7 @@ void copy_elements_in_order(u8* destination, const u8* source, u32 count, bool d
 u32 index_delta(u32 length) { return regs.df ? 0u - length : length; }
 
 // rep movs between two plain blocks in the guest's element order, which is
-// right for every overlap (the inline block path leaves this one the moves
+// right for every overlap (move_plain_block leaves this one the moves
 // that repeat elements). Returns false, having changed nothing, where either
 // range is not plain memory.
 template <u32 size>
@@ -89,6 +74,31 @@ bool move_block_in_order(u32 source_base) {
     if (!source || !destination) return false;
     copy_elements_in_order<size>(destination, source, count, down);
     const u32 delta = index_delta(size * count);
+    regs.esi = esi + delta;
+    regs.edi = edi + delta;
+    regs.ecx = 0;
+    return true;
+}
+
+// rep movs of 1 byte to 64 MiB as one block move, where the source and the
+// destination are plain guest runs and the destination does not begin inside
+// the part of the source not yet read (ahead of the source in the direction
+// of DF): there the guest's copy repeats elements. Returns false, having
+// changed nothing, where the block move does not apply.
+bool move_plain_block(u32 size, u32 source_base) {
+    const u64 length = u64{size} * regs.ecx;
+    if (length - 1 >= guest_memory_size) return false;
+    const u32 n = static_cast<u32>(length);
+    const bool down = regs.df != 0;
+    const u32 back = down ? n - size : 0;  // from the first element to the lowest byte
+    const u32 esi = regs.esi, edi = regs.edi;
+    const u32 source = source_base + esi - back, destination = regs.es_base + edi - back;
+    const u32 source_offset = source & guest_address_mask;
+    const u32 destination_offset = destination & guest_address_mask;
+    const u32 ahead = down ? source_offset - destination_offset : destination_offset - source_offset;
+    if (!is_plain_guest_run(source, n) || !is_plain_guest_run(destination, n) || ahead - 1 < n - 1) return false;
+    move_plain_bytes(guest_memory_base + destination_offset, guest_memory_base + source_offset, n);
+    const u32 delta = index_delta(n);
     regs.esi = esi + delta;
     regs.edi = edi + delta;
     regs.ecx = 0;
@@ -176,6 +186,7 @@ void scas(u32 size, u32 prefix, u32 flag_mask) {
 
 void movs_general(u32 size, u32 rep, u32 source_base) {
     if (rep && regs.ecx != 0) {
+        if (move_plain_block(size, source_base)) return;
         const bool moved = size == 1   ? move_block_in_order<1>(source_base)
                            : size == 2 ? move_block_in_order<2>(source_base)
                                        : move_block_in_order<4>(source_base);
@@ -227,11 +238,21 @@ void outs(u32 size, u32 rep, u32 source_base) {
     }
 }
 
-// Only what the block path leaves comes here (no rep, ECX = 0, a range not in
-// plain memory), so it goes element by element.
+// What the inline block path leaves: plain runs outside upper memory as one
+// block fill, everything else (no rep, the VGA window, a range split by the
+// 64 MiB mask) element by element.
 void stos_general(u32 size, u32 rep) {
     const u32 step = element_step(size);
     const u32 value = element_register(size);
+    if (rep && regs.ecx != 0) {
+        if (u8* destination = find_plain_block(regs.es_base + regs.edi, size, regs.ecx, regs.df != 0)) {
+            const u32 length = size * regs.ecx;
+            fill_plain_bytes(destination, length, regs.eax, size);
+            regs.edi += index_delta(length);
+            regs.ecx = 0;
+            return;
+        }
+    }
     if (!rep) {
         mem_write(size, regs.es_base + regs.edi, value);
         regs.edi += step;
@@ -242,17 +263,4 @@ void stos_general(u32 size, u32 rep) {
         regs.edi += step;
         --regs.ecx;
     }
-}
-
-void fill_pattern_block(u8* destination, u32 length, u32 value, u32 size) {
-    // The pattern as a dword, turned so that the dword boundary at or after
-    // the start begins with the right byte; the first and last 16 bytes cover
-    // what the dwords leave at either end.
-    const byte_chunk<16> pattern = repeated_element(value, size);
-    const size_t head = (0u - reinterpret_cast<std::uintptr_t>(destination)) & 3;
-    u32 turned;
-    std::memcpy(&turned, pattern.bytes + head, 4);
-    store_chunk(destination, pattern);
-    fill_dwords(destination + head, (length - head) / 4, turned);
-    store_chunk(destination + length - 16, pattern);
 }

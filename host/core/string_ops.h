@@ -11,12 +11,19 @@
 // memory run as one block fill or move with the same result.
 //
 // movs and stos are inline: recompiled code calls them with a constant size
-// and rep flag, and there their block path comes down to a few range checks
-// and the fill or move itself. Everything else (no rep, ECX = 0, the VGA
-// window, a range split by the 64 MiB mask, a move that repeats elements)
-// goes to the out-of-line general forms.
+// and rep flag, and there their block path over upper memory (from the end of
+// the VGA window to 64 MiB) comes down to one range check per side and the
+// fill or move itself. Everything else goes to the out-of-line general forms:
+// no rep, plain runs elsewhere (below the window, at addresses that the
+// 64 MiB mask folds back), the VGA window, a range split by the mask, a move
+// that repeats elements.
+#include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include "host/core/guest.h"
 #include "host/core/types.h"
@@ -49,8 +56,8 @@ void lods(u32 size, u32 rep, u32 source_base);
 // Write elements of the source to the port in DX.
 void outs(u32 size, u32 rep, u32 source_base);
 
-// movs and stos in every case; movs and stos below go here where their block
-// path does not apply.
+// movs and stos in every case; movs and stos below go here where their inline
+// block path does not apply.
 void movs_general(u32 size, u32 rep, u32 source_base);
 void stos_general(u32 size, u32 rep);
 
@@ -65,6 +72,18 @@ void stos_general(u32 size, u32 rep);
 inline bool is_plain_guest_run(u32 low, u32 length) {
     return (low & guest_address_mask) + length <= guest_memory_size && !touches_vga_window(low, length);
 }
+
+// Guest memory from the end of the VGA window up to 64 MiB, where the programs
+// keep their image, heap and buffers. The inline block paths take ranges that
+// lie in it, which needs no masking and one comparison per range; the general
+// forms take every other plain run.
+constexpr u32 upper_memory_start = vga_window_start + vga_window_size;
+constexpr u32 upper_memory_size = guest_memory_size - upper_memory_start;
+
+// Offset of an address into upper memory, widened so that adding a length
+// cannot wrap: an address below upper memory gives 2^32 - C0000h or more,
+// which no length brings back under upper_memory_size.
+inline u64 upper_memory_offset(u32 address) { return u32{address - upper_memory_start}; }
 
 // Blocks up to this many bytes are filled and moved with a few overlapping
 // loads and stores instead of a library call, whose cost would be most of the
@@ -97,17 +116,20 @@ inline void move_ends(u8* destination, const u8* source, size_t length) {
     store_chunk(destination + length - n, last);
 }
 
-// Moves 1 to small_block bytes. Every byte is loaded before the first is
-// stored, so any overlap gives what memmove gives.
-inline void move_small_block(u8* destination, const u8* source, size_t length) {
-    if (length >= 32) {
-        const auto a = load_chunk<16>(source), b = load_chunk<16>(source + 16);
-        const auto c = load_chunk<16>(source + length - 32), d = load_chunk<16>(source + length - 16);
-        store_chunk(destination, a);
-        store_chunk(destination + 16, b);
-        store_chunk(destination + length - 32, c);
-        store_chunk(destination + length - 16, d);
-    } else if (length >= 16) {
+// Moves 32 to 64 bytes as two pairs of 16 at either end, all loaded before
+// the first is stored.
+inline void move_32_to_64(u8* destination, const u8* source, size_t length) {
+    const auto a = load_chunk<16>(source), b = load_chunk<16>(source + 16);
+    const auto c = load_chunk<16>(source + length - 32), d = load_chunk<16>(source + length - 16);
+    store_chunk(destination, a);
+    store_chunk(destination + 16, b);
+    store_chunk(destination + length - 32, c);
+    store_chunk(destination + length - 16, d);
+}
+
+// Moves 0 to 31 bytes, each loaded before the first is stored.
+inline void move_below_32(u8* destination, const u8* source, size_t length) {
+    if (length >= 16) {
         move_ends<16>(destination, source, length);
     } else if (length >= 8) {
         move_ends<8>(destination, source, length);
@@ -115,28 +137,36 @@ inline void move_small_block(u8* destination, const u8* source, size_t length) {
         move_ends<4>(destination, source, length);
     } else if (length >= 2) {
         move_ends<2>(destination, source, length);
-    } else {
+    } else if (length != 0) {
         *destination = *source;
     }
 }
 
-// Moves 1 or more bytes with the result of memmove.
-inline void move_plain_bytes(u8* destination, const u8* source, u32 length) {
-    if (length <= small_block)
-        move_small_block(destination, source, length);
-    else
+// Moves 0 or more bytes with the result of memmove: every byte of a small
+// block is loaded before the first is stored, so any overlap gives what
+// memmove gives. The widest small blocks are tested for first, with one
+// comparison.
+inline void move_plain_bytes(u8* destination, const u8* source, size_t length) {
+    if (length - 32 <= small_block - 32)
+        move_32_to_64(destination, source, length);
+    else if (length > small_block)
         std::memmove(destination, source, length);
+    else
+        move_below_32(destination, source, length);
 }
 
-// The element value (size 1, 2 or 4) repeated over 16 bytes, its first byte
+// The element value (size 1, 2 or 4) repeated over a dword, its first byte
 // first.
+inline u32 repeated_dword(u32 value, u32 size) {
+    return size == 1 ? static_cast<u8>(value) * 0x01010101u : size == 2 ? (value & 0xFFFFu) * 0x00010001u : value;
+}
+
+// The element value repeated over 16 bytes, its first byte first.
 inline byte_chunk<16> repeated_element(u32 value, u32 size) {
-    u64 eight = static_cast<u8>(value) * 0x0101010101010101u;
-    if (size == 2) eight = (value & 0xFFFFu) * 0x0001000100010001u;
-    if (size == 4) eight = u64{value} << 32 | value;
+    const u32 dword = repeated_dword(value, size);
+    const u32 dwords[4] = {dword, dword, dword, dword};
     byte_chunk<16> chunk;
-    std::memcpy(chunk.bytes, &eight, 8);
-    std::memcpy(chunk.bytes + 8, &eight, 8);
+    std::memcpy(chunk.bytes, dwords, 16);
     return chunk;
 }
 
@@ -148,93 +178,160 @@ inline void fill_ends(u8* destination, size_t length, const byte_chunk<16>& patt
     std::memcpy(destination + length - n, pattern.bytes, n);
 }
 
-// Fills 1 to small_block bytes with the pattern, which repeats every 1, 2 or 4
+// The fills of small blocks below take a pattern that repeats every 1, 2 or 4
 // bytes: length and every store's offset are multiples of its period, so each
 // store puts the pattern's first byte on an element boundary.
-inline void fill_small_block(u8* destination, size_t length, const byte_chunk<16>& pattern) {
+
+// Fills 32 to 64 bytes with two pairs of 16 at either end.
+inline void fill_32_to_64(u8* destination, size_t length, const byte_chunk<16>& pattern) {
+    store_chunk(destination, pattern);
+    store_chunk(destination + 16, pattern);
+    store_chunk(destination + length - 32, pattern);
+    store_chunk(destination + length - 16, pattern);
+}
+
+// Fills 0 to 31 bytes.
+inline void fill_below_32(u8* destination, size_t length, const byte_chunk<16>& pattern) {
     if (length >= 16) {
-        for (size_t done = 0; done + 16 < length; done += 16) store_chunk(destination + done, pattern);
-        store_chunk(destination + length - 16, pattern);
+        fill_ends<16>(destination, length, pattern);
     } else if (length >= 8) {
         fill_ends<8>(destination, length, pattern);
     } else if (length >= 4) {
         fill_ends<4>(destination, length, pattern);
     } else if (length >= 2) {
         fill_ends<2>(destination, length, pattern);
-    } else {
+    } else if (length != 0) {
         *destination = pattern.bytes[0];
     }
 }
 
-// Fills more than small_block bytes (a multiple of size) with an element value
-// whose bytes are not all equal.
-void fill_pattern_block(u8* destination, u32 length, u32 value, u32 size);
+// Fills count dwords from a dword boundary. Where a wide character is a dword
+// (glibc), the library's wide fill does it as fast as memset fills bytes.
+inline void fill_dwords(u8* destination, size_t count, u32 pattern) {
+    if constexpr (sizeof(wchar_t) == 4) {
+        std::wmemset(reinterpret_cast<wchar_t*>(destination), static_cast<wchar_t>(pattern), count);
+    } else {
+        const byte_chunk<16> chunk = repeated_element(pattern, 4);
+        size_t done = 0;
+        for (; done + 16 <= 4 * count; done += 16) store_chunk(destination + done, chunk);
+        for (; done < 4 * count; done += 4) std::memcpy(destination + done, chunk.bytes, 4);
+    }
+}
 
-// Fills 1 or more bytes (a multiple of size) with the element value repeated.
-inline void fill_plain_bytes(u8* destination, u32 length, u32 value, u32 size) {
-    if (length <= small_block) {
-        fill_small_block(destination, length, repeated_element(value, size));
+// Fills more than small_block bytes (a multiple of the pattern's period) with
+// the dword pattern, its first byte first: dwords alone where the block starts
+// on a dword boundary and is whole dwords long. Otherwise both ends take a
+// whole 16-byte pattern, and the dwords from the dword boundary at or after
+// the start cover the rest and part of the ends again with the same bytes,
+// with the pattern turned so that the boundary begins with the right byte.
+inline void fill_pattern_block(u8* destination, size_t length, u32 pattern) {
+    const size_t head = (0u - reinterpret_cast<std::uintptr_t>(destination)) & 3;
+    if (KRANX_LIKELY((head | (length & 3)) == 0)) {
+        fill_dwords(destination, length / 4, pattern);
         return;
     }
-    const u32 mask = size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
+    const byte_chunk<16> chunk = repeated_element(pattern, 4);
+    store_chunk(destination, chunk);
+    store_chunk(destination + length - 16, chunk);
+    fill_dwords(destination + head, (length - head) / 4, std::rotr(pattern, static_cast<int>(8 * head)));
+}
+
+// Fills 0 or more bytes (a multiple of size) with the element value repeated:
+// a byte fill where the bytes of the element are all equal.
+inline void fill_plain_bytes(u8* destination, size_t length, u32 value, u32 size) {
+    if (length - 32 <= small_block - 32) {
+        fill_32_to_64(destination, length, repeated_element(value, size));
+        return;
+    }
+    if (length < 32) {
+        fill_below_32(destination, length, repeated_element(value, size));
+        return;
+    }
     const u8 low_byte = static_cast<u8>(value);
-    if (size == 1 || (value & mask) == ((low_byte * 0x01010101u) & mask))
+    const u32 pattern = repeated_dword(value, size);
+    if (pattern == low_byte * 0x01010101u)
         std::memset(destination, low_byte, length);
     else
-        fill_pattern_block(destination, length, value, size);
+        fill_pattern_block(destination, length, pattern);
 }
 
 // ---- movs and stos ---------------------------------------------------------
 
-// Copy from the source to the destination. The block path takes rep forms of
-// 1 byte to 64 MiB whose source and destination are plain guest runs, except
-// where the destination begins inside the part of the source not yet read
-// (ahead of the source in the direction of DF): the guest's copy repeats
-// elements there, which the general form does element by element.
+// Sets ESI and EDI after a block move with one 8-byte store: a store is what
+// the path has most of, and the later 4-byte loads of either register take
+// their bytes from it. The pair is built from the new values rather than from
+// fresh loads, which the compiler would join into one 8-byte load that cannot
+// take its bytes from the two 4-byte stores recompiled code sets ESI and EDI
+// with.
+inline void set_moved_indexes(u32 esi, u32 edi) {
+    static_assert(offsetof(guest_registers, edi) == offsetof(guest_registers, esi) + 4);
+    static_assert(std::endian::native == std::endian::little);
+    const u64 pair = u64{edi} << 32 | esi;
+    std::memcpy(reinterpret_cast<u8*>(&regs) + offsetof(guest_registers, esi), &pair, sizeof pair);
+}
+
+// Copy from the source to the destination. The inline block path takes rep
+// forms whose source and destination lie in upper memory, except where the
+// destination begins inside the part of the source not yet read (ahead of the
+// source in the direction of DF) or on the source itself: the guest's copy
+// repeats elements in the first case, which the general form does element by
+// element, and the general form takes the second. ECX = 0 moves nothing here.
 inline void movs(u32 size, u32 rep, u32 source_base) {
-    const u64 length = u64{size} * regs.ecx;
-    if (rep && length - 1 < guest_memory_size) {
-        const u32 n = static_cast<u32>(length);
-        const bool down = regs.df != 0;
-        const u32 back = down ? n - size : 0;  // from the first element to the lowest byte
+    if (rep) {
+        const u64 length = u64{size} * regs.ecx;
         const u32 esi = regs.esi, edi = regs.edi;
-        const u32 source = source_base + esi - back, destination = regs.es_base + edi - back;
-        const u32 source_offset = source & guest_address_mask;
-        const u32 destination_offset = destination & guest_address_mask;
-        const u32 ahead = down ? source_offset - destination_offset : destination_offset - source_offset;
-        if (is_plain_guest_run(source, n) && is_plain_guest_run(destination, n) && ahead - 1 >= n - 1) {
-            move_plain_bytes(guest_memory_base + destination_offset, guest_memory_base + source_offset, n);
-            const u32 delta = down ? 0u - n : n;
-            regs.esi = esi + delta;
-            // Without the fence the compiler stores ESI and EDI as one
-            // pair, loading the pair as one 8-byte load to begin with;
-            // that load cannot take its bytes from the two 4-byte stores
-            // that recompiled code sets them with and waits for both to
-            // reach the cache. The move has already let go of every
-            // register value the fence would make the compiler reload.
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-            regs.edi = edi + delta;
-            regs.ecx = 0;
-            return;
+        const u32 source = source_base + esi, destination = regs.es_base + edi;
+        if (KRANX_LIKELY(regs.df == 0)) {
+            const u64 source_offset = upper_memory_offset(source);
+            const u64 destination_offset = upper_memory_offset(destination);
+            if (KRANX_LIKELY(std::max(source_offset, destination_offset) + length <= upper_memory_size &&
+                             destination - source >= length)) {
+                u8* const upper = guest_memory_base + upper_memory_start;
+                move_plain_bytes(upper + destination_offset, upper + source_offset, length);
+                set_moved_indexes(esi + static_cast<u32>(length), edi + static_cast<u32>(length));
+                regs.ecx = 0;
+                return;
+            }
+        } else {
+            // From the first element, the highest, down to the lowest byte.
+            const u32 back = static_cast<u32>(length) - size;
+            const u64 source_offset = upper_memory_offset(source - back);
+            const u64 destination_offset = upper_memory_offset(destination - back);
+            if (KRANX_LIKELY(std::max(source_offset, destination_offset) + length <= upper_memory_size &&
+                             source - destination >= length)) {
+                u8* const upper = guest_memory_base + upper_memory_start;
+                move_plain_bytes(upper + destination_offset, upper + source_offset, length);
+                set_moved_indexes(esi - static_cast<u32>(length), edi - static_cast<u32>(length));
+                regs.ecx = 0;
+                return;
+            }
         }
     }
     movs_general(size, rep, source_base);
 }
 
-// Store AL/AX/EAX at the destination. The block path takes rep forms of 1 byte
-// to 64 MiB whose destination is a plain guest run.
+// Store AL/AX/EAX at the destination. The inline block path takes rep forms
+// whose destination lies in upper memory. ECX = 0 stores nothing here.
 inline void stos(u32 size, u32 rep) {
-    const u64 length = u64{size} * regs.ecx;
-    if (rep && length - 1 < guest_memory_size) {
-        const u32 n = static_cast<u32>(length);
-        const bool down = regs.df != 0;
-        const u32 edi = regs.edi;
-        const u32 destination = regs.es_base + edi - (down ? n - size : 0);
-        if (is_plain_guest_run(destination, n)) {
-            fill_plain_bytes(guest_memory_base + (destination & guest_address_mask), n, regs.eax, size);
-            regs.edi = edi + (down ? 0u - n : n);
-            regs.ecx = 0;
-            return;
+    if (rep) {
+        const u64 length = u64{size} * regs.ecx;
+        const u32 edi = regs.edi, destination = regs.es_base + edi;
+        if (KRANX_LIKELY(regs.df == 0)) {
+            const u64 offset = upper_memory_offset(destination);
+            if (KRANX_LIKELY(offset + length <= upper_memory_size)) {
+                fill_plain_bytes(guest_memory_base + upper_memory_start + offset, length, regs.eax, size);
+                regs.edi = edi + static_cast<u32>(length);
+                regs.ecx = 0;
+                return;
+            }
+        } else {
+            const u64 offset = upper_memory_offset(destination - (static_cast<u32>(length) - size));
+            if (KRANX_LIKELY(offset + length <= upper_memory_size)) {
+                fill_plain_bytes(guest_memory_base + upper_memory_start + offset, length, regs.eax, size);
+                regs.edi = edi - static_cast<u32>(length);
+                regs.ecx = 0;
+                return;
+            }
         }
     }
     stos_general(size, rep);
