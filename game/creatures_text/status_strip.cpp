@@ -9,7 +9,7 @@
 #include "game/main/game_options.h"
 #include "game/main/round_setup_data.h"
 #include "game/main/turn_state.h"
-#include "game/main/work_buffer.h"
+#include "game/renderer/work_buffer.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/renderer/entries.h"
 #include "host/core/saved_registers.h"
@@ -53,7 +53,7 @@ GUEST_FUNCTION(draw_team_name_labels) {
     const i32 y = static_cast<i32>(regs.eax);
     for (u32 team = 0; team < 4; ++team) {
         const i32 width = read_i32(team_names::widths + 4 * team);
-        push32(work_buffer::stride);
+        push32(work_buffer::width);
         push32(team_label_strip::stride);
         push32(name_rows);
         push32(static_cast<u32>(width));
@@ -103,7 +103,7 @@ GUEST_FUNCTION(draw_status_strip) {
     // 5. Bitmap columns 134-153 stay out: the round clock shows there.
     for (i32 row = y < 0 ? -y : 0; row < bar_rows; ++row) {
         const u32 source = round_setup_data::team_bar_image + round_setup_data::team_bar_width * static_cast<u32>(row);
-        const u32 target = work_buffer::first + work_buffer::stride * static_cast<u32>(y + row);
+        const u32 target = work_buffer::first + work_buffer::width * static_cast<u32>(y + row);
         copy_half_row(source, target + left_half_x, left_half_width);
         copy_half_row(source + right_half_first, target + right_half_x, right_half_width);
         back_edge();

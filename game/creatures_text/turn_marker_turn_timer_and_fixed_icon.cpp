@@ -5,7 +5,7 @@
 #include "game/main/creature_sprite_sheet.h"
 #include "game/main/game_options.h"
 #include "game/main/turn_state.h"
-#include "game/main/work_buffer.h"
+#include "game/renderer/work_buffer.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/renderer/entries.h"
 #include "game/video_primitives/entries.h"
@@ -110,7 +110,7 @@ GUEST_FUNCTION(draw_turn_marker) {
 // buffer through draw_sprite_clipped. Keeps every register but EAX.
 GUEST_FUNCTION(draw_fixed_icon) {
     push_registers({ebx, ecx, edx});
-    push32(work_buffer::stride);  // target and source line widths, height, width
+    push32(work_buffer::width);  // target and source line widths, height, width
     push32(creature_sprite_sheet::width);
     push32(icon_height);
     push32(icon_width);
@@ -143,7 +143,7 @@ GUEST_FUNCTION(draw_turn_timer) {
     push_registers({ebx, ecx, edx});
     // 4.
     const u32 row = mem_read32(game_options_block::tool_panel_position) - timer_above_panel;
-    const u32 target = work_buffer::first + work_buffer::stride * row + timer_left;
+    const u32 target = work_buffer::first + work_buffer::width * row + timer_left;
     regs.eax = digit_images + digit_width * static_cast<u32>(seconds / 10);
     regs.edx = target;
     regs.ebx = digit_width;

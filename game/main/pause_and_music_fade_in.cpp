@@ -11,6 +11,7 @@
 #include "game/main/game_options.h"
 #include "game/main/key_state_snapshot.h"
 #include "game/main/landscape_name.h"
+#include "game/main/play_screen_picture.h"
 #include "game/main/round_globals.h"
 #include "host/core/saved_registers.h"
 #include "game/main/text_line_table.h"
@@ -170,15 +171,8 @@ GUEST_FUNCTION(draw_pause_banner) {
     // 2.
     if (static_cast<i32>(mem_read32(round_timer::address)) >= 0 &&
         mem_read32(game_options_block::menu_open_flag) == 0) {
-        push32(banner_width);
-        push32(banner_height);
-        push32(work_buffer::width);
-        push32(work_buffer::width);
-        regs.eax = counter < blink_period / 2 ? banner_a : banner_b;
-        regs.edx = work_buffer::first;
-        regs.ebx = banner_x;
-        regs.ecx = banner_y;
-        guest_call(draw_sprite_clipped, draw_pause_banner_address);
+        draw_play_screen_picture(counter < blink_period / 2 ? banner_a : banner_b, banner_x, banner_y, banner_width,
+                                 banner_height, draw_pause_banner_address);
     }
     pop_registers({ebx, ecx, edx});
     guest_return();

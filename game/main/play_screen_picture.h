@@ -8,12 +8,12 @@
 namespace krnx {
 
 inline void draw_play_screen_picture(u32 picture, i32 x, i32 y, u32 width, u32 height, u32 return_address) {
-    push32(::work_buffer::width);  // target line width, then source line width, height and width
-    push32(::work_buffer::width);
+    push32(work_buffer::width);  // target line width, then source line width, height and width
+    push32(work_buffer::width);
     push32(height);
     push32(width);
     regs.eax = picture;
-    regs.edx = ::work_buffer::first;
+    regs.edx = work_buffer::first;
     regs.ebx = static_cast<u32>(x);
     regs.ecx = static_cast<u32>(y);
     guest_call(draw_sprite_clipped, return_address);

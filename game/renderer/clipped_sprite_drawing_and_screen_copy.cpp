@@ -1,7 +1,7 @@
 // Clipped sprite drawing and screen copy: images placed in target pixels,
 // clipped to the 320 x 168 view with only 0x80 see-through, and the copy of a
 // whole 320 x 200 screen, last dword first.
-#include "game/main/work_buffer.h"
+#include "game/renderer/work_buffer.h"
 #include "game/renderer/entries.h"
 #include "game/renderer/sprite_clip.h"
 
@@ -28,7 +28,7 @@ GUEST_FUNCTION(draw_sprite_clipped) {
         push32(mem_read32(regs.esp + 16));  // 3. the target stride, then the source stride
         push32(mem_read32(regs.esp + 16));
         regs.eax = source;
-        regs.edx += work_buffer::stride * static_cast<u32>(r.y) + static_cast<u32>(r.x);
+        regs.edx += work_buffer::width * static_cast<u32>(r.y) + static_cast<u32>(r.x);
         regs.ebx = static_cast<u32>(r.width);
         regs.ecx = static_cast<u32>(r.height);
         guest_call(copy_sprite_rows, draw_sprite_clipped_address);

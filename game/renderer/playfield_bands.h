@@ -2,7 +2,7 @@
 // What both playfield renderers share: a band handed to a row compositor as
 // three layers, front to back, and the water column of a band.
 #include "game/compositors/entries.h"
-#include "game/main/work_buffer.h"
+#include "game/renderer/work_buffer.h"
 #include "host/core/recompiled.h"
 
 namespace krnx::playfield_bands {
@@ -24,7 +24,7 @@ inline void compose(recompiled_fn compositor, const layer& front, const layer& m
     push32(front.x);
     if (zoom) push32(*zoom);
     push32(static_cast<u32>(rows));
-    push32(work_buffer::stride);
+    push32(work_buffer::width);
     push32(back.stride);
     push32(middle.stride);
     push32(front.stride);

@@ -22,7 +22,7 @@ constexpr u32 top_band_return = 0x406e68, water_band0_return = 0x406f2f, water_b
               water_band3_return = 0x4070d5, water_band4_return = 0x40719e, lower_band_return = 0x407270;
 constexpr u32 land_stride = landscape_map::width, backdrop = scenery::backdrop_stride, water = scenery::water_stride;
 constexpr i32 band_rows = 8, view_rows = work_buffer::view_rows;
-constexpr u32 land_band = band_rows * land_stride, target_band = band_rows * work_buffer::stride;
+constexpr u32 land_band = band_rows * land_stride, target_band = band_rows * work_buffer::width;
 
 i32 band_row_count(i32 rows_left) { return rows_left <= 7 ? rows_left : band_rows; }
 
@@ -48,7 +48,7 @@ GUEST_FUNCTION(render_playfield) {
                  top_band_return);  // 4.
     land += land_stride * top;      // 5.
     near += backdrop * top;
-    target += work_buffer::stride * top;
+    target += work_buffer::width * top;
     i32 rows_left = view_rows - top;
     i32 product = vx * 184;
     u32 column = water_column(product);

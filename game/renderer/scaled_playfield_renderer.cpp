@@ -54,7 +54,7 @@ void compose_water_band(band_state& state, u32& land, const playfield_bands::lay
     playfield_bands::compose_band_scaled(front, middle, back, state.target, rows, state.zoom, return_address);
     state.rows_left -= state.band_height;
     land += land_band;
-    state.target += static_cast<u32>(rows) * work_buffer::stride;
+    state.target += static_cast<u32>(rows) * work_buffer::width;
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ GUEST_FUNCTION(render_playfield_scaled) {
                                              {far, backdrop, far_x}, state.target, top, state.zoom, top_band_return);
         land += land_stride * (water_line - vy);
         near += backdrop * (water_line - vy);
-        state.target += work_buffer::stride * top;
+        state.target += work_buffer::width * top;
     } else {
         const i32 cut = 200 - vy / 9;
         const i32 cut_rows = divide_by_zoom(cut, view_zoom);
@@ -94,13 +94,13 @@ GUEST_FUNCTION(render_playfield_scaled) {
                                              upper_cut_return);
         land += land_stride * cut;
         near += backdrop * cut;
-        state.target += work_buffer::stride * cut_rows;
+        state.target += work_buffer::width * cut_rows;
         near_stride = 0;
         playfield_bands::compose_band_scaled({land, land_stride, land_x}, {near, near_stride, near_x},
                                              {far, backdrop, far_x}, state.target, top - cut_rows, state.zoom,
                                              lower_cut_return);
         land += land_stride * (water_line - vy - cut);
-        state.target += work_buffer::stride * (top - cut_rows);
+        state.target += work_buffer::width * (top - cut_rows);
     }
     state.rows_left = view_rows - top;
     state.band_height = divide_by_zoom(8, zoom);  // 4.

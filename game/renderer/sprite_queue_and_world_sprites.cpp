@@ -3,7 +3,7 @@
 // the view origin and the zoom, clipped to the view and copied see-through.
 #include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
-#include "game/main/work_buffer.h"
+#include "game/renderer/work_buffer.h"
 #include "game/renderer/entries.h"
 #include "game/renderer/sprite_clip.h"
 #include "game/renderer/sprite_queue.h"
@@ -92,7 +92,7 @@ GUEST_FUNCTION(draw_world_sprite) {
             [&](i32 cut) { source += image_stride * static_cast<u32>(-cut); });
         if (drawn) {
             regs.eax = source;  // 5.
-            regs.edx = target + work_buffer::stride * static_cast<u32>(r.y) + static_cast<u32>(r.x);
+            regs.edx = target + work_buffer::width * static_cast<u32>(r.y) + static_cast<u32>(r.x);
             regs.ebx = static_cast<u32>(r.width);
             regs.ecx = static_cast<u32>(r.height);
             guest_call(copy_rect_see_through, draw_world_sprite_address);
@@ -109,7 +109,7 @@ GUEST_FUNCTION(draw_world_sprite) {
             push32(static_cast<u32>(zoom));  // 9.
             push32(static_cast<u32>(r.height));
             push32(static_cast<u32>(r.width));
-            push32(target + work_buffer::stride * static_cast<u32>(r.y) + static_cast<u32>(r.x));
+            push32(target + work_buffer::width * static_cast<u32>(r.y) + static_cast<u32>(r.x));
             push32(source);
             guest_call(copy_rect_scaled_see_through, draw_world_sprite_address);
             regs.esp += 20;

@@ -16,7 +16,7 @@
 #include "game/main/round_globals.h"
 #include "game/main/round_setup_data.h"
 #include "game/main/turn_state.h"
-#include "game/main/work_buffer.h"
+#include "game/renderer/work_buffer.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "tests/game/creatures_text/label_glyphs.h"

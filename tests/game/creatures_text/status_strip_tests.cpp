@@ -10,7 +10,7 @@
 #include "game/main/game_options.h"
 #include "game/main/round_setup_data.h"
 #include "game/main/turn_state.h"
-#include "game/main/work_buffer.h"
+#include "game/renderer/work_buffer.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/renderer/entries.h"
 #include "tests/support/game_fixture.h"

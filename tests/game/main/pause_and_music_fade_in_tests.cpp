@@ -158,13 +158,30 @@ TEST_F(pause_test, the_banner_blinks_over_64_frames_while_the_round_runs) {
     EXPECT_EQ(call.registers.edx, 0x54b2f0u);
     EXPECT_EQ(call.registers.ebx, 136u);
     EXPECT_EQ(call.registers.ecx, 100u);
-    EXPECT_EQ(call.arguments[0], 320u);  // target line width, pushed last
-    EXPECT_EQ(call.arguments[1], 320u);
-    EXPECT_EQ(call.arguments[2], 8u);
-    EXPECT_EQ(call.arguments[3], 48u);
+    EXPECT_EQ(call.arguments[0], 48u);  // width, pushed last
+    EXPECT_EQ(call.arguments[1], 8u);
+    EXPECT_EQ(call.arguments[2], 320u);
+    EXPECT_EQ(call.arguments[3], 320u);
     mem_write32(0x46206b, static_cast<u32>(-1));
     ASSERT_TRUE(call_guest(draw_pause_banner));
     EXPECT_EQ(sprite.count(), 64u) << "not drawn once the round is over";
+}
+
+// Through the real sprite drawer: the 48 x 8 banner lands centred at row 100
+// of the work buffer and nothing else of it changes.
+TEST_F(pause_test, the_banner_is_drawn_centred_into_the_work_buffer) {
+    constexpr u32 sheet = 0x4f1db0 + 15632, target = 0x54b2f0;
+    for (u32 row = 0; row < 8; ++row)
+        for (u32 column = 0; column < 48; ++column)
+            mem_write8(sheet + 320 * row + column, 1 + (row * 48 + column) % 97);
+    fill_guest_memory(0x33, target, 64000);
+    ASSERT_TRUE(call_guest(draw_pause_banner));
+    for (u32 y = 0; y < 200; ++y)
+        for (u32 x = 0; x < 320; ++x) {
+            const bool banner = y >= 100 && y < 108 && x >= 136 && x < 184;
+            const u8 expected = banner ? mem_read8(sheet + 320 * (y - 100) + (x - 136)) : 0x33;
+            ASSERT_EQ(mem_read8(target + 320 * y + x), expected) << "x " << x << ", y " << y;
+        }
 }
 
 TEST_F(pause_test, busy_wait_returns_its_passes) {

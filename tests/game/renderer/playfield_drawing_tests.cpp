@@ -7,7 +7,7 @@
 #include "game/landscape/landscape_map.h"
 #include "game/main/scenery_buffers.h"
 #include "game/main/turn_state.h"
-#include "game/main/work_buffer.h"
+#include "game/renderer/work_buffer.h"
 #include "game/renderer/entries.h"
 #include "game/system/timer_state.h"
 #include "tests/game/renderer/playfield_layers.h"

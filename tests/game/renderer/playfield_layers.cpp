@@ -3,7 +3,7 @@
 #include "game/landscape/landscape_map.h"
 #include "game/main/round_globals.h"
 #include "game/main/scenery_buffers.h"
-#include "game/main/work_buffer.h"
+#include "game/renderer/work_buffer.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
-#include "game/main/work_buffer.h"
+#include "game/renderer/work_buffer.h"
 #include "game/renderer/entries.h"
 #include "game/renderer/sprite_queue.h"
 #include "game/video_primitives/entries.h"
