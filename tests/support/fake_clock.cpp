@@ -4,6 +4,7 @@
 #include "host/core/pic.h"
 #include "host/core/time_slice.h"
 #include "host/devices/keyboard.h"
+#include "host/devices/sound_mixer.h"
 #include "host/shell/platform.h"
 
 u64 fake_clock_now;
@@ -49,3 +50,21 @@ void install_fake_local_time(const local_time& fixed) {
 }
 
 void remove_fake_local_time() { set_test_local_time(nullptr); }
+
+std::vector<i16> mix_frames(u32 n) {
+    const u32 first = sample_ring.write;
+    const u64 target = mixing_clock.produced + n;
+    // The clock on to the microsecond where the next frames are due, a tenth
+    // of a second at a time (the mixer drops what lies 200 ms behind).
+    while (mixing_clock.produced < target) {
+        const u64 step = target - mixing_clock.produced < 4410 ? target : mixing_clock.produced + 4410;
+        fake_clock_now = mixing_clock.start_us + (step * 1000000 + 44099) / 44100;
+        mix_audio();
+    }
+    std::vector<i16> frames;
+    for (u32 i = first; i != sample_ring.write; ++i) {
+        frames.push_back(sample_ring.frames[i & (sample_ring_frames - 1)][0]);
+        frames.push_back(sample_ring.frames[i & (sample_ring_frames - 1)][1]);
+    }
+    return frames;
+}

@@ -2,6 +2,8 @@
 // Stand-ins for the host's clocks in the device tests: a microsecond clock that
 // stands still until the test moves it, where every sleep moves it on by as
 // long as the real sleep would last, and a fixed local time.
+#include <vector>
+
 #include "host/core/types.h"
 #include "host/devices/pit.h"
 
@@ -23,3 +25,7 @@ void start_interrupts_on_fake_clock(u64 start);
 // get_local_time returns `fixed` until remove_fake_local_time.
 void install_fake_local_time(const local_time& fixed);
 void remove_fake_local_time();
+
+// n frames of the mixer with the fake clock moved on by their time, as they
+// reach the sample ring (interleaved stereo).
+std::vector<i16> mix_frames(u32 n);

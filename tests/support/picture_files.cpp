@@ -149,3 +149,28 @@ std::string rectangle(rgb c, int x0, int y0, int x1, int y1) {
     return " -fill '" + colour_name(c) + "' -draw 'rectangle " + std::to_string(x0) + "," + std::to_string(y0) + " " +
            std::to_string(x1) + "," + std::to_string(y1) + "'";
 }
+
+std::vector<u8> pcx_header_bytes(u32 bytes_per_line, u32 ymax, u8 version) {
+    std::vector<u8> header(128, 0);
+    header[0] = 10;
+    header[1] = version;
+    header[2] = 1;
+    header[3] = 8;
+    header[8] = static_cast<u8>(bytes_per_line - 1);
+    header[9] = static_cast<u8>((bytes_per_line - 1) >> 8);
+    header[10] = static_cast<u8>(ymax);
+    header[11] = static_cast<u8>(ymax >> 8);
+    header[65] = 1;
+    header[66] = static_cast<u8>(bytes_per_line);
+    header[67] = static_cast<u8>(bytes_per_line >> 8);
+    return header;
+}
+
+void append_pcx_palette(std::vector<u8>& file) {
+    file.push_back(12);
+    for (u32 i = 0; i < 256; ++i) {
+        file.push_back(static_cast<u8>(i));
+        file.push_back(static_cast<u8>(255 - i));
+        file.push_back(static_cast<u8>(i * 3));
+    }
+}

@@ -2,6 +2,7 @@
 // Pictures for tests: a small PNG writer and ImageMagick run from the test
 // to draw reference pictures and to compare pictures pixel by pixel.
 #include <string>
+#include <vector>
 
 #include "host/core/types.h"
 #include "tests/support/shell_commands.h"
@@ -25,3 +26,9 @@ struct rgb {
 std::string colour_name(rgb c);
 // One step of a reference drawing for `convert`: a filled rectangle with inclusive corners.
 std::string rectangle(rgb c, int x0, int y0, int x1, int y1);
+
+// A hand-made PCX file's 128-byte header: version, 8 bits, one plane, the
+// line width in bytes and the last row's number.
+std::vector<u8> pcx_header_bytes(u32 bytes_per_line, u32 ymax, u8 version = 5);
+// Appends the marker byte and 256 colours, colour i being (i, 255 - i, i * 3).
+void append_pcx_palette(std::vector<u8>& file);

@@ -16,37 +16,8 @@ using namespace krnx;
 
 u32 source_colour(u32 i) { return i == 0 ? 0 : (i ^ 0x5a) << 8 | (i * 3 & 0xff) << 16 | 0x77u << 24; }
 
-namespace {
-
-std::vector<u8> pcx_header(u32 bytes_per_line, u32 rows, u8 version) {
-    std::vector<u8> header(128, 0);
-    header[0] = 10;
-    header[1] = version;
-    header[2] = 1;
-    header[3] = 8;
-    header[8] = static_cast<u8>(bytes_per_line - 1);
-    header[9] = static_cast<u8>((bytes_per_line - 1) >> 8);
-    header[10] = static_cast<u8>(rows - 1);
-    header[11] = static_cast<u8>((rows - 1) >> 8);
-    header[65] = 1;
-    header[66] = static_cast<u8>(bytes_per_line);
-    header[67] = static_cast<u8>(bytes_per_line >> 8);
-    return header;
-}
-
-void append_palette(std::vector<u8>& file) {
-    file.push_back(12);
-    for (u32 i = 0; i < 256; ++i) {
-        file.push_back(static_cast<u8>(i));
-        file.push_back(static_cast<u8>(255 - i));
-        file.push_back(static_cast<u8>(i / 2));
-    }
-}
-
-}  // namespace
-
 std::vector<u8> make_pcx(u32 bytes_per_line, u32 rows, u8 (*pixel)(u32, u32), u8 version) {
-    std::vector<u8> file = pcx_header(bytes_per_line, rows, version);
+    std::vector<u8> file = pcx_header_bytes(bytes_per_line, rows - 1, version);
     for (u32 y = 0; y < rows; ++y) {
         for (u32 x = 0; x < bytes_per_line;) {
             const u8 value = pixel(x, y);
@@ -57,12 +28,12 @@ std::vector<u8> make_pcx(u32 bytes_per_line, u32 rows, u8 (*pixel)(u32, u32), u8
             x += run;
         }
     }
-    append_palette(file);
+    append_pcx_palette(file);
     return file;
 }
 
 std::vector<u8> make_raw_pcx(u32 bytes_per_line, u32 rows, u8 (*pixel)(u32, u32)) {
-    std::vector<u8> file = pcx_header(bytes_per_line, rows, 5);
+    std::vector<u8> file = pcx_header_bytes(bytes_per_line, rows - 1);
     for (u32 y = 0; y < rows; ++y) {
         for (u32 x = 0; x < bytes_per_line; ++x) {
             const u8 value = pixel(x, y);
@@ -70,7 +41,7 @@ std::vector<u8> make_raw_pcx(u32 bytes_per_line, u32 rows, u8 (*pixel)(u32, u32)
             file.push_back(value);
         }
     }
-    append_palette(file);
+    append_pcx_palette(file);
     return file;
 }
 

@@ -6,7 +6,6 @@
 
 #include "game/sound/entries.h"
 #include "host/core/memory_pools.h"
-#include "host/devices/sound_mixer.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/game_fixture.h"
@@ -31,24 +30,6 @@ void start_music_cd(const std::string& game_folder, const std::string& save_fold
 }
 
 void end_music_cd() { end_program_run(); }
-
-std::vector<i16> mix_frames(u32 n) {
-    const u32 first = sample_ring.write;
-    const u64 target = mixing_clock.produced + n;
-    // The clock on to the microsecond where the next frames are due, a tenth
-    // of a second at a time (the mixer drops what lies 200 ms behind).
-    while (mixing_clock.produced < target) {
-        const u64 step = target - mixing_clock.produced < 4410 ? target : mixing_clock.produced + 4410;
-        fake_clock_now = mixing_clock.start_us + (step * 1000000 + 44099) / 44100;
-        mix_audio();
-    }
-    std::vector<i16> frames;
-    for (u32 i = first; i != sample_ring.write; ++i) {
-        frames.push_back(sample_ring.frames[i & (sample_ring_frames - 1)][0]);
-        frames.push_back(sample_ring.frames[i & (sample_ring_frames - 1)][1]);
-    }
-    return frames;
-}
 
 u32 frames_unlike(const std::vector<i16>& heard, const std::string& ogg, u32 from, u32 volume) {
     const std::vector<i16> ref = sox_decode(ogg);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/core/types.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/ogg_fixtures.h"
 
 // A disc for the music: KRANX.ISO from genisoimage in the game folder, with
@@ -19,9 +20,6 @@ void make_music_cd(const std::string& game_folder, const std::vector<tone_spec>&
 // cd_init; end_music_cd undoes it.
 void start_music_cd(const std::string& game_folder, const std::string& save_folder);
 void end_music_cd();
-// n frames of the mixer with the fake clock moved on by their time, as they
-// reach the sample ring (interleaved stereo).
-std::vector<i16> mix_frames(u32 n);
 // Frames of `heard` that differ by more than 2 from sox's decoding of the
 // file from frame `from` on, scaled by volume / 255.
 u32 frames_unlike(const std::vector<i16>& heard, const std::string& ogg, u32 from, u32 volume);

@@ -4,7 +4,6 @@
 
 #include "game/sound/entries.h"
 #include "host/core/memory_pools.h"
-#include "host/devices/sound_mixer.h"
 #include "host/dos/cd_audio.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/iso_fixtures.h"
@@ -57,24 +56,6 @@ void cd_fixture::TearDown() {
 u32 cd_fixture::init_player() {
     EXPECT_TRUE(call_guest(krnx::cd_init));
     return regs.eax;
-}
-
-std::vector<i16> cd_fixture::mix_frames(u32 n) {
-    const u32 first = sample_ring.write;
-    const u64 target = mixing_clock.produced + n;
-    // The clock on to the microsecond where the next frames are due, a tenth
-    // of a second at a time (the mixer drops what lies 200 ms behind).
-    while (mixing_clock.produced < target) {
-        const u64 step = target - mixing_clock.produced < 4410 ? target : mixing_clock.produced + 4410;
-        fake_clock_now = mixing_clock.start_us + (step * 1000000 + 44099) / 44100;
-        mix_audio();
-    }
-    std::vector<i16> frames;
-    for (u32 i = first; i != sample_ring.write; ++i) {
-        frames.push_back(sample_ring.frames[i & (sample_ring_frames - 1)][0]);
-        frames.push_back(sample_ring.frames[i & (sample_ring_frames - 1)][1]);
-    }
-    return frames;
 }
 
 pass_through::pass_through(recompiled_fn& slot)

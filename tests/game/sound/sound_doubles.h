@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/dos_fixtures.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/ogg_fixtures.h"
 
@@ -36,9 +37,6 @@ protected:
 
     // cd_init through its guest entry; its EAX.
     u32 init_player();
-    // n frames of the mixer: the fake clock moves on by their time and the
-    // frames go into the sample ring; returns them.
-    std::vector<i16> mix_frames(u32 n);
 
     static cd_disc disc;
 };

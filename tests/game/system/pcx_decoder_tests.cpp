@@ -20,33 +20,6 @@ constexpr u32 image_address = 0x466350;  // where the landscape code reads pictu
 constexpr u32 pixel_address = 0x800000;
 constexpr u32 palette_address = work_palette;
 
-// A PCX header of version 5, 8 bits, one plane.
-std::vector<u8> pcx_header_bytes(u32 bytes_per_line, u32 ymax, u8 version = 5) {
-    std::vector<u8> header(128, 0);
-    header[0] = 10;
-    header[1] = version;
-    header[2] = 1;
-    header[3] = 8;
-    header[8] = static_cast<u8>(bytes_per_line - 1);
-    header[9] = static_cast<u8>((bytes_per_line - 1) >> 8);
-    header[10] = static_cast<u8>(ymax);
-    header[11] = static_cast<u8>(ymax >> 8);
-    header[65] = 1;
-    header[66] = static_cast<u8>(bytes_per_line);
-    header[67] = static_cast<u8>(bytes_per_line >> 8);
-    return header;
-}
-
-// The marker byte and 256 colours: colour i is (i, 255 - i, i * 3).
-void append_palette(std::vector<u8>& file) {
-    file.push_back(12);
-    for (u32 i = 0; i < 256; ++i) {
-        file.push_back(static_cast<u8>(i));
-        file.push_back(static_cast<u8>(255 - i));
-        file.push_back(static_cast<u8>(i * 3));
-    }
-}
-
 // The part of guest memory the tests watch for stray writes: the game's data,
 // the stack and the pixel destination.
 constexpr u32 watched_first = 0x400000, watched_end = 0xa00000;
@@ -135,7 +108,7 @@ TEST_F(pcx_decoder_test, the_game_keeps_its_fixed_colours_unless_the_full_palett
     std::vector<u8> file = pcx_header_bytes(960, 399);
     for (u32 row = 0; row < 400; ++row)
         for (u32 run = 0; run < 16; ++run) file.insert(file.end(), {0xfc, static_cast<u8>(row)});  // 16 x 60
-    append_palette(file);
+    append_pcx_palette(file);
     file[file.size() - 768 + 3 * 40] = 252;  // colour 40 is (252, 128, 4)
     file[file.size() - 768 + 3 * 40 + 1] = 128;
     file[file.size() - 768 + 3 * 40 + 2] = 4;
@@ -182,7 +155,7 @@ TEST_F(pcx_decoder_test, rejected_pictures_leave_both_destinations_untouched) {
         SCOPED_TRACE(c.name);
         std::vector<u8> file = c.file;
         for (u32 n = 0; n < 2000; ++n) file.push_back(7);
-        append_palette(file);
+        append_pcx_palette(file);
         for (recompiled_fn* entry : {&decode_pcx, &decode_pcx_any_size}) {
             const bool rejects = entry == &decode_pcx || c.any_size_too;
             if (!rejects) continue;
@@ -211,7 +184,7 @@ TEST_F(pcx_decoder_test, a_file_shorter_than_its_header_is_rejected_unread) {
 TEST_F(pcx_decoder_test, without_the_marker_the_pixels_decode_and_the_palette_stays) {
     std::vector<u8> file = pcx_header_bytes(4, 1);
     file.insert(file.end(), {0xc4, 9, 0xc4, 8});
-    append_palette(file);
+    append_pcx_palette(file);
     file[file.size() - 769] = 11;
     fill_guest_memory(0x5a, palette_address, game_palette::size);
     ASSERT_EQ(decode(decode_pcx_any_size, file), 1u);
