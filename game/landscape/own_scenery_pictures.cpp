@@ -10,6 +10,7 @@
 #include "game/landscape/landscape_picture.h"
 #include "game/main/game_options.h"
 #include "game/main/landscape_name.h"
+#include "game/main/scenery_buffers.h"
 #include "game/system/entries.h"
 #include "game/system/palettes.h"
 #include "game/system/pcx_globals.h"
@@ -23,9 +24,8 @@ namespace {
 
 // The scenery buffers: 256 rows of 324 bytes, a 320-pixel row and its first
 // four bytes again; rows 199-254 hold one fill value.
-constexpr u32 buffer_stride = 324, picture_pitch = 320, picture_rows = 200;
+constexpr u32 buffer_stride = scenery_buffers::backdrop_stride, picture_pitch = 320, picture_rows = 200;
 constexpr u32 fill_row = 199, fill_source_row = 198, fill_bytes = 18144;
-constexpr u32 first_scenery_buffer = 0x5fc8b0, second_scenery_buffer = 0x610cb0;
 
 // One converter: rows 0-199 of the source, each byte mapped by adding
 // `colour_offset`, rows 199-254 the fill, and the picture's first palette
@@ -168,7 +168,7 @@ GUEST_FUNCTION(load_own_scenery) {
     u32 size = file_size();
     // 3.-4.
     if (size != 0 && !read_reaches_limit() && decodes(size)) {
-        convert_into(convert_first_scenery, first_scenery_buffer);
+        convert_into(convert_first_scenery, scenery_buffers::near_backdrop);
         mem_write32(game_options_block::picture_pair, game_options_block::no_picture_pair);
         // 5.
         replace_landscape_extension(landscape_extensions::second_scenery, load_own_scenery_address);
@@ -176,7 +176,7 @@ GUEST_FUNCTION(load_own_scenery) {
         if (read_reaches_limit())
             mem_write32(game_options_block::picture_pair, 0);
         else if (size != 0 && decodes(size))
-            convert_into(convert_second_scenery, second_scenery_buffer);
+            convert_into(convert_second_scenery, scenery_buffers::far_backdrop);
     }
     // 6.
     replace_landscape_extension(landscape_extensions::picture, load_own_scenery_address);
