@@ -30,6 +30,9 @@ namespace {
 
 constexpr i32 countdown_in_pre_round = 70;  // turn-time option: the countdown also runs before play
 constexpr u32 right_button_hold_ticks = 25;
+// The guest has clear_mouse_motion's body inline here; its call pushes the
+// address of the instruction after the inlined body.
+constexpr u32 clear_mouse_motion_return = 0x405d78;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
@@ -127,7 +130,7 @@ GUEST_FUNCTION(game_tick) {
     // 7.2-7.5
     guest_call(menu_tick, game_tick_address);
     guest_call(fade_step, game_tick_address);
-    guest_call(clear_mouse_motion, game_tick_address);
+    guest_call(clear_mouse_motion, clear_mouse_motion_return);
     if (mem_read32(game_options_block::one_health_request) != 0 && mem_read32(game_options_block::menu_open_flag) == 0)
         guest_call(reduce_health_to_one, game_tick_address);
     guest_call(name_entry, game_tick_address);

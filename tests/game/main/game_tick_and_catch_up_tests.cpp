@@ -125,10 +125,13 @@ protected:
             {krnx::update_play_screen, "update_play_screen"},
         };
         for (const slot& s : slots)
-            trace.watch(s.fn, s.name, 0, [](const recorded_call& call) {
-                EXPECT_EQ(call.return_address, krnx::game_tick_address);
-                regs.ebx = regs.ecx = regs.edx = regs.esi = regs.edi = regs.ebp = 0x0badbad0;  // callees clobber
-            });
+            // clear_mouse_motion stands inline in the guest; its call pushes the address after that body
+            trace.watch(s.fn, s.name, 0,
+                        [name = s.name, inline_body = &s.fn == &krnx::clear_mouse_motion](const recorded_call& call) {
+                            EXPECT_EQ(call.return_address, inline_body ? 0x405d78u : krnx::game_tick_address) << name;
+                            regs.ebx = regs.ecx = regs.edx = regs.esi = regs.edi = regs.ebp =
+                                0x0badbad0;  // callees clobber
+                        });
         trace.watch(krnx::run_landscape_preview, "run_landscape_preview", 0, [this](const recorded_call&) {
             preview_saw.push_back({mem_read32(game_options_block::preview_countdown),
                                    mem_read32(frame_globals_block::mouse_right),
