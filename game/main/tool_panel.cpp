@@ -45,7 +45,8 @@ constexpr u32 pointer_picture = creature_sprite_sheet::at(256, 545);  // also th
 constexpr u32 pointer_width = 16, pointer_height = 13;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-i32 absolute(i32 v) { return v < 0 ? -v : v; }
+// As the guest's negation: the most negative value stays itself.
+i32 absolute(i32 v) { return v < 0 ? static_cast<i32>(0u - static_cast<u32>(v)) : v; }
 
 u32 current_creature() { return mem_read32(turn::current_creature); }
 
