@@ -257,12 +257,13 @@ inline void fill_plain_bytes(u8* destination, size_t length, u32 value, u32 size
 
 // ---- movs and stos ---------------------------------------------------------
 
-// Sets ESI and EDI after a block move with one 8-byte store: a store is what
-// the path has most of, and the later 4-byte loads of either register take
-// their bytes from it. The pair is built from the new values rather than from
-// fresh loads, which the compiler would join into one 8-byte load that cannot
-// take its bytes from the two 4-byte stores recompiled code sets ESI and EDI
-// with.
+// Sets ESI and EDI for a block move with one 8-byte store: stores are what
+// bounds the path, and the later 4-byte loads of either register take their
+// bytes from it. The pair is built from the new values rather than from fresh
+// loads, which the compiler would join into one 8-byte load that cannot take
+// its bytes from the two 4-byte stores recompiled code sets ESI and EDI with.
+// The block paths store the registers before the move, where they do not
+// queue behind the move's own stores.
 inline void set_moved_indexes(u32 esi, u32 edi) {
     static_assert(offsetof(guest_registers, edi) == offsetof(guest_registers, esi) + 4);
     static_assert(std::endian::native == std::endian::little);
@@ -276,6 +277,8 @@ inline void set_moved_indexes(u32 esi, u32 edi) {
 // source in the direction of DF) or on the source itself: the guest's copy
 // repeats elements in the first case, which the general form does element by
 // element, and the general form takes the second. ECX = 0 moves nothing here.
+// Once checked, both ranges lie in upper memory, so their host pointers are
+// the memory base plus the guest addresses.
 inline void movs(u32 size, u32 rep, u32 source_base) {
     if (rep) {
         const u64 length = u64{size} * regs.ecx;
@@ -286,10 +289,10 @@ inline void movs(u32 size, u32 rep, u32 source_base) {
             const u64 destination_offset = upper_memory_offset(destination);
             if (KRANX_LIKELY(std::max(source_offset, destination_offset) + length <= upper_memory_size &&
                              destination - source >= length)) {
-                u8* const upper = guest_memory_base + upper_memory_start;
-                move_plain_bytes(upper + destination_offset, upper + source_offset, length);
+                u8* const base = guest_memory_base;
                 set_moved_indexes(esi + static_cast<u32>(length), edi + static_cast<u32>(length));
                 regs.ecx = 0;
+                move_plain_bytes(base + destination, base + source, length);
                 return;
             }
         } else {
@@ -299,10 +302,10 @@ inline void movs(u32 size, u32 rep, u32 source_base) {
             const u64 destination_offset = upper_memory_offset(destination - back);
             if (KRANX_LIKELY(std::max(source_offset, destination_offset) + length <= upper_memory_size &&
                              source - destination >= length)) {
-                u8* const upper = guest_memory_base + upper_memory_start;
-                move_plain_bytes(upper + destination_offset, upper + source_offset, length);
+                u8* const base = guest_memory_base;
                 set_moved_indexes(esi - static_cast<u32>(length), edi - static_cast<u32>(length));
                 regs.ecx = 0;
+                move_plain_bytes(base + (destination - back), base + (source - back), length);
                 return;
             }
         }
