@@ -9,6 +9,7 @@
 #include "host/core/interrupts.h"
 #include "runtime/entries.h"
 #include "runtime/library.h"
+#include "runtime/rt_segment_block.h"
 
 namespace {
 // Where a block keeps each register.
@@ -26,10 +27,6 @@ using gr = guest_registers;
 constexpr register_field register_block[] = {{0, &gr::eax},  {4, &gr::ebx},  {8, &gr::ecx},
                                              {12, &gr::edx}, {16, &gr::esi}, {20, &gr::edi}};
 constexpr u32 register_block_carry = 24;
-// `rt_segment_block`: 12 bytes, u16 each.
-namespace segment_block {
-constexpr u32 es = 0, cs = 2, ss = 4, ds = 6, fs = 8, gs = 10;
-}
 // The register pack of rt_call_interrupt_all: 40 bytes, the flags image last.
 constexpr register_field register_pack[] = {{0, &gr::eax},  {4, &gr::ebx},  {8, &gr::ecx}, {12, &gr::edx},
                                             {16, &gr::ebp}, {20, &gr::esi}, {24, &gr::edi}};
@@ -91,12 +88,12 @@ GUEST_FUNCTION(rt_call_interrupt_seg) {
     const u32 segments = regs.ecx;
     guest_registers in = regs;
     load_fields(register_block, regs.edx, in);
-    const guest_registers out = interrupt_with_segments(lo8(regs.eax), in, mem_read16(segments + segment_block::ds),
-                                                        mem_read16(segments + segment_block::es), regs.fs, regs.gs);
+    const guest_registers out = interrupt_with_segments(lo8(regs.eax), in, mem_read16(segments + rt_segment_block::ds),
+                                                        mem_read16(segments + rt_segment_block::es), regs.fs, regs.gs);
     store_fields(register_block, regs.ebx, out);
     mem_write32(regs.ebx + register_block_carry, out.cf);
-    mem_write16(segments + segment_block::es, out.es);
-    mem_write16(segments + segment_block::ds, out.ds);
+    mem_write16(segments + rt_segment_block::es, out.es);
+    mem_write16(segments + rt_segment_block::ds, out.ds);
     regs.eax = out.eax;
     guest_return();
 }
@@ -134,12 +131,12 @@ GUEST_FUNCTION(rt_call_interrupt_all) {
 // rt_read_segment_registers: EAX = a 12-byte `rt_segment_block`; stores ES,
 // CS, SS, DS, FS and GS. Every register is kept.
 GUEST_FUNCTION(rt_read_segment_registers) {
-    mem_write16(regs.eax + segment_block::es, regs.es);
-    mem_write16(regs.eax + segment_block::cs, regs.cs);
-    mem_write16(regs.eax + segment_block::ss, regs.ss);
-    mem_write16(regs.eax + segment_block::ds, regs.ds);
-    mem_write16(regs.eax + segment_block::fs, regs.fs);
-    mem_write16(regs.eax + segment_block::gs, regs.gs);
+    mem_write16(regs.eax + rt_segment_block::es, regs.es);
+    mem_write16(regs.eax + rt_segment_block::cs, regs.cs);
+    mem_write16(regs.eax + rt_segment_block::ss, regs.ss);
+    mem_write16(regs.eax + rt_segment_block::ds, regs.ds);
+    mem_write16(regs.eax + rt_segment_block::fs, regs.fs);
+    mem_write16(regs.eax + rt_segment_block::gs, regs.gs);
     guest_return();
 }
 

@@ -3,6 +3,7 @@
 // DPMI real-mode call block, the DOS device request header with the fields
 // behind it for each command, and the IOCTL control blocks.
 #include "host/core/types.h"
+#include "runtime/rt_segment_block.h"
 
 // real_mode_call_block: the 50-byte register structure of DPMI 0300h.
 namespace real_mode_call_block {
@@ -18,12 +19,6 @@ constexpr u32 flags = 32;  // u16
 constexpr u32 es = 34;     // u16
 constexpr u32 ds = 36;     // u16
 }  // namespace real_mode_call_block
-
-// rt_segment_block: the segment registers of rt_call_interrupt_seg, u16 each.
-namespace rt_segment_block {
-constexpr u32 size = 12;
-constexpr u32 es = 0;  // u16
-}  // namespace rt_segment_block
 
 // mscdex_request_header: a DOS device request of the CD-ROM extension.
 namespace mscdex_request_header {
