@@ -4,6 +4,7 @@
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/landscape_tables.h"
+#include "game/landscape/scenery_paste.h"
 #include "game/landscape/surface_heights.h"
 #include "host/core/saved_registers.h"
 
@@ -17,7 +18,6 @@ constexpr i32 land_top = 100, first_bank_bottom = 334, bank_bottom = 366;
 constexpr i32 narrowest_gap = 128, height_band = 8, most_misses = 128;
 constexpr i32 piece_width = 32, deck_room = 96, surface_margin = 8;
 constexpr i32 inner_rise = 28, outer_rise = 12;  // rows above the bank of the inner and outer end pieces
-constexpr u32 unread_argument = 400;
 
 struct piece {
     u32 sheet_x, sheet_y, height;
@@ -31,19 +31,7 @@ bool near_bank_land(i32 h) { return land_top <= h && h <= bank_bottom; }
 bool far_bank_land(i32 h) { return land_top < h && h < bank_bottom; }
 
 void paste(const piece& p, i32 x, i32 y) {
-    push32(0);
-    push32(unread_argument);
-    push32(landscape_map::width);
-    push32(scenery_sheet::pitch);
-    push32(static_cast<u32>(y));
-    push32(static_cast<u32>(x));
-    push32(landscape_map::first);
-    push32(p.height);
-    regs.eax = scenery_sheet::first;
-    regs.edx = p.sheet_x;
-    regs.ebx = p.sheet_y;
-    regs.ecx = piece_width;
-    guest_call(fill_shape, build_bridge_address);
+    paste_scenery_piece(p.sheet_x, p.sheet_y, piece_width, p.height, x, y, 0, build_bridge_address);
 }
 
 // Steps 1-3: the near bank's end e and the far bank f, or false.

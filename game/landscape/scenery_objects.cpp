@@ -4,6 +4,7 @@
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/landscape_tables.h"
+#include "game/landscape/scenery_paste.h"
 #include "game/landscape/surface_heights.h"
 #include "game/system/entries.h"
 
@@ -19,7 +20,6 @@ constexpr i32 too_low = 334, too_uneven = 32, top_limit = 32;
 // The object's bottom row lies 3 rows into the ground under its lowest column;
 // the ground is tested 2 rows below that column's surface.
 constexpr i32 sink = 4, solid_row = 2;
-constexpr u32 unread_argument = 400;
 
 i32 draw(i32 low, i32 high) {
     regs.eax = static_cast<u32>(low);
@@ -90,19 +90,9 @@ GUEST_FUNCTION(scatter_scenery_objects) {
         const i32 y = object_top(x, w, h);
         if (y >= 0) {
             const u32 mirror = static_cast<u32>(draw(0, 1));
-            push32(mirror);
-            push32(unread_argument);
-            push32(landscape_map::width);
-            push32(scenery_sheet::pitch);
-            push32(static_cast<u32>(y));
-            push32(static_cast<u32>(x));
-            push32(landscape_map::first);
-            push32(static_cast<u32>(h));
-            regs.eax = scenery_sheet::first;
-            regs.edx = mem_read32(record + scenery_object_table::sheet_x);
-            regs.ebx = mem_read32(record + scenery_object_table::sheet_y);
-            regs.ecx = static_cast<u32>(w);
-            guest_call(fill_shape, scatter_scenery_objects_address);
+            paste_scenery_piece(mem_read32(record + scenery_object_table::sheet_x),
+                                mem_read32(record + scenery_object_table::sheet_y), static_cast<u32>(w),
+                                static_cast<u32>(h), x, y, mirror, scatter_scenery_objects_address);
         }
         // 7.
         x += step + 1;
