@@ -9,6 +9,7 @@
 #include "game/renderer/work_buffer.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/work_buffer_pictures.h"
 
 namespace {
 
@@ -109,19 +110,11 @@ TEST_F(rounds_won_test, marks_of_a_strip_slid_up_are_cut_at_the_top_of_the_view)
     ASSERT_TRUE(call_guest(draw_round_wins));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
 
-    const std::string folder = make_test_folder("round_wins");
-    std::vector<u32> pixels(320 * 200);
-    for (u32 i = 0; i < pixels.size(); ++i) {
-        const u32 v = mem_read8(work_buffer::first + i) & 63, grey = v << 2 | v >> 4;
-        pixels[i] = grey << 16 | grey << 8 | grey;
-    }
-    ASSERT_TRUE(write_png(folder + "/drawn.png", pixels.data(), 320, 200));
     auto grey = [](u8 v) { return rgb{v, v, v}; };
     const std::string draw = rectangle(grey(21), 7, 0, 15, 4) + rectangle(grey(23), 7, 4, 15, 12) +
                              rectangle(grey(0), 15, 12, 15, 12) + rectangle(grey(22), 305, 0, 313, 4) +
                              rectangle(grey(24), 305, 4, 313, 12) + rectangle(grey(0), 313, 12, 313, 12);
-    ASSERT_EQ(run_command("convert -size 320x200 xc:black" + draw + " -depth 8 " + folder + "/expected.png"), 0);
-    EXPECT_EQ(count_differing_pixels(folder + "/drawn.png", folder + "/expected.png"), 0);
+    EXPECT_EQ(work_buffer_differs_from("round_wins", draw), 0);
 }
 
 }  // namespace

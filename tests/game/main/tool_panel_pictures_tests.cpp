@@ -12,6 +12,7 @@
 #include "game/turn/entries.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/work_buffer_pictures.h"
 
 namespace {
 
@@ -52,20 +53,6 @@ protected:
         fill_guest_memory(0, work_buffer::first, work_buffer::size);
     }
 
-    // The work buffer as a PNG (palette index i as the grey of DAC value i),
-    // compared with a reference that convert draws from rectangles.
-    long compare_with(const std::string& name, const std::string& draw) {
-        const std::string folder = make_test_folder(name);
-        std::vector<u32> pixels(320 * 200);
-        for (u32 i = 0; i < pixels.size(); ++i) {
-            const u32 v = mem_read8(work_buffer::first + i) & 63, grey = v << 2 | v >> 4;
-            pixels[i] = grey << 16 | grey << 8 | grey;
-        }
-        if (!write_png(folder + "/drawn.png", pixels.data(), 320, 200)) return -1;
-        if (run_command("convert -size 320x200 xc:black" + draw + " -depth 8 " + folder + "/expected.png") != 0)
-            return -1;
-        return count_differing_pixels(folder + "/drawn.png", folder + "/expected.png");
-    }
     // An icon at (x, top) with rows up to bottom (inclusive) and its
     // see-through corner.
     static std::string icon_rects(u8 colour, int x, int top, int bottom) {
@@ -106,13 +93,13 @@ TEST_F(tool_panel_drawing_test, the_open_panel_shows_its_icons_the_blinking_high
     }
     const int px = 16 + 24 * 5 + 10, py = 132 + 2;
     draw += rectangle({63, 63, 63}, px, py, px + 7, py + 12);
-    EXPECT_EQ(compare_with("panel_open", draw), 0);
+    EXPECT_EQ(work_buffer_differs_from("panel_open", draw), 0);
 
     // Nothing new to draw: the next frame leaves the buffer alone.
     fill_guest_memory(0, work_buffer::first, work_buffer::size);
     ASSERT_TRUE(call_guest(draw_tool_panel));
     ASSERT_TRUE(call_guest(draw_panel_pointer));
-    EXPECT_EQ(compare_with("panel_unchanged", ""), 0);
+    EXPECT_EQ(work_buffer_differs_from("panel_unchanged", ""), 0);
 
     // Blink phase 8: the highlight is off.
     mem_write32(tool_panel::redraw_flag, 1);
@@ -130,7 +117,7 @@ TEST_F(tool_panel_drawing_test, a_moving_panel_is_cut_at_the_views_edge_and_show
     ASSERT_TRUE(call_guest(draw_tool_panel));
     std::string draw;
     for (u32 k = 0; k < 12; ++k) draw += icon_rects(static_cast<u8>(12 + k), static_cast<int>(16 + 24 * k), 160, 167);
-    EXPECT_EQ(compare_with("panel_moving", draw), 0);
+    EXPECT_EQ(work_buffer_differs_from("panel_moving", draw), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "host/devices/vga.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/work_buffer_pictures.h"
 #include "tests/support/shell_commands.h"
 
 namespace {
@@ -103,16 +104,6 @@ TEST_F(sprite_drawing_test, queued_sprites_overlap_first_on_top_and_clip_to_the_
     EXPECT_EQ(plain.calls()[0].registers.eax,
               d + 320 * 5);  // the last queued first
 
-    // Palette index i as the grey of DAC value i; the see-through corner shows
-    // the background.
-    const std::string folder = make_test_folder("sprites");
-    std::vector<u32> pixels(320 * 200);
-    for (u32 i = 0; i < pixels.size(); ++i) {
-        const u32 v = mem_read8(work_buffer::first + i) & 63;
-        const u32 grey = v << 2 | v >> 4;
-        pixels[i] = grey << 16 | grey << 8 | grey;
-    }
-    ASSERT_TRUE(write_png(folder + "/drawn.png", pixels.data(), 320, 200));
     // Each sprite column is one colour from row 4 - x down, clipped to the
     // view; the sprites queued last are drawn first.
     struct placed {
@@ -127,8 +118,9 @@ TEST_F(sprite_drawing_test, queued_sprites_overlap_first_on_top_and_clip_to_the_
             const u8 v = static_cast<u8>(p.colour + x % 4);
             draw += rectangle({v, v, v}, vx, top, vx, bottom);
         }
-    ASSERT_EQ(run_command("convert -size 320x200 xc:black" + draw + " -depth 8 " + folder + "/expected.png"), 0);
-    EXPECT_EQ(count_differing_pixels(folder + "/drawn.png", folder + "/expected.png"), 0);
+    // Palette index i as the grey of DAC value i; the see-through corner shows
+    // the background.
+    EXPECT_EQ(work_buffer_differs_from("sprites", draw), 0);
 }
 
 TEST_F(sprite_drawing_test, zoomed_sprites_scale_and_clip) {
