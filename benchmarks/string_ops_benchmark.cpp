@@ -31,10 +31,13 @@ public:
 };
 
 // Recompiled code calls movs and stos with a constant size and rep flag, and
-// the calls below do the same; ESI, EDI and ECX are hidden from the compiler
-// as they are when recompiled code loads them from memory.
+// the calls below do the same. ESI, EDI and ECX are values the compiler
+// cannot know, as when recompiled code loads them from guest memory or takes
+// them from its arguments, but they stay in host registers: nothing between
+// setting the registers and the instruction reads memory, as in recompiled
+// code (a barrier there would force reloads that it never makes).
 u32 opaque(u32 value) {
-    benchmark::DoNotOptimize(value);
+    asm volatile("" : "+r"(value));
     return value;
 }
 

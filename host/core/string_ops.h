@@ -14,9 +14,9 @@
 // and rep flag, and there their block path over upper memory (from the end of
 // the VGA window to 64 MiB) comes down to one range check per side and the
 // fill or move itself. Everything else goes to the out-of-line general forms:
-// no rep, plain runs elsewhere (below the window, at addresses that the
-// 64 MiB mask folds back), the VGA window, a range split by the mask, a move
-// that repeats elements.
+// no rep, a move with an ES base other than 0, plain runs elsewhere (below the
+// window, at addresses that the 64 MiB mask folds back), the VGA window, a
+// range split by the mask, a move that repeats elements.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -257,6 +257,15 @@ inline void fill_plain_bytes(u8* destination, size_t length, u32 value, u32 size
 
 // ---- movs and stos ---------------------------------------------------------
 
+// The value unchanged, but no longer known to the compiler as the one it was
+// loaded from (see stos).
+inline u32 passed_on(u32 value) {
+#if defined(__GNUC__)
+    asm("" : "+r"(value));
+#endif
+    return value;
+}
+
 // Sets ESI and EDI for a block move with one 8-byte store: stores are what
 // bounds the path, and the later 4-byte loads of either register take their
 // bytes from it. The pair is built from the new values rather than from fresh
@@ -272,31 +281,46 @@ inline void set_moved_indexes(u32 esi, u32 edi) {
 }
 
 // Copy from the source to the destination. The inline block path takes rep
-// forms whose source and destination lie in upper memory, except where the
-// destination begins inside the part of the source not yet read (ahead of the
-// source in the direction of DF) or on the source itself: the guest's copy
-// repeats elements in the first case, which the general form does element by
-// element, and the general form takes the second. ECX = 0 moves nothing here.
-// Once checked, both ranges lie in upper memory, so their host pointers are
-// the memory base plus the guest addresses.
+// forms with ES base 0 (the flat data segment the programs keep in ES) whose
+// source and destination lie in upper memory, except where the destination
+// begins inside the part of the source not yet read (ahead of the source in
+// the direction of DF) or on the source itself: the guest's copy repeats
+// elements in the first case, which the general form does element by element,
+// and the general form takes the second and every other ES base. ECX = 0 moves
+// nothing here. Once checked, both ranges lie in upper memory, so their host
+// pointers are the memory base plus the guest addresses.
+//
+// ES base 0 is tested rather than added: the branch is predicted, so the
+// destination's address need not wait for the base to load and comes from EDI
+// alone, as the source's comes from ESI.
+//
+// ESI, EDI and ECX are read once, ECX is cleared at once, and every path
+// writes ESI and EDI before anything reads them again: the block path as the
+// instruction leaves them, the general form's path as they came, with ECX put
+// back. Recompiled code sets the three just before the instruction, so its
+// own stores of them are overwritten on every path before anything reads them
+// and the compiler drops them: the values reach the instruction in host
+// registers, and only what it leaves goes to memory.
 inline void movs(u32 size, u32 rep, u32 source_base) {
     if (rep) {
-        const u64 length = u64{size} * regs.ecx;
-        const u32 esi = regs.esi, edi = regs.edi;
-        const u32 source = source_base + esi, destination = regs.es_base + edi;
-        if (KRANX_LIKELY(regs.df == 0)) {
+        const u32 esi = regs.esi, edi = regs.edi, ecx = regs.ecx;
+        regs.ecx = 0;
+        const u64 length = u64{size} * ecx;
+        const u32 source = source_base + esi, destination = edi;
+        if (KRANX_LIKELY(regs.es_base == 0) && KRANX_LIKELY(regs.df == 0)) {
             const u64 source_offset = upper_memory_offset(source);
             const u64 destination_offset = upper_memory_offset(destination);
             if (KRANX_LIKELY(std::max(source_offset, destination_offset) + length <= upper_memory_size &&
                              destination - source >= length)) {
                 u8* const base = guest_memory_base;
                 set_moved_indexes(esi + static_cast<u32>(length), edi + static_cast<u32>(length));
-                regs.ecx = 0;
                 move_plain_bytes(base + destination, base + source, length);
                 return;
             }
-        } else {
+        } else if (regs.es_base == 0) {
             // From the first element, the highest, down to the lowest byte.
+            // Once both ranges are checked the subtraction cannot wrap, so the
+            // host pointers take it from the first element's pointers.
             const u32 back = static_cast<u32>(length) - size;
             const u64 source_offset = upper_memory_offset(source - back);
             const u64 destination_offset = upper_memory_offset(destination - back);
@@ -304,38 +328,53 @@ inline void movs(u32 size, u32 rep, u32 source_base) {
                              source - destination >= length)) {
                 u8* const base = guest_memory_base;
                 set_moved_indexes(esi - static_cast<u32>(length), edi - static_cast<u32>(length));
-                regs.ecx = 0;
-                move_plain_bytes(base + (destination - back), base + (source - back), length);
+                const std::ptrdiff_t below = static_cast<std::ptrdiff_t>(length) - size;
+                move_plain_bytes(base + destination - below, base + source - below, length);
                 return;
             }
         }
+        set_moved_indexes(esi, edi);
+        regs.ecx = ecx;
     }
     movs_general(size, rep, source_base);
 }
 
 // Store AL/AX/EAX at the destination. The inline block path takes rep forms
 // whose destination lies in upper memory. ECX = 0 stores nothing here.
+//
+// The registers go as in movs: EAX, EDI and ECX are read once, ECX is cleared
+// at once, EDI and ECX are written before the fill (which may call the
+// library, and the compiler must then have stored everything a call could
+// read), and the general form's path puts EDI and ECX back. EDI goes back
+// through passed_on: a store of the value just loaded from the same place
+// would be dropped, and recompiled code's own store of EDI kept. EAX comes
+// through it too, so that the fill's pattern is built from the register's
+// value: the compiler would otherwise load 16 bytes of the register block at
+// once and spread EAX from there, a load that must wait for the store of ECX
+// before it.
 inline void stos(u32 size, u32 rep) {
     if (rep) {
-        const u64 length = u64{size} * regs.ecx;
-        const u32 edi = regs.edi, destination = regs.es_base + edi;
+        const u32 edi = regs.edi, ecx = regs.ecx, value = passed_on(regs.eax);
+        regs.ecx = 0;
+        const u64 length = u64{size} * ecx;
+        const u32 destination = regs.es_base + edi;
         if (KRANX_LIKELY(regs.df == 0)) {
             const u64 offset = upper_memory_offset(destination);
             if (KRANX_LIKELY(offset + length <= upper_memory_size)) {
-                fill_plain_bytes(guest_memory_base + upper_memory_start + offset, length, regs.eax, size);
                 regs.edi = edi + static_cast<u32>(length);
-                regs.ecx = 0;
+                fill_plain_bytes(guest_memory_base + upper_memory_start + offset, length, value, size);
                 return;
             }
         } else {
             const u64 offset = upper_memory_offset(destination - (static_cast<u32>(length) - size));
             if (KRANX_LIKELY(offset + length <= upper_memory_size)) {
-                fill_plain_bytes(guest_memory_base + upper_memory_start + offset, length, regs.eax, size);
                 regs.edi = edi - static_cast<u32>(length);
-                regs.ecx = 0;
+                fill_plain_bytes(guest_memory_base + upper_memory_start + offset, length, value, size);
                 return;
             }
         }
+        regs.edi = passed_on(edi);
+        regs.ecx = ecx;
     }
     stos_general(size, rep);
 }

@@ -601,28 +601,31 @@ TEST_F(string_ops_test, block_moves_match_memmove_at_every_length_and_overlap) {
     for (u32 size : {1u, 2u, 4u})
         for (u32 length : block_lengths_near_the_boundaries())
             for (u32 distance : {0u, 1u, 4u, 15u, 16u, 33u, 2048u})  // between the ranges' starts
-                for (u8 down : {0, 1}) {
-                    if (length % size != 0) continue;
-                    // Upwards the destination lies below the source, downwards
-                    // above it: the overlaps a block move gives exactly.
-                    const u32 source = area + 1024 + (down ? 0 : distance);
-                    const u32 destination = area + 1024 + (down ? distance : 0);
-                    std::memcpy(guest_ptr(area), before.data(), before.size());
-                    regs = guest_registers{};
-                    regs.df = down;
-                    regs.ecx = length / size;
-                    regs.esi = down ? source + length - size : source;
-                    regs.edi = down ? destination + length - size : destination;
-                    movs(size, 1, 0);
-                    const std::string what = "size " + std::to_string(size) + " length " + std::to_string(length) +
-                                             " distance " + std::to_string(distance) + (down ? " down" : " up");
-                    std::vector<u8> expected = before;
-                    std::memmove(&expected[destination - area], &before[source - area], length);
-                    ASSERT_EQ(std::memcmp(guest_ptr(area), expected.data(), expected.size()), 0) << what;
-                    EXPECT_EQ(regs.esi, down ? source - size : source + length) << what;
-                    EXPECT_EQ(regs.edi, down ? destination - size : destination + length) << what;
-                    EXPECT_EQ(regs.ecx, 0u) << what;
-                }
+                for (u8 down : {0, 1})
+                    for (u32 es_base : {0u, 0x40000u}) {  // the flat ES the programs use, and another
+                        if (length % size != 0) continue;
+                        // Upwards the destination lies below the source, downwards
+                        // above it: the overlaps a block move gives exactly.
+                        const u32 source = area + 1024 + (down ? 0 : distance);
+                        const u32 destination = area + 1024 + (down ? distance : 0);
+                        std::memcpy(guest_ptr(area), before.data(), before.size());
+                        regs = guest_registers{};
+                        regs.df = down;
+                        regs.es_base = es_base;
+                        regs.ecx = length / size;
+                        regs.esi = down ? source + length - size : source;
+                        regs.edi = (down ? destination + length - size : destination) - es_base;
+                        movs(size, 1, 0);
+                        const std::string what = "size " + std::to_string(size) + " length " + std::to_string(length) +
+                                                 " distance " + std::to_string(distance) + (down ? " down" : " up") +
+                                                 " ES base " + std::to_string(es_base);
+                        std::vector<u8> expected = before;
+                        std::memmove(&expected[destination - area], &before[source - area], length);
+                        ASSERT_EQ(std::memcmp(guest_ptr(area), expected.data(), expected.size()), 0) << what;
+                        EXPECT_EQ(regs.esi, down ? source - size : source + length) << what;
+                        EXPECT_EQ(regs.edi + es_base, down ? destination - size : destination + length) << what;
+                        EXPECT_EQ(regs.ecx, 0u) << what;
+                    }
 }
 
 // Ranges that end or begin exactly at an edge of the block path (the VGA
