@@ -64,16 +64,21 @@ void rep_movs(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
-// Arguments: bytes; rep movsd with DF = 1, from the last element down.
+// Arguments: bytes; rep movsd with DF = 1, from the last element down, as
+// the programs run it: std, rep movsd, cld. The direction flag is clear
+// everywhere else in their code (each handler clears it too), so a downward
+// move always follows its std within the same function, and the compiler
+// knows the direction there.
 void rep_movsd_down(benchmark::State& state) {
     string_memory_scope memory;
     const u32 bytes = static_cast<u32>(state.range(0));
-    regs.df = 1;
     for (auto _ : state) {
         regs.esi = opaque(source_address + bytes - 4);
         regs.edi = opaque(destination_address + bytes - 4);
         regs.ecx = opaque(bytes / 4);
+        regs.df = 1;
         movs(4, 1, 0);
+        regs.df = 0;
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);

@@ -317,7 +317,7 @@ inline void movs(u32 size, u32 rep, u32 source_base) {
                 move_plain_bytes(base + destination, base + source, length);
                 return;
             }
-        } else if (regs.es_base == 0) {
+        } else if (KRANX_LIKELY(regs.es_base == 0)) {
             // From the first element, the highest, down to the lowest byte.
             // Once both ranges are checked the subtraction cannot wrap, so the
             // host pointers take it from the first element's pointers.
