@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -27,9 +29,22 @@ public:
 
 }  // namespace
 
+// What a plain run uses, since one run of each form at one moment says little
+// on a shared machine: short runs repeated in a shuffled order, so that both
+// sides of a pair meet the same spells of load and the fastest of each
+// compares like with like. Flags given on the command line come after these
+// and win.
+constexpr const char* ratio_defaults[] = {"--benchmark_repetitions=20", "--benchmark_min_time=0.005",
+                                          "--benchmark_enable_random_interleaving=true"};
+
 int run_benchmarks_with_ratios(int argc, char** argv, const std::vector<ratio_pair>& pairs) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), const_cast<char**>(std::begin(ratio_defaults)),
+                     const_cast<char**>(std::end(ratio_defaults)));
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
