@@ -1,8 +1,7 @@
 // rep movs and rep stos over plain guest memory, against memmove and memset
 // of the same bytes: 64 bytes, 1 KiB, 4 KiB and a 320x200 buffer (64000
 // bytes). A summary after the table gives each string form as a multiple of
-// the host's speed (the goal is 0.9x or more), and for movs what the register
-// stores before each call cost by themselves.
+// the host's speed (the goal is 0.9x or more).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -97,26 +96,6 @@ void host_memmove(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
-// memmove of the same bytes after the three register stores that precede
-// every rep movs above, which tells what those stores cost apart from what
-// the instruction does: read the registers back, check both ranges, move the
-// block and write ESI, EDI and ECX.
-void memmove_after_register_stores(benchmark::State& state) {
-    string_memory_scope memory;
-    const u32 bytes = static_cast<u32>(state.range(0));
-    u8* destination = guest_ptr(destination_address);
-    const u8* source = guest_ptr(source_address);
-    for (auto _ : state) {
-        regs.esi = opaque(source_address);
-        regs.edi = opaque(destination_address);
-        regs.ecx = opaque(bytes / 4);
-        benchmark::DoNotOptimize(destination);
-        std::memmove(destination, source, bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
-}
-
 template <u32 size>
 void run_rep_stos(benchmark::State& state, u32 bytes) {
     for (auto _ : state) {
@@ -180,7 +159,6 @@ std::vector<ratio_pair> summary_pairs() {
             pairs.push_back(
                 {"rep_movs/size:" + std::to_string(size) + "/" + suffix, "host_memmove/" + suffix, "memmove", true});
         pairs.push_back({"rep_movsd_down/" + suffix, "host_memmove/" + suffix, "memmove", true});
-        pairs.push_back({"memmove_after_register_stores/" + suffix, "host_memmove/" + suffix, "memmove", true});
         for (int size : element_sizes)
             for (int pattern = 0; pattern <= (size > 1 ? 1 : 0); ++pattern)
                 pairs.push_back(
@@ -195,7 +173,6 @@ std::vector<ratio_pair> summary_pairs() {
 BENCHMARK(rep_movs)->Apply(movs_arguments);
 BENCHMARK(rep_movsd_down)->Apply(byte_arguments);
 BENCHMARK(host_memmove)->Apply(byte_arguments);
-BENCHMARK(memmove_after_register_stores)->Apply(byte_arguments);
 BENCHMARK(rep_stos)->Apply(stos_arguments);
 BENCHMARK(host_memset)->Apply(byte_arguments);
 

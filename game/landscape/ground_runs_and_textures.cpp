@@ -87,12 +87,13 @@ GUEST_FUNCTION(fill_ground_runs) {
     guest_return();
 }
 
-// edge_run_tops (0x418598): EAX = an edge strip (rows of 320 bytes), EDX = the
-// marker looked for (compared with the zero-extended map byte). From each
-// marker down, up to 8 pixels that are not 0x82 := strip rows 0-7 at column
-// x mod 32; the row after them is passed over. Keeps EBX, ECX, ESI, EDI, EBP.
-GUEST_FUNCTION(edge_run_tops) {
-    const u32 strip = regs.eax, marker = regs.edx;
+namespace {
+
+// The column walk of both edge passes: from each pixel equal to the marker
+// down, up to 8 pixels := strip rows 0-7 at column x mod 32, stopping at the
+// bottom of the map and, where asked, at a pixel of 0x82; the row after them
+// is passed over.
+void paint_edge_runs(u32 strip, u32 marker, bool stop_at_run_end) {
     for (u32 x = 0; x < columns; ++x) {
         const u32 column = strip + x % strip_period;
         u32 y = 0;
@@ -100,7 +101,8 @@ GUEST_FUNCTION(edge_run_tops) {
             if (mem_read8(pixel_address(x, y)) == marker) {
                 // 1.
                 for (u32 k = 0; k < strip_rows; ++k) {
-                    if (y >= rows || mem_read8(pixel_address(x, y)) == landscape_map::run_end) break;
+                    if (y >= rows || (stop_at_run_end && mem_read8(pixel_address(x, y)) == landscape_map::run_end))
+                        break;
                     mem_write8(pixel_address(x, y), mem_read8(column + scenery_sheet::pitch * k));
                     ++y;
                     back_edge();
@@ -112,6 +114,16 @@ GUEST_FUNCTION(edge_run_tops) {
         }
         back_edge();
     }
+}
+
+}  // namespace
+
+// edge_run_tops (0x418598): EAX = an edge strip (rows of 320 bytes), EDX = the
+// marker looked for (compared with the zero-extended map byte). From each
+// marker down, up to 8 pixels that are not 0x82 := strip rows 0-7 at column
+// x mod 32; the row after them is passed over. Keeps EBX, ECX, ESI, EDI, EBP.
+GUEST_FUNCTION(edge_run_tops) {
+    paint_edge_runs(regs.eax, regs.edx, true);
     guest_return();
 }
 
@@ -120,25 +132,7 @@ GUEST_FUNCTION(edge_run_tops) {
 // bottom of the map) := strip rows 0-7 at column x mod 32; the row after them
 // is passed over. Keeps EBX, ECX, ESI, EDI, EBP.
 GUEST_FUNCTION(edge_run_bottoms) {
-    const u32 strip = regs.eax, marker = regs.edx;
-    for (u32 x = 0; x < columns; ++x) {
-        const u32 column = strip + x % strip_period;
-        u32 y = 0;
-        while (y < rows) {
-            if (mem_read8(pixel_address(x, y)) == marker) {
-                // 1.
-                for (u32 k = 0; k < strip_rows && y < rows; ++k) {
-                    mem_write8(pixel_address(x, y), mem_read8(column + scenery_sheet::pitch * k));
-                    ++y;
-                    back_edge();
-                }
-            }
-            // 1. and 2.
-            ++y;
-            back_edge();
-        }
-        back_edge();
-    }
+    paint_edge_runs(regs.eax, regs.edx, false);
     guest_return();
 }
 
