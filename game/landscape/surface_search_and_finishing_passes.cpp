@@ -26,9 +26,12 @@ constexpr i32 surface_top = 32, surface_bottom = 334;
 constexpr i32 upward_start = 366, upward_stride = 3;
 constexpr i32 no_row = 400;
 // Draws of a column before the search gives up with row 400 (which
-// spot_unusable refuses): the placement's bounded retries then report the
-// landscape as unusable instead of waiting for a column that never comes.
-constexpr u32 column_draw_limit = 4096;
+// spot_unusable refuses). The computer player's stream has a 16-bit seed, so
+// within one period of 65536 draws it has given every value it ever will: a
+// usable column is found whenever an unlimited search would find it, and a
+// stream that never reaches one (the placement's retries then report the
+// landscape as unusable) does not hang the game.
+constexpr u32 column_draw_limit = 65536;
 // spot_unusable: rows 17..373 are usable; a creature closer than 24 pixels
 // in both axes makes the spot unusable.
 constexpr i32 highest_spot = 17, lowest_spot = 373, creature_distance = 24;
@@ -107,7 +110,8 @@ bool ground_pixel_empty(i32 x, i32 y) {
 // the y dword, EBX = mode (0: the top surface; else upward from row 366).
 // occupancy_test_mask := 0 (left so). The column is drawn with
 // ai_random_range(0, 896) + 32 until its surface lies within 32..334; a
-// landscape without such a column, or 4096 draws without one, gives row 400.
+// landscape without such a column, or 65536 draws (the stream's period)
+// without one, gives row 400.
 // x is stored first, then the row. Keeps ECX, ESI, EDI, EBP.
 GUEST_FUNCTION(find_ground_spot) {
     const u32 x_address = regs.eax, y_address = regs.edx, mode = regs.ebx;

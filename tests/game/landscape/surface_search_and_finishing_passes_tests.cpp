@@ -194,12 +194,12 @@ TEST_F(surface_search_test, a_landscape_without_a_usable_column_gives_row_400_af
     EXPECT_EQ(s.y, 400);
     EXPECT_EQ(s.x, 32);
     // A stream stuck on column 32 never reaches the usable column 500: the
-    // search stops after 4096 draws.
+    // search stops after one period of the stream, 65536 draws.
     mem_write32(surface_heights::at(500), 100);
     mem_write32(landscape_fixtures::ai_seed, 0);
     mem_write32(landscape_fixtures::ai_addend, 65536 - 13849);
     s = find_spot(1);
-    EXPECT_EQ(draws, 4096u);
+    EXPECT_EQ(draws, 65536u);
     EXPECT_EQ(s.x, 32);
     EXPECT_EQ(s.y, 400);
     // With the stream moving again the column is found.
@@ -207,6 +207,22 @@ TEST_F(surface_search_test, a_landscape_without_a_usable_column_gives_row_400_af
     s = find_spot(0);
     EXPECT_EQ(s.x, 500);
     EXPECT_EQ(s.y, 16);
+}
+
+TEST_F(surface_search_test, a_column_the_stream_reaches_only_late_is_still_found) {
+    // From seed 0 with addend 0 the stream first gives 92 (column 124) at its
+    // 5941st draw: every other column is unusable, so the search must go on
+    // that long.
+    for (u32 x = 0; x < 960; ++x) ground(x, 0, 399);
+    all_surfaces(0);
+    mem_write32(surface_heights::at(124), 200);
+    for (u32 y = 0; y < 200; ++y) mem_write8(landscape_map::at(124, y), landscape_map::empty);
+    mem_write32(landscape_fixtures::ai_seed, 0);
+    mem_write32(landscape_fixtures::ai_addend, 0);
+    const spot s = find_spot(0);
+    EXPECT_EQ(draws, 5941u);
+    EXPECT_EQ(s.x, 124);
+    EXPECT_EQ(s.y, 200);
 }
 
 TEST_F(surface_search_test, the_finishing_passes_empty_the_bottom_rows_and_rebuild_the_surface) {
