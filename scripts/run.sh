@@ -29,7 +29,7 @@ done
 
 cd "$root"
 ./scripts/install-deps.sh
-./scripts/build-windows.sh
+./scripts/build-windows.sh --target=Kranx64
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 export WINEDEBUG=${WINEDEBUG:--all}
