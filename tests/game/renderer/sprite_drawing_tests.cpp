@@ -230,6 +230,38 @@ TEST_F(sprite_drawing_test, clipped_images_keep_only_0x80_see_through) {
     }
 }
 
+TEST_F(sprite_drawing_test, sprite_rows_copy_with_their_own_strides_and_skip_only_0x80) {
+    // copy_sprite_rows on its own: strides other than the screen's, a width
+    // or height of 0 (or a negative one) copies nothing.
+    constexpr u32 source = 0x300000, target = 0x310000;
+    constexpr u32 source_stride = 7, target_stride = 11;
+    for (u32 i = 0; i < 64; ++i) mem_write8(source + i, i % 5 == 1 ? 0x80 : static_cast<u8>(0x81 + i));
+    struct rows_case {
+        i32 width, height;
+    } const cases[] = {{5, 3}, {1, 1}, {0, 3}, {5, 0}, {5, -1}};
+    for (const rows_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        fill_guest_memory(0xee, target, 64);
+        guest_memory_snapshot snapshot(0x300000, 0x320000);
+        push_arguments({target_stride, source_stride});
+        regs.eax = source;
+        regs.edx = target;
+        regs.ebx = static_cast<u32>(c.width);
+        regs.ecx = static_cast<u32>(c.height);
+        ASSERT_TRUE(call_guest(copy_sprite_rows, 8));
+        EXPECT_TRUE(preserved({reg_esi, reg_edi, reg_ebp}));
+        const i32 rows = std::max(c.height, 0), columns = std::max(c.width, 0);
+        std::vector<u8> expected(64, 0xee);
+        for (i32 y = 0; y < rows; ++y)
+            for (i32 x = 0; x < columns; ++x) {
+                const u8 pixel = mem_read8(source + source_stride * static_cast<u32>(y) + static_cast<u32>(x));
+                if (pixel != 0x80) expected[target_stride * static_cast<u32>(y) + static_cast<u32>(x)] = pixel;
+            }
+        EXPECT_EQ(read_guest_bytes(target, 64), expected);
+        EXPECT_EQ(snapshot.writes_outside({{target, 64}}), "");
+    }
+}
+
 TEST_F(sprite_drawing_test, the_screen_copy_writes_video_memory_last_dword_first) {
     reset_vga();
     vga_set_mode(0x13);

@@ -201,4 +201,27 @@ TEST_F(key_ring_test, flushing_empties_key_queue_at_its_read_index_and_zeroes_ke
     EXPECT_EQ(mem_read32(timer_state::key_input_queue_write), 0u);
 }
 
+TEST_F(key_ring_test, flushing_the_input_queue_alone_zeroes_its_indices_and_leaves_key_queue) {
+    mem_write32(timer_state::key_queue_read, 6);
+    mem_write32(timer_state::key_queue_write, 11);
+    mem_write32(timer_state::key_input_queue_read, 2);
+    mem_write32(timer_state::key_input_queue_write, 4);
+    mem_write8(key_input_queue::buffer + 2, 'x');
+    guest_memory_snapshot snapshot(0x400000, 0x700000);
+    ASSERT_TRUE(call_guest(krnx::flush_key_input_queue));
+    EXPECT_EQ(snapshot.writes_outside({{timer_state::key_input_queue_read, 4},
+                                       {timer_state::key_input_queue_write, 4},
+                                       {program_.initial_esp - 16, 16}}),
+              "");
+    EXPECT_EQ(regs.eax, 0u);
+    EXPECT_TRUE(preserved({reg_edx, reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
+    EXPECT_EQ(mem_read32(timer_state::key_queue_read), 6u);
+    EXPECT_EQ(mem_read32(timer_state::key_queue_write), 11u);
+    EXPECT_EQ(mem_read32(timer_state::key_input_queue_read), 0u);
+    EXPECT_EQ(mem_read32(timer_state::key_input_queue_write), 0u);
+    regs.eax = 0x12345678;
+    ASSERT_TRUE(call_guest(krnx::get_input_key));
+    EXPECT_EQ(regs.eax, 0x12345600u) << "the flushed queue reads as empty";
+}
+
 }  // namespace

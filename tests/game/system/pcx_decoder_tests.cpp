@@ -192,6 +192,46 @@ TEST_F(pcx_decoder_test, without_the_marker_the_pixels_decode_and_the_palette_st
     EXPECT_EQ(read_guest_bytes(palette_address, game_palette::size), std::vector<u8>(game_palette::size, 0x5a));
 }
 
+TEST_F(pcx_decoder_test, the_palette_is_read_from_the_last_769_bytes_whatever_comes_before) {
+    // read_pcx_palette looks only at the file's end: no header is checked, a
+    // file of exactly 769 bytes is all palette, and a shorter one or a wrong
+    // marker leaves the destination as it was.
+    struct palette_case {
+        const char* name;
+        u32 length, marker_offset;
+        u8 marker;
+        bool read;
+    } const cases[] = {
+        {"exactly the marker and 768 colour bytes", 769, 0, 12, true},
+        {"behind pixel data", 3000, 3000 - 769, 12, true},
+        {"another marker", 3000, 3000 - 769, 13, false},
+        {"one byte too short", 768, 0, 12, false},
+    };
+    mem_write32(pcx_full_palette_flag, 1);
+    for (const palette_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<u8> file(c.length);
+        for (u32 i = 0; i < c.length; ++i) file[i] = static_cast<u8>(i * 7 + 3);
+        file[c.marker_offset] = c.marker;
+        load(file);
+        fill_guest_memory(0x5a, palette_address, game_palette::size);
+        guest_memory_snapshot snapshot(watched_first, watched_end);
+        regs.eax = image_address;
+        regs.ebx = c.length;
+        regs.edx = palette_address;
+        ASSERT_TRUE(call_guest(read_pcx_palette));
+        EXPECT_TRUE(preserved({reg_ecx, reg_esi, reg_edi, reg_ebp}));
+        EXPECT_EQ(snapshot.writes_outside({{palette_address, game_palette::size}, {regs.esp - 64, 64}}), "");
+        for (u32 i = 0; i < game_palette::entry_count; ++i) {
+            const u32 colour = c.length - 768 + 3 * i;
+            const u32 expected =
+                c.read ? u32{file[colour]} << 8 | u32{file[colour + 1]} << 16 | u32{file[colour + 2]} << 24
+                       : 0x5a5a5a5au;
+            ASSERT_EQ(mem_read32(palette_address + game_palette::entry_size * i), expected) << i;
+        }
+    }
+}
+
 // ---- decode_pcx_rows: run codes and malformed data ---------------------------------------
 
 struct rows_case {
