@@ -187,41 +187,41 @@ TEST_F(key_ring_test, a_put_of_0_changes_nothing) {
     }
 }
 
-TEST_F(key_ring_test, flushing_empties_key_queue_at_its_read_index_and_zeroes_key_input_queue) {
-    mem_write32(timer_state::key_queue_read, 6);
-    mem_write32(timer_state::key_queue_write, 11);
-    mem_write32(timer_state::key_input_queue_read, 2);
-    mem_write32(timer_state::key_input_queue_write, 4);
-    ASSERT_TRUE(call_guest(krnx::flush_key_queues));
-    EXPECT_EQ(regs.eax, 0u);
-    EXPECT_TRUE(preserved({reg_edx, reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
-    EXPECT_EQ(mem_read32(timer_state::key_queue_read), 6u);
-    EXPECT_EQ(mem_read32(timer_state::key_queue_write), 6u);
-    EXPECT_EQ(mem_read32(timer_state::key_input_queue_read), 0u);
-    EXPECT_EQ(mem_read32(timer_state::key_input_queue_write), 0u);
-}
-
-TEST_F(key_ring_test, flushing_the_input_queue_alone_zeroes_its_indices_and_leaves_key_queue) {
-    mem_write32(timer_state::key_queue_read, 6);
-    mem_write32(timer_state::key_queue_write, 11);
-    mem_write32(timer_state::key_input_queue_read, 2);
-    mem_write32(timer_state::key_input_queue_write, 4);
-    mem_write8(key_input_queue::buffer + 2, 'x');
-    guest_memory_snapshot snapshot(0x400000, 0x700000);
-    ASSERT_TRUE(call_guest(krnx::flush_key_input_queue));
-    EXPECT_EQ(snapshot.writes_outside({{timer_state::key_input_queue_read, 4},
-                                       {timer_state::key_input_queue_write, 4},
-                                       {program_.initial_esp - 16, 16}}),
-              "");
-    EXPECT_EQ(regs.eax, 0u);
-    EXPECT_TRUE(preserved({reg_edx, reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
-    EXPECT_EQ(mem_read32(timer_state::key_queue_read), 6u);
-    EXPECT_EQ(mem_read32(timer_state::key_queue_write), 11u);
-    EXPECT_EQ(mem_read32(timer_state::key_input_queue_read), 0u);
-    EXPECT_EQ(mem_read32(timer_state::key_input_queue_write), 0u);
-    regs.eax = 0x12345678;
-    ASSERT_TRUE(call_guest(krnx::get_input_key));
-    EXPECT_EQ(regs.eax, 0x12345600u) << "the flushed queue reads as empty";
+TEST_F(key_ring_test, flushing_zeroes_key_input_queue_and_empties_key_queue_only_when_asked) {
+    // flush_key_queues empties key_queue at its read index and goes on into
+    // flush_key_input_queue, which alone leaves key_queue as it is.
+    struct flush_case {
+        const char* name;
+        recompiled_fn* flush;
+        u32 key_queue_write;
+    } const cases[] = {
+        {"flush_key_queues", &krnx::flush_key_queues, 6},
+        {"flush_key_input_queue", &krnx::flush_key_input_queue, 11},
+    };
+    for (const flush_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mem_write32(timer_state::key_queue_read, 6);
+        mem_write32(timer_state::key_queue_write, 11);
+        mem_write32(timer_state::key_input_queue_read, 2);
+        mem_write32(timer_state::key_input_queue_write, 4);
+        mem_write8(key_input_queue::buffer + 2, 'x');
+        guest_memory_snapshot snapshot(0x400000, 0x700000);
+        ASSERT_TRUE(call_guest(*c.flush));
+        EXPECT_EQ(snapshot.writes_outside({{timer_state::key_queue_write, 4},
+                                           {timer_state::key_input_queue_read, 4},
+                                           {timer_state::key_input_queue_write, 4},
+                                           {program_.initial_esp - 16, 16}}),
+                  "");
+        EXPECT_EQ(regs.eax, 0u);
+        EXPECT_TRUE(preserved({reg_edx, reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
+        EXPECT_EQ(mem_read32(timer_state::key_queue_read), 6u);
+        EXPECT_EQ(mem_read32(timer_state::key_queue_write), c.key_queue_write);
+        EXPECT_EQ(mem_read32(timer_state::key_input_queue_read), 0u);
+        EXPECT_EQ(mem_read32(timer_state::key_input_queue_write), 0u);
+        regs.eax = 0x12345678;
+        ASSERT_TRUE(call_guest(krnx::get_input_key));
+        EXPECT_EQ(regs.eax, 0x12345600u) << "the flushed queue reads as empty";
+    }
 }
 
 }  // namespace
