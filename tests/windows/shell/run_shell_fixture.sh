@@ -415,11 +415,17 @@ case_exit_codes() {
   finish_within 20
   [ "$rc" -eq 0 ] || fail "exit code $rc after the program ended, expected 0"
 
+  # A guest that ends as soon as it sees the quit flag: the process ends at once.
   start --game-dir ../game --start 'C:\BIN\FOREVER.EXE' --log forever.log
   w=$(main_window)
+  xdotool windowfocus --sync "$w" 2>/dev/null
   t0=$(now_ms)
-  close_and_expect_0 "$w" 3
-  echo "closed FOREVER.EXE in $(( $(now_ms) - t0 )) ms"
+  xdotool key alt+F4
+  finish_within 3
+  closed=$(( $(now_ms) - t0 ))
+  [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window, expected 0"
+  [ "$closed" -le 500 ] || fail "FOREVER.EXE ended $closed ms after Alt+F4, expected at most 500"
+  echo "closed FOREVER.EXE in $closed ms"
 
   start --game-dir ../game --start 'C:\BIN\STUCK.EXE' --log stuck.log
   w=$(main_window)
