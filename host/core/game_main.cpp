@@ -20,9 +20,11 @@
 #include "host/shell/platform_files.h"
 
 namespace {
-// The first of the image names that opens is the CD.
-bool open_cd_image() {
+// The first of the image names that opens is the CD. `tried` receives its path
+// (empty when none of the names opens).
+bool open_cd_image(char* tried, std::size_t size) {
     static const char* const names[] = {"KRANX.QDV", "KRANX.ISO", "KRANX.BIN", "KRANX.IMG"};
+    tried[0] = 0;
     for (const char* name : names) {
         char found[260];
         if (!lookup_dir_entry(game_folder_path, name, found, sizeof found)) continue;
@@ -31,9 +33,31 @@ bool open_cd_image() {
         file_object* probe = file_open(path, "rb");
         if (!probe) continue;
         file_close(probe);
+        std::snprintf(tried, size, "%s", path);
         return cd_image_open(path) != 0;
     }
     return false;
+}
+
+// The game cannot run without its CD: the box says which file let it down.
+[[noreturn]] void stop_without_cd_image(const char* tried) {
+    log_line("the CD image (KRANX.QDV) is missing or cannot be read");
+    char text[1500];
+    if (tried[0])
+        std::snprintf(text, sizeof text, "The CD image %s cannot be read: it is not a CD image or it is damaged.",
+                      tried);
+    else
+        std::snprintf(text, sizeof text, "The CD image KRANX.QDV cannot be opened in the game folder %s.",
+                      game_folder_path);
+    show_start_error_and_exit(text, 1);
+}
+
+// A start command that names no program of this build runs nothing.
+[[noreturn]] void stop_with_unknown_command(const char* command, const char* dos_path) {
+    log_line("no recompiled program %s", dos_path);
+    char text[800];
+    std::snprintf(text, sizeof text, "The start command \"%s\" names no program this build can run.", command);
+    show_start_error_and_exit(text, 1);
 }
 
 // Runs a command; a program that fails after printing shows what it printed
@@ -60,10 +84,8 @@ u32 game_main(const launch_configuration& configuration) {
         std::snprintf(game_folder_path, sizeof game_folder_path, "<built-in>");
         log_line("game files: built in (%u KB)", size / 1024);
     }
-    if (!open_cd_image()) {
-        log_line("the CD image (KRANX.QDV) is missing or cannot be read");
-        return 1;
-    }
+    char image_path[1300];
+    if (!open_cd_image(image_path, sizeof image_path)) stop_without_cd_image(image_path);
     std::snprintf(save_folder_path, sizeof save_folder_path, "%s", configuration.save_folder);
     create_host_dir(save_folder_path);
 
@@ -74,7 +96,13 @@ u32 game_main(const launch_configuration& configuration) {
     reset_sound();
     reset_cd_audio();
 
-    if (configuration.start_command[0]) return run_and_report(configuration.start_command);
+    if (configuration.start_command[0]) {
+        parsed_command command;
+        parse_command(configuration.start_command, command);
+        if (!find_program_row(command.dos_path))
+            stop_with_unknown_command(configuration.start_command, command.dos_path);
+        return run_and_report(configuration.start_command);
+    }
     if (!configuration.no_intro) {
         static const char* const intros[] = {"LOGO2", "LOGO1", "CINADD", "ARMUP"};
         for (const char* film : intros) {

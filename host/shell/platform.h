@@ -48,6 +48,10 @@ void close_log_file();
 // (standard error on POSIX), and ends the process with the program's status.
 [[noreturn]] void show_program_output_and_exit(const char* text, u32 code);
 
+// Shows why the game cannot start, in the fatal error's box (standard error
+// on POSIX), and ends the process with the exit code.
+[[noreturn]] void show_start_error_and_exit(const char* message, u32 code);
+
 // The quit flag: set once (window closed, message loop ended), never cleared.
 void request_quit();
 int is_quit_requested();

@@ -49,6 +49,13 @@ void show_program_output_and_exit(const char* text, u32 code) {
     std::_Exit(static_cast<int>(code));
 }
 
+void show_start_error_and_exit(const char* message, u32 code) {
+    std::fprintf(stderr, "Kranx Medley 64bit: %s\n", message);
+    std::fflush(stderr);
+    flush_log_file();
+    std::_Exit(static_cast<int>(code));
+}
+
 void show_fatal_and_exit(const char* message) {
     std::fprintf(stderr, "Kranx Medley 64bit: %s\n", message);
     std::fflush(stderr);

@@ -1,6 +1,7 @@
 #include "host/shell/presentation.h"
 
 #include <atomic>
+#include <cstring>
 #include <shared_mutex>
 
 presentation_frame_data presentation_frame{};
@@ -8,6 +9,18 @@ presentation_frame_data presentation_frame{};
 namespace {
 std::shared_mutex frame_lock;
 std::atomic<frame_ready_callback> frame_ready{nullptr};
+
+// What the presentation frame was made from: the last indexed frame and
+// palette handed over (its size is the presentation frame's). Game thread only.
+u8 presented_indexed[presentation_max_width * presentation_max_height];
+u32 presented_palette[256];
+
+// A frame the window shows already: same size, same pixels, same palette.
+bool is_presented_already(const u8* indexed, i32 width, i32 height, const u32 palette[256]) {
+    return width == presentation_frame.width && height == presentation_frame.height &&
+           std::memcmp(indexed, presented_indexed, static_cast<std::size_t>(width) * height) == 0 &&
+           std::memcmp(palette, presented_palette, sizeof presented_palette) == 0;
+}
 }  // namespace
 
 void frame_lock_exclusive() { frame_lock.lock(); }
@@ -19,8 +32,12 @@ void set_frame_ready_callback(frame_ready_callback callback) { frame_ready.store
 
 void hand_off_frame(const u8* indexed, i32 width, i32 height, const u32 palette[256]) {
     if (width < 1 || width > presentation_max_width || height < 1 || height > presentation_max_height) return;
-    frame_lock_exclusive();
+    // A still picture is neither converted nor painted again.
+    if (is_presented_already(indexed, width, height, palette)) return;
     const i32 n = width * height;
+    std::memcpy(presented_indexed, indexed, static_cast<std::size_t>(n));
+    std::memcpy(presented_palette, palette, sizeof presented_palette);
+    frame_lock_exclusive();
     for (i32 i = 0; i < n; ++i) presentation_frame.pixels[i] = palette[indexed[i]];
     presentation_frame.width = width;
     presentation_frame.height = height;

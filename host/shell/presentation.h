@@ -21,12 +21,15 @@ void frame_unlock_exclusive();
 void frame_lock_shared();
 void frame_unlock_shared();
 
-// Called after each hand-off (the window repaints); null when there is no window.
+// Called after each hand-off that changed the picture (the window repaints);
+// null when there is no window.
 using frame_ready_callback = void (*)();
 void set_frame_ready_callback(frame_ready_callback callback);
 
-// Converts an indexed frame through the palette into the presentation frame.
-// Frames outside 1..640 x 1..480 are ignored and the previous one stays.
+// Converts an indexed frame through the palette into the presentation frame
+// and asks for a paint, unless the frame, its palette and its size are those
+// of the last frame handed over (the picture stands still). Frames outside
+// 1..640 x 1..480 are ignored and the previous one stays. Game thread only.
 void hand_off_frame(const u8* indexed, i32 width, i32 height, const u32 palette[256]);
 
 // Client rectangle of the picture, in client coordinates.

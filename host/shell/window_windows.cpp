@@ -26,6 +26,17 @@ constexpr UINT_PTR close_timer = 1;    // closes the window when the game thread
 constexpr UINT_PTR capture_timer = 2;  // checks the capture conditions
 WINDOWPLACEMENT saved_placement;
 
+// The game thread has ended and the process ends next: the message loop
+// stops with the window still up, and the window goes with the process.
+// Destroying it first would hide it, and hiding a window may wait for the
+// window manager (under Wine without one, 2 s).
+void end_after_the_game(HWND window) {
+    if (mouse_capture.clipped) ClipCursor(nullptr);
+    mouse_capture.clipped = 0;
+    KillTimer(window, close_timer);
+    PostQuitMessage(0);
+}
+
 void invalidate_main_window() {
     if (HWND window = main_window.load()) InvalidateRect(window, nullptr, FALSE);
 }
@@ -295,9 +306,9 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
                 SetTimer(window, close_timer, 3000, nullptr);
                 return 0;
             }
-            DestroyWindow(window);
+            end_after_the_game(window);
             return 0;
-        case WM_APP_GAME_DONE: DestroyWindow(window); return 0;
+        case WM_APP_GAME_DONE: end_after_the_game(window); return 0;
         case WM_APP_FATAL:
             ++modal_box_count;
             update_mouse_capture();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@
 namespace {
 
 const char* const missing_image = "the CD image (KRANX.QDV) is missing or cannot be read";
+
+// The text as a regular expression that matches it and nothing else.
+std::string regex_literal(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (std::strchr("\\.[]()*+?{}|^$", c)) out += '\\';
+        out += c;
+    }
+    return out;
+}
 
 class game_main_test : public ::testing::Test {
 protected:
@@ -74,14 +85,13 @@ TEST_F(game_main_test, the_first_image_name_that_opens_is_the_cd_whether_valid_o
     };
     struct {
         std::vector<image> images;
-        u32 result;
+        const char* unreadable;  // the image the error names; null when the game runs
     } const cases[] = {
-        {{{"kranx.iso", true}}, 0x34},  // names are looked up without regard to case
-        {{{"KRANX.QDV", false}, {"KRANX.ISO", true}}, 1},
-        {{{"KRANX.QDV", true}, {"KRANX.ISO", false}}, 0x34},
-        {{{"Kranx.Bin", false}, {"KRANX.IMG", true}}, 1},
-        {{{"KRANX.IMG", true}}, 0x34},
-        {{}, 1},
+        {{{"kranx.iso", true}}, nullptr},  // names are looked up without regard to case
+        {{{"KRANX.QDV", false}, {"KRANX.ISO", true}}, "KRANX.QDV"},
+        {{{"KRANX.QDV", true}, {"KRANX.ISO", false}}, nullptr},
+        {{{"Kranx.Bin", false}, {"KRANX.IMG", true}}, "Kranx.Bin"},
+        {{{"KRANX.IMG", true}}, nullptr},
     };
     configuration.no_intro = 1;
     for (const auto& c : cases) {
@@ -91,13 +101,37 @@ TEST_F(game_main_test, the_first_image_name_that_opens_is_the_cd_whether_valid_o
             names += std::string(i.name) + (i.valid ? " " : "(invalid) ");
         }
         SCOPED_TRACE(names);
-        log_capture log;
-        EXPECT_EQ(game_main(configuration), c.result);
-        const bool ran = c.result != 1;
-        EXPECT_EQ(log.contains(missing_image), !ran);
-        EXPECT_EQ(runs(log), ran ? std::vector<std::string>{"run C:\\BIN\\KRNX.EXE "} : std::vector<std::string>{});
+        if (c.unreadable) {
+            // The box names the file, and the program ends with 1 without running anything.
+            EXPECT_EXIT(game_main(configuration), ::testing::ExitedWithCode(1),
+                        regex_literal(missing_image) + ".*The CD image " +
+                            regex_literal(folders.game + "/" + c.unreadable) + " cannot be read");
+        } else {
+            log_capture log;
+            EXPECT_EQ(game_main(configuration), 0x34u);
+            EXPECT_FALSE(log.contains(missing_image));
+            EXPECT_EQ(runs(log), std::vector<std::string>{"run C:\\BIN\\KRNX.EXE "});
+        }
         for (const image& i : c.images) std::remove((folders.game + "/" + i.name).c_str());
         unmap_drives();
+    }
+}
+
+TEST_F(game_main_test, without_a_cd_image_the_box_names_the_missing_image_and_the_game_folder) {
+    configuration.no_intro = 1;
+    EXPECT_EXIT(game_main(configuration), ::testing::ExitedWithCode(1),
+                regex_literal(missing_image) + ".*The CD image KRANX\\.QDV cannot be opened in the game folder " +
+                    regex_literal(folders.game));
+}
+
+TEST_F(game_main_test, a_start_command_without_a_program_shows_the_command_and_ends_with_1) {
+    put_image("KRANX.ISO", true);
+    // A program path of no record, with a tail, and the game's name without its folder.
+    for (const char* command : {"C:\\BIN\\NOPE.EXE", "c:\\bin\\nope.exe /x", "KRNX.EXE"}) {
+        SCOPED_TRACE(command);
+        std::snprintf(configuration.start_command, sizeof configuration.start_command, "%s", command);
+        EXPECT_EXIT(game_main(configuration), ::testing::ExitedWithCode(1),
+                    "no recompiled program .*The start command \"" + regex_literal(command) + "\" names no program");
     }
 }
 

@@ -410,10 +410,36 @@ TEST_F(dispatch_test, int_10h_mode_13h_and_guest_drawing_show_in_the_next_frame_
                              expected + "'"));
     EXPECT_EQ(count_differing_pixels(built, expected), 0);
 
+    // A still picture is handed over once; a pixel, a DAC entry or the start
+    // address changed, the next period hands the new picture over.
+    u64 period = 2;
+    const auto next_period_hands_off = [&] {
+        const u32 before = handed_off_frames;
+        slice_at(start_us + period++ * frame_period_us);
+        return handed_off_frames - before;
+    };
+    EXPECT_EQ(next_period_hands_off(), 0u);
+    EXPECT_EQ(next_period_hands_off(), 0u);
+    mem_write8(0xA0000 + 199 * 320 + 319, 4);
+    EXPECT_EQ(next_period_hands_off(), 1u);
+    EXPECT_EQ(presentation_frame.pixels[199 * 320 + 319], presentation_frame.pixels[150 * 320 + 40]);
+    EXPECT_EQ(next_period_hands_off(), 0u);
+    port_out8(0x3C8, 250);  // an entry no pixel uses
+    port_out8(0x3C9, 1);
+    port_out8(0x3C9, 2);
+    port_out8(0x3C9, 3);
+    EXPECT_EQ(next_period_hands_off(), 1u);
+    EXPECT_EQ(next_period_hands_off(), 0u);
+    port_out8(0x3D4, 0x0D);  // the picture starts one address (four pixels) later
+    port_out8(0x3D5, 1);
+    EXPECT_EQ(next_period_hands_off(), 1u);
+    EXPECT_EQ(next_period_hands_off(), 0u);
+
     // Back in text mode the next period hands nothing over.
+    const u32 shown = handed_off_frames;
     call_int(0x10, 0x0003);
-    slice_at(start_us + 2 * frame_period_us);
-    EXPECT_EQ(handed_off_frames, 1u);
+    slice_at(start_us + period * frame_period_us);
+    EXPECT_EQ(handed_off_frames, shown);
 
     std::error_code error;
     std::filesystem::remove_all(folder, error);
@@ -538,11 +564,11 @@ TEST_F(dispatch_test, game_main_resets_the_devices_before_the_first_program) {
     launch_configuration configuration{};
     std::snprintf(configuration.game_folder, sizeof configuration.game_folder, "%s", folders.game.c_str());
     std::snprintf(configuration.save_folder, sizeof configuration.save_folder, "%s/saves", folders.save.c_str());
-    std::snprintf(configuration.start_command, sizeof configuration.start_command, "C:\\NOTHERE.EXE");
+    configuration.no_intro = 1;  // the game's own command, which this test's table does not list
     {
         log_capture log;
         EXPECT_EQ(game_main(configuration), 1u);
-        EXPECT_TRUE(log.contains("no recompiled program C:\\NOTHERE.EXE"));
+        EXPECT_TRUE(log.contains("no recompiled program C:\\BIN\\KRNX.EXE"));
     }
     unmap_drives();
 

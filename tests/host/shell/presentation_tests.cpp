@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,55 @@ TEST_F(presentation_test, frames_outside_the_limits_are_ignored) {
         EXPECT_EQ(presentation_frame.pixels[0], palette[9]);
     }
     EXPECT_EQ(ready_calls, 1u);
+}
+
+// Frames come 70 times a second whether the guest drew or not: only a change
+// of pixels, palette or size is converted and painted.
+TEST_F(presentation_test, only_a_changed_frame_is_handed_over_and_painted) {
+    std::vector<u8> frame(320 * 200);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<u8>(i * 5 + i / 320);
+    std::vector<u8> last_pixel = frame, first_pixel = frame;
+    last_pixel.back() ^= 1;
+    first_pixel.front() ^= 0x80;
+    u32 other_palette[256];
+    std::memcpy(other_palette, palette, sizeof palette);
+    other_palette[255] ^= 1;  // an entry no pixel uses still counts
+    struct step {
+        const char* what;
+        const u8* pixels;
+        i32 width, height;
+        const u32* colours;
+        bool painted;
+    } const steps[] = {
+        {"first frame", frame.data(), 320, 200, palette, true},
+        {"same frame", frame.data(), 320, 200, palette, false},
+        {"same frame again", frame.data(), 320, 200, palette, false},
+        {"last pixel changed", last_pixel.data(), 320, 200, palette, true},
+        {"unchanged after the change", last_pixel.data(), 320, 200, palette, false},
+        {"back to the first frame", frame.data(), 320, 200, palette, true},
+        {"first pixel changed", first_pixel.data(), 320, 200, palette, true},
+        {"one palette entry changed", first_pixel.data(), 320, 200, other_palette, true},
+        {"unchanged with that palette", first_pixel.data(), 320, 200, other_palette, false},
+        {"the palette back", first_pixel.data(), 320, 200, palette, true},
+        {"same bytes, rows of another width", first_pixel.data(), 200, 320, palette, true},
+        {"same bytes, fewer rows", first_pixel.data(), 200, 100, palette, true},
+        {"out of limits, ignored", first_pixel.data(), 641, 10, palette, false},
+        {"unchanged after the ignored frame", first_pixel.data(), 200, 100, palette, false},
+    };
+    u32 expected_calls = 0;
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.what);
+        hand_off_frame(s.pixels, s.width, s.height, s.colours);
+        if (s.painted) ++expected_calls;
+        EXPECT_EQ(ready_calls, expected_calls);
+        // Whether handed over or not, the presented frame is this one.
+        if (s.width > 640) continue;
+        EXPECT_EQ(presentation_frame.width, s.width);
+        EXPECT_EQ(presentation_frame.height, s.height);
+        const size_t n = static_cast<size_t>(s.width) * s.height;
+        for (size_t i : {size_t(0), size_t(1), n / 2, n - 1})
+            EXPECT_EQ(presentation_frame.pixels[i], s.colours[s.pixels[i]]) << i;
+    }
 }
 
 TEST_F(presentation_test, a_reader_under_the_shared_lock_never_sees_half_a_frame) {

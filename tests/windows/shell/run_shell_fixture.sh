@@ -4,10 +4,11 @@
 # what the Linux side sees: screenshots against pictures made by ImageMagick,
 # keys and clicks sent with xdotool, the settings file, the exit codes.
 #   run_shell_fixture.sh <case> <wine64> <kranx_shell_fixture.exe> <kranx_shell_fixture_writer.exe> <work folder>
+#                        <kranx_box_text.exe>
 # Cases: setup, picture, input, mouse_capture, menu_settings, start_options,
 # read_only_folder, about_dark, exit_codes, start_up_errors. Exit code 77: skipped.
 set -u
-case_name=$1 wine=$2 fixture=$3 writer=$4 work=$5
+case_name=$1 wine=$2 fixture=$3 writer=$4 work=$5 box_text=$6
 game=$work/game
 title='Kranx Medley 64bit'
 pid=
@@ -125,13 +126,16 @@ local_app_data() {
 # ---- the cases ---------------------------------------------------------------
 
 # The game folder: the test programs as LE files and a CD image made with
-# genisoimage; a second folder without the CD image.
+# genisoimage; a second folder without the CD image, a third whose CD image
+# is 1 MB of random bytes.
 case_setup() {
-  rm -rf "$work" && mkdir -p "$work/cd/FMV" "$work/nocd/BIN" || fail "cannot make $work"
+  rm -rf "$work" && mkdir -p "$work/cd/FMV" "$work/nocd/BIN" "$work/badcd/BIN" || fail "cannot make $work"
   "$wine" "$writer" "$game" >/dev/null 2>&1 || fail "the fixture writer failed"
   echo "the shell fixture's CD" > "$work/cd/FMV/README.TXT"
   genisoimage -quiet -o "$game/KRANX.QDV" "$work/cd" || fail "genisoimage failed"
   cp "$game/BIN/KRNX.EXE" "$work/nocd/BIN/KRNX.EXE"
+  cp "$game/BIN/KRNX.EXE" "$work/badcd/BIN/KRNX.EXE"
+  head -c 1048576 /dev/urandom > "$work/badcd/KRANX.QDV" || fail "cannot write the random CD image"
   echo "game folder ready in $game"
 }
 
@@ -378,6 +382,17 @@ dismiss_box() {
   keys "$box" Return
 }
 
+# Waits up to $1 seconds for a box of the shell's title whose text holds $2
+# (a fixed string).
+expect_box_text() {
+  end=$(( $(now_ms) + $1 * 1000 ))
+  until "$wine" "$box_text" "$title" 2>/dev/null | tr -d '\r' > "$work/$case_name/box.txt" \
+      && grep -qF -- "$2" "$work/$case_name/box.txt"; do
+    [ "$(now_ms)" -lt "$end" ] || fail "no box with '$2' (last box text: '$(cat "$work/$case_name/box.txt")')"
+    sleep 0.2
+  done
+}
+
 # The fatal box: a visible window of the shell's title smaller than the main
 # window; dismissed with Return.
 dismiss_fatal_box() {
@@ -400,11 +415,17 @@ case_exit_codes() {
   finish_within 20
   [ "$rc" -eq 0 ] || fail "exit code $rc after the program ended, expected 0"
 
+  # A guest that ends as soon as it sees the quit flag: the process ends at once.
   start --game-dir ../game --start 'C:\BIN\FOREVER.EXE' --log forever.log
   w=$(main_window)
+  xdotool windowfocus --sync "$w" 2>/dev/null
   t0=$(now_ms)
-  close_and_expect_0 "$w" 3
-  echo "closed FOREVER.EXE in $(( $(now_ms) - t0 )) ms"
+  xdotool key alt+F4
+  finish_within 3
+  closed=$(( $(now_ms) - t0 ))
+  [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window, expected 0"
+  [ "$closed" -le 500 ] || fail "FOREVER.EXE ended $closed ms after Alt+F4, expected at most 500"
+  echo "closed FOREVER.EXE in $closed ms"
 
   start --game-dir ../game --start 'C:\BIN\STUCK.EXE' --log stuck.log
   w=$(main_window)
@@ -448,12 +469,27 @@ case_start_up_errors() {
   finish_within 10
   [ "$rc" -eq 1 ] || fail "exit code $rc for a folder without the CD image, expected 1"
 
+  # A CD image that cannot be read: the box names it, then 1.
+  start --game-dir ../badcd --start 'C:\BIN\ENDS.EXE' --log badcd.log
+  expect_box_text 20 'The CD image ../badcd/KRANX.QDV cannot be read'
+  dismiss_fatal_box 10
+  finish_within 10
+  [ "$rc" -eq 1 ] || fail "exit code $rc for an unreadable CD image, expected 1"
+
+  # A start command that names no program: the box names the command, then 1.
+  start --game-dir ../game --start 'C:\BIN\NOPE.EXE' --log nope.log
+  expect_box_text 20 'The start command "C:\BIN\NOPE.EXE" names no program'
+  dismiss_fatal_box 10
+  finish_within 10
+  [ "$rc" -eq 1 ] || fail "exit code $rc for a start command without a program, expected 1"
+
   # A log file that cannot be created: a warning, and the program runs on.
   start --game-dir ../game --start 'C:\BIN\ENDS.EXE' --log 'no such folder/x.log'
   dismiss_box "^$title\$"
   finish_within 20
   [ "$rc" -eq 0 ] || fail "exit code $rc after the log warning, expected 0"
-  echo "start-up errors: 1 after the picker and the missing CD image, 0 after the log warning"
+  echo "start-up errors: 1 after the picker, the missing and the unreadable CD image and an unknown start command," \
+    "0 after the log warning"
 }
 
 case "$case_name" in
