@@ -31,12 +31,11 @@ constexpr u32 left = 8;    // i32, pixels, as passed (unclipped)
 constexpr u32 top = 12;    // i32, pixels, as passed (unclipped)
 }  // namespace old_occupancy_boxes
 
-// The sprite cells the boxes are filled from: 16 x 16 pixels in sheets of
-// 784 rows of 320 bytes, 0x80 see-through.
+// The sprite cells the boxes are filled from: 16 x 16 pixels in
+// sprite_files::sprite_sheet or sprite_sheet_mirror, 784 rows of 320 bytes
+// each, 0x80 see-through.
 namespace occupancy_cells {
-constexpr u32 sheet = 0x4f1db0;           // the creature sheet
-constexpr u32 mirrored_sheet = 0x55edf0;  // every cell of it mirrored left to right
-constexpr u32 sheet_size = 0x3d400;       // 784 rows of 320
+constexpr u32 sheet_size = 0x3d400;  // 784 rows of 320
 constexpr u32 pitch = 320, side = 16;
 }  // namespace occupancy_cells
 
