@@ -10,6 +10,7 @@
 #include "game/main/key_state_snapshot.h"
 #include "game/main/landscape_name.h"
 #include "game/main/landscape_name_moves.h"
+#include "game/main/palettes.h"
 #include "game/main/round_globals.h"
 #include "host/core/saved_registers.h"
 #include "game/main/text_line_table.h"
@@ -18,8 +19,8 @@
 #include "game/menu_pages_b/round_timer.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
-#include "game/system/palettes.h"
 #include "game/menu_pages_b/menu_driver_words.h"
+#include "game/system/palettes.h"
 #include "game/turn/entries.h"
 
 namespace krnx {
