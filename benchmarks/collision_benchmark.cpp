@@ -76,7 +76,7 @@ void set_up() {
         mem_write32(c + cr::sprite_set,
                     (n % 2 ? sprite_files::sprite_sheet : sprite_files::sprite_sheet_mirror) + 16 * n);
     }
-    mem_write16(occupancy_mask::test_mask, 0xffff);
+    mem_write16(occupancy_test_mask, 0xffff);
 }
 
 void occupancy_and_line_per_tick(benchmark::State& state) {

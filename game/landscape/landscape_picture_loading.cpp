@@ -262,7 +262,8 @@ GUEST_FUNCTION(load_landscape_picture) {
     call(place_mines);
     // 17.
     mem_write32(game_options_block::level_file_flag, 0);
-    if (mem_read32(round_globals_block::placement_failed) != 0 && mem_read32(settings_image::right_button_rule) != 0)
+    if (mem_read32(round_globals_block::placement_failed) != 0 &&
+        mem_read32(settings_image::same_landscape_option) != 0)
         mem_write32(game_options_block::landscape_source, 0);
     // 18.
     regs.esp += 4;

@@ -85,7 +85,7 @@ void hold_preview() {
 void build_new_landscape() {
     // 6.1
     mem_write32(round_globals_block::right_button_lock, right_button_ticks);
-    if (mem_read32(frame_globals_block::mouse_right) != 0 && mem_read32(settings_image::right_button_rule) != 0 &&
+    if (mem_read32(frame_globals_block::mouse_right) != 0 && mem_read32(settings_image::same_landscape_option) != 0 &&
         mem_read32(game_options_block::landscape_source) == 2)
         mem_write32(game_options_block::landscape_source, 0);
     copy_landscape_name(landscape_name::first, landscape_name::previous);  // 6.2

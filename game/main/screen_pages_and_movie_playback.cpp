@@ -177,7 +177,7 @@ GUEST_FUNCTION(play_first_movie) {
     regs.edx = 1;
     guest_call(play_movie, play_first_movie_address);
     // 4.
-    mem_write32(movie_table::movie_index, mem_read32(turn_state_block::random_seed) % 10);
+    mem_write32(movie_table::movie_index, mem_read32(random_stream::seed) % 10);
     regs.edx = pop32();
     guest_return();
 }

@@ -194,7 +194,7 @@ TEST_F(picture_loading_test, a_usable_picture_is_the_map_with_empty_top_and_bott
             write_guest_string(level_file::name, picture_name);
             mem_write32(game_options_block::level_file_flag, 1);
             mem_write32(game_options_block::landscape_source, 1);
-            mem_write32(settings_image::right_button_rule, rule);
+            mem_write32(settings_image::same_landscape_option, rule);
             placement_fails = fails;
             const std::size_t first = trace.names().size();
             run();

@@ -4,10 +4,9 @@
 #include <cstdio>
 
 #include "game/link/entries.h"
-#include "game/main/movie_table.h"
 #include "game/sound/entries.h"
-#include "game/system/timer_state.h"
 #include "game/system/entries.h"
+#include "game/system/timer_state.h"
 #include "host/core/memory_pools.h"
 #include "host/dos/cd_audio.h"
 #include "host/dos/dos_int21.h"
