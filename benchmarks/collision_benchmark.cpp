@@ -12,6 +12,7 @@
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
+#include "game/main/startup_files.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
 
@@ -66,14 +67,16 @@ void set_up() {
     regs.esp = stack_top;
     for (u32 i = 0; i < landscape_map::size; ++i) mem_write8(landscape_map::first + i, i / 960 < 350 ? 0x80 : 0x20);
     // Creature cells about half opaque.
-    for (u32 i = 0; i < 320 * 784; ++i) mem_write8(occupancy_cells::sheet + i, (i * 7 + i / 320) % 5 < 2 ? 0x80 : 0x31);
+    for (u32 i = 0; i < 320 * 784; ++i)
+        mem_write8(sprite_files::sprite_sheet + i, (i * 7 + i / 320) % 5 < 2 ? 0x80 : 0x31);
     for (u32 n = 0; n < 16; ++n) {
         const u32 c = cr::at(n);
         mem_write32(c + cr::x, 1);
         mem_write32(c + cr::facing, n % 2 ? 1 : static_cast<u32>(-1));
-        mem_write32(c + cr::sprite_set, (n % 2 ? occupancy_cells::sheet : occupancy_cells::mirrored_sheet) + 16 * n);
+        mem_write32(c + cr::sprite_set,
+                    (n % 2 ? sprite_files::sprite_sheet : sprite_files::sprite_sheet_mirror) + 16 * n);
     }
-    mem_write16(occupancy_mask::test_mask, 0xffff);
+    mem_write16(occupancy_test_mask, 0xffff);
 }
 
 void occupancy_and_line_per_tick(benchmark::State& state) {

@@ -37,8 +37,3 @@ constexpr u32 creature_suffix_size = 14;
 constexpr u32 team_suffix = 0x4542d0;  // 22 bytes
 constexpr u32 team_suffix_size = 22;
 }  // namespace message_templates
-
-// The instant replay's playback flag: non-zero while a replay plays back.
-namespace replay_words {
-constexpr u32 playing = 0x46223c;  // i32
-}  // namespace replay_words

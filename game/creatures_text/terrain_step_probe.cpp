@@ -24,7 +24,7 @@ bool solid(i32 x, i32 y) {
     const u32 px = static_cast<u32>(x), py = static_cast<u32>(y);
     if (mem_read8(landscape_map::first + landscape_map::width * py + px) != empty_pixel) return true;
     const u16 cell = mem_read16(occupancy_mask::word_at(px, py));
-    return (cell & mem_read16(turn_state_block::own_bit_mask)) != 0;
+    return (cell & mem_read16(occupancy_test_mask)) != 0;
 }
 
 // The fall's test: rows above row 1 and columns outside the map are free.

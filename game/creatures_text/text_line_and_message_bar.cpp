@@ -3,12 +3,13 @@
 // into the band above the bottom panel, holds it and slides it away.
 #include "game/creatures_text/entries.h"
 #include "game/creatures_text/message_queue.h"
+#include "game/landscape/replay_words.h"
 #include "game/main/creature_record.h"
-#include "game/main/demo_mode.h"
 #include "game/main/frame_globals.h"
 #include "game/main/startup_files.h"
 #include "game/main/text_line_table.h"
 #include "game/main/turn_state.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/video_primitives/entries.h"
 #include "host/core/saved_registers.h"
 
@@ -161,7 +162,7 @@ GUEST_FUNCTION(update_message_bar) {
     } else if (state == state_hidden) {
         // 2.
         mem_write32(message_queue::on_show_flag, 0);
-        if (mem_read32(demo_mode::flag) != 0) {
+        if (mem_read32(menu_driver_words::demo_flag) != 0) {
             const i32 r = read_i32(bar::word_6254f8) % static_cast<i32>(extra_texts::count);
             write_i32(bar::word_6254f8, r + 1);
             regs.eax = mem_read32(extra_texts::first + 4 * static_cast<u32>(r));

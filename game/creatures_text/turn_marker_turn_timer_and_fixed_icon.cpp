@@ -2,8 +2,8 @@
 // timer's two digits above the tool panel, and the fixed icon of the view.
 #include "game/creatures_text/entries.h"
 #include "game/main/creature_record.h"
-#include "game/main/creature_sprite_sheet.h"
 #include "game/main/game_options.h"
+#include "game/main/startup_files.h"
 #include "game/main/turn_state.h"
 #include "game/renderer/work_buffer.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -24,12 +24,12 @@ constexpr i32 marker_release_pull = 85;        // upward pull per tick once rele
 constexpr i32 marker_bounce_factor = -24;      // bounce speed in gravities
 constexpr i32 marker_half_width = 8, marker_top_above = 38;
 constexpr u32 marker_size = 16;
-constexpr u32 marker_image = creature_sprite_sheet::at(304, 545);
+constexpr u32 marker_image = sprite_files::sprite_at(304, 545);
 
-constexpr u32 icon_image = creature_sprite_sheet::at(288, 561);
+constexpr u32 icon_image = sprite_files::sprite_at(288, 561);
 constexpr u32 icon_x = 44, icon_y = 161, icon_width = 20, icon_height = 7;
 
-constexpr u32 digit_images = creature_sprite_sheet::at(240, 0);
+constexpr u32 digit_images = sprite_files::sprite_at(240, 0);
 constexpr u32 digit_width = 8, digit_height = 15;
 constexpr u32 timer_left = 16, timer_above_panel = 40;
 constexpr i32 ticks_per_second = 50, largest_shown = 99;
@@ -111,7 +111,7 @@ GUEST_FUNCTION(draw_turn_marker) {
 GUEST_FUNCTION(draw_fixed_icon) {
     push_registers({ebx, ecx, edx});
     push32(work_buffer::width);  // target and source line widths, height, width
-    push32(creature_sprite_sheet::width);
+    push32(sprite_files::sprite_sheet_width);
     push32(icon_height);
     push32(icon_width);
     regs.eax = icon_image;

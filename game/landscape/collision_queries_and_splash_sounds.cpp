@@ -24,7 +24,7 @@ namespace {
 // Splash samples by scenery set.
 constexpr u32 splash_sample = 14, splash_sample_set_2 = 65, splash_sample_set_3 = 64;
 
-void set_test_mask(u16 mask) { mem_write16(occupancy_mask::test_mask, mask); }
+void set_test_mask(u16 mask) { mem_write16(occupancy_test_mask, mask); }
 
 // Every creature but n (all of them for n of 16 and above).
 u16 all_but(u32 n) { return static_cast<u16>(occupancy_mask::every_creature ^ (1u << (n & 31))); }

@@ -47,7 +47,7 @@ const scenery_cases::scenery_case* find_case(u32 code) {
 }
 
 bool keep_requested() {
-    return mem_read32(settings_image::right_button_rule) != 0 &&     // same_landscape_option
+    return mem_read32(settings_image::same_landscape_option) != 0 &&
            mem_read32(game_options_block::landscape_source) != 0 &&  // landscape_reuse_state
            mem_read32(game_options_block::landscape_reuse_block) == 0;
 }
@@ -153,7 +153,8 @@ GUEST_FUNCTION(generate_landscape) {
     // 8.
     call(set_wind_maximum);
     // 9.
-    if (mem_read32(round_globals_block::placement_failed) != 0 && mem_read32(settings_image::right_button_rule) != 0)
+    if (mem_read32(round_globals_block::placement_failed) != 0 &&
+        mem_read32(settings_image::same_landscape_option) != 0)
         mem_write32(game_options_block::landscape_source, 0);
     // 10.
     pop_registers({ebx, ecx, edx, edi});

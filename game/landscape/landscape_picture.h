@@ -33,13 +33,13 @@ constexpr u32 number_text_size = 128;
 constexpr u32 numbers = 6;
 }  // namespace landscape_picture
 
-// Three dwords each, chosen by the number file's first three values.
+// Three dwords each, chosen by the number file's first three values (the
+// wind maxima are wind_maximum_table, game/landscape/landscape_tables.h).
 namespace landscape_physics {
 constexpr u32 gravity_table = 0x4621e0;
 constexpr u32 friction_table = 0x4621ec;
-constexpr u32 wind_maximum_table = 0x4621f8;  // four dwords
-constexpr u32 track_play_times = 0x45ddbb;    // 14 dwords by CD track number
-constexpr u32 picture_music_entry = 18;       // the music_table entry of a picture round
+constexpr u32 track_play_times = 0x45ddbb;  // 14 dwords by CD track number
+constexpr u32 picture_music_entry = 18;     // the music_table entry of a picture round
 }  // namespace landscape_physics
 
 // 64 palette entries of the own scenery pictures, kept while the landscape

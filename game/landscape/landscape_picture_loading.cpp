@@ -12,11 +12,13 @@
 #include "game/landscape/landscape_file_names.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/landscape_picture.h"
+#include "game/landscape/landscape_tables.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/landscape_name.h"
 #include "game/main/music_table.h"
+#include "game/main/palettes.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -140,7 +142,7 @@ GUEST_FUNCTION(set_landscape_physics) {
     regs.edx = static_cast<u32>(clamp_choice(regs.edx, last_friction_choice));
     mem_write32(turn_state_block::speed_damping, mem_read32(landscape_physics::friction_table + 4 * regs.edx));
     regs.ebx = static_cast<u32>(clamp_choice(regs.ebx, last_wind_choice));
-    regs.eax = mem_read32(landscape_physics::wind_maximum_table + 4 * regs.ebx);
+    regs.eax = mem_read32(wind_maximum_table::first + 4 * regs.ebx);
     mem_write32(turn_state_block::wind_maximum, regs.eax);
     guest_return();
 }
@@ -260,7 +262,8 @@ GUEST_FUNCTION(load_landscape_picture) {
     call(place_mines);
     // 17.
     mem_write32(game_options_block::level_file_flag, 0);
-    if (mem_read32(round_globals_block::placement_failed) != 0 && mem_read32(settings_image::right_button_rule) != 0)
+    if (mem_read32(round_globals_block::placement_failed) != 0 &&
+        mem_read32(settings_image::same_landscape_option) != 0)
         mem_write32(game_options_block::landscape_source, 0);
     // 18.
     regs.esp += 4;

@@ -6,6 +6,7 @@
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
+#include "game/main/startup_files.h"
 #include "game/main/turn_state.h"
 #include "host/core/saved_registers.h"
 
@@ -86,7 +87,7 @@ GUEST_FUNCTION(mark_occupancy_box) {
     clipped_box box = clip_box(static_cast<i32>(regs.ebx), static_cast<i32>(regs.ecx));
     cell += box.skipped_rows * occupancy_cells::pitch;
     // 4.
-    const bool mirrored = cell - occupancy_cells::mirrored_sheet < occupancy_cells::sheet_size;
+    const bool mirrored = cell - sprite_files::sprite_sheet_mirror < occupancy_cells::sheet_size;
     u32 source;
     i32 step;
     if (mirrored) {
@@ -95,7 +96,7 @@ GUEST_FUNCTION(mark_occupancy_box) {
             cell += static_cast<u32>(box.x);
             box.x = 0;
         }
-        source = cell - occupancy_cells::mirrored_sheet + occupancy_cells::sheet + (side - 1);
+        source = cell - sprite_files::sprite_sheet_mirror + sprite_files::sprite_sheet + (side - 1);
         step = -1;
     } else {
         if (box.x < 0) {

@@ -5,7 +5,6 @@
 // for each creature. The mask counts like ground in every collision test:
 // the solid-pixel test below is the one all of them apply.
 #include "game/landscape/landscape_map.h"
-#include "game/main/turn_state.h"
 #include "host/core/guest.h"
 
 namespace krnx {
@@ -15,11 +14,14 @@ constexpr u32 first = 0x486350, size = 192000;
 constexpr u32 row_bytes = 960, columns = 480, rows = 200;
 // The word of pixel (x, y), 0 <= x < 960, 0 <= y < 400.
 constexpr u32 word_at(u32 x, u32 y) { return first + (y / 2) * row_bytes + (x / 2) * 2; }
-// occupancy_test_mask (u16): the creatures a test counts, a cell being
-// occupied when its word AND this is not 0. 0xffff between the queries.
-constexpr u32 test_mask = turn_state_block::own_bit_mask;
-constexpr u16 every_creature = 0xffff;
+constexpr u16 every_creature = 0xffff;  // occupancy_test_mask between the queries
 }  // namespace occupancy_mask
+
+// occupancy_test_mask (u16, a word of turn_state_block; the own-bit mask of
+// turn control): the creatures a test counts, a cell being occupied when its
+// word AND this is not 0. 0xffff counts every creature, 0 none, 0xffff XOR
+// (1 << n) all but creature n.
+constexpr u32 occupancy_test_mask = 0x6288ce;
 
 // 16 records of 16 bytes, record n for creature n.
 namespace old_occupancy_boxes {
@@ -31,12 +33,11 @@ constexpr u32 left = 8;    // i32, pixels, as passed (unclipped)
 constexpr u32 top = 12;    // i32, pixels, as passed (unclipped)
 }  // namespace old_occupancy_boxes
 
-// The sprite cells the boxes are filled from: 16 x 16 pixels in sheets of
-// 784 rows of 320 bytes, 0x80 see-through.
+// The sprite cells the boxes are filled from: 16 x 16 pixels in
+// sprite_files::sprite_sheet or sprite_sheet_mirror, 784 rows of 320 bytes
+// each, 0x80 see-through.
 namespace occupancy_cells {
-constexpr u32 sheet = 0x4f1db0;           // the creature sheet
-constexpr u32 mirrored_sheet = 0x55edf0;  // every cell of it mirrored left to right
-constexpr u32 sheet_size = 0x3d400;       // 784 rows of 320
+constexpr u32 sheet_size = 0x3d400;  // 784 rows of 320
 constexpr u32 pitch = 320, side = 16;
 }  // namespace occupancy_cells
 
@@ -45,7 +46,7 @@ constexpr u32 pitch = 320, side = 16;
 // test mask counts.
 inline bool solid_pixel(u32 x, u32 y) {
     if (mem_read8(landscape_map::first + y * landscape_map::width + x) != landscape_map::empty) return true;
-    return (mem_read16(occupancy_mask::word_at(x, y)) & mem_read16(occupancy_mask::test_mask)) != 0;
+    return (mem_read16(occupancy_mask::word_at(x, y)) & mem_read16(occupancy_test_mask)) != 0;
 }
 
 }  // namespace krnx

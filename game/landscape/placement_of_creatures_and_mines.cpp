@@ -181,7 +181,7 @@ GUEST_FUNCTION(place_mines) {
                 mem_write32(record + mine_record::fuse, 0);
                 mem_write32(record + mine_record::y, static_cast<u32>(s.y) * 512);
                 mem_write32(record + mine_record::kind, 0);
-                mem_write32(record + mine_record::motion_countdown, 0);
+                mem_write32(record + mine_record::motion_hold, 0);
                 if (mem_read32(settings_image::dud_mines_option) != 0) {
                     regs.eax = 0;
                     regs.edx = dud_odds;

@@ -1,8 +1,7 @@
 #pragma once
-// surface_heights: 960 signed dwords directly behind landscape_map (the
-// landscape_layer2 of landscape_map.h), ending where the scenery buffers
-// begin. Entry x is the row of the top of the ground in column x; 0 reads as a
-// column without ground.
+// surface_heights: 960 signed dwords directly behind landscape_map, ending
+// where the scenery buffers begin. Entry x is the row of the top of the ground
+// in column x; 0 reads as a column without ground.
 #include "host/core/types.h"
 
 namespace krnx::surface_heights {

@@ -103,7 +103,7 @@ bool ground_pixel_empty(i32 x, i32 y) {
     if (y <= 0 || static_cast<u32>(x) >= landscape_map::width) return true;
     const u32 px = static_cast<u32>(x), py = static_cast<u32>(y);
     if (mem_read8(landscape_map::at(px, py)) != landscape_map::empty) return false;
-    return (mem_read16(occupancy_mask::word_at(px, py)) & mem_read16(turn_state_block::own_bit_mask)) == 0;
+    return (mem_read16(occupancy_mask::word_at(px, py)) & mem_read16(occupancy_test_mask)) == 0;
 }
 
 // find_ground_spot (0x418cbe): EAX = address of the x dword, EDX = address of
@@ -116,7 +116,7 @@ bool ground_pixel_empty(i32 x, i32 y) {
 GUEST_FUNCTION(find_ground_spot) {
     const u32 x_address = regs.eax, y_address = regs.edx, mode = regs.ebx;
     // 1.
-    mem_write16(turn_state_block::own_bit_mask, 0);
+    mem_write16(occupancy_test_mask, 0);
     // 2.
     i32 x = column_offset;
     bool found = false;

@@ -6,6 +6,7 @@
 #include "game/main/game_options.h"
 #include "game/main/round_globals.h"
 #include "game/main/round_setup_data.h"
+#include "game/main/text_line_table.h"
 #include "host/core/saved_registers.h"
 #include "game/main/turn_state.h"
 #include "game/system/entries.h"
@@ -118,7 +119,7 @@ GUEST_FUNCTION(setup_creatures) {
     // 8.
     mem_write32(creature_record::at(mem_read32(turn_state_block::current_creature)) + creature_record::tool_state, 16);
     mem_write32(turn_state_block::current_tool, 16);
-    mem_write32(turn_state_block::current_tool_line, round_setup_data::tool_0_line);
+    mem_write32(turn_state_block::current_tool_line, text_line_table::tool_lines);
     // 9.
     guest_call(build_creature_labels, setup_creatures_address);
     guest_call(build_team_labels, setup_creatures_address);

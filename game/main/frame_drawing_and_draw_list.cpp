@@ -13,6 +13,7 @@
 #include "game/main/round_globals.h"
 #include "game/main/round_tables.h"
 #include "game/main/screen_pages.h"
+#include "game/main/startup_files.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/round_timer.h"
@@ -61,7 +62,7 @@ void show_on_page() {
     regs.edx = frame_layout::wind_band_on_page + offset;
     regs.ebx = frame_layout::band_groups;
     guest_call(copy_rows_to_planes, draw_frame_address);
-    regs.eax = frame_layout::power_panel_picture;
+    regs.eax = sprite_files::meter_images;
     regs.edx = work_buffer::first;
     regs.ebx = frame_layout::band_groups;
     guest_call(draw_power_bar, draw_frame_address);
@@ -80,7 +81,7 @@ void show_on_screen() {
     regs.eax = frame_layout::wind_panel_picture;
     regs.edx = screen_pages::linear_screen;
     guest_call(draw_wind_bar, draw_frame_address);
-    regs.eax = frame_layout::power_panel_picture;
+    regs.eax = sprite_files::meter_images;
     regs.edx = screen_pages::linear_screen;
     guest_call(draw_power_bar, draw_frame_address);
     regs.eax = work_buffer::first;

@@ -10,6 +10,7 @@
 #include "game/main/key_state_snapshot.h"
 #include "game/main/main_loop_data.h"
 #include "game/main/movie_table.h"
+#include "game/main/palettes.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"

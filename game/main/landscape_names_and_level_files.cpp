@@ -1,10 +1,10 @@
 // Landscape names of random digits, and the level picture files a name or
 // the demo mode can ask the round set-up to load.
 #include "game/link/link_play.h"
-#include "game/main/demo_mode.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/landscape_name.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "host/core/saved_registers.h"
 #include "game/system/directory_names.h"
 #include "game/system/entries.h"
@@ -101,7 +101,7 @@ GUEST_FUNCTION(pick_random_level_file) {
     regs.esp -= entry_buffer_size;
     const u32 buffer = regs.esp;
     // 2.
-    if (mem_read32(demo_mode::flag) != 0 && mem_read32(link_play::flag) == 0 &&
+    if (mem_read32(menu_driver_words::demo_flag) != 0 && mem_read32(link_play::flag) == 0 &&
         draw(0, 3, pick_random_level_file_address) == 0) {  // 3.
         // 4.
         if (mem_read32(directory_names::directory_count) == 0) {

@@ -4,13 +4,13 @@
 // round start with its music, fade and messages.
 #include "game/creatures_text/entries.h"
 #include "game/link/entries.h"
-#include "game/main/demo_mode.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/key_state_snapshot.h"
 #include "game/main/landscape_name.h"
 #include "game/main/landscape_name_moves.h"
+#include "game/main/palettes.h"
 #include "game/main/round_globals.h"
 #include "host/core/saved_registers.h"
 #include "game/main/text_line_table.h"
@@ -19,6 +19,7 @@
 #include "game/menu_pages_b/round_timer.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/system/palettes.h"
 #include "game/turn/entries.h"
 
@@ -33,7 +34,7 @@ constexpr u32 attempt_limit = 128, random_name_attempts = 64;
 constexpr u32 demo_music = 16, long_demo_music = 17, picture_music = 18, full_volume = 255;
 constexpr u32 zoom_back_in = 2;
 
-u32 preview_length() { return mem_read32(demo_mode::flag) != 0 ? demo_preview_ticks : preview_ticks; }
+u32 preview_length() { return mem_read32(menu_driver_words::demo_flag) != 0 ? demo_preview_ticks : preview_ticks; }
 
 bool key_down(u32 scancode) { return mem_read8(key_state_snapshot::at(scancode)) != 0; }
 
@@ -84,7 +85,7 @@ void hold_preview() {
 void build_new_landscape() {
     // 6.1
     mem_write32(round_globals_block::right_button_lock, right_button_ticks);
-    if (mem_read32(frame_globals_block::mouse_right) != 0 && mem_read32(settings_image::right_button_rule) != 0 &&
+    if (mem_read32(frame_globals_block::mouse_right) != 0 && mem_read32(settings_image::same_landscape_option) != 0 &&
         mem_read32(game_options_block::landscape_source) == 2)
         mem_write32(game_options_block::landscape_source, 0);
     copy_landscape_name(landscape_name::first, landscape_name::previous);  // 6.2
@@ -117,7 +118,7 @@ void build_new_landscape() {
 void start_round(u32 r) {
     // 7.1
     guest_call(freeze_game_clock, run_landscape_preview_address);
-    if (mem_read32(demo_mode::flag) != 0) {
+    if (mem_read32(menu_driver_words::demo_flag) != 0) {
         regs.eax = mem_read32(game_options_block::long_round_flag) != 0 ? long_demo_music : demo_music;
     } else if (static_cast<i32>(mem_read32(game_options_block::picture_number)) != -1) {
         mem_write32(game_options_block::picture_number, static_cast<u32>(-1));
@@ -265,7 +266,7 @@ GUEST_FUNCTION(run_landscape_preview) {
         if (unlocked && key_down(key_state_snapshot::space)) {
             if (mem_read32(turn_state_block::name_entry_active) != 0) {
                 hold = true;  // 4.1
-            } else if (mem_read32(demo_mode::flag) == 0) {
+            } else if (mem_read32(menu_driver_words::demo_flag) == 0) {
                 open_name_entry();  // 4.3
                 opened = true;
             }

@@ -3,11 +3,11 @@
 // a replay plays.
 #include <algorithm>
 
-#include "game/main/creature_sprite_sheet.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/key_state_snapshot.h"
 #include "game/main/round_globals.h"
+#include "game/main/startup_files.h"
 #include "host/core/saved_registers.h"
 #include "game/main/turn_state.h"
 #include "game/renderer/work_buffer.h"
@@ -21,7 +21,7 @@ namespace {
 constexpr i32 power_step = 2;
 constexpr u32 normal_scale = 0x10000, overview_scale = 0x20000, zoom_step = 1536;
 constexpr u32 marker_width = 16, marker_height = 18;
-constexpr u32 marker_image = creature_sprite_sheet::at(240, 46);
+constexpr u32 marker_image = sprite_files::sprite_at(240, 46);
 constexpr u32 marker_target = work_buffer::at(8, 12);
 
 }  // namespace

@@ -11,7 +11,6 @@ constexpr u32 movie_index = 0x45df2e;       // i32, film last played
 constexpr u32 movie_request = 0x45df32;     // u32, 1 = play the next film at the next tick
 constexpr u32 movie_clock_save = 0x45df36;  // u32, the game clock kept while the player runs
 constexpr u32 cd_path_pointer = 0x45f628;   // u32, guest address of the CD path string
-constexpr u32 demo_mode_flag = 0x46278c;    // i32, the demonstration runs; selects the film cycle
 // Command line of the video player.
 constexpr u32 path_format = 0x450007;    // film path: CD path, film name
 constexpr u32 second_format = 0x450015;  // second argument: CD path
@@ -24,10 +23,3 @@ constexpr u32 first_film_name = 0x45003f;
 // from +128.
 constexpr u32 frame_size = 192, path_room = 128, second_room = 64;
 }  // namespace movie_table
-
-// Words of the system layer (game/system) that play_movie reads and writes:
-// the game clock of timer_state and the palette fader's entry count.
-namespace movie_system_words {
-constexpr u32 game_clock = 0x6335e4;         // u32
-constexpr u32 fader_entry_count = 0x461cdc;  // u32, palette entries the fader works on
-}  // namespace movie_system_words

@@ -1,18 +1,12 @@
 #pragma once
-// The game's palettes: 256 entries of 4 bytes, byte 0 zero, bytes 1-3 red,
-// green and blue at 8 bits.
+// The palettes the start-up files and the scenery sets fill, in the layout of
+// game_palette (game/system/palettes.h): 256 entries of 4 bytes, byte 0 zero,
+// bytes 1-3 red, green and blue at 8 bits.
 #include "host/core/types.h"
 
-namespace work_palette {
-constexpr u32 first = 0x6250b0, size = 1024, entry_size = 4;
-}  // namespace work_palette
-
-// The palette the PCX palette reader works with.
-namespace source_palette {
-constexpr u32 first = 0x4ed130, size = 1024;
-}  // namespace source_palette
-
+namespace krnx {
+constexpr u32 work_palette = 0x6250b0;    // the palette set_palette uploads and the fader fades from
+constexpr u32 source_palette = 0x4ed130;  // the game's own colours, which the PCX palette reader keeps
 // The work palette as it was before it was dimmed for the landscape preview.
-namespace undimmed_palette {
-constexpr u32 first = 0x464f90, size = 1024;
-}  // namespace undimmed_palette
+constexpr u32 undimmed_palette = 0x464f90;
+}  // namespace krnx

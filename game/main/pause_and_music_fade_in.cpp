@@ -4,8 +4,6 @@
 #include "game/creatures_text/entries.h"
 #include "game/link/entries.h"
 #include "game/main/creature_record.h"
-#include "game/main/creature_sprite_sheet.h"
-#include "game/main/demo_mode.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
@@ -13,10 +11,12 @@
 #include "game/main/landscape_name.h"
 #include "game/main/play_screen_picture.h"
 #include "game/main/round_globals.h"
+#include "game/main/startup_files.h"
 #include "host/core/saved_registers.h"
 #include "game/main/text_line_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/renderer/entries.h"
 #include "game/renderer/work_buffer.h"
@@ -30,7 +30,7 @@ namespace {
 constexpr u32 pause_key_ticks = 12, paused_message_ticks = 50, tool_name_ticks_after_resume = 50;
 constexpr u32 name_first_column = 7, name_columns = 16;
 constexpr u32 landscape_first_column = 29, landscape_columns = 10;
-constexpr u32 banner_a = creature_sprite_sheet::at(272, 48), banner_b = creature_sprite_sheet::at(272, 56);
+constexpr u32 banner_a = sprite_files::sprite_at(272, 48), banner_b = sprite_files::sprite_at(272, 56);
 constexpr u32 banner_x = 136, banner_y = 100, banner_width = 48, banner_height = 8;
 constexpr u32 blink_period = 64;
 
@@ -113,13 +113,14 @@ GUEST_FUNCTION(update_pause_state) {
             regs.eax = mem_read32(turn_state_block::current_tool_line);
             guest_call(show_message, update_pause_state_address);
             mem_write32(game_options_block::tool_panel_row, static_cast<u32>(-1));
-            if (mem_read32(demo_mode::flag) == 0) mem_write32(frame_globals_block::message_time, static_cast<u32>(-1));
+            if (mem_read32(menu_driver_words::demo_flag) == 0)
+                mem_write32(frame_globals_block::message_time, static_cast<u32>(-1));
         }
     }
     // 3.
     if (mem_read32(turn_state_block::round_timer_run_flag) != 0 &&
         mem_read32(turn_state_block::name_entry_active) == 0 && mem_read32(game_options_block::menu_open_flag) == 0 &&
-        mem_read32(demo_mode::flag) == 0) {
+        mem_read32(menu_driver_words::demo_flag) == 0) {
         // 3.1
         regs.eax = mem_read32(round_globals_block::pause_key_delay);
         if (regs.eax != 0) mem_write32(round_globals_block::pause_key_delay, --regs.eax);

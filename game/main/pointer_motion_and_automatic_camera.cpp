@@ -1,7 +1,7 @@
 // The mouse's motion since the last poll moves the tool panel pointer and the
 // target cursor (dragging the camera with the placement tool); left alone for
 // a while, the automatic camera points at the middle of whatever moves.
-#include "game/explosions/mine_record.h"
+#include "game/landscape/mine_record.h"
 #include "game/main/creature_record.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"

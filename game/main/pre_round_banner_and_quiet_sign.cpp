@@ -1,12 +1,12 @@
 // Two fixed pictures over the top of the view: the banner of the phase
 // before play of a round starts, and the blinking sign shown while messages
 // and sounds are silenced.
-#include "game/main/creature_sprite_sheet.h"
-#include "game/main/demo_mode.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/play_screen_picture.h"
 #include "game/main/round_globals.h"
+#include "game/main/startup_files.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "host/core/saved_registers.h"
 
@@ -16,12 +16,12 @@ namespace {
 
 constexpr u32 banner_height = 8;
 constexpr i32 banner_y = 10;
-constexpr u32 banner_left = creature_sprite_sheet::at(0, 599);  // also the scenario banner
-constexpr u32 banner_right = creature_sprite_sheet::at(224, 752);
-constexpr u32 rebuild_banner = creature_sprite_sheet::at(112, 744);
+constexpr u32 banner_left = sprite_files::sprite_at(0, 599);  // also the scenario banner
+constexpr u32 banner_right = sprite_files::sprite_at(224, 752);
+constexpr u32 rebuild_banner = sprite_files::sprite_at(112, 744);
 constexpr u32 banner_left_return = 0x40516f, banner_return = 0x4051bd;
 
-constexpr u32 quiet_sign_a = creature_sprite_sheet::at(272, 64), quiet_sign_b = creature_sprite_sheet::at(272, 72);
+constexpr u32 quiet_sign_a = sprite_files::sprite_at(272, 64), quiet_sign_b = sprite_files::sprite_at(272, 72);
 constexpr u32 quiet_sign_width = 32, quiet_sign_height = 8;
 constexpr i32 quiet_sign_x = 144, quiet_sign_y = 32;
 constexpr u32 quiet_sign_return = 0x405248;
@@ -58,8 +58,8 @@ GUEST_FUNCTION(draw_quiet_sign) {
     // 1.
     const u32 counter = (mem_read32(round_globals_block::quiet_sign_blink_counter) + 1) & (blink_period - 1);
     mem_write32(round_globals_block::quiet_sign_blink_counter, counter);
-    // 2. (demo_mode::flag is the quiet flag)
-    if (mem_read32(demo_mode::flag) != 0 && mem_read32(game_options_block::menu_open_flag) == 0 &&
+    // 2. (menu_driver_words::demo_flag is the quiet flag)
+    if (mem_read32(menu_driver_words::demo_flag) != 0 && mem_read32(game_options_block::menu_open_flag) == 0 &&
         mem_read32(game_options_block::word_45dcdb) == 0)
         draw_play_screen_picture(counter < blink_period / 2 ? quiet_sign_a : quiet_sign_b, quiet_sign_x, quiet_sign_y,
                                  quiet_sign_width, quiet_sign_height, quiet_sign_return);

@@ -8,6 +8,7 @@
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
+#include "game/main/landscape_name.h"
 #include "game/main/round_globals.h"
 #include "game/main/round_setup_data.h"
 #include "host/core/saved_registers.h"
@@ -106,11 +107,11 @@ GUEST_FUNCTION(setup_round) {
         regs.eax = name;
         call(check_level_file);
         if (mem_read32(game_options_block::level_file_flag) != 0) {
-            format_without_arguments(round_setup_data::landscape_name, round_setup_data::name_reset_format);
-            format_without_arguments(round_setup_data::landscape_name, name);
-            regs.esi = round_setup_data::landscape_name;
-            regs.edi = round_setup_data::landscape_name_copy;
-            regs.ecx = round_setup_data::landscape_name_size;
+            format_without_arguments(landscape_name::first, round_setup_data::name_reset_format);
+            format_without_arguments(landscape_name::first, name);
+            regs.esi = landscape_name::first;
+            regs.edi = landscape_name::copy;
+            regs.ecx = landscape_name::size;
             movs(1, 1, 0);
         }
     }

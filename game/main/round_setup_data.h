@@ -1,6 +1,6 @@
 #pragma once
 // Further data the round set-up reads and writes: the scenarios' landscape
-// names, the team-bar picture and the landscape name lines.
+// names, the team-bar picture and the text that clears the landscape name.
 #include "host/core/types.h"
 
 namespace scenario_record {
@@ -14,10 +14,6 @@ namespace round_setup_data {
 constexpr u32 team_bar_image = 0x465390;  // 4032 bytes, working copy of the team-bar picture
 constexpr u32 team_bar_size = 4032;       // 14 rows of 288
 constexpr u32 team_bar_width = 288;
-constexpr u32 landscape_name = 0x454313;       // 14 characters
-constexpr u32 landscape_name_copy = 0x45433c;  // 14 characters, in the second name line
-constexpr u32 landscape_name_size = 14;
-constexpr u32 name_reset_format = 0x450477;  // fixed text that clears the landscape name
-constexpr u32 tool_0_line = 0x454374;        // the name line of tool 0
+constexpr u32 name_reset_format = 0x450477;  // fixed text that clears the landscape name (landscape_name.h)
 constexpr u32 no_creature = 16;              // last_hit_creature: none
 }  // namespace round_setup_data

@@ -1,10 +1,10 @@
 // The rounds each team has won in the match, as marks at the two ends of the
 // status strip: one large mark a side with two teams, two small marks a side,
 // one above the other, with three or four.
-#include "game/main/creature_sprite_sheet.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/play_screen_picture.h"
+#include "game/main/startup_files.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -15,8 +15,8 @@ namespace {
 struct mark_row {
     u32 first, step, width, height;
 };
-constexpr mark_row large_marks{creature_sprite_sheet::at(0, 768), 16, 12, 16};
-constexpr mark_row small_marks{creature_sprite_sheet::at(208, 148), 12, 9, 9};
+constexpr mark_row large_marks{sprite_files::sprite_at(0, 768), 16, 12, 16};
+constexpr mark_row small_marks{sprite_files::sprite_at(208, 148), 12, 9, 9};
 constexpr i32 left_x_large = 2, left_x_small = 7, right_x = 305;
 
 // The draw of the right-hand marks of team 1 (two teams) and team 3 (four)

@@ -2,16 +2,9 @@
 // Scenery sets: a palette, the landscape fill picture, a background pair and
 // an extra file for the playfield renderers. The file names are strings of the
 // game's data; which number reaches which case comes from the game's jump
-// tables, so the cases are listed by the address of their code.
+// tables, so the cases are listed by the address of their code. The pair and
+// the extra file are loaded into scenery_buffers (game/main/scenery_buffers.h).
 #include "host/core/types.h"
-
-namespace scenery_buffers {
-constexpr u32 pair_first = 0x5fc8b0;    // 82944 bytes of room
-constexpr u32 pair_second = 0x610cb0;   // 83968 bytes of room
-constexpr u32 extra = 0x533fb0;         // 95040 bytes of room, up to the work buffer
-constexpr u32 extra_view_a = 0x541e70;  // read by the renderers, 57024 bytes into the extra file
-constexpr u32 extra_view_b = 0x5468b0;  // 76032 bytes into it
-}  // namespace scenery_buffers
 
 // Second file of each set, passed to the landscape's shape fill.
 namespace landscape_fill_picture {

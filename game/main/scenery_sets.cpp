@@ -10,8 +10,10 @@
 #include "host/core/saved_registers.h"
 #include "host/core/saved_registers.h"
 #include "game/main/scenery.h"
+#include "game/main/scenery_buffers.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
+#include "game/system/palettes.h"
 #include "host/core/log.h"
 #include "host/core/string_ops.h"
 
@@ -33,14 +35,14 @@ void load_into(u32 name, u32 buffer, u32 return_address) {
 // kept; EAX changed.
 GUEST_FUNCTION(darken_work_palette) {
     push32(regs.ecx);
-    regs.eax = work_palette::first;
+    regs.eax = work_palette;
     regs.ecx = 176;
     for (;;) {
         mem_write8(regs.eax, 0);
         mem_write8(regs.eax + 1, (mem_read8(regs.eax + 1) * 192u) >> 8);
         mem_write8(regs.eax + 2, (mem_read8(regs.eax + 2) * 192u) >> 8);
         mem_write8(regs.eax + 3, (mem_read8(regs.eax + 3) * 192u) >> 8);
-        regs.eax += work_palette::entry_size;
+        regs.eax += game_palette::entry_size;
         if (--regs.ecx == 0) break;
         back_edge();
     }
@@ -67,8 +69,8 @@ GUEST_FUNCTION(load_scenery_pair) {
         for (const scenery_pairs::pair_case& c : scenery_pairs::cases)
             if (c.code == target) found = &c;
         if (!found) fatal("load_scenery_pair: jump to %08x, not one of its cases", target);
-        load_into(found->first_name, scenery_buffers::pair_first, load_scenery_pair_address);
-        load_into(found->second_name, scenery_buffers::pair_second, load_scenery_pair_address);
+        load_into(found->first_name, scenery_buffers::near_backdrop, load_scenery_pair_address);
+        load_into(found->second_name, scenery_buffers::far_backdrop, load_scenery_pair_address);
     }
     // 3.
     mem_write32(game_options_block::scenery_pair_loaded, n);
@@ -87,7 +89,7 @@ GUEST_FUNCTION(load_scenery_extra) {
     }
     push32(regs.edx);
     if (n < scenery_extras::count)
-        load_into(scenery_extras::names[n], scenery_buffers::extra, load_scenery_extra_address);
+        load_into(scenery_extras::names[n], scenery_buffers::water_frames, load_scenery_extra_address);
     mem_write32(game_options_block::scenery_extra_loaded, n);
     regs.edx = pop32();
     guest_return();
@@ -130,7 +132,7 @@ GUEST_FUNCTION(load_scenery_set) {
             regs.eax = mem_read32(game_options_block::picture_extra);
             guest_call(load_scenery_extra, load_scenery_set_address);
         } else {
-            load_into(found->palette_name, work_palette::first, load_scenery_set_address);
+            load_into(found->palette_name, work_palette, load_scenery_set_address);
             load_into(found->fill_name, landscape_fill_picture::first, load_scenery_set_address);
             regs.eax = static_cast<u32>(found->pair);
             guest_call(load_scenery_pair, load_scenery_set_address);
@@ -139,12 +141,12 @@ GUEST_FUNCTION(load_scenery_set) {
         }
     }
     // 4.
-    mem_write32(work_palette::first, 0);
+    mem_write32(work_palette, 0);
     // 5.
     if (mem_read32(game_options_block::preview_countdown) != 0) {
-        regs.esi = work_palette::first;
-        regs.edi = undimmed_palette::first;
-        regs.ecx = work_palette::size / 4;
+        regs.esi = work_palette;
+        regs.edi = undimmed_palette;
+        regs.ecx = game_palette::size / 4;
         movs(4, 1, 0);
         guest_call(darken_work_palette, load_scenery_set_address);
     }

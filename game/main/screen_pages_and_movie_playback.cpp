@@ -11,10 +11,14 @@
 #include "game/main/screen_pages.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/renderer/entries.h"
 #include "game/renderer/work_buffer.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
+#include "game/system/palette_fader_state.h"
+#include "game/system/random_stream.h"
+#include "game/system/timer_state.h"
 #include "game/video_primitives/entries.h"
 #include "host/core/string_ops.h"
 #include "runtime/entries.h"
@@ -65,9 +69,9 @@ GUEST_FUNCTION(play_movie) {
     const u32 film_name = regs.eax;
     const u32 fade_in = regs.edx;
     // 1.
-    mem_write32(movie_table::movie_clock_save, mem_read32(movie_system_words::game_clock));
+    mem_write32(movie_table::movie_clock_save, mem_read32(timer_state::game_clock));
     // 2.
-    mem_write32(movie_system_words::fader_entry_count, 256);
+    mem_write32(palette_fader_state::entries, 256);
     regs.eax = 0;
     guest_call(fade_run, play_movie_address);
     // 3.
@@ -139,17 +143,17 @@ GUEST_FUNCTION(play_movie) {
     // 17.
     guest_call(copy_work_buffer_to_pages, play_movie_address);
     // 18.
-    mem_write32(movie_system_words::fader_entry_count, 256);
+    mem_write32(palette_fader_state::entries, 256);
     if (fade_in != 0) {
         regs.eax = 255;
         guest_call(fade_run, play_movie_address);
     }
     // 19.
-    mem_write32(movie_system_words::fader_entry_count, 176);
+    mem_write32(palette_fader_state::entries, 176);
     mem_write32(game_options_block::preview_countdown, 0);
     mem_write32(game_options_block::menu_open_flag, 0);
     mem_write32(turn_state_block::word_628a08, 0);
-    mem_write32(movie_system_words::game_clock, mem_read32(movie_table::movie_clock_save));
+    mem_write32(timer_state::game_clock, mem_read32(movie_table::movie_clock_save));
     regs.esp += movie_table::frame_size;
     pop_registers({ebx, ecx, esi, edi, ebp});
     guest_return();
@@ -173,7 +177,7 @@ GUEST_FUNCTION(play_first_movie) {
     regs.edx = 1;
     guest_call(play_movie, play_first_movie_address);
     // 4.
-    mem_write32(movie_table::movie_index, mem_read32(turn_state_block::random_seed) % 10);
+    mem_write32(movie_table::movie_index, mem_read32(random_stream::seed) % 10);
     regs.edx = pop32();
     guest_return();
 }
@@ -187,7 +191,7 @@ GUEST_FUNCTION(play_next_movie) {
     push32(regs.edx);
     // 1.
     if (mem_read32(movie_table::movie_request) != 0 && mem_read32(settings_image::movie_option) != 0) {
-        const bool demo = mem_read32(movie_table::demo_mode_flag) != 0;
+        const bool demo = mem_read32(menu_driver_words::demo_flag) != 0;
         const i32 cycle = demo ? 12 : 9;
         i32 index = (static_cast<i32>(mem_read32(movie_table::movie_index)) + 1) % cycle;
         mem_write32(movie_table::movie_index, static_cast<u32>(index));

@@ -53,7 +53,7 @@ GUEST_FUNCTION(load_startup_data) {
     // 3.
     guest_call(load_settings, load_startup_data_address);
     // 4.
-    mem_write32(work_palette::first, 0);
+    mem_write32(work_palette, 0);
     pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }

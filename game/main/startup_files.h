@@ -10,14 +10,18 @@ struct startup_file {
 };
 
 namespace sprite_files {
-constexpr u32 sprite_sheet = 0x4f1db0;         // 320 x 784, one byte a pixel, top row first
-constexpr u32 sprite_sheet_mirror = 0x55edf0;  // its left-right mirrored copy
-constexpr u32 panel_sprites = 0x4c5750;        // 320 bytes wide, 96 rows of room
-constexpr u32 panel_picture = 0x4ed530;        // 32 rows of 320: rows 168-199 of the play screen
-constexpr u32 meter_images = 0x5330b0;         // power and wind bars
-constexpr u32 team_bar_images = 0x52f1b0;      // 16128 bytes of room
-constexpr u32 label_data = 0x59c1f0;           // read by the creature and team labels
-constexpr u32 chunk_sprites = 0x4efd30;        // 8320 bytes of room
+// The sprite sheet: 320 x 784, one byte a pixel, top row first; the creature
+// and object sprites, the pause banners and the replay marker are cut from it.
+constexpr u32 sprite_sheet = 0x4f1db0;
+constexpr u32 sprite_sheet_mirror = 0x55edf0;  // every 16-pixel cell of it mirrored left to right
+constexpr u32 sprite_sheet_width = 320, sprite_sheet_rows = 784;
+constexpr u32 sprite_at(u32 x, u32 y) { return sprite_sheet + sprite_sheet_width * y + x; }
+constexpr u32 panel_sprites = 0x4c5750;    // 320 bytes wide, 96 rows of room
+constexpr u32 panel_picture = 0x4ed530;    // 32 rows of 320: rows 168-199 of the play screen
+constexpr u32 meter_images = 0x5330b0;     // power and wind bars
+constexpr u32 team_bar_images = 0x52f1b0;  // 16128 bytes of room
+constexpr u32 label_data = 0x59c1f0;       // read by the creature and team labels
+constexpr u32 chunk_sprites = 0x4efd30;    // 8320 bytes of room
 }  // namespace sprite_files
 
 // 8x8 glyphs of 8 bytes for codes 32 up: the glyph of code c at 0x55ddf0 + 8 c.

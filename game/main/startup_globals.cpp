@@ -1,10 +1,12 @@
 // Start-up globals: the start values of the play state that the game holds
 // until the settings, the start-up data and the first round set-up run.
+#include "game/landscape/occupancy_mask.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/game_state_region.h"
 #include "game/main/turn_state.h"
+#include "game/system/random_stream.h"
 
 namespace krnx {
 
@@ -46,9 +48,9 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::zoom_transition, 0);
     mem_write32(turn_state_block::new_wind_flag, 0);
     mem_write32(turn_state_block::word_6288ca, 0);
-    mem_write16(turn_state_block::own_bit_mask, 0xFFFF);
-    mem_write32(turn_state_block::random_seed, 0);
-    mem_write32(turn_state_block::random_seed_high, 0);
+    mem_write16(occupancy_test_mask, 0xFFFF);
+    mem_write32(random_stream::seed, 0);
+    mem_write32(random_stream::addend, 0);
     mem_write32(turn_state_block::word_6288d8, 0);
     mem_write32(turn_state_block::turn_countdown, 4950);
     mem_write32(turn_state_block::current_creature, 0);

@@ -6,8 +6,6 @@
 #include "game/ai/computer_player.h"
 #include "game/creatures_text/entries.h"
 #include "game/main/creature_record.h"
-#include "game/main/creature_sprite_sheet.h"
-#include "game/main/demo_mode.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
@@ -15,12 +13,14 @@
 #include "game/main/play_screen_picture.h"
 #include "game/main/round_globals.h"
 #include "game/main/round_setup_data.h"
+#include "game/main/startup_files.h"
 #include "game/main/text_line_table.h"
 #include "game/main/tool_panel.h"
 #include "game/main/tool_slot_table.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/renderer/entries.h"
 #include "game/sound/entries.h"
 #include "game/system/key_queues.h"
@@ -41,7 +41,7 @@ constexpr u32 time_out_message_time = 50, camera_countdown_at_time_out = 50, end
 constexpr i32 pointer_x_min = 64, pointer_x_max = 1184, pointer_y_min = 0, pointer_y_max = 72;
 constexpr i32 first_icon_x = 16;
 constexpr u32 blink_period = 16, blink_on = 8;
-constexpr u32 pointer_picture = creature_sprite_sheet::at(256, 545);  // also the target cursor's
+constexpr u32 pointer_picture = sprite_files::sprite_at(256, 545);  // also the target cursor's
 constexpr u32 pointer_width = 16, pointer_height = 13;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
@@ -69,7 +69,7 @@ bool may_toggle(u32 team_control) {
            mem_read32(game_options_block::menu_open_flag) == 0 &&
            read_i32(replay_state::address) != replay_state::playing_back && mem_read32(turn::word_628b08) == 0 &&
            mem_read32(turn::word_628b00) == 0 && read_i32(turn::shot_power) == opening_shot_power &&
-           mem_read32(demo_mode::flag) == 0 && mem_read32(computer_player::active) == 0 &&
+           mem_read32(menu_driver_words::demo_flag) == 0 && mem_read32(computer_player::active) == 0 &&
            static_cast<i32>(team_control) == computer_player::human && read_i32(turn::rope_state) != rope_in_use &&
            mem_read32(turn::word_628984) == 0 &&
            absolute(read_i32(creature + creature_record::speed_y)) <= steady_speed &&

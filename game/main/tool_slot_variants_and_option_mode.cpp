@@ -2,13 +2,13 @@
 // tool variant flags, and option mode, which sets those flags for every
 // creature and makes tools 19 and 20 unlimited.
 #include "game/main/creature_record.h"
-#include "game/main/demo_mode.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/text_line_table.h"
 #include "game/main/tool_slot_table.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/turn/entries.h"
 #include "host/core/saved_registers.h"
 
@@ -132,8 +132,8 @@ GUEST_FUNCTION(disable_option_mode) {
 GUEST_FUNCTION(select_first_stocked_tool) {
     push_registers({ebx, ecx, edx, esi});
     // 1.
-    regs.esi = mem_read32(demo_mode::flag);
-    mem_write32(demo_mode::flag, 1);
+    regs.esi = mem_read32(menu_driver_words::demo_flag);
+    mem_write32(menu_driver_words::demo_flag, 1);
     // 2.
     const u32 team = mem_read32(turn_state_block::current_team);
     regs.ecx = team * tool_stock_table::tool_count;
@@ -156,7 +156,7 @@ GUEST_FUNCTION(select_first_stocked_tool) {
         mem_write32(turn_state_block::current_tool_line, text_line_table::action_61_line);
     }
     // 5.
-    mem_write32(demo_mode::flag, regs.esi);
+    mem_write32(menu_driver_words::demo_flag, regs.esi);
     pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }

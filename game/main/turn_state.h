@@ -8,13 +8,11 @@
 
 namespace turn_state_block {
 constexpr u32 first = 0x6288c2, size = 758;
-constexpr u32 zoom_transition = 0x6288c2;          // i32, 0 none, 1 zooming in, 2 zooming out
-constexpr u32 new_wind_flag = 0x6288c6;            // u32, new-wind flag: while set, the wind is drawn anew
-constexpr u32 word_6288ca = 0x6288ca;              // u32, used in explosions
-constexpr u32 own_bit_mask = 0x6288ce;             // u16, own-bit mask: the occupancy tests mask the asking creature
-                                                   // out with it (landscape)
-constexpr u32 random_seed = 0x6288d0;              // u32, random seed, low 16 bits used
-constexpr u32 random_seed_high = 0x6288d4;         // u32, high word of the seed, added in each random step
+constexpr u32 zoom_transition = 0x6288c2;  // i32, 0 none, 1 zooming in, 2 zooming out
+constexpr u32 new_wind_flag = 0x6288c6;    // u32, new-wind flag: while set, the wind is drawn anew
+constexpr u32 word_6288ca = 0x6288ca;      // u32, used in explosions
+// 0x6288ce: occupancy_test_mask (u16, the own-bit mask), game/landscape/occupancy_mask.h.
+// 0x6288d0, 0x6288d4: random_stream::seed and addend, game/system/random_stream.h.
 constexpr u32 word_6288d8 = 0x6288d8;              // u32
 constexpr u32 turn_countdown = 0x6288dc;           // i32, turn countdown: game ticks left
                                                    // in the current creature's turn

@@ -17,7 +17,7 @@ constexpr u32 game_option_a44 = 0x461a44;          // u32, stepped on menu page 
 constexpr u32 word_461a48 = 0x461a48;              // u32
 constexpr u32 tool_count_settings = 0x4619e4;      // 21 x i32, tools 0-20, -1 = unlimited
 constexpr u32 stock_carry_over_option = 0x461b90;  // i32, a team keeps what it did not use
-constexpr u32 right_button_rule = 0x461ba0;        // i32, a right-button landscape request turns source 2 into 0
+constexpr u32 same_landscape_option = 0x461ba0;    // i32, lets a right-button request turn source 2 into 0
 constexpr u32 scenery_rule = 0x461ba4;             // i32, scenery sets 0-9 only; no special
 constexpr u32 tool_21_count = 0x461ba8;            // i32, the count of tool 21, apart from the others
 constexpr u32 tool_11_delay = 0x461b68;            // i32, rounds of turns before tool 11 may be taken

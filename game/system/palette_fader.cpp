@@ -4,6 +4,7 @@
 // the immediate fade, the 32-step blocking fades of the menus and the quit fade.
 #include <algorithm>
 
+#include "game/main/palettes.h"
 #include "game/main/turn_state.h"
 #include "game/system/entries.h"
 #include "game/system/palette_fader_state.h"

@@ -6,6 +6,7 @@
 // Reads stay inside the file (ECX bytes) and writes inside (ymax + 1) x bytes
 // per line: a short header, data that ends early or runs past the end of the
 // picture stop the decoding there.
+#include "game/main/palettes.h"
 #include "game/system/entries.h"
 #include "game/system/palettes.h"
 #include "game/system/pcx_globals.h"

@@ -10,11 +10,11 @@
 #include "game/creatures_text/labels.h"
 #include "game/creatures_text/team_bars.h"
 #include "game/main/creature_record.h"
-#include "game/main/creature_sprite_sheet.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/round_globals.h"
 #include "game/main/round_setup_data.h"
+#include "game/main/startup_files.h"
 #include "game/main/turn_state.h"
 #include "game/renderer/work_buffer.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -197,13 +197,13 @@ TEST_F(status_strip_picture_test, the_turn_timer_and_the_fixed_icon_show_over_th
     for (u32 d = 0; d < 10; ++d)
         for (u32 row = 0; row < 15; ++row)
             for (u32 column = 0; column < 8; ++column)
-                mem_write8(creature_sprite_sheet::at(240 + 8 * d + column, row),
+                mem_write8(sprite_files::sprite_at(240 + 8 * d + column, row),
                            column <= d % 8 && row < d + 3 ? 60 + d : 0x80 + 0x11 * ((row + column) % 8));
     // The icon: colour 70 with a see-through hole and a band of 0x90, which
     // the sprite drawer shows.
     for (u32 row = 0; row < 7; ++row)
         for (u32 column = 0; column < 20; ++column)
-            mem_write8(creature_sprite_sheet::at(288 + column, 561 + row),
+            mem_write8(sprite_files::sprite_at(288 + column, 561 + row),
                        column >= 15                                         ? 0x90
                        : row >= 2 && row <= 4 && column >= 5 && column <= 9 ? 0x80
                                                                             : 70);

@@ -130,7 +130,7 @@ TEST_F(probe_test, the_probe_follows_the_surface_and_reports_the_rise) {
         fill_guest_memory(0x80, landscape_map::first, landscape_map::size);
         fill_guest_memory(0, occupancy_mask::first, occupancy_mask::size);
         c.terrain();
-        mem_write16(turn_state_block::own_bit_mask, c.mask);
+        mem_write16(occupancy_test_mask, c.mask);
         mem_write32(end_x_dword, 0xdeadbeef);
         mem_write32(end_y_dword, 0xdeadbeef);
         guest_memory_snapshot snapshot(0x200000, 0x700000);
@@ -144,7 +144,7 @@ TEST_F(probe_test, the_probe_follows_the_surface_and_reports_the_rise) {
         EXPECT_EQ(static_cast<i32>(mem_read32(end_x_dword)), c.end_x);
         EXPECT_EQ(static_cast<i32>(mem_read32(end_y_dword)), c.end_y);
         EXPECT_EQ(static_cast<i32>(regs.eax), c.result);
-        EXPECT_EQ(mem_read16(turn_state_block::own_bit_mask), c.mask) << "the mask is the caller's";
+        EXPECT_EQ(mem_read16(occupancy_test_mask), c.mask) << "the mask is the caller's";
         EXPECT_EQ(snapshot.writes_outside({{end_x_dword, 4}, {end_y_dword, 4}, {regs.esp - 64, 64}}), "");
     }
 }

@@ -5,12 +5,13 @@
 
 #include "game/creatures_text/entries.h"
 #include "game/creatures_text/message_queue.h"
+#include "game/landscape/replay_words.h"
 #include "game/main/creature_record.h"
-#include "game/main/demo_mode.h"
 #include "game/main/frame_globals.h"
 #include "game/main/round_tables.h"
 #include "game/main/text_line_table.h"
 #include "game/main/turn_state.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/support/guest_memory.h"
 
@@ -241,7 +242,7 @@ TEST_F(message_bar_test, while_quiet_the_extra_texts_follow_in_table_order_for_1
         write_text(own_text(n), "EXTRA " + std::to_string(n));
         mem_write32(extra_texts::first + 4 * n, own_text(n));
     }
-    mem_write32(demo_mode::flag, 1);
+    mem_write32(menu_driver_words::demo_flag, 1);
     std::vector<std::pair<u32, std::string>> starts;
     for (u32 t = 1; t <= 17 * 141; ++t) {
         tick();

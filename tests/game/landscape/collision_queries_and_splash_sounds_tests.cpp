@@ -21,7 +21,7 @@ namespace {
 using namespace krnx;
 namespace cr = creature_record;
 
-constexpr u32 test_mask = occupancy_mask::test_mask;
+constexpr u32 test_mask = occupancy_test_mask;
 
 class collision_queries_test : public game_fixture {
 protected:

@@ -193,7 +193,7 @@ TEST_F(landscape_generator_test, the_previous_landscape_is_kept_when_asked_and_n
         trace = call_trace{};
         SetUp();
         set_previous_name();
-        mem_write32(settings_image::right_button_rule, c.same_landscape);
+        mem_write32(settings_image::same_landscape_option, c.same_landscape);
         mem_write32(game_options_block::landscape_source, c.reuse_state);
         mem_write32(game_options_block::landscape_reuse_block, c.reuse_block);
         constexpr u32 seed = 0x00424242;
@@ -220,7 +220,7 @@ TEST_F(landscape_generator_test, the_previous_landscape_is_kept_when_asked_and_n
     trace = call_trace{};
     SetUp();
     placement_fails = true;
-    mem_write32(settings_image::right_button_rule, 1);
+    mem_write32(settings_image::same_landscape_option, 1);
     mem_write32(game_options_block::landscape_source, 1);
     mem_write32(settings_image::wind_option, 3);
     generate(9);

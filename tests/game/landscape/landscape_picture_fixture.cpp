@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/landscape/landscape_picture.h"
+#include "game/landscape/landscape_tables.h"
 #include "game/main/landscape_name.h"
+#include "game/main/palettes.h"
 #include "game/system/file_loader_strings.h"
 #include "game/system/packed_file.h"
 #include "game/system/palettes.h"
@@ -94,7 +96,7 @@ void landscape_picture_test::SetUp() {
     write_guest_string(landscape_picture::default_numbers, default_numbers);
     for (u32 i = 0; i < 3; ++i) mem_write32(landscape_physics::gravity_table + 4 * i, gravity_values[i]);
     for (u32 i = 0; i < 3; ++i) mem_write32(landscape_physics::friction_table + 4 * i, friction_values[i]);
-    for (u32 i = 0; i < 4; ++i) mem_write32(landscape_physics::wind_maximum_table + 4 * i, wind_values[i]);
+    for (u32 i = 0; i < 4; ++i) mem_write32(wind_maximum_table::first + 4 * i, wind_values[i]);
     for (u32 t = 0; t < 14; ++t) mem_write32(landscape_physics::track_play_times + 4 * t, play_time_of_track(t));
     for (u32 i = 0; i < 256; ++i) mem_write32(source_palette + 4 * i, source_colour(i));
     write_guest_string(level_file::name, picture_name);

@@ -10,12 +10,14 @@
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/landscape_picture.h"
+#include "game/landscape/landscape_tables.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/landscape_name.h"
 #include "game/main/music_table.h"
+#include "game/main/palettes.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -43,7 +45,7 @@ using set_landscape_physics_test = game_fixture;
 TEST_F(set_landscape_physics_test, each_choice_is_clamped_to_its_table) {
     for (u32 i = 0; i < 3; ++i) mem_write32(landscape_physics::gravity_table + 4 * i, gravity_values[i]);
     for (u32 i = 0; i < 3; ++i) mem_write32(landscape_physics::friction_table + 4 * i, friction_values[i]);
-    for (u32 i = 0; i < 4; ++i) mem_write32(landscape_physics::wind_maximum_table + 4 * i, wind_values[i]);
+    for (u32 i = 0; i < 4; ++i) mem_write32(wind_maximum_table::first + 4 * i, wind_values[i]);
     struct physics_case {
         i32 gravity, friction, wind;
         u32 gravity_index, friction_index, wind_index;
@@ -192,7 +194,7 @@ TEST_F(picture_loading_test, a_usable_picture_is_the_map_with_empty_top_and_bott
             write_guest_string(level_file::name, picture_name);
             mem_write32(game_options_block::level_file_flag, 1);
             mem_write32(game_options_block::landscape_source, 1);
-            mem_write32(settings_image::right_button_rule, rule);
+            mem_write32(settings_image::same_landscape_option, rule);
             placement_fails = fails;
             const std::size_t first = trace.names().size();
             run();

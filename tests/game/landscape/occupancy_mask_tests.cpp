@@ -10,6 +10,7 @@
 #include "game/landscape/entries.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
+#include "game/main/startup_files.h"
 #include "game/main/turn_state.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
@@ -20,7 +21,7 @@ using namespace krnx;
 namespace box = old_occupancy_boxes;
 namespace cr = creature_record;
 
-constexpr u32 sheet = occupancy_cells::sheet, mirrored = occupancy_cells::mirrored_sheet;
+constexpr u32 sheet = sprite_files::sprite_sheet, mirrored = sprite_files::sprite_sheet_mirror;
 constexpr u32 word_count = occupancy_mask::size / 2;
 
 // The box a creature has marked, as the test follows it.

@@ -9,6 +9,7 @@
 #include "game/landscape/landscape_picture.h"
 #include "game/main/game_options.h"
 #include "game/main/landscape_name.h"
+#include "game/main/palettes.h"
 #include "game/system/entries.h"
 #include "game/system/palettes.h"
 #include "game/system/pcx_globals.h"

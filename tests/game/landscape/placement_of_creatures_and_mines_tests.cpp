@@ -8,6 +8,7 @@
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/mine_record.h"
+#include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
 #include "game/main/game_options.h"
 #include "game/main/round_globals.h"
@@ -46,7 +47,7 @@ protected:
         spots = std::make_unique<recording_double>(find_ground_spot, 0, [this](const recorded_call& call) {
             const spot s = next_spot(static_cast<u32>(modes.size()));
             modes.push_back(call.registers.ebx);
-            mem_write16(turn_state_block::own_bit_mask, 0);
+            mem_write16(occupancy_test_mask, 0);
             mem_write32(call.registers.eax, static_cast<u32>(s.x));
             mem_write32(call.registers.edx, static_cast<u32>(s.y));
         });
@@ -201,7 +202,7 @@ protected:
         EXPECT_EQ(mine(i, mine_record::y), static_cast<u32>(y) * 512);
         EXPECT_EQ(mine(i, mine_record::kind), kind);
         for (u32 f : {mine_record::speed_x, mine_record::speed_y, mine_record::animation_counter, mine_record::fuse,
-                      mine_record::motion_countdown})
+                      mine_record::motion_hold})
             EXPECT_EQ(mine(i, f), 0u) << f;
         EXPECT_EQ(mine(i, mine_record::previous_x), mine_marker(i, mine_record::previous_x));
         EXPECT_EQ(mine(i, mine_record::previous_y), mine_marker(i, mine_record::previous_y));
@@ -270,7 +271,7 @@ TEST_F(mine_placement_test, a_mine_count_beyond_the_records_lays_24_and_none_bel
     EXPECT_EQ(modes.size(), 24u);
     for (u32 i = 0; i < 24; ++i) expect_laid(i, 40 + 36 * static_cast<i32>(i), 198);
     EXPECT_EQ(snapshot.writes_outside({{mine_record::first, mine_record::size * mine_record::count},
-                                       {turn_state_block::own_bit_mask, 2},
+                                       {occupancy_test_mask, 2},
                                        {settings_image::landscape_option, 4},
                                        {regs.esp - 64, 64}}),
               "");

@@ -57,7 +57,7 @@ protected:
         constexpr u32 x_dword = 0x500000, y_dword = 0x500004;
         mem_write32(x_dword, 0xAAAAAAAA);
         mem_write32(y_dword, 0xBBBBBBBB);
-        mem_write16(turn_state_block::own_bit_mask, 0xFFFF);
+        mem_write16(occupancy_test_mask, 0xFFFF);
         recording_double ai(ai_random_range, 0,
                             [](const recorded_call&) { landscape_fixtures::ai_random_range_model(); });
         regs.eax = x_dword;
@@ -65,7 +65,7 @@ protected:
         regs.ebx = mode;
         EXPECT_TRUE(call_guest(find_ground_spot));
         EXPECT_TRUE(preserved({reg_ecx, reg_esi, reg_edi, reg_ebp}));
-        EXPECT_EQ(mem_read16(turn_state_block::own_bit_mask), 0u);
+        EXPECT_EQ(mem_read16(occupancy_test_mask), 0u);
         for (const recorded_call& c : ai.calls()) {
             EXPECT_EQ(c.registers.eax, 0u);
             EXPECT_EQ(c.registers.edx, 896u);
@@ -121,13 +121,13 @@ TEST_F(surface_search_test, the_ground_row_is_the_first_of_16_to_333_that_is_not
     // Occupancy counts as ground under the test mask (one word for the 2 x 2
     // pixels of columns 104-105, rows 250-251).
     mem_write16(occupancy_mask::word_at(104, 251), 1 << 3);
-    mem_write16(turn_state_block::own_bit_mask, 0xFFFF);
+    mem_write16(occupancy_test_mask, 0xFFFF);
     struct {
         i32 x, row;
     } const cases[] = {{100, 16},  {101, 333}, {102, -1}, {103, -1}, {106, -1},
                        {959, 200}, {0, 17},    {960, -1}, {-1, -1},  {104, 250}};
     for (const auto& c : cases) EXPECT_EQ(ground_row(c.x), c.row) << c.x;
-    mem_write16(turn_state_block::own_bit_mask, 0xFFFF ^ (1 << 3));
+    mem_write16(occupancy_test_mask, 0xFFFF ^ (1 << 3));
     EXPECT_EQ(ground_row(104), -1);
     // Every map value but 0x80 is ground.
     for (u8 value : {0x00, 0x01, 0x7f, 0x81, 0xff}) {

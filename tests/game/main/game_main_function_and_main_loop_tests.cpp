@@ -19,6 +19,7 @@
 #include "game/main/key_state_snapshot.h"
 #include "game/main/main_loop_data.h"
 #include "game/main/movie_table.h"
+#include "game/main/palettes.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
@@ -28,6 +29,7 @@
 #include "game/system/key_queues.h"
 #include "game/system/palette_fader_state.h"
 #include "game/system/palettes.h"
+#include "game/system/random_stream.h"
 #include "game/system/timer_state.h"
 #include "host/core/interrupts.h"
 #include "runtime/entries.h"
@@ -487,14 +489,14 @@ TEST_F(main_routines_test, seed_random_from_clock_seeds_both_words_from_the_time
         });
         recording_double name(krnx::random_landscape_name, 0, [&](const recorded_call&) {
             order.push_back("random_landscape_name");
-            EXPECT_EQ(mem_read32(turn_state_block::random_seed), r.seed) << "seeded before the name";
+            EXPECT_EQ(mem_read32(random_stream::seed), r.seed) << "seeded before the name";
         });
         ASSERT_TRUE(call_guest(krnx::seed_random_from_clock));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         EXPECT_EQ(order, (std::vector<std::string>{"rt_time", "apply_link_seed", "random_landscape_name"}));
         // The real set_random_seed: the low word into both seed words.
-        EXPECT_EQ(mem_read32(turn_state_block::random_seed), r.seed);
-        EXPECT_EQ(mem_read32(turn_state_block::random_seed_high), r.seed);
+        EXPECT_EQ(mem_read32(random_stream::seed), r.seed);
+        EXPECT_EQ(mem_read32(random_stream::addend), r.seed);
     }
 }
 

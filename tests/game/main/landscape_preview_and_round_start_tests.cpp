@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/creatures_text/entries.h"
-#include "game/main/demo_mode.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
@@ -16,6 +15,7 @@
 #include "game/main/text_line_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
@@ -119,7 +119,7 @@ TEST_F(preview_test, the_countdown_runs_549_ticks_then_starts_the_round_with_its
                  {1, 0, static_cast<u32>(-1), 99, 16},
                  {1, 1, static_cast<u32>(-1), 99, 17}};
     for (const auto& c : cases) {
-        mem_write32(demo_mode::flag, c.demo);
+        mem_write32(menu_driver_words::demo_flag, c.demo);
         mem_write32(game_options_block::long_round_flag, c.long_round);
         mem_write32(game_options_block::picture_number, c.picture);
         const u32 before = music->count();

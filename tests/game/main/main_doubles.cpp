@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "game/link/entries.h"
-#include "game/main/movie_table.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
+#include "game/system/timer_state.h"
 #include "host/core/memory_pools.h"
 #include "host/dos/cd_audio.h"
 #include "host/dos/dos_int21.h"
@@ -45,7 +45,7 @@ u32 call_trace::count(const std::string& name) const {
 
 void watch_clock_freeze(call_trace& trace, clock_freeze_model& model) {
     trace.watch(krnx::freeze_game_clock, "freeze_game_clock", 0, [&model](const recorded_call&) {
-        model.stack.push_back(mem_read32(movie_system_words::game_clock));
+        model.stack.push_back(mem_read32(timer_state::game_clock));
         model.deepest = std::max(model.deepest, static_cast<u32>(model.stack.size()));
     });
     trace.watch(krnx::resume_game_clock, "resume_game_clock", 0, [&model](const recorded_call&) {
@@ -53,7 +53,7 @@ void watch_clock_freeze(call_trace& trace, clock_freeze_model& model) {
             ++model.unbalanced_resumes;
             return;
         }
-        mem_write32(movie_system_words::game_clock, model.stack.back());
+        mem_write32(timer_state::game_clock, model.stack.back());
         regs.eax = model.stack.back();
         model.stack.pop_back();
     });

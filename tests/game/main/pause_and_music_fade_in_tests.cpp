@@ -6,7 +6,6 @@
 
 #include "game/creatures_text/entries.h"
 #include "game/main/creature_record.h"
-#include "game/main/demo_mode.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
@@ -16,6 +15,7 @@
 #include "game/main/text_line_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/renderer/entries.h"
 #include "game/sound/entries.h"
 #include "game/turn/entries.h"
@@ -85,7 +85,8 @@ TEST_F(pause_test, holding_the_key_toggles_every_12_ticks_with_the_music_faded_o
 
 TEST_F(pause_test, the_key_is_not_taken_in_the_name_entry_the_menu_demo_mode_or_between_rounds) {
     mem_write8(key_state_snapshot::at(key_state_snapshot::pause), 1);
-    for (u32 blocker : {turn_state_block::name_entry_active, game_options_block::menu_open_flag, demo_mode::flag}) {
+    for (u32 blocker :
+         {turn_state_block::name_entry_active, game_options_block::menu_open_flag, menu_driver_words::demo_flag}) {
         mem_write32(blocker, 1);
         tick();
         EXPECT_EQ(mem_read32(round_globals_block::game_pause_flag), 0u) << std::hex << blocker;

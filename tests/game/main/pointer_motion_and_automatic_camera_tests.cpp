@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "game/explosions/mine_record.h"
+#include "game/landscape/mine_record.h"
 #include "game/main/creature_record.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"

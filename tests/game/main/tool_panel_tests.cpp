@@ -7,7 +7,6 @@
 #include "game/ai/computer_player.h"
 #include "game/creatures_text/entries.h"
 #include "game/main/creature_record.h"
-#include "game/main/demo_mode.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
@@ -19,6 +18,7 @@
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/renderer/entries.h"
 #include "game/renderer/work_buffer.h"
 #include "game/sound/entries.h"
@@ -286,7 +286,7 @@ TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbid
         {"0x628b08", turn::word_628b08, 1, false},
         {"0x628b00", turn::word_628b00, 1, false},
         {"shot power 17", turn::shot_power, 17, false},
-        {"quiet", demo_mode::flag, 1, false},
+        {"quiet", menu_driver_words::demo_flag, 1, false},
         {"computer player active", computer_player::active, 1, false},
         {"computer-played team", computer_player::team_control(team), 2, false},
         {"another team computer-played", computer_player::team_control(0), 0, true},

@@ -2,6 +2,7 @@
 // set_palette into the real DAC (the fake clock ends the retrace waits).
 #include <vector>
 
+#include "game/main/palettes.h"
 #include "game/main/turn_state.h"
 #include "game/system/entries.h"
 #include "game/system/palette_fader_state.h"

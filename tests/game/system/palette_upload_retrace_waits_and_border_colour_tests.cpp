@@ -1,6 +1,7 @@
 // The retrace waits on the real VGA status port with the fake clock, the
 // palette upload and single DAC entry into the real DAC, and the border
 // colour through the real BIOS.
+#include "game/main/palettes.h"
 #include "game/system/entries.h"
 #include "game/system/palettes.h"
 #include "host/devices/vga.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/main/palettes.h"
 #include "game/system/entries.h"
 #include "game/system/palettes.h"
 #include "game/system/pcx_globals.h"

@@ -10,6 +10,7 @@
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
+#include "game/main/palettes.h"
 #include "game/system/entries.h"
 #include "game/system/palette_fader_state.h"
 #include "game/system/palettes.h"
