@@ -6,7 +6,8 @@
 //
 // trace_line over free paths, in nanoseconds per visited pixel (one map byte
 // and one occupancy word each): the width of the map, a column from row 8
-// to row 399, and a diagonal.
+// to row 399, and a diagonal. undo_restore_all over a full undo area: 68
+// rectangles of 64 x 15, 65280 bytes, in microseconds.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/landscape_tables.h"
 #include "game/landscape/occupancy_mask.h"
+#include "game/landscape/replay_words.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
@@ -112,6 +114,36 @@ BENCHMARK(trace_free_path)
     ->Args({500, 8, 500, 399})
     ->Args({100, 8, 491, 399})
     ->Unit(benchmark::kMicrosecond);
+
+void restore_full_undo_area(benchmark::State& state) {
+    if (!guest_memory_base)
+        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
+    cycle_budget = 1 << 30;
+    regs = guest_registers{};
+    regs.esp = stack_top;
+    for (u32 i = 0; i < landscape_map::size; ++i)
+        mem_write8(landscape_map::first + i, static_cast<u8>(i * 7 + i / 960));
+    push32(0);
+    undo_start();
+    u32 kept = 0;
+    for (u32 k = 0; mem_read32(game_options_block::undo_saving_flag) != 0; ++k) {
+        push32(960);
+        push32(320);
+        regs.eax = 0;
+        regs.edx = landscape_map::at(13 * k % 890, 7 * k % 380);
+        regs.ebx = 64;
+        regs.ecx = 15;
+        push32(0);
+        undo_save_rect();
+        kept = mem_read32(replay_words::undo_data_pointer) - undo_data::first;
+    }
+    for (auto _ : state) {
+        push32(0);
+        undo_restore_all();
+    }
+    state.counters["bytes"] = kept;
+}
+BENCHMARK(restore_full_undo_area)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -16,7 +16,8 @@ namespace {
 // above, the columns beside the map and the rows from 400 down are free.
 inline bool blocks(i32 column, i32 row) {
     return row >= 1 && row < static_cast<i32>(landscape_map::height) &&
-           static_cast<u32>(column) < landscape_map::width && solid_pixel(static_cast<u32>(column), static_cast<u32>(row));
+           static_cast<u32>(column) < landscape_map::width &&
+           solid_pixel(static_cast<u32>(column), static_cast<u32>(row));
 }
 
 }  // namespace

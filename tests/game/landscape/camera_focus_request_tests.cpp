@@ -103,9 +103,12 @@ TEST_F(camera_focus_test, a_faster_mouse_holds_requests_off) {
     };
     // 8 x the motion against the speed, each axis on its own.
     const mouse_case cases[] = {
-        {"193 across outruns 1536", 193, 0, 1536, 0, true},    {"192 across does not", 192, 0, 1536, 0, false},
-        {"leftward motion counts", -193, 0, -1536, 0, true},   {"a negative speed counts by size", 192, 0, -1536, 0, false},
-        {"down outruns", 0, -3, 0, 20, true},                  {"down at the speed", 0, 3, 0, 24, false},
+        {"193 across outruns 1536", 193, 0, 1536, 0, true},
+        {"192 across does not", 192, 0, 1536, 0, false},
+        {"leftward motion counts", -193, 0, -1536, 0, true},
+        {"a negative speed counts by size", 192, 0, -1536, 0, false},
+        {"down outruns", 0, -3, 0, 20, true},
+        {"down at the speed", 0, 3, 0, 24, false},
         {"the centring code is a speed too", 100, 0, 0x78000, 0, false},
         {"still thing, any motion", 0, 1, 0, 0, true},
     };

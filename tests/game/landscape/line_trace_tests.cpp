@@ -111,8 +111,11 @@ TEST_F(line_trace_test, paths_stop_before_the_first_solid_pixel) {
 // map any test would block.
 TEST_F(line_trace_test, untraced_paths_read_no_pixel) {
     fill_guest_memory(ground, landscape_map::first, landscape_map::size);
-    const point untraced[][2] = {{{10, 100}, {12, 7}},   {{10, 100}, {12, 401}}, {{10, 100}, {10, -3}},
-                                 {{300, 50}, {300, 50}}, {{5, 5}, {500, 100000}}};
+    const point untraced[][2] = {{{10, 100}, {12, 7}},
+                                 {{10, 100}, {12, 401}},
+                                 {{10, 100}, {10, -3}},
+                                 {{300, 50}, {300, 50}},
+                                 {{5, 5}, {500, 100000}}};
     for (const auto& p : untraced) {
         SCOPED_TRACE(testing::Message() << p[0] << " to " << p[1]);
         const trace_result r = trace(p[0], p[1]);
