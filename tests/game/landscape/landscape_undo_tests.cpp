@@ -213,10 +213,8 @@ TEST_F(landscape_undo_test, the_256th_rectangle_is_kept_and_the_257th_withdraws_
     EXPECT_EQ(mem_read32(replay_words::available), 0u);
     EXPECT_EQ(mem_read32(replay_words::end_counter), 0u);
     EXPECT_EQ(read_guest_bytes(undo_entry::first, undo_entry::size * undo_entry::count), entries);
-    EXPECT_EQ(snapshot.writes_outside({{saving, 4},
-                                       {replay_words::available, 4},
-                                       {replay_words::end_counter, 4},
-                                       {regs.esp - 64, 64}}),
+    EXPECT_EQ(snapshot.writes_outside(
+                  {{saving, 4}, {replay_words::available, 4}, {replay_words::end_counter, 4}, {regs.esp - 64, 64}}),
               "");
 }
 
@@ -230,10 +228,9 @@ TEST_F(landscape_undo_test, a_rectangle_needs_eight_more_bytes_a_row_than_it_tak
     const room_case cases[] = {
         {2 * 18, 10, 2, true},       // exactly (10 + 8) x 2 left
         {2 * 18 - 1, 10, 2, false},  // one byte less, though 20 would do
-        {100, 92, 1, true},          {100, 93, 1, false},
+        {100, 92, 1, true},         {100, 93, 1, false},
         {56, 0, 7, true},  // a rectangle of no width needs 8 bytes a row
-        {55, 0, 7, false},
-        {0, 1, 0, true},
+        {55, 0, 7, false},          {0, 1, 0, true},
     };
     for (const room_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.left << " left for " << c.width << " x " << c.height);
