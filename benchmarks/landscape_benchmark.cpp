@@ -4,7 +4,7 @@
 // The scenery set's picture is planted in place of its files, and the
 // computer player's stream and near_mine (not in this build) run as models.
 //
-// trace_line over free paths, in nanoseconds per visited pixel (one map byte
+// trace_line over free paths, with the time per visited pixel (one map byte
 // and one occupancy word each): the width of the map, a column from row 8
 // to row 399, and a diagonal. undo_restore_all over a full undo area: 68
 // rectangles of 64 x 15, 65280 bytes, in microseconds.
@@ -104,9 +104,8 @@ void trace_free_path(benchmark::State& state) {
         trace_line();
         benchmark::DoNotOptimize(regs.eax);
     }
-    // Seconds per (pixels / 1e9): nanoseconds per pixel.
-    state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(pixels * state.iterations()) * 1e-9,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_pixel"] = benchmark::Counter(
+        static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(trace_free_path)
     ->ArgNames({"x0", "y0", "x1", "y1"})
