@@ -1,9 +1,7 @@
 // The collision work of one game tick: the occupancy update of all 16
 // creatures, each having moved one pixel (so every box is cleared and marked
 // again), plus one line_blocked over 1000 pixels of free landscape with the
-// creatures in the mask. The line trace is not in this build yet: a stand-in
-// walks the line as its callers rely on, testing each pixel with the shared
-// solid-pixel test. A game tick lasts 20 ms.
+// creatures in the mask. A game tick lasts 20 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,41 +21,6 @@ namespace cr = creature_record;
 
 constexpr u32 stack_top = 0x671200;
 constexpr u32 to_x = 0x700000, to_y = 0x700004, hit_x = 0x700008, hit_y = 0x70000c;
-
-// The line trace's walk: the to-point dwords take each free pixel, the hit
-// dwords the first solid one; pixels above row 1 or beside the map are free.
-GUEST_FUNCTION(trace_line_stand_in) {
-    const u32 to_x_address = regs.eax, to_y_address = regs.edx;
-    const u32 hit_x_address = mem_read32(regs.esp + 4), hit_y_address = mem_read32(regs.esp + 8);
-    const i32 from_x = static_cast<i32>(regs.ebx), from_y = static_cast<i32>(regs.ecx);
-    const i32 end_x = static_cast<i32>(mem_read32(to_x_address)), end_y = static_cast<i32>(mem_read32(to_y_address));
-    mem_write32(to_x_address, regs.ebx);
-    mem_write32(to_y_address, regs.ecx);
-    mem_write32(hit_x_address, static_cast<u32>(end_x));
-    mem_write32(hit_y_address, static_cast<u32>(end_y));
-    regs.eax = 0;
-    const i32 dx = end_x - from_x, dy = end_y - from_y;
-    const i32 steps = std::abs(dx) > std::abs(dy) ? std::abs(dx) : std::abs(dy);
-    if (end_y >= 8 && end_y <= 400 && steps != 0) {
-        const i64 step_x = (i64{dx} << 16) / steps, step_y = (i64{dy} << 16) / steps;
-        i64 x = i64{from_x} << 16, y = i64{from_y} << 16;
-        for (i32 s = 0; s < steps; ++s) {
-            const i32 px = static_cast<i32>(x >> 16), py = static_cast<i32>(y >> 16);
-            if (py >= 1 && px >= 0 && px <= 959 && solid_pixel(static_cast<u32>(px), static_cast<u32>(py))) {
-                mem_write32(hit_x_address, static_cast<u32>(px));
-                mem_write32(hit_y_address, static_cast<u32>(py));
-                regs.eax = 1;
-                break;
-            }
-            mem_write32(to_x_address, static_cast<u32>(px));
-            mem_write32(to_y_address, static_cast<u32>(py));
-            x += step_x;
-            y += step_y;
-            back_edge();
-        }
-    }
-    guest_return(8);
-}
 
 void set_up() {
     if (!guest_memory_base)
@@ -81,7 +44,6 @@ void set_up() {
 
 void occupancy_and_line_per_tick(benchmark::State& state) {
     set_up();
-    const function_double trace(trace_line, trace_line_stand_in);
     u32 tick = 0;
     for (auto _ : state) {
         ++tick;
