@@ -8,6 +8,7 @@
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
+#include "game/landscape/surface_heights.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
 
@@ -34,7 +35,7 @@ protected:
     void SetUp() override {
         game_fixture::SetUp();
         fill_guest_memory(landscape_map::empty, landscape_map::first, landscape_map::size);
-        mem_write16(occupancy_mask::test_mask, 0xffff);
+        mem_write16(occupancy_test_mask, 0xffff);
     }
     static void solid(i32 x, i32 y) { mem_write8(landscape_map::first + static_cast<u32>(960 * y + x), ground); }
 
@@ -46,7 +47,7 @@ protected:
         mem_write32(end_y, static_cast<u32>(to.y));
         mem_write32(hit_x, 0x5a5a5a5a);
         mem_write32(hit_y, 0x5a5a5a5a);
-        const u16 mask = mem_read16(occupancy_mask::test_mask);
+        const u16 mask = mem_read16(occupancy_test_mask);
         const guest_memory_snapshot snapshot(0x400000, check_writes ? 0x800000 : 0x400000);
         push_arguments({hit_y, hit_x});
         regs.eax = end_x;
@@ -56,7 +57,7 @@ protected:
         EXPECT_TRUE(call_guest(trace_line, 8));
         EXPECT_TRUE(preserved({reg_esi, reg_edi, reg_ebp}));
         EXPECT_EQ(snapshot.writes_outside({{end_x, 8}, {hit_x, 8}, {regs.esp - 64, 64}}), "");
-        EXPECT_EQ(mem_read16(occupancy_mask::test_mask), mask);
+        EXPECT_EQ(mem_read16(occupancy_test_mask), mask);
         return {regs.eax,
                 {static_cast<i32>(mem_read32(end_x)), static_cast<i32>(mem_read32(end_y))},
                 {static_cast<i32>(mem_read32(hit_x)), static_cast<i32>(mem_read32(hit_y))}};
@@ -126,11 +127,11 @@ TEST_F(line_trace_test, untraced_paths_read_no_pixel) {
 }
 
 // The bytes around the map would block if they were read as map pixels: the
-// rows above it, the row of 400 (the second layer follows the map) and the
+// rows above it, the row of 400 (surface_heights follows the map) and the
 // neighbouring rows that columns beside the map would reach.
 TEST_F(line_trace_test, pixels_off_the_map_are_free_whatever_lies_at_their_addresses) {
     fill_guest_memory(ground, landscape_map::first - 960 * 8, 960 * 8);
-    fill_guest_memory(ground, landscape_map::landscape_layer2, 960 * 60);
+    fill_guest_memory(ground, surface_heights::first, 960 * 60);
     for (i32 x = 0; x < 960; ++x) solid(x, 0);
     for (i32 y = 1; y < 400; ++y) solid(0, y), solid(959, y);
     // Creatures in the first and the last word of every mask row, and in the
@@ -176,14 +177,14 @@ TEST_F(line_trace_test, creatures_block_where_the_test_mask_counts_them) {
     };
     for (const mask_case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.mask);
-        mem_write16(occupancy_mask::test_mask, c.mask);
+        mem_write16(occupancy_test_mask, c.mask);
         const trace_result r = trace({190, 300}, {220, 300});
         EXPECT_EQ(r.blocked, c.blocked);
         EXPECT_EQ(r.stop, c.stop);
         EXPECT_EQ(r.hit, c.hit);
     }
     // A cell covers 2 x 2 pixels: (201, 301) lies in the first creature's cell.
-    mem_write16(occupancy_mask::test_mask, 0xffff);
+    mem_write16(occupancy_test_mask, 0xffff);
     const trace_result r = trace({201, 320}, {201, 290});
     EXPECT_EQ(r.blocked, 1u);
     EXPECT_EQ(r.stop, (point{201, 302}));
