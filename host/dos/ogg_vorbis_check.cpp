@@ -282,8 +282,10 @@ const char* check_setup(const std::vector<u8>& p, const identification& id, u64 
     for (u32 i = 0; i < modes && !why; ++i) {
         in.flag();  // block flag
         const u32 window = in.bits(16), transform = in.bits(16), mapping = in.bits(8);
-        if (window != 0 || transform != 0) why = "a mode of its setup header has an unknown window or transform";
-        else if (mapping >= mappings) why = "a mode of its setup header names a missing mapping";
+        if (window != 0 || transform != 0)
+            why = "a mode of its setup header has an unknown window or transform";
+        else if (mapping >= mappings)
+            why = "a mode of its setup header names a missing mapping";
     }
     if (!why && !in.flag()) why = "its setup header has no framing bit";
     // Everything read past the end was taken as zero bits: the verdicts on
@@ -331,8 +333,7 @@ const char* check_ogg_vorbis(const u8* bytes, u64 length, u64 arena_bytes) {
         if (packets_done < header_packets) {
             const u8 flags = page[5];
             if (at == 0 && !(flags & page_first)) return "its first page does not begin a stream";
-            if (((flags & page_continued) != 0) != packet_open)
-                return "the packets of its header pages do not join up";
+            if (((flags & page_continued) != 0) != packet_open) return "the packets of its header pages do not join up";
             const u8* data = lacing + segments;
             for (std::size_t i = 0; i < segments && packets_done < header_packets; ++i) {
                 packets[packets_done].insert(packets[packets_done].end(), data, data + lacing[i]);

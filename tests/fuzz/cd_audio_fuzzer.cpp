@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const cd_track_entry& track = cd_table.tracks[2];
     if (cd_table.last_track != 2) broken("the track file is not a track", std::to_string(cd_table.last_track));
-    if (!sound && track.length_sectors != 0) broken("a refused file has a length", std::to_string(track.length_sectors));
+    if (!sound && track.length_sectors != 0)
+        broken("a refused file has a length", std::to_string(track.length_sectors));
     if (cd_table.total_sectors != track.start_sector + track.length_sectors)
         broken("the lead-out is not after the track", std::to_string(cd_table.total_sectors));
     const std::string summary = "CD: 2 tracks, " + std::to_string(cd_table.total_sectors) + " sectors";

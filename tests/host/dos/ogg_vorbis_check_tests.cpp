@@ -163,15 +163,17 @@ struct setup_spec {
 
 std::string setup_header(const setup_spec& s) {
     bit_writer w;
-    w.put(0, 8);  // one codebook
+    w.put(0, 8);  // one codebook: 1 dimension, 2 entries, not ordered or sparse, both lengths 1
     w.put(0x564342, 24).put(1, 16).put(2, 24).put(0, 1).put(0, 1).put(0, 5).put(0, 5).put(s.lookup, 4);
-    w.put(0, 6).put(0, 16);                                       // one time configuration
-    w.put(0, 6).put(1, 16).put(0, 5).put(0, 2).put(8, 4);         // one floor of type 1
-    w.put(0, 6).put(0, 16).put(0, 24).put(0, 24).put(0, 24);      // one residue
-    w.put(0, 6).put(s.classbook, 8).put(0, 3).put(0, 1);          // one classification
-    w.put(0, 6).put(0, 16).put(0, 1);                             // one mapping, one submap
-    if (s.couple_channel_with_itself) w.put(1, 1).put(0, 8).put(1, 1).put(1, 1);  // channels 2: 1 bit each
-    else w.put(0, 1);
+    w.put(0, 6).put(0, 16);                                   // one time configuration
+    w.put(0, 6).put(1, 16).put(0, 5).put(0, 2).put(8, 4);     // one floor of type 1
+    w.put(0, 6).put(0, 16).put(0, 24).put(0, 24).put(0, 24);  // one residue
+    w.put(0, 6).put(s.classbook, 8).put(0, 3).put(0, 1);      // one classification
+    w.put(0, 6).put(0, 16).put(0, 1);                         // one mapping, one submap
+    if (s.couple_channel_with_itself)
+        w.put(1, 1).put(0, 8).put(1, 1).put(1, 1);  // channels 2: 1 bit each
+    else
+        w.put(0, 1);
     w.put(0, 2).put(0, 8).put(s.floor, 8).put(s.residue, 8);
     w.put(0, 6).put(0, 1).put(0, 16).put(0, 16).put(s.mapping, 8);  // one mode
     w.put(s.framing ? 1 : 0, 1);
@@ -198,11 +200,8 @@ TEST_F(ogg_vorbis_check_test, files_of_oggenc_and_sox_pass) {
               0);
     const std::string comments = " -c 'ARTIST=Someone' -c 'TITLE=" + std::string(300, 'x') + "'";
     const std::vector<std::string> makers = {
-        "oggenc -Q -q -1 -o %",
-        "oggenc -Q -q 10" + comments + " -o %",
-        "oggenc -Q --resample 8000 -o %",
-        "sox " + wav + " -C 5 %",
-        "sox " + wav + " -c 1 -r 22050 %",
+        "oggenc -Q -q -1 -o %",   "oggenc -Q -q 10" + comments + " -o %", "oggenc -Q --resample 8000 -o %",
+        "sox " + wav + " -C 5 %", "sox " + wav + " -c 1 -r 22050 %",
     };
     for (const std::string& maker : makers) {
         const std::string out = folder.root + "/out.ogg";
@@ -240,13 +239,12 @@ TEST_F(ogg_vorbis_check_test, damaged_files_fail_for_their_damage) {
     const std::size_t comment = parts.headers[1].size();
     struct damage {
         const char* what;
-        std::function<void(std::string& file)> to_file;         // then the checksums stand as they are
+        std::function<void(std::string& file)> to_file;       // then the checksums stand as they are
         std::function<void(split_file& headers)> to_headers;  // then the file is made again
         const char* expected;
     };
     const std::vector<damage> cases = {
-        {"capture pattern of the first page", [](std::string& f) { f[3] = 'X'; }, nullptr,
-         "no Ogg page at its start"},
+        {"capture pattern of the first page", [](std::string& f) { f[3] = 'X'; }, nullptr, "no Ogg page at its start"},
         {"capture pattern of a later page", [&](std::string& f) { f[third_page] = 'o'; }, nullptr,
          "something other than an Ogg page between its pages"},
         {"bytes after the last page", [](std::string& f) { f += "TAG"; }, nullptr,
@@ -269,8 +267,8 @@ TEST_F(ogg_vorbis_check_test, damaged_files_fail_for_their_damage) {
          "an Ogg page fails its checksum"},
         {"a checksum", [&](std::string& f) { f[third_page + ogg_page_crc_offset] ^= 1; }, nullptr,
          "an Ogg page fails its checksum"},
-        {"segment table cut off", [&](std::string& f) { f.resize(third_page + ogg_page_header_bytes + 1); },
-         nullptr, "an Ogg page's segment table runs past the end"},
+        {"segment table cut off", [&](std::string& f) { f.resize(third_page + ogg_page_header_bytes + 1); }, nullptr,
+         "an Ogg page's segment table runs past the end"},
         {"page cut off", [](std::string& f) { f.resize(f.size() - 10); }, nullptr, "an Ogg page runs past the end"},
         {"first page not marked as such",
          [](std::string& f) {
