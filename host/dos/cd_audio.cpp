@@ -7,6 +7,7 @@
 #include "host/dos/cd_image.h"
 #include "host/dos/dos_state.h"
 #include "host/dos/file_objects.h"
+#include "host/dos/ogg_vorbis_check.h"
 #include "host/dos/vorbis_decoder.h"
 
 cd_track_table cd_table;
@@ -16,8 +17,10 @@ namespace {
 
 // What one track file can make us hold: the file itself, read whole, and the
 // decoder's arena. stb_vorbis takes every byte it needs from the arena (a
-// stream asking for more fails to open), so no header makes it allocate more.
-// Files of the usual encoders need about a quarter of a megabyte.
+// stream asking for more fails to open), so no header makes it allocate more;
+// the file is checked first (ogg_vorbis_check.h), so that no header makes it
+// reach outside the arena either. Files of the usual encoders need about a
+// quarter of a megabyte.
 constexpr i64 largest_track_file = i64{512} << 20;
 constexpr int decoder_arena_size = 4 << 20;
 
@@ -35,6 +38,7 @@ track_decoder open_decoder;
 constexpr int track_opened = 0;
 constexpr int track_unreadable = 1;   // not opened, or no memory to hold it
 constexpr int track_undecodable = 2;  // held, but no decoder opens on it
+constexpr int track_damaged = 3;      // held, but not a sound Ogg Vorbis file
 
 void close_decoder(track_decoder& d) {
     if (d.vorbis) stb_vorbis_close(d.vorbis);
@@ -56,6 +60,16 @@ int open_track_file(const char* path, track_decoder& d, const char*& why) {
         case whole_file_too_large: why = "is larger than a track file may be (512 MiB)"; return track_undecodable;
         default: why = "could not be read whole"; return track_undecodable;
     }
+    if (length == 0) {
+        close_decoder(d);
+        why = "is empty";
+        return track_undecodable;
+    }
+    if (const char* damage = check_ogg_vorbis(d.bytes, length, decoder_arena_size)) {
+        close_decoder(d);
+        why = damage;
+        return track_damaged;
+    }
     d.arena = static_cast<char*>(std::malloc(decoder_arena_size));
     if (!d.arena) {
         close_decoder(d);
@@ -67,7 +81,7 @@ int open_track_file(const char* path, track_decoder& d, const char*& why) {
     d.vorbis = stb_vorbis_open_memory(d.bytes, static_cast<int>(length), &error, &arena);
     if (!d.vorbis) {
         close_decoder(d);
-        why = length == 0 ? "is empty" : "is not an Ogg Vorbis stream this program can decode";
+        why = "is not an Ogg Vorbis stream this program can decode";
         return track_undecodable;
     }
     return track_opened;
@@ -87,6 +101,8 @@ bool measure_track(const char* path, u32 track, u32& samples) {
     close_decoder(d);
     if (opened == track_unreadable)
         log_line("CD: %s %s; the disc ends before track %u", path, why, track);
+    else if (opened == track_damaged)
+        log_line("CD: %s is not a sound Ogg Vorbis file (%s); track %u is silent", path, why, track);
     else if (samples == 0)
         log_line("CD: %s %s; track %u is silent", path, why, track);
     return opened != track_unreadable;
