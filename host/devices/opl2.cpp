@@ -348,6 +348,10 @@ i32 opl_generate() {
     return sum + 2 * (tom_tom + noise_drums());
 }
 
+void opl_generate_block(i32* out, u32 n) {
+    for (u32 i = 0; i < n; ++i) out[i] = opl_generate();
+}
+
 void opl_reset() {
     if (!tables_built) build_tables();
     opl = opl_state{};

@@ -88,6 +88,8 @@ u8 opl_latched_address();
 u8 opl_status();
 // The next sample at 49716 Hz (not clamped: nine loud channels exceed 16 bits).
 i32 opl_generate();
+// The next n samples into out, the same as n calls of opl_generate.
+void opl_generate_block(i32* out, u32 n);
 // Builds the tables if needed; clears the operators, channels and globals.
 // Every operator is left silent (level 511) in the release state.
 void opl_reset();

@@ -42,8 +42,8 @@ void add_operator(std::vector<timed_write>& w, u32 at, u32 op, u8 characteristic
 
 void add_key(std::vector<timed_write>& w, u32 at, u32 channel, u16 f_number, u8 block, bool on) {
     w.push_back({at, static_cast<u8>(0xA0 + channel), static_cast<u8>(f_number)});
-    w.push_back({at, static_cast<u8>(0xB0 + channel),
-                 static_cast<u8>((on ? 0x20 : 0) | (block << 2) | ((f_number >> 8) & 3))});
+    w.push_back(
+        {at, static_cast<u8>(0xB0 + channel), static_cast<u8>((on ? 0x20 : 0) | (block << 2) | ((f_number >> 8) & 3))});
 }
 
 constexpr u8 modulator_of[9] = {0, 1, 2, 6, 7, 8, 12, 13, 14};
@@ -159,8 +159,11 @@ std::vector<scene> scenes() {
         const char* digest;
     };
     const drum_case drums[] = {
-        {"bass_drum", 0x10, "3a031fc9c74e744cb9b847086e01664e1153216a"}, {"snare", 0x08, "915cd12cc0364bb03b62e7426169cf4ede01a5f6"}, {"tom_tom", 0x04, "c28b0695bfae5d07f8b4f9a3a08014866f182c6f"},
-        {"cymbal", 0x02, "6b1c62ca353c6db2876ad6f42465296b8b4c85da"}, {"hi_hat", 0x01, "67ab2e73b2e85027afb01dd06584db646d72d034"},
+        {"bass_drum", 0x10, "3a031fc9c74e744cb9b847086e01664e1153216a"},
+        {"snare", 0x08, "915cd12cc0364bb03b62e7426169cf4ede01a5f6"},
+        {"tom_tom", 0x04, "c28b0695bfae5d07f8b4f9a3a08014866f182c6f"},
+        {"cymbal", 0x02, "6b1c62ca353c6db2876ad6f42465296b8b4c85da"},
+        {"hi_hat", 0x01, "67ab2e73b2e85027afb01dd06584db646d72d034"},
     };
     for (const drum_case& d : drums) {
         std::vector<timed_write> w;
