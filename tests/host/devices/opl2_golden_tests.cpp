@@ -7,6 +7,8 @@
 // change to them is a change of the sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ struct timed_write {
 struct scene {
     const char* name;
     u32 samples;
-    std::vector<timed_write> writes;  // in order of `at`
+    std::vector<timed_write> writes;  // sorted by `at` (stable) before playing
     const char* digest;
 };
 
@@ -75,7 +77,7 @@ std::vector<scene> scenes() {
         w.push_back({2500, 0xC1, 0x00});  // channel 1 turns to FM while playing
         w.push_back({3100, 0x20, 0x2B});  // and a multiplier changes under a note
         add_key(w, 3600, 2, 0x12A, 4, false);
-        all.push_back({"additive", 5000, w, "3b0c52ca8255731fc74604e546585e4bcfd52b01"});
+        all.push_back({"additive", 5000, w, "58e15095f751438f6cc3f2c8961889db5c3a474a"});
     }
     {  // Feedback 1-7 on seven channels, one changed while sounding.
         std::vector<timed_write> w;
@@ -196,6 +198,9 @@ std::vector<scene> scenes() {
         w.push_back({3200, 0xBD, 0x3F});
         all.push_back({"everything", 5000, w, "edcb672773eff1aeea0cf0371a942772c2048703"});
     }
+    for (scene& s : all)
+        std::stable_sort(s.writes.begin(), s.writes.end(),
+                         [](const timed_write& a, const timed_write& b) { return a.at < b.at; });
     return all;
 }
 
@@ -223,6 +228,25 @@ std::vector<i32> play(const scene& s) {
     return out;
 }
 
+// The same through opl_generate_block, in blocks of changing length between
+// the writes (single samples, parts of a tremolo step, whole mixer chunks).
+std::vector<i32> play_in_blocks(const scene& s) {
+    static constexpr u32 lengths[] = {1, 7, 64, 300, 2309, 63, 129};
+    opl_reset();
+    std::vector<i32> out(s.samples);
+    std::size_t next = 0;
+    u32 n = 0;
+    for (u32 turn = 0; n < s.samples; ++turn) {
+        for (; next < s.writes.size() && s.writes[next].at == n; ++next)
+            opl_register(s.writes[next].reg, s.writes[next].value);
+        const u32 until = next < s.writes.size() ? s.writes[next].at : s.samples;
+        const u32 length = std::min(lengths[turn % std::size(lengths)], until - n);
+        opl_generate_block(out.data() + n, length);
+        n += length;
+    }
+    return out;
+}
+
 TEST(opl2_golden, every_scene_plays_its_recorded_samples) {
     for (const scene& s : scenes()) {
         const std::vector<i32> out = play(s);
@@ -230,6 +254,7 @@ TEST(opl2_golden, every_scene_plays_its_recorded_samples) {
         for (i32 v : out) sounding += v != 0 && v != -1;
         EXPECT_GT(sounding, out.size() / 4) << s.name << ": the scene should be heard for most of its length";
         EXPECT_EQ(digest_of(out), s.digest) << s.name;
+        EXPECT_EQ(digest_of(play_in_blocks(s)), s.digest) << s.name << " in blocks";
     }
 }
 
