@@ -154,6 +154,34 @@ std::vector<scene> scenes() {
         for (u32 c = 0; c < 8; ++c) add_key(w, 4500, c, static_cast<u16>(0x3FF - c * 0x61), static_cast<u8>(c), false);
         all.push_back({"key_scale", 6000, w, "719000bcf66cad09419c7803225211a9f13b760e"});
     }
+    {  // Envelopes that stand still: released to silence and left there for
+       // odd lengths before slow attacks, attack rate 0, decay rate 0 above
+       // the sustain level.
+        std::vector<timed_write> w;
+        const u8 attack_decay[4] = {0x5F, 0x40, 0x03, 0x70};
+        const u8 sustain_release[4] = {0x1F, 0x3E, 0x0F, 0x8D};
+        for (u32 c = 0; c < 4; ++c) {
+            add_operator(w, 0, modulator_of[c], 0x01, 0x3F, 0x00, 0x0F, 0);
+            add_operator(w, 0, modulator_of[c] + 3u, 0x01, 0x00, 0xF0, sustain_release[c], 0);
+            w.push_back({0, static_cast<u8>(0xC0 + c), 0x00});
+            add_key(w, 0, c, static_cast<u16>(0x1A0 + c * 0x44), 5, true);
+            add_key(w, 200 + c * 37, c, static_cast<u16>(0x1A0 + c * 0x44), 5, false);
+            w.push_back({1000, static_cast<u8>(0x60 + opl_operator_offset(modulator_of[c] + 3u)), attack_decay[c]});
+            add_key(w, 2777 + c * 111, c, static_cast<u16>(0x1A0 + c * 0x44), 5, true);
+        }
+        w.push_back({5000, 0x66, 0x50});  // attack rate 0 turned into a slow one mid-note
+        // Channel 4 keyed again at level 0 with attack rate 0: it moves on to
+        // decay and sustain at once, where a release rate written later
+        // fades it.
+        add_operator(w, 0, 7, 0x01, 0x3F, 0x00, 0x0F, 0);
+        add_operator(w, 0, 10, 0x01, 0x00, 0xF0, 0x00, 0);
+        add_key(w, 0, 4, 0x2B0, 4, true);
+        add_key(w, 300, 4, 0x2B0, 4, false);
+        w.push_back({400, 0x6C, 0x00});
+        add_key(w, 500, 4, 0x2B0, 4, true);
+        w.push_back({1500, 0x8C, 0x05});
+        all.push_back({"standing_envelopes", 7000, w, "135ed4686fce1239e51db8e03b391713264870c8"});
+    }
     // Each drum alone in rhythm mode, keyed on, off and on again.
     struct drum_case {
         const char* name;
