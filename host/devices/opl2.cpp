@@ -192,13 +192,59 @@ bool envelope_holds(const opl_operator& op, const operator_cache& k) {
 
 // Steps the envelope through n samples of a run (base: what is added to the
 // level) and records the attenuation of each.
+// One sample's envelope step.
+inline void step_envelope(i32& level, i32& state, u32& accumulator, const operator_cache& k) {
+    auto steps = [&accumulator](u32 increment) {
+        accumulator += increment;
+        const i32 whole = static_cast<i32>(accumulator >> 16);
+        accumulator &= 0xFFFFu;
+        return whole;
+    };
+    switch (state) {
+        case opl_attack:
+            if (k.instant_attack) {
+                level = 0;
+            } else if (k.rate_increment[opl_attack]) {
+                for (i32 count = steps(k.rate_increment[opl_attack]); count > 0 && level > 0; --count)
+                    level -= (level >> 3) + 1;
+            }
+            if (level <= 0) {
+                level = 0;
+                state = opl_decay;
+            }
+            break;
+        case opl_decay:
+            level += steps(k.rate_increment[opl_decay]);
+            if (level >= k.sustain_target) {
+                level = k.sustain_target;
+                state = opl_sustain;
+            }
+            break;
+        default:  // sustain and release
+            level += steps(k.rate_increment[state]);
+            break;
+    }
+    if (level > opl_silent_level) level = opl_silent_level;
+}
+
+// The attenuation x 8 of a level with what is added to it.
+inline u32 attenuation_times8(i32 level, i32 base) {
+    const i32 a = level + base;
+    return static_cast<u32>(a < opl_silent_level ? a : opl_silent_level) * 8;
+}
+
+// A sample from an attenuation x 8 and a waveform point.
+inline i32 point_output(u32 times8, u32 point) {
+    const u32 c = times8 + (point & 0x7FFF);
+    return magnitude_of[c < sign_only ? c : sign_only] ^ -static_cast<i32>(point >> 15);
+}
+
 void run_envelope(opl_operator& op, const operator_cache& k, i32 base, u32 n, attenuation_run& out) {
     if (envelope_holds(op, k)) {
         // The accumulator still counts (it decides when a later attack steps);
         // it keeps only its low 16 bits, so n increments at once are exact.
         op.rate_accumulator = (op.rate_accumulator + n * k.rate_increment[op.envelope_state]) & 0xFFFFu;
-        const i32 a = op.envelope_level + base;
-        const u16 times8 = static_cast<u16>((a < opl_silent_level ? a : opl_silent_level) * 8);
+        const u16 times8 = static_cast<u16>(attenuation_times8(op.envelope_level, base));
         for (u32 s = 0; s < n; ++s) out.times8[s] = times8;
         out.sign_only = times8 >= sign_only;
         return;
@@ -207,41 +253,10 @@ void run_envelope(opl_operator& op, const operator_cache& k, i32 base, u32 n, at
     i32 state = op.envelope_state;
     u32 accumulator = op.rate_accumulator;
     u32 smallest = sign_only;
-    auto steps = [&accumulator](u32 increment) {
-        accumulator += increment;
-        const i32 whole = static_cast<i32>(accumulator >> 16);
-        accumulator &= 0xFFFFu;
-        return whole;
-    };
     for (u32 s = 0; s < n; ++s) {
-        switch (state) {
-            case opl_attack:
-                if (k.instant_attack) {
-                    level = 0;
-                } else if (k.rate_increment[opl_attack]) {
-                    for (i32 count = steps(k.rate_increment[opl_attack]); count > 0 && level > 0; --count)
-                        level -= (level >> 3) + 1;
-                }
-                if (level <= 0) {
-                    level = 0;
-                    state = opl_decay;
-                }
-                break;
-            case opl_decay:
-                level += steps(k.rate_increment[opl_decay]);
-                if (level >= k.sustain_target) {
-                    level = k.sustain_target;
-                    state = opl_sustain;
-                }
-                break;
-            default:  // sustain and release
-                level += steps(k.rate_increment[state]);
-                break;
-        }
-        if (level > opl_silent_level) level = opl_silent_level;
-        const i32 a = level + base;
-        const u16 times8 = static_cast<u16>((a < opl_silent_level ? a : opl_silent_level) * 8);
-        out.times8[s] = times8;
+        step_envelope(level, state, accumulator, k);
+        const u32 times8 = attenuation_times8(level, base);
+        out.times8[s] = static_cast<u16>(times8);
         smallest = times8 < smallest ? times8 : smallest;
     }
     op.envelope_level = level;
@@ -269,10 +284,7 @@ inline i32 voice_output(const voice& v, u32 index, u32 s) {
     if constexpr (sign_only_left) {
         return -static_cast<i32>((index >> 9) & v.sign_bit);
     } else {
-        const u32 point = v.points[index & 0x3FF];
-        const u32 c = v.times8[s] + (point & 0x7FFF);
-        const i32 magnitude = magnitude_of[c < sign_only ? c : sign_only];
-        return magnitude ^ -static_cast<i32>(point >> 15);
+        return point_output(v.times8[s], v.points[index & 0x3FF]);
     }
 }
 
@@ -415,6 +427,20 @@ void melodic_channels(u32 count, bool percussion, i32 tremolo, u32 vibrato_posit
     for (c = 0; c < count; ++c) finish_channel(c, channels[c]);
 }
 
+// The hi-hat, snare and cymbal of one sample from the hi-hat and cymbal
+// phases after their step, the noise bit and their attenuations x 8.
+inline i32 noise_drums_sample(u32 h, u32 cy, u32 noise, u32 hi_hat8, u32 snare8, u32 cymbal8) {
+    const u32 p = (((((cy ^ (cy >> 2)) | h) >> 1) | (h ^ (h >> 5))) >> 12) & 1;
+    const u32 bit18 = (h >> 18) & 1;
+    // The hi-hat's point is at index 34h or D0h in either half; the snare's
+    // at the top or the foot of the sine; the cymbal's at the top.
+    const u32 hi_hat_point = static_cast<u16>(opl_log_sine[(p ^ noise) ? 0x34 : 0xD0]);
+    const u32 snare_point = static_cast<u16>(opl_log_sine[(noise ^ bit18) ? 255 : 0]);
+    const u32 cymbal_point = static_cast<u16>(opl_log_sine[255]);
+    return point_output(hi_hat8, hi_hat_point | p << 15) + point_output(snare8, snare_point | bit18 << 15) +
+           point_output(cymbal8, cymbal_point | p << 15);
+}
+
 // The tom-tom and the three drums of channels 7 and 8 that run on noise and
 // phase bits, doubled, added into out.
 void rhythm_drums(i32 tremolo, u32 vibrato_position, const u8* noise_bits, i32* out, u32 n) {
@@ -438,44 +464,39 @@ void rhythm_drums(i32 tremolo, u32 vibrato_position, const u8* noise_bits, i32* 
     const u32 h_increment = caches[13].increment[vibrato_position];
     const u32 s_increment = caches[16].increment[vibrato_position];
     const u32 c_increment = caches[17].increment[vibrato_position];
-    // The hi-hat's point: 34h or D0h (mirrored alike in every quarter).
-    const u32 hi_hat_points[2] = {static_cast<u32>(opl_log_sine[0xD0]), static_cast<u32>(opl_log_sine[0x34])};
-    const u32 snare_points[2] = {static_cast<u32>(opl_log_sine[0]), static_cast<u32>(opl_log_sine[255])};
-    const u32 cymbal_point = static_cast<u32>(opl_log_sine[255]);
-    auto value = [](u32 c, u32 negative) {
-        return magnitude_of[c < sign_only ? c : sign_only] ^ -static_cast<i32>(negative);
-    };
     u32 h = hi_hat.phase, sn = snare.phase, cy = cymbal.phase;
     for (u32 s = 0; s < n; ++s) {
         h += h_increment;
         cy += c_increment;
         sn += s_increment;
-        const u32 p = (((((cy ^ (cy >> 2)) | h) >> 1) | (h ^ (h >> 5))) >> 12) & 1;
-        const u32 noise = noise_bits[s];
-        const u32 bit18 = (h >> 18) & 1;
-        const i32 sum = value(h_run.times8[s] + hi_hat_points[p ^ noise], p) +
-                        value(s_run.times8[s] + snare_points[noise ^ bit18], bit18) +
-                        value(c_run.times8[s] + cymbal_point, p);
-        out[s] += 2 * sum;
+        out[s] += 2 * noise_drums_sample(h, cy, noise_bits[s], h_run.times8[s], s_run.times8[s], c_run.times8[s]);
     }
     hi_hat.phase = h;
     snare.phase = sn;
     cymbal.phase = cy;
 }
 
+i32 tremolo_at(u32 sample) {
+    u32 t = (sample >> 6) % 210;
+    if (t >= 105) t = 210 - t;
+    return static_cast<i32>(opl.tremolo_depth ? t >> 2 : t >> 4);
+}
+
+u32 next_noise(u32 noise) {
+    noise = (noise >> 1) | (((noise ^ (noise >> 14)) & 1) << 22);
+    return noise ? noise : 1;
+}
+
 // n samples (1 to run_length, within one tremolo step) into out.
 void generate_run(i32* out, u32 n) {
     const u32 first = opl.sample_counter;
     opl.sample_counter += n;
-    u32 t = (first >> 6) % 210;
-    if (t >= 105) t = 210 - t;
-    const i32 tremolo = static_cast<i32>(opl.tremolo_depth ? t >> 2 : t >> 4);
+    const i32 tremolo = tremolo_at(first);
     const u32 vibrato_position = (first >> 10) & 7;
     u8 noise_bits[run_length];
     u32 noise = opl.noise;
     for (u32 s = 0; s < n; ++s) {
-        noise = (noise >> 1) | (((noise ^ (noise >> 14)) & 1) << 22);
-        if (!noise) noise = 1;
+        noise = next_noise(noise);
         noise_bits[s] = static_cast<u8>(noise & 1);
     }
     opl.noise = noise;
@@ -485,6 +506,64 @@ void generate_run(i32* out, u32 n) {
     const u32 melodic = percussion ? 7u : opl_channel_count;
     melodic_channels(melodic, percussion, tremolo, vibrato_position, out, n);
     if (percussion) rhythm_drums(tremolo, vibrato_position, noise_bits, out, n);
+}
+
+// One operator through one sample, straight: phase, envelope, output.
+inline i32 operator_sample(u32 index, i32 base, u32 vibrato_position, i32 modulation) {
+    opl_operator& op = opl.operators[index];
+    const operator_cache& k = caches[index];
+    op.phase += k.increment[vibrato_position];
+    step_envelope(op.envelope_level, op.envelope_state, op.rate_accumulator, k);
+    const u32 at = (op.phase >> 10) + static_cast<u32>(modulation);
+    const u32 times8 = attenuation_times8(op.envelope_level, base);
+    if (times8 >= sign_only) return -static_cast<i32>((at >> 9) & k.sign_bit);
+    return point_output(times8, k.points[at & 0x3FF]);
+}
+
+inline i32 tone_base(u32 index, i32 tremolo) {
+    return caches[index].key_scale_and_total + (opl.operators[index].tremolo ? tremolo : 0);
+}
+
+// The next sample alone, without the set-up of a run.
+i32 generate_sample() {
+    const u32 n = opl.sample_counter++;
+    const i32 tremolo = tremolo_at(n);
+    opl.noise = next_noise(opl.noise);
+    const u32 vibrato_position = (n >> 10) & 7;
+
+    const bool percussion = opl.rhythm & percussion_mode;
+    i32 sum = 0;
+    for (u32 c = 0; c < (percussion ? 7u : opl_channel_count); ++c) {
+        const opl_channel& ch = opl.channels[c];
+        const u32 m = channel_modulator[c];
+        opl_operator& modulator = opl.operators[m];
+        const i32 feedback = ch.feedback ? (modulator.last_output + modulator.output_before) >> (9 - ch.feedback) : 0;
+        const i32 mod = operator_sample(m, tone_base(m, tremolo), vibrato_position, feedback);
+        modulator.output_before = modulator.last_output;
+        modulator.last_output = mod;
+        const i32 out = operator_sample(m + 3, tone_base(m + 3, tremolo), vibrato_position, ch.connection ? 0 : mod);
+        if (percussion && c == 6) {
+            sum += 2 * out;  // the bass drum
+            break;
+        }
+        sum += ch.connection ? out + mod : out;
+    }
+    if (!percussion) return sum;
+    const i32 tom_tom = operator_sample(14, tone_base(14, tremolo), vibrato_position, 0);
+    opl_operator& hi_hat = opl.operators[13];
+    opl_operator& snare = opl.operators[16];
+    opl_operator& cymbal = opl.operators[17];
+    hi_hat.phase += caches[13].increment[vibrato_position];
+    snare.phase += caches[16].increment[vibrato_position];
+    cymbal.phase += caches[17].increment[vibrato_position];
+    step_envelope(hi_hat.envelope_level, hi_hat.envelope_state, hi_hat.rate_accumulator, caches[13]);
+    step_envelope(snare.envelope_level, snare.envelope_state, snare.rate_accumulator, caches[16]);
+    step_envelope(cymbal.envelope_level, cymbal.envelope_state, cymbal.rate_accumulator, caches[17]);
+    const i32 drums = noise_drums_sample(hi_hat.phase, cymbal.phase, opl.noise & 1,
+                                         attenuation_times8(hi_hat.envelope_level, caches[13].total),
+                                         attenuation_times8(snare.envelope_level, caches[16].total),
+                                         attenuation_times8(cymbal.envelope_level, caches[17].total));
+    return sum + 2 * (tom_tom + drums);
 }
 
 void write_operator(opl_operator& op, u8 group, u8 value) {
@@ -608,11 +687,7 @@ u8 opl_status() {
     return opl.status | 0x06;
 }
 
-i32 opl_generate() {
-    i32 sample;
-    generate_run(&sample, 1);
-    return sample;
-}
+i32 opl_generate() { return generate_sample(); }
 
 void opl_generate_block(i32* out, u32 n) {
     while (n > 0) {
