@@ -95,6 +95,12 @@ struct operator_cache {
 
 operator_cache caches[opl_operator_count];
 
+// What an operator of a tone adds to its envelope level: key scale, total
+// level and tremolo.
+i32 tone_base(u32 index, i32 tremolo) {
+    return caches[index].key_scale_and_total + (opl.operators[index].tremolo ? tremolo : 0);
+}
+
 u32 channel_of_operator(u32 op) { return op / 6 * 3 + op % 3; }
 
 // The accumulator increment of one sample at an effective rate (4 and above).
@@ -190,8 +196,6 @@ bool envelope_holds(const opl_operator& op, const operator_cache& k) {
     }
 }
 
-// Steps the envelope through n samples of a run (base: what is added to the
-// level) and records the attenuation of each.
 // One sample's envelope step.
 inline void step_envelope(i32& level, i32& state, u32& accumulator, const operator_cache& k) {
     auto steps = [&accumulator](u32 increment) {
@@ -239,6 +243,8 @@ inline i32 point_output(u32 times8, u32 point) {
     return magnitude_of[c < sign_only ? c : sign_only] ^ -static_cast<i32>(point >> 15);
 }
 
+// Steps the envelope through n samples of a run (base: what is added to the
+// level) and records the attenuation of each.
 void run_envelope(opl_operator& op, const operator_cache& k, i32 base, u32 n, attenuation_run& out) {
     if (envelope_holds(op, k)) {
         // The accumulator still counts (it decides when a later attack steps);
@@ -390,8 +396,8 @@ u32 prepare_channel(u32 c, bool bass_drum, i32 tremolo, u32 vibrato_position, u3
     const u32 k = m + 3;
     opl_operator& modulator = opl.operators[m];
     opl_operator& carrier = opl.operators[k];
-    run_envelope(modulator, caches[m], caches[m].key_scale_and_total + (modulator.tremolo ? tremolo : 0), n, m_run);
-    run_envelope(carrier, caches[k], caches[k].key_scale_and_total + (carrier.tremolo ? tremolo : 0), n, c_run);
+    run_envelope(modulator, caches[m], tone_base(m, tremolo), n, m_run);
+    run_envelope(carrier, caches[k], tone_base(k, tremolo), n, c_run);
     r = {voice_of(m, vibrato_position, m_run),
          voice_of(k, vibrato_position, c_run),
          modulator.last_output,
@@ -446,7 +452,7 @@ inline i32 noise_drums_sample(u32 h, u32 cy, u32 noise, u32 hi_hat8, u32 snare8,
 void rhythm_drums(i32 tremolo, u32 vibrato_position, const u8* noise_bits, i32* out, u32 n) {
     opl_operator& tom_tom = opl.operators[14];
     attenuation_run tom_run;
-    run_envelope(tom_tom, caches[14], caches[14].key_scale_and_total + (tom_tom.tremolo ? tremolo : 0), n, tom_run);
+    run_envelope(tom_tom, caches[14], tone_base(14, tremolo), n, tom_run);
     voice tom = voice_of(14, vibrato_position, tom_run);
     if (tom_run.sign_only)
         run_single<true>(tom, out, n);
@@ -518,10 +524,6 @@ inline i32 operator_sample(u32 index, i32 base, u32 vibrato_position, i32 modula
     const u32 times8 = attenuation_times8(op.envelope_level, base);
     if (times8 >= sign_only) return -static_cast<i32>((at >> 9) & k.sign_bit);
     return point_output(times8, k.points[at & 0x3FF]);
-}
-
-inline i32 tone_base(u32 index, i32 tremolo) {
-    return caches[index].key_scale_and_total + (opl.operators[index].tremolo ? tremolo : 0);
 }
 
 // The next sample alone, without the set-up of a run.

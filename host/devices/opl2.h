@@ -75,6 +75,9 @@ struct opl_state {
     u32 noise;  // 23-bit noise register, never 0
 };
 
+// The register fields change only through opl_write and opl_reset, which also
+// keep the values the synthesiser derives from them; phases, envelopes and
+// the feedback memory are live state.
 extern opl_state opl;
 
 // Built by the first opl_reset: log-sine[i] is -log2(sin((i + 0.5) pi / 512))
