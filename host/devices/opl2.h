@@ -1,12 +1,16 @@
 #pragma once
 // The OPL2 (YM3812) FM synthesiser at 388h (and 220h/228h on the Sound Blaster):
-// registers, status and timers, operators, envelopes, rhythm mode. The mixer
-// asks for one sample at a time at the chip's own rate. Game thread only.
+// registers, status and timers, operators, envelopes, rhythm mode. Samples
+// come at the chip's own rate, one at a time or a block at a time. Game
+// thread only.
 //
 // 9 two-operator channels, 18 operators numbered in the chip's slot order
 // (register offset 00h-05h, 08h-0Dh, 10h-15h). All sound is computed on a
 // logarithmic scale from two 256-entry tables, log-sine and exponent, built
 // once with floating point; everything after that is integer arithmetic.
+// Register writes also work out what stays fixed until the next write (phase
+// increments, attenuation bases, envelope rates, the waveform played), so that
+// generation only steps phases and envelopes and looks up waveform points.
 // The timers are not ticked: the status compares the host clock with the time
 // a timer was started.
 #include "host/core/types.h"
@@ -71,6 +75,9 @@ struct opl_state {
     u32 noise;  // 23-bit noise register, never 0
 };
 
+// The register fields change only through opl_write and opl_reset, which also
+// keep the values the synthesiser derives from them; phases, envelopes and
+// the feedback memory are live state.
 extern opl_state opl;
 
 // Built by the first opl_reset: log-sine[i] is -log2(sin((i + 0.5) pi / 512))
@@ -88,6 +95,9 @@ u8 opl_latched_address();
 u8 opl_status();
 // The next sample at 49716 Hz (not clamped: nine loud channels exceed 16 bits).
 i32 opl_generate();
+// The next n samples into out, the same as n calls of opl_generate but much
+// cheaper per sample: a mixer chunk's worth at a time is the fast way.
+void opl_generate_block(i32* out, u32 n);
 // Builds the tables if needed; clears the operators, channels and globals.
 // Every operator is left silent (level 511) in the release state.
 void opl_reset();
