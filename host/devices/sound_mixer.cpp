@@ -34,7 +34,36 @@ u64 frames_in(u64 elapsed_us) {
     return (elapsed_us / 1000000u) * mix_rate + (elapsed_us % 1000000u) * mix_rate / 1000000u;
 }
 
-i32 next_opl_sample() { return test_opl_source ? test_opl_source() : opl_generate(); }
+// The OPL samples one chunk takes, generated in one block before the chunk is
+// mixed (nothing writes the OPL's registers while a chunk is mixed, so this
+// is the same as generating them one by one). Room for the chunk's frames
+// times the rate ratio, plus the sample a phase carried over can add.
+constexpr u32 opl_chunk_capacity = mix_chunk_frames * opl_sample_rate / mix_rate + 4;
+i32 opl_chunk[opl_chunk_capacity];
+u32 opl_chunk_next = 0;
+
+i32 next_opl_sample() { return test_opl_source ? test_opl_source() : opl_chunk[opl_chunk_next++]; }
+
+// How many OPL samples n frames of opl_value(step) take, by the resampler's
+// own phase steps.
+u32 opl_samples_for(u32 n, double step) {
+    double phase = opl_resampling.phase;
+    u32 count = 0;
+    for (u32 i = 0; i < n; ++i) {
+        phase += step;
+        while (phase >= 1) {
+            ++count;
+            phase -= 1;
+        }
+    }
+    return count;
+}
+
+void generate_opl_chunk(u32 n, double step) {
+    opl_chunk_next = 0;
+    if (test_opl_source) return;
+    opl_generate_block(opl_chunk, opl_samples_for(n, step));
+}
 
 i32 opl_value(double step) {
     opl_resampler& r = opl_resampling;
@@ -87,6 +116,7 @@ void mix_audio() {
     while (mixing_clock.produced < due) {
         const u64 left = due - mixing_clock.produced;
         const u32 n = left < mix_chunk_frames ? static_cast<u32>(left) : mix_chunk_frames;
+        generate_opl_chunk(n, opl_step);
         for (u32 i = 0; i < n; ++i) {
             const i32 opl = opl_value(opl_step);
             const i32 dsp = sb_output(dsp_step);

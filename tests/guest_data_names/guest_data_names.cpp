@@ -171,8 +171,8 @@ std::vector<named_address> scan_header(const std::string& text, const std::strin
                 }
                 j -= 2;
             }
-            const bool list = k > 0 && (t[k - 1].text == "=" || (braced_lists > 0 && (t[k - 1].text == "{" ||
-                                                                                       t[k - 1].text == ",")));
+            const bool list =
+                k > 0 && (t[k - 1].text == "=" || (braced_lists > 0 && (t[k - 1].text == "{" || t[k - 1].text == ",")));
             brace_is_list.push_back(list);
             if (list) ++braced_lists;
             scopes.push_back(scope);

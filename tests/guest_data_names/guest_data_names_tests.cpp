@@ -31,25 +31,34 @@ TEST(guest_data_names, reads_the_named_literals_of_a_header) {
          "constexpr u32 at(u32 n) { return first + size * n; }\nconstexpr u32 health = 0x64;\n}",
          {{"creature_record::first", 0x627542}}},
         {"nested and qualified namespaces",
-         "namespace krnx {\nnamespace a::b {\nconstexpr u32 w = 0x400010;\n}\n}", {{"krnx::a::b::w", 0x400010}}},
-        {"a value on the next line, upper-case digits and a suffix", "constexpr u32 strip =\n    0x46292Au;",
+         "namespace krnx {\nnamespace a::b {\nconstexpr u32 w = 0x400010;\n}\n}",
+         {{"krnx::a::b::w", 0x400010}}},
+        {"a value on the next line, upper-case digits and a suffix",
+         "constexpr u32 strip =\n    0x46292Au;",
          {{"strip", 0x46292a}}},
-        {"digit separators and decimal", "constexpr u32 a = 0x62'706a, b = 6455402;",
+        {"digit separators and decimal",
+         "constexpr u32 a = 0x62'706a, b = 6455402;",
          {{"a", 0x62706a}, {"b", 6455402}}},
         {"the image base counts, the end of guest memory does not",
          "constexpr u32 lo = 0x400000, below = 0x3fffff, top = 0x3ffffff, end = 0x4000000, all = 0xFFFFFFFFu;",
          {{"lo", 0x400000}, {"top", 0x3ffffff}}},
         {"comments and strings are not names",
-         "// constexpr u32 a = 0x6335e4;\n/* b = 0x6335e4; */\nconst char* s = \"c = 0x6335e4;\";", {}},
+         "// constexpr u32 a = 0x6335e4;\n/* b = 0x6335e4; */\nconst char* s = \"c = 0x6335e4;\";",
+         {}},
         {"a name computed from another is a reference",
-         "constexpr u32 copy = timer_state::game_clock;\nconstexpr u32 line = 0x454322 + 41;", {}},
+         "constexpr u32 copy = timer_state::game_clock;\nconstexpr u32 line = 0x454322 + 41;",
+         {}},
         {"tables are contents",
-         "constexpr u32 names[2] = {0x4500fc, 0x450107};\nconstexpr row rows[] = {{0x400a59, 0x450046}, {1, 2}};", {}},
+         "constexpr u32 names[2] = {0x4500fc, 0x450107};\nconstexpr row rows[] = {{0x400a59, 0x450046}, {1, 2}};",
+         {}},
         {"comparisons and compound assignments are not initialisers",
-         "inline bool f(u32 a) { a += 0x400000; return a == 0x6335e4 || a <= 0x6335e8; }", {}},
-        {"a name after a table is read again", "constexpr u32 t[1] = {0x450000};\nconstexpr u32 w = 0x461cdc;",
+         "inline bool f(u32 a) { a += 0x400000; return a == 0x6335e4 || a <= 0x6335e8; }",
+         {}},
+        {"a name after a table is read again",
+         "constexpr u32 t[1] = {0x450000};\nconstexpr u32 w = 0x461cdc;",
          {{"w", 0x461cdc}}},
-        {"brace initialisation", "constexpr u32 w{0x45dcbf};\ninline u32 f() { return u32{0x45dcc3}; }",
+        {"brace initialisation",
+         "constexpr u32 w{0x45dcbf};\ninline u32 f() { return u32{0x45dcc3}; }",
          {{"w", 0x45dcbf}}},
         {"enumerators", "enum : u32 { a = 0x45dcc3, b = 0x45dcc7 };", {{"a", 0x45dcc3}, {"b", 0x45dcc7}}},
         {"preprocessor lines", "#define X 0x400000\n#include \"a.h\"\nconstexpr u32 y = 0x400004;", {{"y", 0x400004}}},
@@ -58,9 +67,9 @@ TEST(guest_data_names, reads_the_named_literals_of_a_header) {
 }
 
 TEST(guest_data_names, reports_lines_and_programs) {
-    const std::vector<named_address> n =
-        scan_header("#pragma once\n\nconstexpr u32 a = 0x400000;\nconstexpr u32 rt_zuzi_x = 0x400004, rt_krnx_y = 0x400008;\n",
-                    "runtime/library.h", programs_of("runtime/library.h"));
+    const std::vector<named_address> n = scan_header(
+        "#pragma once\n\nconstexpr u32 a = 0x400000;\nconstexpr u32 rt_zuzi_x = 0x400004, rt_krnx_y = 0x400008;\n",
+        "runtime/library.h", programs_of("runtime/library.h"));
     ASSERT_EQ(n.size(), 3u);
     EXPECT_EQ(n[0].line, 3);
     EXPECT_EQ(n[0].programs, unsigned{krnx | zuzi});

@@ -3,9 +3,12 @@
 // thread's refill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/core/log.h"
+#include "host/devices/opl2.h"
 #include "host/devices/sound_blaster.h"
 #include "host/devices/sound_mixer.h"
 #include "tests/host/devices/sound_ports.h"
@@ -126,6 +129,37 @@ TEST_F(sound_mixer_test, opl_is_resampled_linearly_one_opl_sample_late) {
         const double expected = 50.0 * (opl_time - 1) * 3 / 4;
         EXPECT_NEAR(left(i - 1), expected, 1.5) << i;
     }
+}
+
+i32 opl_one_by_one() { return opl_generate(); }
+
+TEST_F(sound_mixer_test, opl_chunks_made_in_one_block_sound_as_samples_made_one_by_one) {
+    // A note with vibrato and tremolo on channel 0, mixed in calls of uneven
+    // length (whole chunks of 2048 frames and pieces), once as the mixer
+    // makes it and once from the synthesiser sample by sample.
+    auto play = [&](bool one_by_one) {
+        sample_ring = sample_ring_state{};
+        fake_clock_now = start_us;
+        reset_sound();
+        set_test_opl_source(one_by_one ? opl_one_by_one : nullptr);
+        const u8 writes[][2] = {{0x20, 0xe1}, {0x23, 0xc2}, {0x40, 0x10}, {0x43, 0x00}, {0x60, 0xf4}, {0x63, 0xa3},
+                                {0x80, 0x35}, {0x83, 0x26}, {0xc0, 0x0b}, {0xbd, 0xc0}, {0xa0, 0x98}, {0xb0, 0x31}};
+        for (const auto& w : writes) opl_write(w[0], w[1]);
+        std::vector<i16> frames;
+        u32 at = 0;
+        for (u64 t : {1000u, 47000u, 93000u, 93020u, 160000u, 300000u}) {
+            const u32 made = mix_at(t);
+            for (u32 i = 0; i < made; ++i) frames.push_back(left(at + i));
+            at += made;
+        }
+        return frames;
+    };
+    const std::vector<i16> block = play(false), single = play(true);
+    ASSERT_EQ(block.size(), 13230u);
+    ASSERT_EQ(single.size(), 13230u);
+    EXPECT_EQ(block, single);
+    EXPECT_NE(std::count(block.begin(), block.end(), i16{0}), static_cast<std::ptrdiff_t>(block.size()))
+        << "the note sounds";
 }
 
 TEST_F(sound_mixer_test, the_ring_keeps_the_newest_32768_frames) {
