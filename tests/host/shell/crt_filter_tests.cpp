@@ -310,8 +310,11 @@ TEST(crt_filter, paint_falls_back_for_small_or_empty_pictures) {
 
 TEST(crt_filter, bands_cover_every_row_once_on_any_number_of_threads) {
     const int sw = 40, sh = 30, w = 97, h = 250;  // 8 bands, the last of 26 rows
-    const std::vector<u32> picture = test_picture(sw, sh, 11);
+    u32 seed = 11;
     for (u32 threads : {1u, 4u, 16u}) {
+        // Another picture each time, so that a source row left from the last
+        // paint instead of resampled for this one shows.
+        const std::vector<u32> picture = test_picture(sw, sh, seed++);
         ASSERT_EQ(start_crt_paint(picture.data(), sw, sh, w, h), 1);
         ASSERT_EQ(crt_state.band_count, 8);
         std::fill(crt_state.output.get(), crt_state.output.get() + w * h, 0xDEADBEEF);
@@ -322,9 +325,31 @@ TEST(crt_filter, bands_cover_every_row_once_on_any_number_of_threads) {
         // Each band number was taken once, and each thread stopped at its first number past the end.
         EXPECT_EQ(crt_state.band_counter.load(), 8 + static_cast<int>(threads)) << threads;
         const std::vector<u32> out(crt_state.output.get(), crt_state.output.get() + w * h);
-        EXPECT_EQ(out, render_all(*crt_state.scaler, w, h)) << threads;
+        EXPECT_EQ(out, reference().render(picture, sw, sh, w, h)) << threads;
     }
-    EXPECT_EQ(reference().render(picture, sw, sh, w, h), render_all(*crt_state.scaler, w, h));
+}
+
+TEST(crt_filter, bands_started_anywhere_resample_the_source_rows_they_need) {
+    // Scales of 2, 3.4 and 7.2 output rows per source row; the paints start at
+    // a later band (as when other threads took the first ones and have not
+    // resampled their rows yet), on a picture other than the last paint's.
+    struct {
+        int sw, sh, w, h;
+    } const cases[] = {{40, 30, 97, 60}, {40, 30, 150, 103}, {20, 10, 75, 72}};
+    u32 seed = 21;
+    for (const auto& c : cases) {
+        const int bands = (c.h + 31) / 32;
+        for (int first_band = 0; first_band < bands; ++first_band) {
+            const std::vector<u32> picture = test_picture(c.sw, c.sh, seed++);
+            ASSERT_EQ(start_crt_paint(picture.data(), c.sw, c.sh, c.w, c.h), 1);
+            crt_state.band_counter.store(first_band);
+            run_crt_bands();
+            const std::vector<u32> expected = reference().render(picture, c.sw, c.sh, c.w, c.h);
+            const std::size_t from = static_cast<std::size_t>(first_band) * 32 * c.w;
+            EXPECT_TRUE(std::equal(expected.begin() + from, expected.end(), crt_state.output.get() + from))
+                << c.sw << "x" << c.sh << " to " << c.w << "x" << c.h << " from band " << first_band;
+        }
+    }
 }
 
 // A frame as the hand-off makes it: random palette indices through a random
