@@ -59,16 +59,15 @@ struct crt_scaler {
 std::unique_ptr<crt_scaler> create_crt_tables();
 
 // Grows the horizontal tables, the resampled rows and the frame in linear
-// light to the sizes, rebuilds
-// the horizontal tables when the source or output width changed and records
-// the sizes. 1, or 0 when memory runs out.
+// light to the sizes, rebuilds the horizontal tables when the source or output
+// width changed and records the sizes. 1, or 0 when memory runs out.
 int prepare_crt_scaler(crt_scaler& scaler, i32 source_width, i32 source_height, i32 output_width, i32 output_height);
 
 // Prepares the scaler, takes the frame (0x00RRGGBB pixels, rows of
 // source_width) in linear light and resamples every source row to the output
-// width. 0 unless the scaler
-// exists, the source is at least 1 x 1, the output width is positive and the
-// output height at least twice the source height, or when memory runs out.
+// width. 0 unless the scaler exists, the source is at least 1 x 1, the output
+// width is positive and the output height at least twice the source height,
+// or when memory runs out.
 int resample_crt_rows(crt_scaler* scaler, const u32* pixels, i32 source_width, i32 source_height, i32 output_width,
                       i32 output_height);
 
