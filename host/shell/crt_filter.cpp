@@ -288,10 +288,27 @@ void run_crt_bands() {
                 states[y].store(2, std::memory_order_release);
             }
         }
-        // A row that another band claimed is at most one row's resampling away.
-        for (i32 y = top; y <= bottom; ++y)
-            while (states[y].load(std::memory_order_acquire) != 2) std::this_thread::yield();
-        render_crt_rows(s, crt_state.output.get(), crt_state.width, first, end);
+        // Rows that another band claimed are only at the band's edges: the
+        // output rows that need them come after the others, by when they are
+        // most likely resampled.
+        const auto ready = [&s, states](i32 y) {
+            return y < 0 || y >= s.source_height || states[y].load(std::memory_order_acquire) == 2;
+        };
+        i32 deferred[crt_band_rows];
+        i32 deferred_count = 0;
+        for (i32 r = first; r < end; ++r) {
+            const i32 d = row_position(s, r).d;
+            if (ready(d) && ready(d + 1))
+                render_crt_rows(s, crt_state.output.get(), crt_state.width, r, r + 1);
+            else
+                deferred[deferred_count++] = r;
+        }
+        for (i32 i = 0; i < deferred_count; ++i) {
+            const i32 r = deferred[i];
+            const i32 d = row_position(s, r).d;
+            while (!ready(d) || !ready(d + 1)) std::this_thread::yield();
+            render_crt_rows(s, crt_state.output.get(), crt_state.width, r, r + 1);
+        }
     }
 }
 
