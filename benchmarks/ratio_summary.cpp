@@ -9,16 +9,19 @@
 
 namespace {
 
-// The console table, keeping the CPU time per iteration of every run. With
-// repetitions the fastest run is taken: on a busy machine the other runs
-// mostly measure what else it is doing.
+// The console table, keeping the CPU time per iteration of every run (the
+// real time of benchmarks that measure real time, such as those that spread
+// their work over threads). With repetitions the fastest run is taken: on a
+// busy machine the other runs mostly measure what else it is doing.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
-            const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const bool real_time = !run.run_name.time_type.empty();  // "real_time" or "manual_time"
+            const double seconds = (real_time ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
+                                   benchmark::GetTimeUnitMultiplier(run.time_unit);
             const auto [entry, added] = seconds_per_iteration.try_emplace(run.run_name.str(), seconds);
             if (!added && seconds < entry->second) entry->second = seconds;
         }

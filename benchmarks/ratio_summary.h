@@ -2,7 +2,8 @@
 // A benchmark main that prints, after the usual table, each measured form as
 // a multiple of the host form it stands against: one line per pair, e.g.
 //   rep_stos/size:4/pattern:1/bytes:64        0.97x memset
-// CPU times are compared, the fastest run of each; a plain run repeats every
+// CPU times are compared (real times where a benchmark measures real time),
+// the fastest run of each; a plain run repeats every
 // form 20 times in a shuffled order (flags on the command line override it).
 #include <string>
 #include <vector>

@@ -1,14 +1,17 @@
 // The CRT scanline filter's tables, horizontal resampling and rows. The
-// transcendental functions are confined to the tables, built once; resampling
-// runs once per source row and paint, and the rows, the expensive part, are
-// integer table lookups (the beam products, no clamp, the mask weights as
-// constants), split into bands for several threads.
+// transcendental functions are confined to the tables, built once; the frame
+// is taken in linear light once per paint, resampling runs once per source row
+// and paint inside the bands that need the row, and the rows, the expensive
+// part, are integer table lookups (the beam products, no clamp, the mask
+// weights as constants), split into bands for several threads.
 #include "host/shell/crt_filter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <thread>
 
 crt_paint_state crt_state{};
 
@@ -50,6 +53,68 @@ void build_columns(crt_scaler& s, i32 source_width, i32 output_width) {
         column.index = std::min(index, source_width - 1);
         column.weight = index < source_width - 1 ? static_cast<i16>(f * 256 + 0.5) : 0;
     }
+}
+
+// The frame in linear light, and the pixel after it that the blend reads
+// with weight 0.
+void take_linear_frame(crt_scaler& s, const u32* pixels) {
+    const std::size_t count = static_cast<std::size_t>(s.source_width) * static_cast<std::size_t>(s.source_height);
+    const u16* lin = s.gamma_to_linear;
+    crt_linear_pixel* source = s.source.get();
+    for (std::size_t i = 0; i < count; ++i) {
+        const u32 p = pixels[i];
+        source[i] = {lin[p >> 16 & 0xFF], lin[p >> 8 & 0xFF], lin[p & 0xFF], 0};
+    }
+    source[count] = {};
+}
+
+// Source row y resampled to the output width. Each colour is
+// (a x (256 - w) + b x w) >> 8 for the column's pixel a, the one to its right b
+// and the weight w; the weight is 0 wherever there is no pixel to the right,
+// where b is then the next row's first pixel (or the one after the frame)
+// and adds nothing. The four colours of a pixel are worked in one 64-bit word,
+// two at a time in 32-bit lanes: no lane carries into the next, as every sum
+// stays below 65536 x 256.
+void resample_row(crt_scaler& s, i32 y) {
+    constexpr u64 lanes = 0x0000FFFF0000FFFFull;
+    const crt_linear_pixel* source = s.source.get() + static_cast<std::size_t>(y) * s.source_width;
+    crt_linear_pixel* row = s.rows.get() + static_cast<std::size_t>(y) * s.output_width;
+    const crt_column* columns = s.columns.get();
+    for (i32 i = 0, width = s.output_width; i < width; ++i) {
+        const crt_column column = columns[i];
+        u64 a, b;
+        std::memcpy(&a, source + column.index, sizeof a);
+        std::memcpy(&b, source + column.index + 1, sizeof b);
+        const u64 wb = static_cast<u32>(column.weight);
+        const u64 wa = 256 - wb;
+        const u64 even = (((a & lanes) * wa + (b & lanes) * wb) >> 8) & lanes;
+        const u64 odd = ((((a >> 16) & lanes) * wa + ((b >> 16) & lanes) * wb) >> 8) & lanes;
+        const u64 pixel = even | odd << 16;
+        std::memcpy(row + i, &pixel, sizeof pixel);
+    }
+}
+
+// Where output row r falls between the source rows: the source row above it
+// (d, -1 above the first) and its distance below that row in 64ths (0..64).
+// d never decreases from one output row to the next.
+struct crt_row_position {
+    i32 d, e;
+};
+inline crt_row_position row_position(const crt_scaler& s, i32 r) {
+    const double y = (r + 0.5) * s.source_height / s.output_height - 0.5;
+    const double floor_y = std::floor(y);
+    return {static_cast<i32>(floor_y), static_cast<i32>((y - floor_y) * 64 + 0.5)};
+}
+
+// The checks of a paint's sizes, the preparation and the frame in linear light.
+int begin_crt_frame(crt_scaler* s, const u32* pixels, i32 source_width, i32 source_height, i32 output_width,
+                    i32 output_height) {
+    if (!s || source_width < 1 || source_height < 1 || output_width < 1 ||
+        output_height < 2 * static_cast<i64>(source_height))
+        return 0;
+    if (!prepare_crt_scaler(*s, source_width, source_height, output_width, output_height)) return 0;
+    take_linear_frame(*s, pixels);
+    return 1;
 }
 
 // One colour of an output pixel from the sum of the two beams' products.
@@ -149,6 +214,9 @@ int prepare_crt_scaler(crt_scaler& s, i32 source_width, i32 source_height, i32 o
         if (!grow_buffer(s.columns, s.column_capacity, columns)) return 0;
     }
     if (!grow_buffer(s.rows, s.row_capacity, columns * static_cast<std::size_t>(source_height))) return 0;
+    if (!grow_buffer(s.source, s.source_capacity,
+                     static_cast<std::size_t>(source_width) * static_cast<std::size_t>(source_height) + 1))
+        return 0;
     if (source_width != s.source_width || output_width != s.output_width) build_columns(s, source_width, output_width);
     s.source_width = source_width;
     s.source_height = source_height;
@@ -160,26 +228,8 @@ int prepare_crt_scaler(crt_scaler& s, i32 source_width, i32 source_height, i32 o
 
 int resample_crt_rows(crt_scaler* s, const u32* pixels, i32 source_width, i32 source_height, i32 output_width,
                       i32 output_height) {
-    if (!s || source_width < 1 || source_height < 1 || output_width < 1 ||
-        output_height < 2 * static_cast<i64>(source_height))
-        return 0;
-    if (!prepare_crt_scaler(*s, source_width, source_height, output_width, output_height)) return 0;
-    const u16* lin = s->gamma_to_linear;
-    for (i32 y = 0; y < source_height; ++y) {
-        const u32* source = pixels + static_cast<std::size_t>(y) * source_width;
-        crt_linear_pixel* row = s->rows.get() + static_cast<std::size_t>(y) * output_width;
-        for (i32 i = 0; i < output_width; ++i) {
-            const crt_column column = s->columns[i];
-            const u32 a = source[column.index];
-            const u32 b = column.index + 1 < source_width ? source[column.index + 1] : a;
-            const u32 wb = static_cast<u32>(column.weight);
-            const u32 wa = 256 - wb;
-            row[i].red = static_cast<u16>((lin[a >> 16 & 0xFF] * wa + lin[b >> 16 & 0xFF] * wb) >> 8);
-            row[i].green = static_cast<u16>((lin[a >> 8 & 0xFF] * wa + lin[b >> 8 & 0xFF] * wb) >> 8);
-            row[i].blue = static_cast<u16>((lin[a & 0xFF] * wa + lin[b & 0xFF] * wb) >> 8);
-            row[i].unused = 0;
-        }
-    }
+    if (!begin_crt_frame(s, pixels, source_width, source_height, output_width, output_height)) return 0;
+    for (i32 y = 0; y < source_height; ++y) resample_row(*s, y);
     return 1;
 }
 
@@ -188,10 +238,7 @@ void render_crt_rows(const crt_scaler& s, u32* output, i32 output_width, i32 fir
     const std::size_t stride = static_cast<std::size_t>(s.output_width);
     const i32 width = std::min(output_width, s.output_width);
     for (i32 r = first_row; r < end_row; ++r) {
-        const double y = (r + 0.5) * source_height / s.output_height - 0.5;
-        const double floor_y = std::floor(y);
-        const i32 d = static_cast<i32>(floor_y);
-        const i32 e = static_cast<i32>((y - floor_y) * 64 + 0.5);
+        const auto [d, e] = row_position(s, r);
         const bool has_upper = d >= 0;
         const bool has_lower = d + 1 < source_height;
         const crt_linear_pixel* upper = s.rows.get() + static_cast<std::size_t>(has_upper ? d : d + 1) * stride;
@@ -212,7 +259,10 @@ int start_crt_paint(const u32* pixels, i32 source_width, i32 source_height, i32 
     if (!grow_buffer(crt_state.output, crt_state.output_capacity,
                      static_cast<std::size_t>(width) * static_cast<std::size_t>(height)))
         return 0;
-    if (!resample_crt_rows(crt_state.scaler.get(), pixels, source_width, source_height, width, height)) return 0;
+    if (!begin_crt_frame(crt_state.scaler.get(), pixels, source_width, source_height, width, height)) return 0;
+    if (!grow_buffer(crt_state.row_states, crt_state.row_state_capacity, static_cast<std::size_t>(source_height)))
+        return 0;
+    for (i32 y = 0; y < source_height; ++y) crt_state.row_states[y].store(0, std::memory_order_relaxed);
     crt_state.width = width;
     crt_state.height = height;
     crt_state.band_count = static_cast<i32>((static_cast<i64>(height) + crt_band_rows - 1) / crt_band_rows);
@@ -221,12 +271,44 @@ int start_crt_paint(const u32* pixels, i32 source_width, i32 source_height, i32 
 }
 
 void run_crt_bands() {
-    const crt_scaler& s = *crt_state.scaler;
+    crt_scaler& s = *crt_state.scaler;
+    std::atomic<u8>* states = crt_state.row_states.get();
     for (i32 band = crt_state.band_counter.fetch_add(1); band < crt_state.band_count;
          band = crt_state.band_counter.fetch_add(1)) {
         const i32 first = band * crt_band_rows;
         const i32 end = static_cast<i32>(std::min<i64>(static_cast<i64>(first) + crt_band_rows, crt_state.height));
-        render_crt_rows(s, crt_state.output.get(), crt_state.width, first, end);
+        // The source rows that the band's output rows blend, from the upper
+        // row of its first to the lower row of its last.
+        const i32 top = std::max(row_position(s, first).d, 0);
+        const i32 bottom = std::min(row_position(s, end - 1).d + 1, s.source_height - 1);
+        for (i32 y = top; y <= bottom; ++y) {
+            u8 pending = 0;
+            if (states[y].compare_exchange_strong(pending, 1, std::memory_order_relaxed)) {
+                resample_row(s, y);
+                states[y].store(2, std::memory_order_release);
+            }
+        }
+        // Rows that another band claimed are only at the band's edges: the
+        // output rows that need them come after the others, by when they are
+        // most likely resampled.
+        const auto ready = [&s, states](i32 y) {
+            return y < 0 || y >= s.source_height || states[y].load(std::memory_order_acquire) == 2;
+        };
+        i32 deferred[crt_band_rows];
+        i32 deferred_count = 0;
+        for (i32 r = first; r < end; ++r) {
+            const i32 d = row_position(s, r).d;
+            if (ready(d) && ready(d + 1))
+                render_crt_rows(s, crt_state.output.get(), crt_state.width, r, r + 1);
+            else
+                deferred[deferred_count++] = r;
+        }
+        for (i32 i = 0; i < deferred_count; ++i) {
+            const i32 r = deferred[i];
+            const i32 d = row_position(s, r).d;
+            while (!ready(d) || !ready(d + 1)) std::this_thread::yield();
+            render_crt_rows(s, crt_state.output.get(), crt_state.width, r, r + 1);
+        }
     }
 }
 

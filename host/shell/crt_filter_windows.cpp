@@ -1,7 +1,7 @@
-// The CRT filter's painting: the frame's rows are resampled under the shared
-// frame lock, the lock is released, and the output rows are rendered in bands
-// by the UI thread and up to 15 workers of the Windows thread pool, then drawn
-// in one call.
+// The CRT filter's painting: the frame is taken in linear light under the
+// shared frame lock, the lock is released, and the bands (their source rows
+// resampled and their output rows rendered) are shared by the UI thread and up
+// to 15 workers of the Windows thread pool, then drawn in one call.
 #include "host/shell/crt_filter_windows.h"
 
 #include "host/shell/crt_filter.h"

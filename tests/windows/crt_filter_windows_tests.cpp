@@ -83,30 +83,43 @@ bool frame_lock_taken_by_another_thread(DWORD wait_ms) {
 }
 
 TEST(crt_paint_windows, draws_the_portable_rows_and_releases_the_frame) {
-    const i32 sw = 40, sh = 25;
-    hand_off_test_frame(sw, sh);
-    memory_canvas canvas(140, 70);
-    ASSERT_NE(canvas.bits, nullptr);
-    const RECT picture{5, 7, 5 + 130, 7 + 60};  // mask on: 130 >= 3 x 40
-    const i32 w = 130, h = 60;
-
+    // The bands of the larger pictures are spread over the pool's workers and
+    // share their source rows between bands.
+    struct {
+        i32 sw, sh, canvas_width, canvas_height;
+        RECT picture;
+    } const cases[] = {
+        {40, 25, 140, 70, {5, 7, 5 + 130, 7 + 60}},       // mask on: 130 >= 3 x 40
+        {320, 200, 1280, 960, {0, 0, 1280, 960}},         // 30 bands
+        {320, 200, 1366, 768, {69, 0, 69 + 1228, 768}},   // letterboxed, a width of 3n + 1
+        {640, 480, 1280, 1000, {0, 20, 1280, 20 + 960}},  // mask off
+    };
     auto scaler = create_crt_tables();
     ASSERT_TRUE(scaler);
-    ASSERT_EQ(resample_crt_rows(scaler.get(), presentation_frame.pixels, sw, sh, w, h), 1);
-    ASSERT_EQ(scaler->mask_on, 1);
-    std::vector<u32> expected(w * h);
-    render_crt_rows(*scaler, expected.data(), w, 0, h);
+    for (const auto& c : cases) {
+        const i32 w = c.picture.right - c.picture.left, h = c.picture.bottom - c.picture.top;
+        hand_off_test_frame(c.sw, c.sh);
+        memory_canvas canvas(c.canvas_width, c.canvas_height);
+        ASSERT_NE(canvas.bits, nullptr);
 
-    frame_lock_shared();
-    ASSERT_EQ(crt_paint(canvas.dc, picture), 1);
-    EXPECT_TRUE(frame_lock_taken_by_another_thread(5000));
+        ASSERT_EQ(resample_crt_rows(scaler.get(), presentation_frame.pixels, c.sw, c.sh, w, h), 1);
+        ASSERT_EQ(scaler->mask_on, w >= 3 * c.sw);
+        std::vector<u32> expected(static_cast<std::size_t>(w) * h);
+        render_crt_rows(*scaler, expected.data(), w, 0, h);
 
-    for (int y = 0; y < canvas.height; ++y)
-        for (int x = 0; x < canvas.width; ++x) {
-            const bool inside = x >= picture.left && x < picture.right && y >= picture.top && y < picture.bottom;
-            const u32 want = inside ? expected[(y - picture.top) * w + (x - picture.left)] : untouched;
-            ASSERT_EQ(canvas.at(x, y), want) << x << "," << y;
-        }
+        frame_lock_shared();
+        ASSERT_EQ(crt_paint(canvas.dc, c.picture), 1) << c.sw << "x" << c.sh << " in " << w << "x" << h;
+        EXPECT_TRUE(frame_lock_taken_by_another_thread(5000));
+
+        for (int y = 0; y < canvas.height; ++y)
+            for (int x = 0; x < canvas.width; ++x) {
+                const bool inside =
+                    x >= c.picture.left && x < c.picture.right && y >= c.picture.top && y < c.picture.bottom;
+                const u32 want = inside ? expected[(y - c.picture.top) * w + (x - c.picture.left)] : untouched;
+                ASSERT_EQ(canvas.at(x, y), want)
+                    << c.sw << "x" << c.sh << " in " << w << "x" << h << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(crt_paint_windows, falls_back_with_the_frame_still_held) {

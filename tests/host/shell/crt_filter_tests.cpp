@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "host/core/sha1.h"
 
 namespace {
 
@@ -307,8 +310,11 @@ TEST(crt_filter, paint_falls_back_for_small_or_empty_pictures) {
 
 TEST(crt_filter, bands_cover_every_row_once_on_any_number_of_threads) {
     const int sw = 40, sh = 30, w = 97, h = 250;  // 8 bands, the last of 26 rows
-    const std::vector<u32> picture = test_picture(sw, sh, 11);
+    u32 seed = 11;
     for (u32 threads : {1u, 4u, 16u}) {
+        // Another picture each time, so that a source row left from the last
+        // paint instead of resampled for this one shows.
+        const std::vector<u32> picture = test_picture(sw, sh, seed++);
         ASSERT_EQ(start_crt_paint(picture.data(), sw, sh, w, h), 1);
         ASSERT_EQ(crt_state.band_count, 8);
         std::fill(crt_state.output.get(), crt_state.output.get() + w * h, 0xDEADBEEF);
@@ -319,9 +325,100 @@ TEST(crt_filter, bands_cover_every_row_once_on_any_number_of_threads) {
         // Each band number was taken once, and each thread stopped at its first number past the end.
         EXPECT_EQ(crt_state.band_counter.load(), 8 + static_cast<int>(threads)) << threads;
         const std::vector<u32> out(crt_state.output.get(), crt_state.output.get() + w * h);
-        EXPECT_EQ(out, render_all(*crt_state.scaler, w, h)) << threads;
+        EXPECT_EQ(out, reference().render(picture, sw, sh, w, h)) << threads;
     }
-    EXPECT_EQ(reference().render(picture, sw, sh, w, h), render_all(*crt_state.scaler, w, h));
+}
+
+TEST(crt_filter, bands_started_anywhere_resample_the_source_rows_they_need) {
+    // Scales of 2, 3.4 and 7.2 output rows per source row; the paints start at
+    // a later band (as when other threads took the first ones and have not
+    // resampled their rows yet), on a picture other than the last paint's.
+    struct {
+        int sw, sh, w, h;
+    } const cases[] = {{40, 30, 97, 60}, {40, 30, 150, 103}, {20, 10, 75, 72}};
+    u32 seed = 21;
+    for (const auto& c : cases) {
+        const int bands = (c.h + 31) / 32;
+        for (int first_band = 0; first_band < bands; ++first_band) {
+            const std::vector<u32> picture = test_picture(c.sw, c.sh, seed++);
+            ASSERT_EQ(start_crt_paint(picture.data(), c.sw, c.sh, c.w, c.h), 1);
+            crt_state.band_counter.store(first_band);
+            run_crt_bands();
+            const std::vector<u32> expected = reference().render(picture, c.sw, c.sh, c.w, c.h);
+            const std::size_t from = static_cast<std::size_t>(first_band) * 32 * c.w;
+            EXPECT_TRUE(std::equal(expected.begin() + from, expected.end(), crt_state.output.get() + from))
+                << c.sw << "x" << c.sh << " to " << c.w << "x" << c.h << " from band " << first_band;
+        }
+    }
+}
+
+// A frame as the hand-off makes it: random palette indices through a random
+// palette with black and white in it.
+std::vector<u32> golden_picture(int width, int height) {
+    u32 seed = 0x4B52414Eu;
+    u32 palette[256];
+    for (u32& c : palette) {
+        seed = seed * 1664525u + 1013904223u;
+        c = seed >> 8;
+    }
+    palette[0] = 0;
+    palette[255] = 0xFFFFFF;
+    std::vector<u32> p(static_cast<std::size_t>(width) * height);
+    for (u32& v : p) {
+        seed = seed * 1664525u + 1013904223u;
+        v = palette[seed >> 24];
+    }
+    return p;
+}
+
+std::string digest(const u32* pixels, std::size_t count) {
+    char hex[41];
+    sha1_hex(pixels, count * sizeof(u32), hex);
+    return hex;
+}
+
+// The output rows of whole pictures, as sha1sum gives them for the raw
+// little-endian pixels, through the single-threaded rows and through the
+// paint's bands on several threads. The paints run in the table's order on
+// the one paint state, so its buffers and tables also go from size to size.
+TEST(crt_filter, output_rows_keep_their_digests_at_every_size) {
+    struct {
+        int sw, sh, ow, oh;
+        const char* sha1;
+    } const cases[] = {
+        {320, 200, 640, 480, "f0d42b3070e01838e0bd5b45c8ad61d7b3144561"},   // mask off
+        {320, 200, 1280, 960, "d98299562fba326374dc993c255c806ce6025728"},  // mask on
+        {320, 200, 1920, 1440, "4910a222348ea2692126b158013259ffb7788a67"},
+        {320, 200, 1024, 768, "ff2872971872f3dd2a1b0b79e72b9c1d6ccd21b6"},   // 4:3 on a 1366 x 768 screen
+        {320, 200, 1228, 768, "f22b4190f2fa45a9dee5fd9c13a1d1c6fa161503"},   // the frame's own shape there
+        {320, 200, 1366, 768, "7075669487006a1555f3ee280b4f59f3c2a7c15b"},   // a width of 3n + 1
+        {320, 240, 1280, 960, "5ba56662b0402ddc54aed307cf8769576f848b15"},   // mode X
+        {640, 480, 1280, 960, "a67d3b1f93d780e8dd40e38b05d9283a69e61c56"},   // mask off
+        {640, 480, 1920, 1440, "38590ddcdca679544d29e82e3f8415b6d577fd6a"},  // mask on at exactly 3 x
+        {640, 350, 1000, 701, "c219b6e38a1de382fa23a47fb7281720ffe53894"},
+        {7, 5, 23, 11, "91d6c878a484382a03d2112caa9950a94d1e28ef"},
+        {1, 1, 2, 2, "6999654d7a6e6e25e10d1c251972fc0bb9f949e1"},
+        {3, 2, 10, 4, "e0d3e1effbe4f619f2bd0a44af0749e4506e5e7e"},
+    };
+    auto s = create_crt_tables();
+    ASSERT_TRUE(s);
+    for (const auto& c : cases) {
+        const std::vector<u32> picture = golden_picture(c.sw, c.sh);
+        const std::size_t count = static_cast<std::size_t>(c.ow) * c.oh;
+        ASSERT_EQ(resample_crt_rows(s.get(), picture.data(), c.sw, c.sh, c.ow, c.oh), 1);
+        std::vector<u32> out(count, 0xDEADBEEF);
+        render_crt_rows(*s, out.data(), c.ow, 0, c.oh);
+        EXPECT_EQ(digest(out.data(), count), c.sha1) << c.sw << "x" << c.sh << " to " << c.ow << "x" << c.oh;
+
+        ASSERT_EQ(start_crt_paint(picture.data(), c.sw, c.sh, c.ow, c.oh), 1);
+        std::fill(crt_state.output.get(), crt_state.output.get() + count, 0xDEADBEEF);
+        std::vector<std::thread> workers;
+        for (int i = 1; i < 3; ++i) workers.emplace_back(run_crt_bands);
+        run_crt_bands();
+        for (std::thread& t : workers) t.join();
+        EXPECT_EQ(digest(crt_state.output.get(), count), c.sha1)
+            << "bands, " << c.sw << "x" << c.sh << " to " << c.ow << "x" << c.oh;
+    }
 }
 
 TEST(crt_filter, thread_count_is_the_processors_up_to_sixteen) {
