@@ -86,7 +86,7 @@ void trace_free_path(benchmark::State& state) {
     regs.esp = stack_top;
     for (u32 i = 0; i < landscape_map::size; ++i) mem_write8(landscape_map::first + i, landscape_map::empty);
     for (u32 i = 0; i < occupancy_mask::size; ++i) mem_write8(occupancy_mask::first + i, 0);
-    mem_write16(occupancy_mask::test_mask, occupancy_mask::every_creature);
+    mem_write16(occupancy_test_mask, occupancy_mask::every_creature);
     const u32 x0 = static_cast<u32>(state.range(0)), y0 = static_cast<u32>(state.range(1));
     const u32 x1 = static_cast<u32>(state.range(2)), y1 = static_cast<u32>(state.range(3));
     const i64 dx = std::abs(static_cast<i64>(x1) - x0), dy = std::abs(static_cast<i64>(y1) - y0);
