@@ -1,7 +1,8 @@
 // rep movs and rep stos over plain guest memory, against memmove and memset
 // of the same bytes: 64 bytes, 1 KiB, 4 KiB and a 320x200 buffer (64000
-// bytes). A summary after the table gives each string form as a multiple of
-// the host's speed (the goal is 0.9x or more).
+// bytes). The downward dword copy runs both through its own form and through
+// movs with DF set around it. A summary after the table gives each string
+// form as a multiple of the host's speed (the goal is 0.9x or more).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -63,12 +64,25 @@ void rep_movs(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
-// Arguments: bytes; rep movsd with DF = 1, from the last element down, as
-// the programs run it: std, rep movsd, cld. The direction flag is clear
-// everywhere else in their code (each handler clears it too), so a downward
-// move always follows its std within the same function, and the compiler
-// knows the direction there.
+// Arguments: bytes; std, rep movsd, cld from the last dword down, as
+// recompiled code writes the three together: one call of the downward form,
+// whose direction is fixed when compiled.
 void rep_movsd_down(benchmark::State& state) {
+    string_memory_scope memory;
+    const u32 bytes = static_cast<u32>(state.range(0));
+    for (auto _ : state) {
+        regs.esi = opaque(source_address + bytes - 4);
+        regs.edi = opaque(destination_address + bytes - 4);
+        regs.ecx = opaque(bytes / 4);
+        rep_movs_down(4, 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+// Arguments: bytes; the same copy through movs, with DF set before it and
+// cleared after it.
+void rep_movsd_with_df(benchmark::State& state) {
     string_memory_scope memory;
     const u32 bytes = static_cast<u32>(state.range(0));
     for (auto _ : state) {
@@ -159,6 +173,7 @@ std::vector<ratio_pair> summary_pairs() {
             pairs.push_back(
                 {"rep_movs/size:" + std::to_string(size) + "/" + suffix, "host_memmove/" + suffix, "memmove", true});
         pairs.push_back({"rep_movsd_down/" + suffix, "host_memmove/" + suffix, "memmove", true});
+        pairs.push_back({"rep_movsd_with_df/" + suffix, "host_memmove/" + suffix, "memmove", true});
         for (int size : element_sizes)
             for (int pattern = 0; pattern <= (size > 1 ? 1 : 0); ++pattern)
                 pairs.push_back(
@@ -172,6 +187,7 @@ std::vector<ratio_pair> summary_pairs() {
 
 BENCHMARK(rep_movs)->Apply(movs_arguments);
 BENCHMARK(rep_movsd_down)->Apply(byte_arguments);
+BENCHMARK(rep_movsd_with_df)->Apply(byte_arguments);
 BENCHMARK(host_memmove)->Apply(byte_arguments);
 BENCHMARK(rep_stos)->Apply(stos_arguments);
 BENCHMARK(host_memset)->Apply(byte_arguments);

@@ -16,7 +16,9 @@
 // fill or move itself. Everything else goes to the out-of-line general forms:
 // no rep, a move with an ES base other than 0, plain runs elsewhere (below the
 // window, at addresses that the 64 MiB mask folds back), the VGA window, a
-// range split by the mask, a move that repeats elements.
+// range split by the mask, a move that repeats elements. rep_movs_down, inline
+// in the same way, stands for std, rep movs, cld: a downward copy whose
+// direction is known where it is compiled.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -337,6 +339,49 @@ inline void movs(u32 size, u32 rep, u32 source_base) {
         regs.ecx = ecx;
     }
     movs_general(size, rep, source_base);
+}
+
+// std, rep movs, cld, as one: rep movs downwards, from the element at ESI and
+// EDI to the lowest, whatever DF was before, and DF clear after it as the cld
+// leaves it. The programs keep DF clear and set it only for such a copy, so
+// recompiled code that has the three instructions together calls this rather
+// than setting DF around movs: the direction is fixed when it is compiled, and
+// the block path neither tests DF for it nor stores DF = 1. The results are
+// those of movs with DF = 1 in every case; the general form gets DF = 1 for
+// its run.
+//
+// DF is cleared only where it is set, which it never is where the programs
+// run this: a store of it on the block path, before or after the move, costs
+// a 1 KiB move about a tenth of its time (measured), while the load and the
+// branch cost nothing there.
+//
+// The block path takes what movs's takes downwards: ES base 0, both ranges in
+// upper memory, and the destination not inside the part of the source not yet
+// read (below it) nor on the source itself. Its checks and host pointers work
+// on the lowest bytes of the two ranges, first element - length + size: once
+// the ranges are checked these are exact guest addresses in upper memory. The
+// registers go as in movs.
+inline void rep_movs_down(u32 size, u32 source_base) {
+    const u32 esi = regs.esi, edi = regs.edi, ecx = regs.ecx;
+    regs.ecx = 0;
+    if (KRANX_UNLIKELY(regs.df != 0)) regs.df = 0;
+    const u64 length = u64{size} * ecx;
+    const u32 back = static_cast<u32>(length) - size;
+    const u32 source = source_base + esi - back, destination = edi - back;
+    if (KRANX_LIKELY(regs.es_base == 0)) {
+        const u64 highest_offset = std::max(upper_memory_offset(source), upper_memory_offset(destination));
+        if (KRANX_LIKELY(highest_offset + length <= upper_memory_size && source - destination >= length)) {
+            u8* const base = guest_memory_base;
+            set_moved_indexes(esi - static_cast<u32>(length), edi - static_cast<u32>(length));
+            move_plain_bytes(base + destination, base + source, length);
+            return;
+        }
+    }
+    set_moved_indexes(esi, edi);
+    regs.ecx = ecx;
+    regs.df = 1;
+    movs_general(size, 1, source_base);
+    regs.df = 0;
 }
 
 // Store AL/AX/EAX at the destination. The inline block path takes rep forms

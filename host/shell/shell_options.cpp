@@ -210,7 +210,7 @@ bool write_setting(const char* path, const char* section, const char* key, const
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(section_end), entry);
         } else {
             if (!lines.empty() && !trim(lines.back()).empty()) lines.push_back("");
-            lines.push_back("[" + std::string(section) + "]");
+            lines.push_back(std::string("[").append(section).append("]"));
             lines.push_back(entry);
         }
     }

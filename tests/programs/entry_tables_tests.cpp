@@ -39,7 +39,9 @@ TEST(entry_tables, are_sorted_unique_and_point_at_slots) {
         std::set<u32> seen;
         for (u32 i = 0; i < program->entry_count; ++i) {
             const entry_record& row = program->entries[i];
-            if (i > 0) EXPECT_LT(program->entries[i - 1].address, row.address);
+            if (i > 0) {
+                EXPECT_LT(program->entries[i - 1].address, row.address);
+            }
             EXPECT_NE(row.function, nullptr);
             EXPECT_NE(*row.function, nullptr);
             seen.insert(row.address);

@@ -12,9 +12,17 @@
 // ---- registers ---------------------------------------------------------------
 
 u32 register_marker(guest_register_name r) {
-    static constexpr u32 markers[] = {0xa1a1a1a1, 0xb2b2b2b2, 0xc3c3c3c3, 0xd4d4d4d4,
-                                      0xe5e5e5e5, 0xf6f6f6f6, 0x17171717, 0};
-    return markers[r];
+    switch (r) {
+        case reg_eax: return 0xa1a1a1a1;
+        case reg_ebx: return 0xb2b2b2b2;
+        case reg_ecx: return 0xc3c3c3c3;
+        case reg_edx: return 0xd4d4d4d4;
+        case reg_esi: return 0xe5e5e5e5;
+        case reg_edi: return 0xf6f6f6f6;
+        case reg_ebp: return 0x17171717;
+        case reg_esp: break;
+    }
+    return 0;
 }
 
 u32& register_of(guest_register_name r) {

@@ -116,7 +116,9 @@ TEST_F(terrain_outline_test, the_walk_leaves_only_outline_pixels_above_the_last_
                 ASSERT_EQ(p, 1) << x << ", " << y;
                 // Only a turn's second pixel can lie on row 399, below a
                 // drawn one.
-                if (y == 399) EXPECT_EQ(mem_read8(landscape_map::at(x, 398)), 1) << x;
+                if (y == 399) {
+                    EXPECT_EQ(mem_read8(landscape_map::at(x, 398)), 1) << x;
+                }
             }
         }
     }

@@ -79,8 +79,9 @@ TEST_F(creature_records_test, setup_creatures_puts_every_record_in_its_start_sta
         SCOPED_TRACE(i);
         const u32 record = records + record_size * i;
         for (const auto& field : start_fields)
-            if (!(i == 0 && field[0] == 0x48))
+            if (!(i == 0 && field[0] == 0x48)) {
                 EXPECT_EQ(mem_read32(record + field[0]), field[1]) << std::hex << field[0];
+            }
         EXPECT_EQ(mem_read32(record + 0x64), team_health[i / 4]);
         for (u32 offset : untouched_fields) EXPECT_EQ(mem_read32(record + offset), poison) << std::hex << offset;
     }
@@ -128,7 +129,9 @@ TEST_F(creature_records_test, the_first_team_comes_from_one_draw_of_the_random_s
         EXPECT_EQ(mem_read32(0x6288e0), c.first_creature);
         EXPECT_EQ(mem_read32(records + record_size * c.first_creature + 0x48), 16u);
         for (u32 i = 0; i < 16; ++i)
-            if (i != c.first_creature) EXPECT_EQ(mem_read32(records + record_size * i + 0x48), 4u) << i;
+            if (i != c.first_creature) {
+                EXPECT_EQ(mem_read32(records + record_size * i + 0x48), 4u) << i;
+            }
     }
 }
 

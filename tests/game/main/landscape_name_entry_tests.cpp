@@ -29,7 +29,7 @@ protected:
         retries = std::make_unique<recording_double>(setup_round_with_retries);
         level = std::make_unique<recording_double>(check_level_file);
         for (u32 n = 0; n < special_names::count; ++n)
-            write_guest_string(special_names::address[n], "S" + std::to_string(n + 1));
+            write_guest_string(special_names::address[n], std::string("S").append(std::to_string(n + 1)));
         // Opened as the preview opens it.
         write_guest_bytes(landscape_name::first, "?             ", 14);
         mem_write32(turn_state_block::name_entry_active, 1);
@@ -119,7 +119,7 @@ TEST_F(name_entry_test, special_names_choose_scenery_sets_and_rule_out_12_to_15)
         mem_write32(settings_image::scenery_rule, c.rule);
         mem_write32(turn_state_block::name_entry_active, 1);
         mem_write32(turn_state_block::name_cursor, 0);
-        type("S" + std::to_string(c.number) + "\n");
+        type(std::string("S").append(std::to_string(c.number)).append("\n"));
         EXPECT_EQ(special(), c.special) << c.number;
         EXPECT_EQ(mem_read32(game_options_block::special_name_word), c.special_word) << c.number;
         EXPECT_EQ(setup->count() - setups, c.setups) << c.number;

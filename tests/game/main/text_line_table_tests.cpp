@@ -27,9 +27,10 @@ TEST_F(text_line_test, refresh_restores_all_25_lines_then_writes_22_counts_in_or
     std::vector<std::pair<u32, u32>> writes;  // line, tool
     recording_double count(write_tool_count, 0, [&](const recorded_call& call) {
         writes.emplace_back(call.registers.eax, mem_read32(turn_state_block::current_tool));
-        if (writes.size() == 1)  // every line restored before the first count
+        if (writes.size() == 1) {  // every line restored before the first count
             for (u32 k = 0; k < 25; ++k)
                 EXPECT_EQ(read_guest_string(text_line_table::tool_line(k), 41), template_text(k));
+        }
         mem_write8(call.registers.eax + 30, '9');
     });
     guest_memory_snapshot snapshot(0x400000,

@@ -104,7 +104,7 @@ TEST_F(directory_scan_test, no_matching_file_leaves_only_spaces) {
 }
 
 TEST_F(directory_scan_test, at_most_256_names_are_kept) {
-    for (u32 n = 0; n < 260; ++n) add("F" + std::to_string(n) + ".DAT");
+    for (u32 n = 0; n < 260; ++n) add(std::string("F").append(std::to_string(n)).append(".DAT"));
     scan("C:\\*.DAT");
     EXPECT_EQ(count(), 256u);
     const std::multiset<std::string> names = entries();

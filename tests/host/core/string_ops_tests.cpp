@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,8 @@ namespace {
 
 // ---- one string instruction, as recompiled code would issue it -------------
 
-enum class string_kind { cmps, scas, movs, lods, stos, outs };
+// movs_down: std, rep movs, cld as one call of rep_movs_down.
+enum class string_kind { cmps, scas, movs, lods, stos, outs, movs_down };
 
 struct string_call {
     string_kind kind;
@@ -30,7 +32,7 @@ struct string_call {
 };
 
 std::string describe(const string_call& c) {
-    static const char* const names[] = {"cmps", "scas", "movs", "lods", "stos", "outs"};
+    static const char* const names[] = {"cmps", "scas", "movs", "lods", "stos", "outs", "movs_down"};
     return std::string(names[static_cast<int>(c.kind)]) + " size " + std::to_string(c.size) + " prefix " +
            std::to_string(c.prefix) + " source base " + std::to_string(c.source_base) + " mask " +
            std::to_string(c.flag_mask);
@@ -44,6 +46,7 @@ void run_string_call(const string_call& c) {
         case string_kind::lods: lods(c.size, c.prefix, c.source_base); break;
         case string_kind::stos: stos(c.size, c.prefix); break;
         case string_kind::outs: outs(c.size, c.prefix, c.source_base); break;
+        case string_kind::movs_down: rep_movs_down(c.size, c.source_base); break;
     }
 }
 
@@ -73,6 +76,12 @@ void reference_out(u32 size, u16 port, u32 value) {
 }
 
 void run_reference(const string_call& c) {
+    if (c.kind == string_kind::movs_down) {
+        regs.df = 1;
+        run_reference({string_kind::movs, c.size, 1, c.source_base, 0});
+        regs.df = 0;
+        return;
+    }
     const u32 size = c.size;
     const u32 step = regs.df ? 0u - size : size;
     const u32 low_mask = size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
@@ -224,6 +233,8 @@ TEST_F(random_ranges_test, every_path_matches_the_element_by_element_reference) 
         static const u32 masks[] = {0, 0x10, 0x20, 0x30, 0x3F};
         c.flag_mask = masks[pick(0, 4)];
         const bool down = pick(0, 1) == 1;
+        // Every other downward rep movs goes through the downward form.
+        if (c.kind == string_kind::movs && c.prefix && down && round % 2 == 1) c.kind = string_kind::movs_down;
 
         // Element count: sometimes 0, often small, sometimes up to half a span.
         const offset_span& span = placement_spans[pick(0, 4)];
@@ -335,6 +346,84 @@ TEST_F(random_ranges_test, every_path_matches_the_element_by_element_reference) 
         }
         if (HasFailure()) break;
     }
+}
+
+// std, rep movs, cld through the downward form against the same three
+// through movs, from the same memory and registers: every path the general
+// form takes (block moves, elements in order, the VGA window, ranges folded
+// or split by the 64 MiB mask, other segment bases, none at all).
+TEST_F(random_ranges_test, the_downward_form_matches_movs_with_df_set_around_it) {
+    struct down_case {
+        const char* what;
+        u32 size, count;
+        u32 source_low, destination_low;  // lowest bytes of the two ranges
+        u32 source_base, es_base;
+    };
+    const down_case cases[] = {
+        {"a screen's worth apart", 4, 1024, 0x100000, 0x108000, 0, 0},
+        {"no elements", 4, 0, 0x100000, 0x108000, 0, 0},
+        {"destination a dword above the source", 4, 64, 0x100100, 0x100104, 0, 0},
+        {"destination a dword below the source", 4, 64, 0x100104, 0x100100, 0, 0},
+        {"destination on the source", 4, 64, 0x100100, 0x100100, 0, 0},
+        {"bytes one above", 1, 77, 0x100200, 0x100201, 0, 0},
+        {"bytes one below", 1, 77, 0x100201, 0x100200, 0, 0},
+        {"words below the window", 2, 300, 0x9B000, 0x9C001, 0, 0},
+        {"words across the window's start", 2, 16, 0x100300, 0x9FFF0, 0, 0},
+        {"dwords from the window", 4, 8, 0xA0100, 0x100400, 0, 0},
+        {"dwords across the window's end", 4, 8, 0x100500, 0xBFFF2, 0, 0},
+        {"past 64 MiB", 4, 16, 0x100600, 0x3FFFFE0, 0, 0},
+        {"folded back from 128 MiB", 4, 16, 0x100700, 0x8000100, 0, 0},
+        {"across 4 GiB", 4, 8, 0x100800, 0xFFFFFFF0, 0, 0},
+        {"another ES base", 4, 64, 0x100900, 0x104000, 0, 0x40000},
+        {"another source base", 2, 64, 0x100A00, 0x104000, 0x1000, 0},
+    };
+    std::mt19937 random(19950601);
+    for (const down_case& c : cases)
+        for (u8 df_before : {0, 1}) {
+            const std::string what = std::string(c.what) + (df_before ? ", DF set before" : ", DF clear before");
+            for (const offset_span& span : compared_spans)
+                for (u32 offset = span.start; offset < span.end; ++offset)
+                    actual_memory[offset] = expected_memory[offset] = static_cast<u8>(random());
+            for (u8& b : vga_recorder_bytes) b = static_cast<u8>(random());
+            const std::vector<u8> window_before(std::begin(vga_recorder_bytes), std::end(vga_recorder_bytes));
+
+            guest_registers start{};
+            start.eax = 0x11111111;
+            start.edx = 0x3C8;
+            start.cf = start.zf = start.if_ = 1;
+            start.df = df_before;
+            start.es_base = c.es_base;
+            start.ecx = c.count;
+            const u32 back = c.count ? c.size * (c.count - 1) : 0;  // first element above the lowest byte
+            start.esi = c.source_low + back - c.source_base;
+            start.edi = c.destination_low + back - c.es_base;
+
+            guest_memory_base = expected_memory;
+            vga_accesses.clear();
+            regs = start;
+            regs.df = 1;
+            movs(c.size, 1, c.source_base);
+            regs.df = 0;
+            const guest_registers expected_registers = regs;
+            const std::vector<vga_access> expected_accesses = vga_accesses;
+            const std::vector<u8> window_expected(std::begin(vga_recorder_bytes), std::end(vga_recorder_bytes));
+
+            guest_memory_base = actual_memory;
+            std::copy(window_before.begin(), window_before.end(), vga_recorder_bytes);
+            vga_accesses.clear();
+            regs = start;
+            rep_movs_down(c.size, c.source_base);
+
+            expect_same_registers(regs, expected_registers, what);
+            EXPECT_EQ(regs.df, 0) << what;
+            EXPECT_EQ(regs.esi, start.esi - c.size * c.count) << what;
+            EXPECT_TRUE(vga_accesses == expected_accesses) << what;
+            EXPECT_TRUE(std::equal(window_expected.begin(), window_expected.end(), vga_recorder_bytes)) << what;
+            for (const offset_span& span : compared_spans)
+                EXPECT_EQ(std::memcmp(actual_memory + span.start, expected_memory + span.start, span.end - span.start),
+                          0)
+                    << what << ": memory differs in " << std::hex << span.start << "-" << span.end;
+        }
 }
 
 // ---- compares and their prefixes --------------------------------------------
@@ -480,6 +569,7 @@ TEST_F(string_ops_test, a_rep_prefix_with_ecx_zero_changes_nothing) {
         {string_kind::scas, 2, string_prefix_repe, 0, 0x3F},
         {string_kind::scas, 1, string_prefix_repne, 0, 0},
         {string_kind::movs, 4, 1, 0, 0},
+        {string_kind::movs_down, 2, 1, 0, 0},
         {string_kind::lods, 2, 1, 0, 0},
         {string_kind::stos, 1, 1, 0, 0},
         {string_kind::outs, 1, 1, 0, 0},

@@ -102,7 +102,7 @@ TEST_F(dos_files_test, the_standard_output_keeps_its_last_lines_for_a_failing_pr
     for (int i = 1; i <= 400; ++i) many += "line " + std::to_string(i) + "\r\n";
     write_text(1, many);
     std::string last;
-    for (int i = 389; i <= 400; ++i) last += (i > 389 ? "\n" : "") + ("line " + std::to_string(i));
+    for (int i = 389; i <= 400; ++i) last.append(i > 389 ? "\n" : "").append("line ").append(std::to_string(i));
     EXPECT_EQ(console_output(), last);  // the last 12 of them, after the store overflowed
     clear_console_output();
     EXPECT_STREQ(console_output(), "");

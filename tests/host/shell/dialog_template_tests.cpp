@@ -56,7 +56,9 @@ parsed_template parse(const dialog_template& t) {
     p.point_size = t.words[at++];
     p.font = read_text(t, at);
     for (u32 i = 0; i < p.item_count; ++i) {
-        if (at & 1) EXPECT_EQ(t.words[at++], 0);  // padding to 4 bytes
+        if (at & 1) {
+            EXPECT_EQ(t.words[at++], 0);  // padding to 4 bytes
+        }
         parsed_item item{};
         item.offset = at;
         item.style = dword(t, at);
@@ -123,7 +125,7 @@ TEST(dialog_template, the_about_box_template) {
 
 TEST(dialog_template, an_item_that_does_not_fit_is_left_out) {
     dialog_template t{};
-    for (u32& w : reinterpret_cast<u32(&)[dialog_template_words / 2]>(t.words)) w = 0xAAAAAAAAu;
+    for (u16& w : t.words) w = 0xAAAA;
     begin_dialog_template(t, 0x80C808C0u, 0, 0, 100, 100, u"Full", 9, u"Segoe UI");
     const std::u16string long_text(200, u'x');
     u32 added = 0;
