@@ -17,8 +17,8 @@
 // no rep, a move with an ES base other than 0, plain runs elsewhere (below the
 // window, at addresses that the 64 MiB mask folds back), the VGA window, a
 // range split by the mask, a move that repeats elements. rep_movs_down, inline
-// in the same way, stands for std, rep movs, cld: a downward copy whose
-// direction is known where it is compiled.
+// in the same way but over any ES base, stands for std, rep movs, cld: a
+// downward copy whose direction is known where it is compiled.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -355,27 +355,40 @@ inline void movs(u32 size, u32 rep, u32 source_base) {
 // a 1 KiB move about a tenth of its time (measured), while the load and the
 // branch cost nothing there.
 //
-// The block path takes what movs's takes downwards: ES base 0, both ranges in
-// upper memory, and the destination not inside the part of the source not yet
-// read (below it) nor on the source itself. Its checks and host pointers work
-// on the lowest bytes of the two ranges, first element - length + size: once
-// the ranges are checked these are exact guest addresses in upper memory. The
-// registers go as in movs.
+// The block path takes any ES base, both ranges in upper memory, and a
+// destination neither inside the part of the source not yet read (below it)
+// nor on the source itself. It works on the offsets into upper memory of the
+// lowest bytes of the two ranges, first element - length + size: one
+// subtraction each from the base plus ESI or EDI. An address below upper
+// memory, or a range whose lowest byte would lie below 0, gives an offset of
+// 2^32 - C0000h or more, which fails the check as with upper_memory_offset;
+// once checked the offsets are exact. At 1 KiB every instruction of this path
+// shows against the library's own move, so it tests no more than the two
+// checks, stores ESI and EDI as it leaves them one by one, and sends a block
+// above small_block to the library before it looks at the small sizes. The
+// registers otherwise go as in movs.
 inline void rep_movs_down(u32 size, u32 source_base) {
     const u32 esi = regs.esi, edi = regs.edi, ecx = regs.ecx;
     regs.ecx = 0;
     if (KRANX_UNLIKELY(regs.df != 0)) regs.df = 0;
     const u64 length = u64{size} * ecx;
-    const u32 back = static_cast<u32>(length) - size;
-    const u32 source = source_base + esi - back, destination = edi - back;
-    if (KRANX_LIKELY(regs.es_base == 0)) {
-        const u64 highest_offset = std::max(upper_memory_offset(source), upper_memory_offset(destination));
-        if (KRANX_LIKELY(highest_offset + length <= upper_memory_size && source - destination >= length)) {
-            u8* const base = guest_memory_base;
-            set_moved_indexes(esi - static_cast<u32>(length), edi - static_cast<u32>(length));
-            move_plain_bytes(base + destination, base + source, length);
-            return;
-        }
+    const u32 below = static_cast<u32>(length) - size + upper_memory_start;
+    const u32 source_offset = source_base + esi - below;
+    const u32 destination_offset = regs.es_base + edi - below;
+    if (KRANX_LIKELY(u64{std::max(source_offset, destination_offset)} + length <= upper_memory_size &&
+                     source_offset - destination_offset >= length)) {
+        u8* const upper = guest_memory_base + upper_memory_start;
+        regs.esi = esi - static_cast<u32>(length);
+        regs.edi = edi - static_cast<u32>(length);
+        u8* const destination = upper + destination_offset;
+        const u8* const source = upper + source_offset;
+        if (KRANX_LIKELY(length > small_block))
+            std::memmove(destination, source, length);
+        else if (length >= 32)
+            move_32_to_64(destination, source, length);
+        else
+            move_below_32(destination, source, length);
+        return;
     }
     set_moved_indexes(esi, edi);
     regs.ecx = ecx;

@@ -375,6 +375,12 @@ TEST_F(random_ranges_test, the_downward_form_matches_movs_with_df_set_around_it)
         {"folded back from 128 MiB", 4, 16, 0x100700, 0x8000100, 0, 0},
         {"across 4 GiB", 4, 8, 0x100800, 0xFFFFFFF0, 0, 0},
         {"another ES base", 4, 64, 0x100900, 0x104000, 0, 0x40000},
+        {"another ES base, destination a dword above the source", 4, 64, 0x100B00, 0x100B04, 0, 0x40000},
+        {"another ES base, destination a dword below the source", 4, 64, 0x100B04, 0x100B00, 0, 0x40000},
+        {"another ES base, destination on the source", 4, 64, 0x100B00, 0x100B00, 0, 0x40000},
+        {"another ES base into the window", 4, 8, 0x100C00, 0xA0100, 0, 0x80000},
+        {"another ES base past 64 MiB", 4, 16, 0x100D00, 0x3FFFFF0, 0, 0x2000000},
+        {"an ES base that wraps EDI round 4 GiB", 4, 64, 0x100E00, 0x104000, 0, 0xFFF00000},
         {"another source base", 2, 64, 0x100A00, 0x104000, 0x1000, 0},
     };
     std::mt19937 random(19950601);
