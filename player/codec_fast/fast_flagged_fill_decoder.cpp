@@ -22,7 +22,7 @@ void decode_node(flag_reader& flags, u32 p) {
         }
         return;
     }
-    flags.fetch();  // 2.
+    flags.fetch();    // 2.
     if (flags.bit) {  // fill
         flags.fetch();
         fill_words<s>(p, flags.byte());

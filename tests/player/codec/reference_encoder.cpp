@@ -20,8 +20,8 @@ struct square {
 
 class encoder {
 public:
-    encoder(block_kind kind, const std::vector<u8>& picture, std::vector<u8>& current,
-            const std::vector<u8>* previous, encoder_options options)
+    encoder(block_kind kind, const std::vector<u8>& picture, std::vector<u8>& current, const std::vector<u8>* previous,
+            encoder_options options)
         : kind_(kind), picture_(picture), current_(current), previous_(previous), options_(options) {}
 
     std::vector<u8> run(u32 side, u32 width, u32 height) {
@@ -77,8 +77,7 @@ private:
         for (i32 j = 0; j < q.s; ++j)
             for (i32 i = 0; i < q.s; ++i) saved.push_back(target(q.x + i, q.y + j));
         for (i32 j = 0; j < q.s; ++j)
-            for (i32 i = 0; i < q.s; ++i)
-                target(q.x + i, q.y + j) = from[static_cast<u64>(first + j * frame_row + i)];
+            for (i32 i = 0; i < q.s; ++i) target(q.x + i, q.y + j) = from[static_cast<u64>(first + j * frame_row + i)];
         if (shows_picture(q)) return true;
         size_t k = 0;
         for (i32 j = 0; j < q.s; ++j)

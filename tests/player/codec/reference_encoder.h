@@ -45,8 +45,7 @@ struct encoder_options {
     bool avoid_row_overlap = true;
 };
 std::vector<u8> encode_blocks(block_kind kind, u32 side, u32 width, u32 height, const std::vector<u8>& picture,
-                              std::vector<u8>& current, const std::vector<u8>* previous,
-                              encoder_options options = {});
+                              std::vector<u8>& current, const std::vector<u8>* previous, encoder_options options = {});
 
 // A frame: flags byte (type, 40h with a palette block), the palette block,
 // the block-size byte, the block data.

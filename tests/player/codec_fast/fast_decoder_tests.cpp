@@ -33,9 +33,9 @@ protected:
         const guest_registers entry = regs;
         const i32 before = cycle_budget;
         EXPECT_TRUE(call_guest(decoder));
-        for (u32 guest_registers::*r : {&guest_registers::eax, &guest_registers::ecx, &guest_registers::edx,
-                                        &guest_registers::ebx, &guest_registers::ebp, &guest_registers::esi,
-                                        &guest_registers::edi})
+        for (u32 guest_registers::*r :
+             {&guest_registers::eax, &guest_registers::ecx, &guest_registers::edx, &guest_registers::ebx,
+              &guest_registers::ebp, &guest_registers::esi, &guest_registers::edi})
             EXPECT_EQ(regs.*r, entry.*r);
         return static_cast<u32>(before - cycle_budget);
     }
@@ -144,7 +144,8 @@ TEST_F(fast_decoder_test, current_frame_copy_cases) {
     for (u32 y = 0; y < 4; ++y) write_bytes(buffer_a + 320 * y + 8, {0x48, 0x49, 0x4A, 0x4B});
     start_reader({0x50, 0x10, 0x01, 0x22, 0x00, 0x33, 0x44});
     EXPECT_EQ(run(decode_fast_copy_current, 2, 1), 5u);
-    for (u32 y = 0; y < 4; ++y) EXPECT_EQ(read_guest_bytes(buffer_a + 320 * y + 8, 4), (std::vector<u8>{0x10, 0x48, 0x49, 0x4A}));
+    for (u32 y = 0; y < 4; ++y)
+        EXPECT_EQ(read_guest_bytes(buffer_a + 320 * y + 8, 4), (std::vector<u8>{0x10, 0x48, 0x49, 0x4A}));
     EXPECT_EQ(consumed(), 7u);
     EXPECT_EQ(bit_buffer(), 0x04);
 
@@ -159,7 +160,8 @@ TEST_F(fast_decoder_test, previous_frame_copy_cases) {
     const std::vector<u8> previous = frame_of(buffer_b);
     start_reader({0x40});
     EXPECT_EQ(run(decode_fast_copy_previous, 1, 1), 0u);
-    for (u32 y = 0; y < 8; ++y) EXPECT_EQ(read_guest_bytes(buffer_a + 320 * y, 8), read_guest_bytes(buffer_b + 320 * y, 8));
+    for (u32 y = 0; y < 8; ++y)
+        EXPECT_EQ(read_guest_bytes(buffer_a + 320 * y, 8), read_guest_bytes(buffer_b + 320 * y, 8));
     EXPECT_EQ(consumed(), 1u);
     EXPECT_EQ(bit_buffer(), 0x04);
     EXPECT_EQ(mem_read32(fast_decoder_data::block_row_counter), 0u);
@@ -182,7 +184,8 @@ TEST_F(fast_decoder_test, previous_frame_copy_cases) {
     set_frame_buffers(buffer_a, buffer_b);
     start_reader(std::vector<u8>(20, 0x55));
     run(decode_fast_copy_previous, 40, 1);
-    for (u32 y = 0; y < 8; ++y) EXPECT_EQ(read_guest_bytes(buffer_a + 320 * y, 320), read_guest_bytes(buffer_b + 320 * y, 320));
+    for (u32 y = 0; y < 8; ++y)
+        EXPECT_EQ(read_guest_bytes(buffer_a + 320 * y, 320), read_guest_bytes(buffer_b + 320 * y, 320));
     EXPECT_EQ(consumed(), 11u);
     EXPECT_EQ(bit_buffer(), 0xAB);
     EXPECT_EQ(current_bit(), 0);
@@ -214,10 +217,10 @@ TEST_F(fast_decoder_test, grids_under_one_block_decode_nothing_through_decode_fr
 }
 
 TEST_F(fast_decoder_test, negative_counts_decode_nothing) {
-    for (recompiled_fn decoder : {decode_fast_fill, decode_fast_fill_flagged, decode_fast_copy_current,
-                                  decode_fast_copy_previous})
-        for (const auto& [across, down] : {std::pair{0u, 5u}, std::pair{5u, 0u}, std::pair{0xFFFFFFFFu, 3u},
-                                           std::pair{3u, 0x80000000u}}) {
+    for (recompiled_fn decoder :
+         {decode_fast_fill, decode_fast_fill_flagged, decode_fast_copy_current, decode_fast_copy_previous})
+        for (const auto& [across, down] :
+             {std::pair{0u, 5u}, std::pair{5u, 0u}, std::pair{0xFFFFFFFFu, 3u}, std::pair{3u, 0x80000000u}}) {
             const std::vector<u8> a = frame_of(buffer_a);
             start_reader({0xFF, 0xFF});
             EXPECT_EQ(run(decoder, across, down), 0u);
@@ -367,8 +370,9 @@ TEST_P(fast_equals_generic_test, on_random_streams) {
         if (previous) {
             ASSERT_EQ(regs.edx, b + 2560 * down) << n;
         }
-        EXPECT_TRUE(preserved(previous ? std::initializer_list<guest_register_name>{reg_esi, reg_edi, reg_ebp}
-                                       : std::initializer_list<guest_register_name>{reg_ecx, reg_esi, reg_edi, reg_ebp}));
+        EXPECT_TRUE(preserved(previous
+                                  ? std::initializer_list<guest_register_name>{reg_esi, reg_edi, reg_ebp}
+                                  : std::initializer_list<guest_register_name>{reg_ecx, reg_esi, reg_edi, reg_ebp}));
         ASSERT_EQ(mem_read32(codec_state::next_byte), start_next);
         const decoded unrolled = state();
         ASSERT_EQ(unrolled.a, expected.a) << n;
