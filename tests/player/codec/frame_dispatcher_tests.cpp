@@ -236,7 +236,8 @@ struct picture_size {
     u32 width, height;
 };
 
-class round_trip_test : public frame_dispatcher_test, public ::testing::WithParamInterface<std::tuple<picture_size, u32>> {};
+class round_trip_test : public frame_dispatcher_test,
+                        public ::testing::WithParamInterface<std::tuple<picture_size, u32>> {};
 
 TEST_P(round_trip_test, every_block_size_presents_the_encoders_model) {
     const auto [size, type] = GetParam();
@@ -267,3 +268,125 @@ INSTANTIATE_TEST_SUITE_P(pictures, round_trip_test,
                                             ::testing::Values(1u, 2u, 3u, 4u)));
 
 }  // namespace
+
+// ---- a movie's stream ------------------------------------------------------
+
+// A 60-frame stream as a movie sends it: key frames, the four decoded types
+// at several block sizes (8 the fast path), palette blocks, type-0 frames,
+// types above 4, and frames the player drops (request_key_frame, after which
+// types 2 and 4 are ignored until another type arrives), with one buffer for
+// both fields and with two. The pictures move by a pixel or two and grow
+// patches, so copies from both frames occur. Each presented picture must be
+// the encoder's model of the buffer decoded into, and each palette block's
+// address must reach the palette callback before the present callback.
+class movie_stream_test : public frame_dispatcher_test, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(movie_stream_test, every_presented_picture_is_the_encoders_model) {
+    const bool two_buffers = GetParam();
+    set_frame_buffers(buffer_a, two_buffers ? buffer_b : buffer_a);
+    std::vector<u32> events;  // palette addresses, and 0 for a present call
+    recording_double palette(palette_callback, 0, [&](const recorded_call& c) {
+        EXPECT_EQ(c.registers.edx, c.registers.eax);
+        events.push_back(c.registers.eax);
+    });
+    recording_double present(present_frame_modex, 0, [&](const recorded_call& c) {
+        events.push_back(0);
+        presented_.push_back(frame_of(c.registers.eax));
+        EXPECT_EQ(c.registers.eax, previous());
+    });
+
+    std::mt19937 random(two_buffers ? 61 : 62);
+    std::uniform_int_distribution<u32> any(0, 255);
+    std::vector<u8> model_a = frame_of(buffer_a), model_b = frame_of(buffer_b);
+    std::vector<u8>* current_model = &model_a;
+    std::vector<u8>* previous_model = two_buffers ? &model_b : &model_a;
+    std::vector<u8> picture = random_picture(random, 320, 200);
+    // Type, block size (0 for a dropped frame), palette entries (0 for none).
+    struct frame_plan {
+        u32 type, side, colours;
+    };
+    const frame_plan plan[60] = {
+        {1, 8, 256}, {4, 8, 0}, {4, 8, 0},  {2, 8, 0}, {3, 8, 16}, {4, 4, 0},  {2, 4, 0},  {0, 8, 32}, {4, 8, 0},
+        {3, 16, 0},  {4, 0, 0}, {4, 8, 0},  {2, 8, 8}, {0, 8, 0},  {3, 8, 0},  {4, 8, 0},  {2, 16, 0}, {1, 4, 0},
+        {4, 2, 0},   {7, 8, 4}, {4, 8, 0},  {2, 8, 0}, {4, 0, 0},  {2, 8, 64}, {4, 16, 0}, {1, 8, 0},  {4, 8, 0},
+        {2, 5, 0},   {3, 4, 0}, {4, 8, 0},  {0, 4, 3}, {4, 8, 0},  {2, 0, 0},  {0, 8, 0},  {4, 8, 0},  {12, 4, 0},
+        {4, 8, 0},   {3, 8, 0}, {4, 12, 0}, {2, 8, 1}, {4, 8, 0},  {4, 0, 0},  {3, 0, 0},  {2, 8, 0},  {1, 16, 12},
+        {4, 8, 0},   {2, 2, 0}, {3, 8, 0},  {4, 4, 0}, {0, 8, 0},  {2, 8, 0},  {15, 8, 0}, {4, 8, 0},  {1, 8, 0},
+        {4, 8, 5},   {2, 4, 0}, {3, 16, 0}, {4, 8, 0}, {2, 8, 0},  {4, 8, 0},
+    };
+    bool resynchronising = false;
+    u32 decoded = 0, dropped = 0, ignored = 0;
+    for (u32 n = 0; n < 60; ++n) {
+        const frame_plan& f = plan[n];
+        // The next picture: the last one moved by up to two pixels, with a
+        // few new patches (a new picture at every fill frame).
+        if (f.type == 1) {
+            picture = random_picture(random, 320, 200);
+        } else {
+            const u32 dx = any(random) % 3, dy = any(random) % 3;
+            std::vector<u8> moved = picture;
+            for (u32 y = dy; y < 200; ++y)
+                for (u32 x = dx; x < 320; ++x) moved[y * 320 + x] = picture[(y - dy) * 320 + x - dx];
+            for (int p = 0; p < 3; ++p) {
+                const u32 x0 = any(random) * 300 / 256, y0 = any(random) * 180 / 256, c = any(random);
+                for (u32 y = y0; y < y0 + 20; ++y)
+                    for (u32 x = x0; x < x0 + 20; ++x) moved[y * 320 + x] = static_cast<u8>(c + (x & y & 1));
+            }
+            picture = moved;
+        }
+        if (f.side == 0) {  // dropped by the player without decoding
+            ASSERT_TRUE(call_guest(request_key_frame));
+            resynchronising = true;
+            ++dropped;
+            continue;
+        }
+        std::vector<u8> palette(3 * f.colours);
+        for (u8& p : palette) p = static_cast<u8>(any(random) & 0x3F);
+        const bool skipped = f.type == 0 || (resynchronising && (f.type == 2 || f.type == 4));
+        std::vector<u8> blocks;
+        if (f.type >= 1 && f.type <= 4) {
+            // A skipped frame is encoded against a throw-away model.
+            std::vector<u8> scratch = *current_model;
+            std::vector<u8>& target = skipped ? scratch : *current_model;
+            const std::vector<u8>* source = skipped && !two_buffers ? &scratch : previous_model;
+            blocks = encode_blocks(static_cast<block_kind>(f.type - 1), f.side, 320, 200, picture, target, source);
+        } else {
+            blocks = {static_cast<u8>(any(random)), static_cast<u8>(any(random))};
+        }
+        const std::vector<u8> frame = frame_bytes_of(f.type, f.colours ? &palette : nullptr, f.side, blocks);
+        events.clear();
+        presented_.clear();
+        const u32 current_before = current();
+        decode(frame, 320, 200, f.colours);
+        if (skipped) {
+            ++ignored;
+            EXPECT_TRUE(events.empty()) << n;
+            EXPECT_EQ(current(), current_before) << n;
+            EXPECT_EQ(mem_read32(codec_state::next_byte), frame_address + 1 + 3 * f.colours) << n;
+            continue;
+        }
+        ++decoded;
+        resynchronising = false;
+        EXPECT_EQ(mem_read32(codec_state::resync_flag), 0u) << n;
+        std::vector<u32> expected_events;
+        if (f.colours) expected_events.push_back(frame_address + 1);
+        expected_events.push_back(0);
+        EXPECT_EQ(events, expected_events) << n;
+        ASSERT_EQ(presented_.size(), 1u) << n;
+        ASSERT_EQ(presented_[0], *current_model) << "frame " << n << " type " << f.type << " side " << f.side;
+        if ((f.type == 1 || f.type == 3) && 200 % f.side == 0) {  // these kinds give the picture itself
+            ASSERT_EQ(presented_[0], picture) << n;
+        }
+        std::swap(current_model, previous_model);
+    }
+    EXPECT_EQ(dropped, 5u);
+    EXPECT_EQ(ignored, 11u);  // five of type 0, six of types 2 and 4 after a drop
+    EXPECT_EQ(decoded, 44u);
+    EXPECT_EQ(frame_of(buffer_a), model_a);
+    if (two_buffers) {
+        EXPECT_EQ(frame_of(buffer_b), model_b);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(buffers, movie_stream_test, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "two" : "one"; });
