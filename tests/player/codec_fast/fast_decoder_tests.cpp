@@ -3,6 +3,8 @@
 // they count; grids under one block; and, on random streams, the same
 // pixels, reader fields and registers as the quadtree decoders (and, for the
 // copy kinds, the unrolled 320-row decoders) at block size 8.
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "player/codec/entries.h"
@@ -288,21 +290,39 @@ struct decoded {
     u8 buffer, bit;
 };
 
+// The index of the first byte where two buffers differ, -1 when none (one
+// memcmp when they agree: the element loops of a debug build cost minutes here).
+i64 first_difference(const std::vector<u8>& x, const std::vector<u8>& y) {
+    if (x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size()) == 0) return -1;
+    for (size_t i = 0; i < std::min(x.size(), y.size()); ++i)
+        if (x[i] != y[i]) return static_cast<i64>(i);
+    return static_cast<i64>(std::min(x.size(), y.size()));
+}
+
+// Ten thousand streams per kind: the buffers are copied straight between host
+// memory and guest memory (they lie far from the VGA window), into vectors
+// kept from stream to stream.
 class fast_equals_generic_test : public fast_decoder_test, public ::testing::WithParamInterface<block_kind> {
 protected:
-    decoded run_generic(recompiled_fn blocks, const std::vector<u8>& stream, u32 across, u32 down, bool fill) {
+    void run_generic(recompiled_fn blocks, const std::vector<u8>& stream, u32 across, u32 down, bool fill,
+                     decoded& result) {
         start_reader(stream);
         regs.eax = across;
         regs.edx = down;
         regs.ebx = fill ? 1 : 8;
         regs.ecx = fill ? 8 : register_marker(reg_ecx);
         EXPECT_TRUE(call_guest(blocks));
-        return state();
+        take_state(result);
     }
     // The rows the grid can reach, from the buffers' starts.
-    decoded state() const {
-        return {read_guest_bytes(buffer_a, rows_ * 320), read_guest_bytes(buffer_b, rows_ * 320),
-                mem_read32(codec_state::next_byte), bit_buffer(), current_bit()};
+    void take_state(decoded& d) const {
+        const u8* a = guest_ptr(buffer_a);
+        const u8* b = guest_ptr(buffer_b);
+        d.a.assign(a, a + rows_ * 320);
+        d.b.assign(b, b + rows_ * 320);
+        d.next_byte = mem_read32(codec_state::next_byte);
+        d.buffer = bit_buffer();
+        d.bit = current_bit();
     }
     // Both buffers from a noise pool made once (cheaper than new noise per stream).
     void fill_noise(u32 seed) {
@@ -312,10 +332,11 @@ protected:
             for (u8& b : bytes) b = static_cast<u8>(random());
             return bytes;
         }();
-        write_guest_bytes(buffer_a, pool.data() + seed % frame_bytes, rows_ * 320);
-        write_guest_bytes(buffer_b, pool.data() + (seed / 7) % frame_bytes, rows_ * 320);
+        std::memcpy(guest_ptr(buffer_a), pool.data() + seed % frame_bytes, rows_ * 320);
+        std::memcpy(guest_ptr(buffer_b), pool.data() + (seed / 7) % frame_bytes, rows_ * 320);
     }
     u32 rows_ = 200;
+    decoded expected_, got_;
 };
 
 TEST_P(fast_equals_generic_test, on_random_streams) {
@@ -338,17 +359,18 @@ TEST_P(fast_equals_generic_test, on_random_streams) {
         const u32 a = buffer_a + 320 * 16 + 16, b = buffer_b + 320 * 16 + 16;  // sources up and left stay inside
         set_frame_buffers(a, b);
         fill_noise(seed);
-        const decoded expected = run_generic(generic[k], stream, across, down, !copies);
+        run_generic(generic[k], stream, across, down, !copies, expected_);
+        const decoded& expected = expected_;
 
         fill_noise(seed);
         start_reader(stream);
         run(fast[k], across, down);
-        const decoded got = state();
-        ASSERT_EQ(got.next_byte, expected.next_byte) << n;
-        ASSERT_EQ(got.buffer, expected.buffer) << n;
-        ASSERT_EQ(got.bit, expected.bit) << n;
-        ASSERT_EQ(got.a, expected.a) << n;
-        ASSERT_EQ(got.b, expected.b) << n;
+        take_state(got_);
+        ASSERT_EQ(got_.next_byte, expected.next_byte) << n;
+        ASSERT_EQ(got_.buffer, expected.buffer) << n;
+        ASSERT_EQ(got_.bit, expected.bit) << n;
+        ASSERT_EQ(first_difference(got_.a, expected.a), -1) << n;
+        ASSERT_EQ(first_difference(got_.b, expected.b), -1) << n;
         if (!copies) continue;
 
         // The unrolled 320-row form: the same pixels, the stream end and the
@@ -374,8 +396,9 @@ TEST_P(fast_equals_generic_test, on_random_streams) {
                                   ? std::initializer_list<guest_register_name>{reg_esi, reg_edi, reg_ebp}
                                   : std::initializer_list<guest_register_name>{reg_ecx, reg_esi, reg_edi, reg_ebp}));
         ASSERT_EQ(mem_read32(codec_state::next_byte), start_next);
-        const decoded unrolled = state();
-        ASSERT_EQ(unrolled.a, expected.a) << n;
+        take_state(got_);
+        ASSERT_EQ(first_difference(got_.a, expected.a), -1) << n;
+        ASSERT_EQ(first_difference(got_.b, expected.b), -1) << n;
     }
 }
 
