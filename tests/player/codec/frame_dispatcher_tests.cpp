@@ -2,6 +2,8 @@
 // tables holding the program's case addresses and recording callbacks: the
 // frame header, the type test, the case chosen, the swap and the callbacks;
 // round trips of the reference encoder's frames.
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "player/codec/dispatch_tables.h"
@@ -281,6 +283,17 @@ INSTANTIATE_TEST_SUITE_P(pictures, round_trip_test,
 // address must reach the palette callback before the present callback.
 class movie_stream_test : public frame_dispatcher_test, public ::testing::WithParamInterface<bool> {};
 
+// One memcmp, and the first differing pixel when they differ.
+::testing::AssertionResult same_picture(const std::vector<u8>& got, const std::vector<u8>& expected) {
+    if (got.size() == expected.size() && std::memcmp(got.data(), expected.data(), got.size()) == 0)
+        return ::testing::AssertionSuccess();
+    for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
+        if (got[i] != expected[i])
+            return ::testing::AssertionFailure() << "pixel (" << i % 320 << ", " << i / 320 << ") is " << int(got[i])
+                                                 << ", the model has " << int(expected[i]);
+    return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << expected.size();
+}
+
 TEST_P(movie_stream_test, every_presented_picture_is_the_encoders_model) {
     const bool two_buffers = GetParam();
     set_frame_buffers(buffer_a, two_buffers ? buffer_b : buffer_a);
@@ -291,7 +304,8 @@ TEST_P(movie_stream_test, every_presented_picture_is_the_encoders_model) {
     });
     recording_double present(present_frame_modex, 0, [&](const recorded_call& c) {
         events.push_back(0);
-        presented_.push_back(frame_of(c.registers.eax));
+        const u8* picture = guest_ptr(c.registers.eax);  // far from the VGA window
+        presented_.emplace_back(picture, picture + frame_bytes);
         EXPECT_EQ(c.registers.eax, previous());
     });
 
@@ -373,18 +387,19 @@ TEST_P(movie_stream_test, every_presented_picture_is_the_encoders_model) {
         expected_events.push_back(0);
         EXPECT_EQ(events, expected_events) << n;
         ASSERT_EQ(presented_.size(), 1u) << n;
-        ASSERT_EQ(presented_[0], *current_model) << "frame " << n << " type " << f.type << " side " << f.side;
+        ASSERT_TRUE(same_picture(presented_[0], *current_model))
+            << "frame " << n << " type " << f.type << " side " << f.side;
         if ((f.type == 1 || f.type == 3) && 200 % f.side == 0) {  // these kinds give the picture itself
-            ASSERT_EQ(presented_[0], picture) << n;
+            ASSERT_TRUE(same_picture(presented_[0], picture)) << n;
         }
         std::swap(current_model, previous_model);
     }
     EXPECT_EQ(dropped, 5u);
     EXPECT_EQ(ignored, 11u);  // five of type 0, six of types 2 and 4 after a drop
     EXPECT_EQ(decoded, 44u);
-    EXPECT_EQ(frame_of(buffer_a), model_a);
+    EXPECT_TRUE(same_picture(frame_of(buffer_a), model_a));
     if (two_buffers) {
-        EXPECT_EQ(frame_of(buffer_b), model_b);
+        EXPECT_TRUE(same_picture(frame_of(buffer_b), model_b));
     }
 }
 

@@ -73,7 +73,8 @@ private:
         const i64 first = (static_cast<i64>(q.y) + dy) * frame_row + q.x + dx;
         const i64 last = first + static_cast<i64>(q.s - 1) * frame_row + q.s - 1;
         if (first < 0 || last >= static_cast<i64>(frame_bytes)) return false;
-        std::vector<u8> saved;
+        std::vector<u8>& saved = saved_;  // kept from try to try
+        saved.clear();
         for (i32 j = 0; j < q.s; ++j)
             for (i32 i = 0; i < q.s; ++i) saved.push_back(target(q.x + i, q.y + j));
         for (i32 j = 0; j < q.s; ++j)
@@ -191,6 +192,7 @@ private:
     encoder_options options_;
     stream_writer out_;
     std::vector<square> pending_;
+    std::vector<u8> saved_;
 };
 
 }  // namespace
