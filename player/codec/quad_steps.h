@@ -29,6 +29,11 @@ struct colour_holder {
 
 inline colour_holder read_colour(u32 n, u32 return_address) {
     colour_holder c{};
+    if (n == 1) {  // the player's one byte per pixel: the loop below, once
+        c.bytes[0] = read_byte(return_address);
+        back_edge();
+        return c;
+    }
     for (u32 k = 0; k < n; ++k) {
         c.bytes[k & 3] = read_byte(return_address);
         back_edge();
@@ -41,21 +46,27 @@ inline colour_holder read_colour(u32 n, u32 return_address) {
 inline void fill_square(i32 x, i32 y, u32 n, i32 s, const colour_holder& c) {
     const u32 frame = mem_read32(codec_state::current_frame);
     const u32 row_length = mem_read32(codec_state::row_length);
+    if (n == 1) {
+        const u8 colour = c.bytes[0];
+        u32 row = frame + row_length * static_cast<u32>(y) + static_cast<u32>(x);
+        for (i32 j = 0; j < s; ++j) {
+            for (i32 i = 0; i < s; ++i) {
+                mem_write8(row + static_cast<u32>(i), colour);
+                back_edge();
+            }
+            row += row_length;
+            back_edge();
+        }
+        return;
+    }
     for (i32 j = 0; j < s; ++j) {
         const u32 row = frame + (row_length * static_cast<u32>(y + j) + static_cast<u32>(x)) * n;
-        if (n == 1) {
-            for (i32 i = 0; i < s; ++i) {
-                mem_write8(row + static_cast<u32>(i), c.bytes[0]);
+        for (u32 i = 0; i < static_cast<u32>(s); ++i) {
+            for (u32 k = 0; k < n; ++k) {
+                mem_write8(row + i * n + k, c.bytes[k & 3]);
                 back_edge();
             }
-        } else {
-            for (u32 i = 0; i < static_cast<u32>(s); ++i) {
-                for (u32 k = 0; k < n; ++k) {
-                    mem_write8(row + i * n + k, c.bytes[k & 3]);
-                    back_edge();
-                }
-                back_edge();
-            }
+            back_edge();
         }
         back_edge();
     }
@@ -76,13 +87,15 @@ namespace zuzi::quad {
 inline void copy_square(u32 source, i32 x, i32 y, i32 s, i32 dx, i32 dy) {
     const u32 frame = mem_read32(codec_state::current_frame);
     const u32 row_length = mem_read32(codec_state::row_length);
+    u32 to = pixel_address(frame, row_length, x, y);
+    u32 from = pixel_address(source, row_length, x + dx, y + dy);
     for (i32 j = 0; j < s; ++j) {
-        const u32 to = pixel_address(frame, row_length, x, y + j);
-        const u32 from = pixel_address(source, row_length, x + dx, y + j + dy);
         for (i32 i = 0; i < s; ++i) {
             mem_write8(to + static_cast<u32>(i), mem_read8(from + static_cast<u32>(i)));
             back_edge();
         }
+        to += row_length;
+        from += row_length;
         back_edge();
     }
 }
