@@ -29,11 +29,6 @@ struct colour_holder {
 
 inline colour_holder read_colour(u32 n, u32 return_address) {
     colour_holder c{};
-    if (n == 1) {  // the player's one byte per pixel: the loop below, once
-        c.bytes[0] = read_byte(return_address);
-        back_edge();
-        return c;
-    }
     for (u32 k = 0; k < n; ++k) {
         c.bytes[k & 3] = read_byte(return_address);
         back_edge();
@@ -46,19 +41,6 @@ inline colour_holder read_colour(u32 n, u32 return_address) {
 inline void fill_square(i32 x, i32 y, u32 n, i32 s, const colour_holder& c) {
     const u32 frame = mem_read32(codec_state::current_frame);
     const u32 row_length = mem_read32(codec_state::row_length);
-    if (n == 1) {
-        const u8 colour = c.bytes[0];
-        u32 row = frame + row_length * static_cast<u32>(y) + static_cast<u32>(x);
-        for (i32 j = 0; j < s; ++j) {
-            for (i32 i = 0; i < s; ++i) {
-                mem_write8(row + static_cast<u32>(i), colour);
-                back_edge();
-            }
-            row += row_length;
-            back_edge();
-        }
-        return;
-    }
     for (i32 j = 0; j < s; ++j) {
         const u32 row = frame + (row_length * static_cast<u32>(y + j) + static_cast<u32>(x)) * n;
         for (u32 i = 0; i < static_cast<u32>(s); ++i) {
@@ -68,6 +50,35 @@ inline void fill_square(i32 x, i32 y, u32 n, i32 s, const colour_holder& c) {
             }
             back_edge();
         }
+        back_edge();
+    }
+}
+
+// A leaf: its colour of n bytes, then the fill of its square. One byte per
+// pixel, the player's case, takes the same steps without the colour holder,
+// and a single pixel without the loops' counting.
+inline void fill_leaf(i32 x, i32 y, u32 n, i32 s, u32 return_address) {
+    if (n != 1) {
+        fill_square(x, y, n, s, read_colour(n, return_address));
+        return;
+    }
+    const u8 colour = read_byte(return_address);
+    back_edge();
+    const u32 frame = mem_read32(codec_state::current_frame);
+    const u32 row_length = mem_read32(codec_state::row_length);
+    u32 row = frame + row_length * static_cast<u32>(y) + static_cast<u32>(x);
+    if (s == 1) {  // each loop of the fill once
+        mem_write8(row, colour);
+        back_edge();
+        back_edge();
+        return;
+    }
+    for (i32 j = 0; j < s; ++j) {
+        for (i32 i = 0; i < s; ++i) {
+            mem_write8(row + static_cast<u32>(i), colour);
+            back_edge();
+        }
+        row += row_length;
         back_edge();
     }
 }

@@ -44,8 +44,7 @@ GUEST_FUNCTION(decode_quad_copy_current) {
         const u8 v = quad::read_byte(decode_quad_copy_current_address);
         quad::copy_square(mem_read32(codec_state::current_frame), x, y, s, -(v & 15), -(v >> 4));
     } else {
-        const quad::colour_holder colour = quad::read_colour(1, decode_quad_copy_current_address);
-        quad::fill_square(x, y, 1, s, colour);
+        quad::fill_leaf(x, y, 1, s, decode_quad_copy_current_address);
     }
     guest_return();
 }

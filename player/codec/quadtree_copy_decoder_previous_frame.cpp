@@ -43,8 +43,7 @@ GUEST_FUNCTION(decode_quad_copy_previous) {
         }
         quad::copy_square(mem_read32(codec_state::previous_frame), x, y, s, dx, dy);
     } else {
-        const quad::colour_holder colour = quad::read_colour(1, decode_quad_copy_previous_address);
-        quad::fill_square(x, y, 1, s, colour);
+        quad::fill_leaf(x, y, 1, s, decode_quad_copy_previous_address);
     }
     guest_return();
 }

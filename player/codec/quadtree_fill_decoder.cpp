@@ -26,9 +26,8 @@ GUEST_FUNCTION(decode_quad_fill) {
         s = h;
         back_edge();
     }
-    if (s > 1) quad::consume_bit(decode_quad_fill_address);                             // 2.
-    const quad::colour_holder colour = quad::read_colour(n, decode_quad_fill_address);  // 3.
-    quad::fill_square(x, y, n, s, colour);                                              // 4.
+    if (s > 1) quad::consume_bit(decode_quad_fill_address);  // 2.
+    quad::fill_leaf(x, y, n, s, decode_quad_fill_address);   // 3., 4.
     guest_return();
 }
 

@@ -35,8 +35,7 @@ GUEST_FUNCTION(decode_quad_fill_or_keep) {
             return;
         }
     }
-    const quad::colour_holder colour = quad::read_colour(n, decode_quad_fill_or_keep_address);  // 3.
-    quad::fill_square(x, y, n, s, colour);
+    quad::fill_leaf(x, y, n, s, decode_quad_fill_or_keep_address);  // 3., 4.
     guest_return();
 }
 
