@@ -203,10 +203,13 @@ std::vector<u8> encode_blocks(block_kind kind, u32 side, u32 width, u32 height, 
 }
 
 std::vector<u8> frame_bytes_of(u32 type, const std::vector<u8>* palette, u32 side, const std::vector<u8>& blocks) {
-    std::vector<u8> frame{static_cast<u8>(type | (palette ? 0x40 : 0))};
-    if (palette) frame.insert(frame.end(), palette->begin(), palette->end());
+    std::vector<u8> frame;
+    frame.reserve(2 + (palette ? palette->size() : 0) + blocks.size());
+    frame.push_back(static_cast<u8>(type | (palette ? 0x40 : 0)));
+    if (palette)
+        for (u8 b : *palette) frame.push_back(b);
     frame.push_back(static_cast<u8>(side));
-    frame.insert(frame.end(), blocks.begin(), blocks.end());
+    for (u8 b : blocks) frame.push_back(b);
     return frame;
 }
 
