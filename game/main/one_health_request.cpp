@@ -29,7 +29,7 @@ GUEST_FUNCTION(reduce_health_to_one) {
     guest_call(speech_events, reduce_health_to_one_address);  // 2.
     regs.esi = 0;                                             // 3.
     guest_call(sum_team_health, reduce_health_to_one_address);
-    mem_write32(turn_state_block::damage_flag, 0);  // 4.
+    mem_write32(turn_state_block::damage_phase, 0);  // 4.
     mem_write32(game_options_block::one_health_request, 0);
     pop_registers({edx, esi});
     guest_return();

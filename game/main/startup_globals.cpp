@@ -95,7 +95,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::word_62897c, 0);
     mem_write32(turn_state_block::word_628980, 0);
     mem_write32(turn_state_block::word_628984, 0);
-    mem_write32(turn_state_block::word_628988, 0);
+    mem_write32(turn_state_block::teleport_arrive_ticks, 0);
     mem_write32(turn_state_block::word_62898c, 0);
     mem_write32(turn_state_block::word_628990, 0);
     mem_write32(turn_state_block::target_point_x, 0);
@@ -159,7 +159,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::word_628a7c, 0);
     mem_write32(turn_state_block::word_628a80, 0);
     mem_write32(turn_state_block::word_628a84, 0);
-    mem_write32(turn_state_block::word_628a88, 0);
+    mem_write32(turn_state_block::playfield_exit_flag, 0);
     mem_write32(turn_state_block::word_628a8c, 0);
     mem_write32(turn_state_block::word_628a90, 0);
     mem_write32(turn_state_block::word_628a94, 0);
@@ -215,7 +215,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::word_628b6c, 0);
     mem_write32(turn_state_block::word_628b70, 0);
     mem_write32(turn_state_block::word_628b74, 0);
-    mem_write32(turn_state_block::damage_flag, 0);
+    mem_write32(turn_state_block::damage_phase, 0);
     mem_write32(turn_state_block::camera_hold, 0);
     mem_write32(turn_state_block::computer_player_hold, 0);
     mem_write32(turn_state_block::game_tick_count, 0);

@@ -62,8 +62,7 @@ constexpr u32 word_628978 = 0x628978;              // u32, used in physics and t
 constexpr u32 word_62897c = 0x62897c;              // u32, used in physics and turn
 constexpr u32 word_628980 = 0x628980;              // u32, used in physics
 constexpr u32 word_628984 = 0x628984;              // u32, used in main and turn
-constexpr u32 word_628988 = 0x628988;              // u32, used in main, landscape, physics,
-                                                   // turn, explosions and objects
+constexpr u32 teleport_arrive_ticks = 0x628988;    // i32, ticks before the teleport arrives (current creature hidden)
 constexpr u32 word_62898c = 0x62898c;              // u32, used in turn
 constexpr u32 word_628990 = 0x628990;              // u32, used in main, turn, explosions and projectiles
 constexpr u32 target_point_x = 0x628994;           // i32, target point x
@@ -119,7 +118,7 @@ constexpr u32 word_628a78 = 0x628a78;              // u32, used in turn
 constexpr u32 word_628a7c = 0x628a7c;              // u32, used in projectiles
 constexpr u32 word_628a80 = 0x628a80;              // u32, used in projectiles
 constexpr u32 word_628a84 = 0x628a84;              // u32, used in projectiles
-constexpr u32 word_628a88 = 0x628a88;              // u32, used in physics and turn
+constexpr u32 playfield_exit_flag = 0x628a88;      // u32, a creature left the playfield or died in this turn
 constexpr u32 word_628a8c = 0x628a8c;              // u32, used in physics
 constexpr u32 word_628a90 = 0x628a90;              // u32, used in turn
 constexpr u32 word_628a94 = 0x628a94;              // u32, used in turn
@@ -167,7 +166,7 @@ constexpr u32 team_out_flags = 0x628b5c;           // 4 x u32, one per team 0-3:
 constexpr u32 word_628b6c = 0x628b6c;              // u32, used in objects
 constexpr u32 word_628b70 = 0x628b70;              // u32, used in objects
 constexpr u32 word_628b74 = 0x628b74;              // u32
-constexpr u32 damage_flag = 0x628b78;              // u32, damage flag (physics)
+constexpr u32 damage_phase = 0x628b78;             // u32, 1 once the turn's damage is settled: damage applies at once
 constexpr u32 camera_hold = 0x628b7c;              // i32, camera hold
 constexpr u32 computer_player_hold = 0x628b80;     // u32, computer-player hold: the computer player does not act
                                                    // while it is set

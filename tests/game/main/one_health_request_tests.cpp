@@ -44,7 +44,7 @@ TEST_F(one_health_test, every_creature_in_play_ends_with_one_point_of_health) {
         write(at + creature_record::pending_damage, cases[n].pending);
     }
     mem_write32(game_options_block::one_health_request, 1);
-    mem_write32(turn_state_block::damage_flag, 1);
+    mem_write32(turn_state_block::damage_phase, 1);
 
     // speech_events as relied on: pending damage applied and cleared, the
     // flag set at its end; sum_team_health sums each team's creatures in play.
@@ -59,7 +59,7 @@ TEST_F(one_health_test, every_creature_in_play_ends_with_one_point_of_health) {
                 write(at + creature_record::pending_damage, 0);
             }
         }
-        mem_write32(turn_state_block::damage_flag, 1);
+        mem_write32(turn_state_block::damage_phase, 1);
     });
     recording_double sum(sum_team_health, 0, [](const recorded_call&) {
         for (u32 team = 0; team < 4; ++team) {
@@ -86,7 +86,7 @@ TEST_F(one_health_test, every_creature_in_play_ends_with_one_point_of_health) {
     EXPECT_EQ(read(team_totals_record::at(1) + team_totals_record::health), 2);
     EXPECT_EQ(read(team_totals_record::at(2) + team_totals_record::health), 1);
     EXPECT_EQ(read(game_options_block::one_health_request), 0);
-    EXPECT_EQ(read(turn_state_block::damage_flag), 0) << "cleared after speech_events set it";
+    EXPECT_EQ(read(turn_state_block::damage_phase), 0) << "cleared after speech_events set it";
 }
 
 TEST_F(one_health_test, the_request_is_cleared_even_when_no_creature_changes) {
@@ -100,7 +100,7 @@ TEST_F(one_health_test, the_request_is_cleared_even_when_no_creature_changes) {
     EXPECT_EQ(speech.calls()[0].return_address, reduce_health_to_one_address);
     EXPECT_EQ(
         snapshot.writes_outside(
-            {{game_options_block::one_health_request, 4}, {turn_state_block::damage_flag, 4}, {regs.esp - 16, 16}}),
+            {{game_options_block::one_health_request, 4}, {turn_state_block::damage_phase, 4}, {regs.esp - 16, 16}}),
         "");
 }
 
