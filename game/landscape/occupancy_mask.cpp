@@ -179,8 +179,8 @@ GUEST_FUNCTION(update_creature_occupancy) {
             wrap32(read_i32(creature + creature_record::facing) > 0 ? box_x - (3 - offset_x) : box_x - (offset_x + 13));
         top = wrap32(read_i32(creature + creature_record::box_y) / 512 - 12 +
                      i64{read_i32(creature + creature_record::box_offset_y)});
-        const bool hidden =
-            n == mem_read32(turn_state_block::current_creature) && mem_read32(turn_state_block::word_628988) != 0;
+        const bool hidden = n == mem_read32(turn_state_block::current_creature) &&
+                            mem_read32(turn_state_block::teleport_arrive_ticks) != 0;
         if (!hidden && left > -side && left < map_width && top > -side && top < map_height) {
             visible = true;
             cell = mem_read32(creature + creature_record::sprite_set);

@@ -73,7 +73,7 @@ bool may_toggle(u32 team_control) {
            static_cast<i32>(team_control) == computer_player::human && read_i32(turn::rope_state) != rope_in_use &&
            mem_read32(turn::word_628984) == 0 &&
            absolute(read_i32(creature + creature_record::speed_y)) <= steady_speed &&
-           mem_read32(turn::word_628988) == 0 && mem_read32(turn::word_628990) == 0 &&
+           mem_read32(turn::teleport_arrive_ticks) == 0 && mem_read32(turn::word_628990) == 0 &&
            (mem_read32(turn::word_628bb0) == 0 || mem_read32(turn::word_628bb4) == 0);
 }
 
@@ -171,7 +171,7 @@ GUEST_FUNCTION(toggle_tool_panel) {
         mem_write32(game_options_block::tool_name_delay, 0);
         mem_write32(frame_globals_block::message_bar_state, 1);
         // 2.3
-        mem_write32(creature_record::at(current_creature()) + creature_record::word_50, 0);
+        mem_write32(creature_record::at(current_creature()) + creature_record::walking_flag, 0);
         // 2.4
         mem_write32(turn::computer_player_hold, 1);
         mem_write32(tool_panel::shown_column, static_cast<u32>(-1));

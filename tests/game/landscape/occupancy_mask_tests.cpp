@@ -126,8 +126,8 @@ protected:
             left = static_cast<i32>(mem_read32(c + cr::facing)) > 0 ? bx - (3 - ox) : bx - (ox + 13);
             top = static_cast<i32>(mem_read32(c + cr::box_y)) / 512 - 12 +
                   static_cast<i32>(mem_read32(c + cr::box_offset_y));
-            const bool hidden =
-                n == mem_read32(turn_state_block::current_creature) && mem_read32(turn_state_block::word_628988) != 0;
+            const bool hidden = n == mem_read32(turn_state_block::current_creature) &&
+                                mem_read32(turn_state_block::teleport_arrive_ticks) != 0;
             visible = !hidden && left > -16 && left < 960 && top > -16 && top < 400;
         }
         const u32 cell = mem_read32(c + cr::sprite_set);
@@ -160,7 +160,7 @@ TEST_F(occupancy_mask_test, random_update_sequences_keep_the_mask_equal_to_a_fre
             mem_write32(cr::at(other) + cr::x, 0);
         }
         mem_write32(turn_state_block::current_creature, static_cast<u32>(pick(0, 15)));
-        mem_write32(turn_state_block::word_628988, pick(0, 7) == 0 ? 3 : 0);
+        mem_write32(turn_state_block::teleport_arrive_ticks, pick(0, 7) == 0 ? 3 : 0);
         const i32 action = pick(0, 40);
         if (action == 0) {
             ASSERT_TRUE(call_guest(clear_occupancy));
@@ -374,17 +374,17 @@ TEST_F(occupancy_mask_test, the_box_state_follows_the_creature_through_flags_and
     ASSERT_TRUE(call_guest(clear_occupancy));
     update(7);
     EXPECT_EQ(bit_of(7), 1u);
-    // Hidden as the current creature while word_628988 runs; another creature
+    // Hidden as the current creature while teleport_arrive_ticks runs; another creature
     // is not affected.
     place(8, 500, 200, 1, cell);
     update(8);
     mem_write32(turn_state_block::current_creature, 7);
-    mem_write32(turn_state_block::word_628988, 20);
+    mem_write32(turn_state_block::teleport_arrive_ticks, 20);
     update(7);
     update(8);
     EXPECT_EQ(bit_of(7), 0u);
     EXPECT_EQ(bit_of(8), 1u);
-    mem_write32(turn_state_block::word_628988, 0);
+    mem_write32(turn_state_block::teleport_arrive_ticks, 0);
     update(7);
     EXPECT_EQ(bit_of(7), 1u);
     // Creature 8's x becomes 0: the update of creature 7 clears its box.
