@@ -53,6 +53,9 @@ void play_impact_sample(u32 n) {
     guest_call(play_sound, resolve_creature_contacts_address);
 }
 
+// -v, wrapping as the guest's negation does.
+i32 negated(i32 v) { return static_cast<i32>(0u - static_cast<u32>(v)); }
+
 void call_setter(recompiled_fn setter, u32 n) {
     regs.eax = n;
     guest_call(setter, resolve_creature_contacts_address);
@@ -80,21 +83,24 @@ GUEST_FUNCTION(resolve_creature_contacts) {
     const u32 n = regs.esi;
     const i32 x = static_cast<i32>(regs.edi), y = static_cast<i32>(regs.ebp);
     set_frame(frame_trace, regs.edx);
-    set_frame(frame_right, static_cast<u32>(x + 4));
-    set_frame(frame_left, static_cast<u32>(x - 3));
+    set_frame(frame_right, regs.edi + 4);
+    set_frame(frame_left, regs.edi - 3);
+    // Rows beside the stop row, wrapping as the guest's arithmetic does.
+    const auto row_at = [y](i32 d) { return static_cast<i32>(static_cast<u32>(y) + static_cast<u32>(d)); };
     // A.
     regs.edx = 0;
     guest_call(push_touched_creature, resolve_creature_contacts_address);
     set_frame(frame_contact, regs.edx);
     mem_write16(occupancy_test_mask, 0);
     // B.
-    if (ground_at(x, y - 8) && field(n, cr::speed_y) < 0) {
-        if (mem_read32(physics_globals::no_ceiling_bounce) == 0) set_field(n, cr::speed_y, -field(n, cr::speed_y));
+    if (ground_at(x, row_at(-8)) && field(n, cr::speed_y) < 0) {
+        if (mem_read32(physics_globals::no_ceiling_bounce) == 0)
+            set_field(n, cr::speed_y, negated(field(n, cr::speed_y)));
         if (field(n, cr::speed_y) > bounce_speed) play_impact_sample(n);
     }
     // C.-D.
-    bool bounce = blocked_at(static_cast<i32>(frame(frame_left)), y - 4) && field(n, cr::speed_x) < 0;
-    if (!bounce) bounce = blocked_at(static_cast<i32>(frame(frame_right)), y - 4) && field(n, cr::speed_x) > 0;
+    bool bounce = blocked_at(static_cast<i32>(frame(frame_left)), row_at(-4)) && field(n, cr::speed_x) < 0;
+    if (!bounce) bounce = blocked_at(static_cast<i32>(frame(frame_right)), row_at(-4)) && field(n, cr::speed_x) > 0;
     if (bounce) {
         // E.
         set_frame(frame_contact, 1);
@@ -102,7 +108,7 @@ GUEST_FUNCTION(resolve_creature_contacts) {
                   static_cast<i32>(static_cast<u32>(field(n, cr::speed_x)) * static_cast<u32>(-60)) / 100);
         set_field(n, cr::x, static_cast<i32>((static_cast<u32>(x) << 9) | (static_cast<u32>(field(n, cr::x)) & 0x1ff)));
         if (field(n, cr::moving) != 0) {
-            set_field(n, cr::facing, -field(n, cr::facing));
+            set_field(n, cr::facing, negated(field(n, cr::facing)));
             set_field(n, cr::marker_word, field(n, cr::facing));
         }
     }
@@ -112,13 +118,14 @@ GUEST_FUNCTION(resolve_creature_contacts) {
         if (field(n, cr::fall_counter) != 0 && field(n, cr::speed_y) > hard_fall_speed) call_setter(land_fall_hard, n);
         if (field(n, cr::moving) != 0) {
             // a.
-            const i32 box = pixel_of(static_cast<u32>(field(n, cr::box_x)));
-            const i32 box_row = pixel_of(static_cast<u32>(field(n, cr::box_y)));
-            const i32 offset_x = field(n, cr::box_offset_x), offset_y = field(n, cr::box_offset_y);
+            const u32 box = static_cast<u32>(pixel_of(static_cast<u32>(field(n, cr::box_x))));
+            const u32 box_row = static_cast<u32>(pixel_of(static_cast<u32>(field(n, cr::box_y))));
+            const u32 offset_x = static_cast<u32>(field(n, cr::box_offset_x));
+            const u32 offset_y = static_cast<u32>(field(n, cr::box_offset_y));
             regs.eax = static_cast<u32>(field(n, cr::sprite_set));
             regs.edx = landscape_map::first;
-            regs.ebx = static_cast<u32>(field(n, cr::facing) > 0 ? box - 13 - offset_x : box - 3 + offset_x);
-            regs.ecx = static_cast<u32>(box_row - 12 + offset_y);
+            regs.ebx = field(n, cr::facing) > 0 ? box - 13 - offset_x : box - 3 + offset_x;
+            regs.ecx = box_row - 12 + offset_y;
             set_frame(frame_record, n * cr::size);
             push32(landscape_map::width);
             push32(320);
@@ -153,8 +160,8 @@ GUEST_FUNCTION(resolve_creature_contacts) {
     if (field(n, cr::moving) != 0) {
         bool on_ground = blocked_at(x, y);
         if (!on_ground) {
-            regs.ebp = static_cast<u32>(y + 1);
-            on_ground = blocked_at(x, y + 1);
+            regs.ebp = static_cast<u32>(row_at(1));
+            on_ground = blocked_at(x, row_at(1));
         }
         if ((on_ground || frame(frame_contact) != 0) && magnitude(field(n, cr::speed_x)) < settle_speed &&
             magnitude(field(n, cr::speed_y)) < settle_speed)

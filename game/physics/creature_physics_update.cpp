@@ -30,7 +30,8 @@ namespace {
 // The four dwords below the saved registers, passed by address to the traces.
 constexpr u32 local_column = 0, local_row = 4, local_hit_column = 8, local_hit_row = 12, locals_bytes = 16;
 
-constexpr i32 ground_check_push = 512, current_ground_check_push = 128, sink_step = 1024, sink_probe_rows = 5;
+constexpr u32 ground_check_push = 512, current_ground_check_push = 128, sink_step = 1024;
+constexpr i32 sink_probe_rows = 5;
 constexpr i32 lowest_climb_row = 9, gravity_free_rows = 8, lowest_contact_row = 8, fall_counter_hold = 65;
 constexpr i32 fast_fall_speed = 2048, last_playfield_row = 382;
 constexpr u32 playfield_right = 960 * 512;
@@ -38,6 +39,10 @@ constexpr u32 sinking_tool_state = 20, hidden_action_state = 24;
 
 i32 field(u32 n, u32 offset) { return static_cast<i32>(mem_read32(cr::at(n) + offset)); }
 void set_field(u32 n, u32 offset, i32 value) { mem_write32(cr::at(n) + offset, static_cast<u32>(value)); }
+// Field += delta, wrapping as the guest's addition does.
+void add_to_field(u32 n, u32 offset, u32 delta) {
+    mem_write32(cr::at(n) + offset, mem_read32(cr::at(n) + offset) + delta);
+}
 u32 word(u32 address) { return mem_read32(address); }
 
 // An open pixel: no ground (row 0 and above, the columns beside the map and
@@ -57,11 +62,11 @@ void check_ground_of_one_creature() {
     if (!is_current(k)) {
         if (field(k, cr::x) != 0 && field(k, cr::moving) == 0 &&
             open_at(pixel_of(word(cr::at(k) + cr::x)), pixel_of(word(cr::at(k) + cr::y))))
-            set_field(k, cr::speed_y, field(k, cr::speed_y) + ground_check_push);
+            add_to_field(k, cr::speed_y, ground_check_push);
     } else if (field(k, cr::x) != 0 && field(k, cr::moving) == 0 && field(k, cr::speed_y) == 0 &&
                field(k, cr::walking_flag) == 0 && field(k, cr::fall_counter) == 0 &&
                clear_at(pixel_of(word(cr::at(k) + cr::x)), pixel_of(word(cr::at(k) + cr::y)))) {
-        set_field(k, cr::speed_y, field(k, cr::speed_y) + current_ground_check_push);
+        add_to_field(k, cr::speed_y, current_ground_check_push);
     }
 }
 
@@ -77,7 +82,7 @@ void move_creature(u32 n, u32 locals) {
         field(n, cr::action_state) != 0)
         set_field(n, cr::damage_mark, 1);
     // 4.
-    set_field(n, cr::x, field(n, cr::x) + field(n, cr::motion_word));
+    add_to_field(n, cr::x, word(cr::at(n) + cr::motion_word));
     set_field(n, cr::motion_word, 0);
     // 5.
     if (is_current(n) && word(turn_state_block::tool_move_ticks) != 0 &&
@@ -90,7 +95,7 @@ void move_creature(u32 n, u32 locals) {
                 regs.eax = n;
                 guest_call(dig_ahead, physics_update_address);
             }
-            set_field(n, cr::y, field(n, cr::y) + sink_step);
+            add_to_field(n, cr::y, sink_step);
         }
     }
     // 6.
@@ -114,13 +119,13 @@ void move_creature(u32 n, u32 locals) {
         }
     }
     // 9.
-    set_field(n, cr::x, field(n, cr::x) + field(n, cr::speed_x));
-    set_field(n, cr::y, field(n, cr::y) + field(n, cr::speed_y));
+    add_to_field(n, cr::x, word(cr::at(n) + cr::speed_x));
+    add_to_field(n, cr::y, word(cr::at(n) + cr::speed_y));
     // 10.
     mem_write16(occupancy_test_mask, 0);
     // 11.
     if (open_at(column, row + 1) || row < gravity_free_rows)
-        set_field(n, cr::speed_y, field(n, cr::speed_y) + static_cast<i32>(word(turn_state_block::gravity)));
+        add_to_field(n, cr::speed_y, word(turn_state_block::gravity));
     // 12.
     mem_write32(locals + local_column, static_cast<u32>(pixel_of(word(cr::at(n) + cr::x))));
     mem_write32(locals + local_row, static_cast<u32>(pixel_of(word(cr::at(n) + cr::y))));

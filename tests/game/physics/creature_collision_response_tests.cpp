@@ -136,8 +136,14 @@ TEST_F(resolve_contacts_test, a_ceiling_eight_rows_up_bounces_an_upward_creature
         bool sample;
     };
     const ceiling_case cases[] = {
-        {-65, 0, 92, 65, true},   {-64, 0, 92, 64, false},  {300, 0, 92, 300, false},
-        {-65, 1, 92, -65, false}, {-65, 0, 91, -65, false}, {-65, 0, 93, -65, false},
+        {-65, 0, 92, 65, true},
+        {-64, 0, 92, 64, false},
+        {300, 0, 92, 300, false},
+        {-65, 1, 92, -65, false},
+        {-65, 0, 91, -65, false},
+        {-65, 0, 93, -65, false},
+        // The most negative speed negates to itself: still upward, no sample.
+        {-2147483647 - 1, 0, 92, -2147483647 - 1, false},
     };
     for (const ceiling_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed_y << " flag " << c.no_bounce << " row " << c.ground_row);
