@@ -29,8 +29,8 @@ TEST(entry_tables, rows_and_placeholders_of_each_program) {
     EXPECT_EQ(zuzi_program.entry_count, zuzi_entry_count);
 
     EXPECT_EQ(entry_progress_count, 24u);
-    EXPECT_EQ(total(&entry_list_counts::written), 328u);
-    EXPECT_EQ(total(&entry_list_counts::pending), 852u);
+    EXPECT_EQ(total(&entry_list_counts::written), 338u);
+    EXPECT_EQ(total(&entry_list_counts::pending), 842u);
 }
 
 TEST(entry_tables, are_sorted_unique_and_point_at_slots) {
