@@ -23,7 +23,7 @@ constexpr u32 facing = 0x30;             // i32
 constexpr u32 marker_word = 0x34;        // i32, turn marker
 constexpr u32 moving = 0x38;             // i32
 constexpr u32 fall_counter = 0x3c;       // i32, fall frames, counted down by 4 a tick
-constexpr u32 word_40 = 0x40;            // i32, physics
+constexpr u32 jump_flag = 0x40;          // i32, physics
 constexpr u32 slippery = 0x44;           // i32, 1 on slippery ground
 constexpr u32 tool_state = 0x48;         // i32, the action or tool the creature is in
 constexpr u32 kept_tool = 0x4c;          // i32, tool kept for the next turn
@@ -37,7 +37,7 @@ constexpr u32 pending_damage = 0x68;     // i32
 constexpr u32 damage_countdown = 0x6c;   // i32, 1/512 units, the damage number shows while not 0
 constexpr u32 tool_parameter = 0x70;     // i32
 constexpr u32 last_attacker = 0x74;      // i32, creature index, -1 = none
-constexpr u32 word_78 = 0x78;            // i32, set to 1 by set_tool and the hand-over
+constexpr u32 update_request = 0x78;     // i32, set to 1 by set_tool and the hand-over
 constexpr u32 out_of_play = 0x7c;        // i32, non-zero: takes no more turns
 constexpr u32 kept_aim_angle = 0x80;     // i32
 constexpr u32 word_84 = 0x84;            // i32, turn marker and turn code

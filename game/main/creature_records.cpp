@@ -45,7 +45,7 @@ constexpr field_value start_values[] = {
     {creature_record::damage_countdown, 0},
     {creature_record::tool_parameter, 50},
     {creature_record::last_attacker, 0xFFFFFFFFu},
-    {creature_record::word_78, 16},
+    {creature_record::update_request, 16},
     {creature_record::out_of_play, 0},
     {creature_record::kept_aim_angle, 0},
     {creature_record::word_84, 0},

@@ -66,7 +66,7 @@ GUEST_FUNCTION(setup_round) {
     call(restore_under_crates);
     // 6.
     mem_write32(turn_state_block::word_628990, 0);
-    mem_write32(turn_state_block::word_628944, 0);
+    mem_write32(turn_state_block::tool_move_ticks, 0);
     mem_write32(turn_state_block::word_628a3c, 0);
     mem_write32(turn_state_block::teleport_arrive_ticks, 0);
     mem_write32(turn_state_block::impact_marker_frame, 0);

@@ -78,7 +78,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::power_bar_flag, 0);
     mem_write32(turn_state_block::turn_length, 1299);
     mem_write32(turn_state_block::round_timer_run_flag, 1);
-    mem_write32(turn_state_block::word_628944, 0);
+    mem_write32(turn_state_block::tool_move_ticks, 0);
     mem_write32(turn_state_block::target_choice_flag, 0);
     mem_write32(turn_state_block::target_cursor_x, 0);
     mem_write32(turn_state_block::target_cursor_y, 0);
@@ -143,7 +143,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::word_628a3c, 0);
     mem_write32(turn_state_block::word_628a40, 0);
     mem_write32(turn_state_block::word_628a44, 0);
-    mem_write32(turn_state_block::word_628a48, 0);
+    mem_write32(turn_state_block::tool_6_flag, 0);
     mem_write32(turn_state_block::last_played_positions, 3);
     mem_write32(turn_state_block::last_played_positions + 4, 3);
     mem_write32(turn_state_block::last_played_positions + 8, 3);
@@ -151,7 +151,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::ground_check_counter, 0);
     mem_write32(turn_state_block::word_628a60, 0);
     mem_write32(turn_state_block::word_628a64, 0);
-    mem_write32(turn_state_block::word_628a68, 0);
+    mem_write32(turn_state_block::jump_tick_counter, 0);
     mem_write32(turn_state_block::word_628a6c, 1);
     mem_write32(turn_state_block::word_628a70, 0);
     mem_write32(turn_state_block::word_628a74, 0);

@@ -45,7 +45,7 @@ constexpr u32 turn_length = 0x62893c;              // i32, turn length: the turn
                                                    // reloaded from it when a turn starts
 constexpr u32 round_timer_run_flag = 0x628940;     // u32, round-timer run flag: the round timer counts only while it
                                                    // is set
-constexpr u32 word_628944 = 0x628944;              // u32, used in physics, turn, explosions and projectiles
+constexpr u32 tool_move_ticks = 0x628944;          // u32, used in physics, turn, explosions and projectiles
 constexpr u32 target_choice_flag = 0x628948;       // u32, target-choice flag: set while a target is being chosen
 constexpr u32 target_cursor_x = 0x62894c;          // i32, target cursor x (quarter pixels)
 constexpr u32 target_cursor_y = 0x628950;          // i32, target cursor y (quarter pixels)
@@ -103,14 +103,14 @@ constexpr u32 word_628a38 = 0x628a38;              // u32, used in turn and obje
 constexpr u32 word_628a3c = 0x628a3c;              // u32, used in physics
 constexpr u32 word_628a40 = 0x628a40;              // u32, used in turn and explosions
 constexpr u32 word_628a44 = 0x628a44;              // u32, used in turn
-constexpr u32 word_628a48 = 0x628a48;              // u32, used in physics and turn
+constexpr u32 tool_6_flag = 0x628a48;              // u32, used in physics and turn
 constexpr u32 last_played_positions = 0x628a4c;    // 4 x u32, per team, teams 0-3: position, within its team, of the
                                                    // creature that played last (the next turn goes to the one after
                                                    // it)
 constexpr u32 ground_check_counter = 0x628a5c;     // u32, round-robin counter of the physics ground check
 constexpr u32 word_628a60 = 0x628a60;              // u32, used in turn
 constexpr u32 word_628a64 = 0x628a64;              // u32, used in turn and projectiles
-constexpr u32 word_628a68 = 0x628a68;              // u32, used in physics and turn
+constexpr u32 jump_tick_counter = 0x628a68;        // u32, used in physics and turn
 constexpr u32 word_628a6c = 0x628a6c;              // u32, used in turn
 constexpr u32 word_628a70 = 0x628a70;              // u32, used in turn
 constexpr u32 word_628a74 = 0x628a74;              // u32, used in turn
