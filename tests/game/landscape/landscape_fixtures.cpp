@@ -1,6 +1,8 @@
 #include "tests/game/landscape/landscape_fixtures.h"
 
 #include "game/landscape/landscape_tables.h"
+#include "game/main/game_options.h"
+#include "game/main/scenery.h"
 #include "game/landscape/mine_record.h"
 #include "host/core/guest.h"
 
@@ -85,6 +87,24 @@ void near_mine_model() {
     }
     regs.eax = near;
     regs.edx = 0;
+}
+
+void plant_scenery_game_folder(const std::function<void(u32 name_address, const std::string& bytes)>& add_file) {
+    plant_generator_tables();
+    mem_write32(scenery_sets::jump_table, scenery_sets::cases[14].code);
+    for (u32 s = 0; s < 14; ++s) {
+        mem_write32(scenery_sets::jump_table + 4 * (s + 1), scenery_sets::cases[s].code);
+        add_file(scenery_sets::cases[s].palette_name, std::string(1024, '\x11'));
+        add_file(scenery_sets::cases[s].fill_name, scenery_sheet_bytes(s));
+    }
+    for (u32 n = 0; n < scenery_pairs::count; ++n) {
+        mem_write32(scenery_pairs::jump_table + 4 * n, scenery_pairs::cases[n].code);
+        add_file(scenery_pairs::cases[n].first_name, "first of pair " + std::to_string(n));
+        add_file(scenery_pairs::cases[n].second_name, "second of pair " + std::to_string(n));
+    }
+    for (u32 n = 0; n < scenery_extras::count; ++n) add_file(scenery_extras::names[n], "extra");
+    mem_write32(game_options_block::scenery_pair_loaded, 0xFFFFFFFFu);
+    mem_write32(game_options_block::scenery_extra_loaded, 0xFFFFFFFFu);
 }
 
 }  // namespace landscape_fixtures

@@ -4,6 +4,7 @@
 // table, the scenery object table, the wind maxima and a scenery sheet; and
 // models of two callees of other folders as the landscape code relies on
 // them. None of it depends on GoogleTest.
+#include <functional>
 #include <string>
 
 #include "host/core/types.h"
@@ -27,6 +28,14 @@ void plant_generator_tables();  // all four above
 // of 2 to 0x7f (never the outline value 1), objects with see-through holes,
 // the bridge pieces with a see-through top.
 std::string scenery_sheet_bytes(u32 set);
+
+// Everything the scenery loader needs for a whole round from a game folder:
+// the generator's tables, the loader's jump tables (set s, entry s + 1,
+// reaches the case listed s-th, the picture landscape's case the last one),
+// each set's palette and sheet, the scenery pairs and extras as files given
+// to `add_file` (by the guest address of the name), and no pair or extra
+// loaded yet.
+void plant_scenery_game_folder(const std::function<void(u32 name_address, const std::string& bytes)>& add_file);
 
 // The computer player's random stream (ai_random_range): EAX = low, EDX =
 // high; seed := (seed x 25173 + addend + 13849) & 0xffff at 0x4626e0 (addend

@@ -48,21 +48,8 @@ class physics_scene_test : public game_folder_test {
 protected:
     void SetUp() override {
         game_folder_test::SetUp();
-        landscape_fixtures::plant_generator_tables();
-        mem_write32(scenery_sets::jump_table, scenery_sets::cases[14].code);
-        for (u32 s = 0; s < 14; ++s) {
-            mem_write32(scenery_sets::jump_table + 4 * (s + 1), scenery_sets::cases[s].code);
-            add_file(scenery_sets::cases[s].palette_name, std::string(1024, '\x11'));
-            add_file(scenery_sets::cases[s].fill_name, landscape_fixtures::scenery_sheet_bytes(s));
-        }
-        for (u32 n = 0; n < scenery_pairs::count; ++n) {
-            mem_write32(scenery_pairs::jump_table + 4 * n, scenery_pairs::cases[n].code);
-            add_file(scenery_pairs::cases[n].first_name, "first of pair " + std::to_string(n));
-            add_file(scenery_pairs::cases[n].second_name, "second of pair " + std::to_string(n));
-        }
-        for (u32 n = 0; n < scenery_extras::count; ++n) add_file(scenery_extras::names[n], "extra");
-        mem_write32(game_options_block::scenery_pair_loaded, 0xFFFFFFFFu);
-        mem_write32(game_options_block::scenery_extra_loaded, 0xFFFFFFFFu);
+        landscape_fixtures::plant_scenery_game_folder(
+            [this](u32 name, const std::string& bytes) { add_file(name, bytes); });
         watch_load_file(trace, loads);
         watch_clock_freeze(trace, clock);
         start_real_cd_player();
