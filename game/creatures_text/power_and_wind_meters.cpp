@@ -81,7 +81,7 @@ GUEST_FUNCTION(draw_power_bar) {
     // 1.
     const i32 power = read_i32(turn::shot_power);
     if (power == read_i32(turn::last_drawn_power) || power == shot_made_power ||
-        mem_read32(turn::power_bar_flag) == 0) {
+        mem_read32(turn::controls_enabled) == 0) {
         guest_return();
         return;
     }

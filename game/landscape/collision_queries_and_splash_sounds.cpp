@@ -138,7 +138,7 @@ GUEST_FUNCTION(line_blocked) {
     guest_return(12);
 }
 
-// push_resting_creatures (0x41a44a): no arguments. Unless word_628964 is set:
+// push_resting_creatures (0x41a44a): no arguments. Unless tool_motion_flag is set:
 // for each creature i in order that moves with an x speed, the lowest other
 // creature in its own cell or the cells two to the left and right on its cell
 // row takes over i's speeds and starts moving, when it rests (not moving, no
@@ -146,7 +146,7 @@ GUEST_FUNCTION(line_blocked) {
 // but EAX kept.
 GUEST_FUNCTION(push_resting_creatures) {
     // 1.
-    if (mem_read32(turn_state_block::word_628964) != 0) {
+    if (mem_read32(turn_state_block::tool_motion_flag) != 0) {
         guest_return();
         return;
     }

@@ -67,13 +67,13 @@ GUEST_FUNCTION(setup_round) {
     // 6.
     mem_write32(turn_state_block::word_628990, 0);
     mem_write32(turn_state_block::tool_move_ticks, 0);
-    mem_write32(turn_state_block::word_628a3c, 0);
+    mem_write32(turn_state_block::rising_dig_flag, 0);
     mem_write32(turn_state_block::teleport_arrive_ticks, 0);
     mem_write32(turn_state_block::impact_marker_frame, 0);
     mem_write32(turn_state_block::end_of_turn_countdown_b, 0);
     mem_write32(turn_state_block::word_628980, 0);
     mem_write32(turn_state_block::shake_amplitude, 0);
-    mem_write32(turn_state_block::word_628964, 0);
+    mem_write32(turn_state_block::tool_motion_flag, 0);
     // 7.-8.
     call(reset_round_tables);
     call(reset_turn_state);
@@ -84,7 +84,7 @@ GUEST_FUNCTION(setup_round) {
     mem_write32(round_globals_block::word_45f6b8, 0);
     mem_write32(turn_state_block::aim_angle, 0);
     mem_write32(turn_state_block::round_timer_run_flag, 1);
-    mem_write32(turn_state_block::power_bar_flag, 1);
+    mem_write32(turn_state_block::controls_enabled, 1);
     mem_write32(turn_state_block::word_62892c, 0);
     mem_write32(turn_state_block::camera_hold, 0);
     mem_write32(turn_state_block::camera_follow_mode, 0);

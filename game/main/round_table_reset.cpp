@@ -53,7 +53,7 @@ GUEST_FUNCTION(reset_round_tables) {
     mem_write32(turn_state_block::last_hit_creature, no_creature);
     mem_write32(round_globals_block::last_team_bar_tick, 0);
     mem_write32(turn_state_block::round_timer_run_flag, 1);
-    mem_write32(turn_state_block::power_bar_flag, 1);
+    mem_write32(turn_state_block::controls_enabled, 1);
     mem_write32(turn_state_block::camera_hold, 0);
     mem_write32(game_options_block::tool_panel_countdown, tool_panel_redraw_ticks);
     // 6.

@@ -75,7 +75,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::word_62892c, 0);
     mem_write32(turn_state_block::last_drawn_power, 16);
     mem_write32(turn_state_block::last_drawn_wind, 16);
-    mem_write32(turn_state_block::power_bar_flag, 0);
+    mem_write32(turn_state_block::controls_enabled, 0);
     mem_write32(turn_state_block::turn_length, 1299);
     mem_write32(turn_state_block::round_timer_run_flag, 1);
     mem_write32(turn_state_block::tool_move_ticks, 0);
@@ -86,7 +86,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::impact_marker_y, 0);
     mem_write32(turn_state_block::impact_marker_frame, 0);
     mem_write32(turn_state_block::impact_marker_sprite, 0);
-    mem_write32(turn_state_block::word_628964, 0);
+    mem_write32(turn_state_block::tool_motion_flag, 0);
     mem_write32(turn_state_block::word_628968, 0);
     mem_write32(turn_state_block::word_62896c, 0);
     mem_write32(turn_state_block::word_628970, 0);
@@ -140,7 +140,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::rope_swing_values + 36, 0);
     mem_write32(turn_state_block::word_628a34, 0);
     mem_write32(turn_state_block::word_628a38, 0);
-    mem_write32(turn_state_block::word_628a3c, 0);
+    mem_write32(turn_state_block::rising_dig_flag, 0);
     mem_write32(turn_state_block::word_628a40, 0);
     mem_write32(turn_state_block::word_628a44, 0);
     mem_write32(turn_state_block::tool_6_flag, 0);
@@ -178,10 +178,10 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::word_628ac8, 0);
     mem_write32(turn_state_block::word_628acc, 0);
     mem_write32(turn_state_block::word_628ad0, 0);
-    mem_write32(turn_state_block::word_628ad4, 0);
+    mem_write32(turn_state_block::line_release_flag, 0);
     mem_write32(turn_state_block::word_628ad8, 0);
     mem_write32(turn_state_block::word_628adc, 0);
-    mem_write32(turn_state_block::word_628ae0, 0);
+    mem_write32(turn_state_block::sink_counter, 0);
     mem_write32(turn_state_block::word_628ae4, 0);
     mem_write32(turn_state_block::word_628ae8, 0);
     mem_write32(turn_state_block::word_628aec, 0);
@@ -227,7 +227,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::camera_x, 0);
     mem_write32(turn_state_block::camera_y, 0);
     mem_write32(turn_state_block::camera_follow_mode, 0);
-    mem_write32(turn_state_block::word_628ba8, 0);
+    mem_write32(turn_state_block::fall_damage_taken, 0);
     mem_write32(turn_state_block::turn_counter, 0);
     mem_write32(turn_state_block::word_628bb0, 0);
     mem_write32(turn_state_block::word_628bb4, 0);

@@ -127,8 +127,8 @@ GUEST_FUNCTION(update_tool_panel) {
     // 2.
     regs.eax = mem_read32(tool_panel::right_button_holdoff);
     if (regs.eax != 0) mem_write32(tool_panel::right_button_holdoff, regs.eax - 1);
-    // 3. (turn_state_block::power_bar_flag is the turn's input flag)
-    if (mem_read32(turn::power_bar_flag) != 0 && mem_read32(round_globals_block::game_pause_flag) == 0) {
+    // 3. (turn_state_block::controls_enabled is the turn's input flag)
+    if (mem_read32(turn::controls_enabled) != 0 && mem_read32(round_globals_block::game_pause_flag) == 0) {
         // 4.
         if (may_toggle(regs.ebx)) guest_call(toggle_tool_panel, update_tool_panel_address);
         // 5.
@@ -222,7 +222,7 @@ GUEST_FUNCTION(slide_tool_panel) {
                 mem_write32(tool_panel::open_flag, 0);
                 mem_write32(tool_panel::flip_request, 0);
                 mem_write32(tool_panel::page, 0);
-                mem_write32(turn::power_bar_flag, 0);
+                mem_write32(turn::controls_enabled, 0);
                 regs.eax = text_line_table::time_out_line;
                 regs.edx = 0;
                 regs.ebx = time_out_message_time;

@@ -7,7 +7,7 @@
 #include "game/main/creature_record.h"
 #include "game/main/game_options.h"
 #include "game/physics/entries.h"
-#include "game/physics/physics_globals.h"
+#include "game/main/turn_state.h"
 #include "game/physics/physics_pixels.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
@@ -94,8 +94,7 @@ GUEST_FUNCTION(resolve_creature_contacts) {
     mem_write16(occupancy_test_mask, 0);
     // B.
     if (ground_at(x, row_at(-8)) && field(n, cr::speed_y) < 0) {
-        if (mem_read32(physics_globals::no_ceiling_bounce) == 0)
-            set_field(n, cr::speed_y, negated(field(n, cr::speed_y)));
+        if (mem_read32(turn_state_block::tool_6_flag) == 0) set_field(n, cr::speed_y, negated(field(n, cr::speed_y)));
         if (field(n, cr::speed_y) > bounce_speed) play_impact_sample(n);
     }
     // C.-D.
@@ -151,9 +150,9 @@ GUEST_FUNCTION(resolve_creature_contacts) {
     // G.
     if (field(n, cr::fall_counter) != 0) {
         if (field(n, cr::speed_x) == 0 || field(n, cr::speed_y) == 0)
-            mem_write32(physics_globals::landing_ticks, mem_read32(physics_globals::landing_ticks) + 1);
+            mem_write32(turn_state_block::jump_tick_counter, mem_read32(turn_state_block::jump_tick_counter) + 1);
         if ((magnitude(field(n, cr::speed_x)) < fall_end_speed && field(n, cr::speed_y) == 0) ||
-            static_cast<i32>(mem_read32(physics_globals::landing_ticks)) > landing_tick_limit)
+            static_cast<i32>(mem_read32(turn_state_block::jump_tick_counter)) > landing_tick_limit)
             call_setter(end_creature_fall, n);
     }
     // H.
@@ -171,7 +170,7 @@ GUEST_FUNCTION(resolve_creature_contacts) {
     if (field(n, cr::speed_y) == 0)
         set_field(
             n, cr::speed_x,
-            static_cast<i32>(static_cast<u32>(field(n, cr::speed_x)) * mem_read32(physics_globals::friction_factor)) /
+            static_cast<i32>(static_cast<u32>(field(n, cr::speed_x)) * mem_read32(turn_state_block::speed_damping)) /
                 256);
     regs.esp += frame_bytes;
     pop_registers({esi, edi, ebp});

@@ -12,6 +12,7 @@
 #include "game/main/creature_record.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/physics/entries.h"
+#include "game/main/turn_state.h"
 #include "game/physics/physics_globals.h"
 #include "game/physics/physics_pixels.h"
 #include "game/system/entries.h"
@@ -22,6 +23,7 @@ namespace krnx {
 
 namespace cr = creature_record;
 namespace pg = physics_globals;
+namespace turn = turn_state_block;
 using physics_pixels::ground_at;
 using physics_pixels::pixel_of;
 
@@ -89,8 +91,8 @@ void move_creature(u32 n, u32 locals) {
         word(cr::at(n) + cr::tool_state) == sinking_tool_state) {
         const i32 c = pixel_of(word(cr::at(n) + cr::x)), r = pixel_of(word(cr::at(n) + cr::y)) + sink_probe_rows;
         if (clear_at(c, r)) {
-            const i32 s = static_cast<i32>(word(pg::sink_counter));
-            mem_write32(pg::sink_counter, static_cast<u32>(s) + 1);
+            const i32 s = static_cast<i32>(word(turn::sink_counter));
+            mem_write32(turn::sink_counter, static_cast<u32>(s) + 1);
             if (s % 3 == 0) {
                 regs.eax = n;
                 guest_call(dig_ahead, physics_update_address);
@@ -101,7 +103,7 @@ void move_creature(u32 n, u32 locals) {
     // 6.
     if (is_current(n) &&
         (word(turn_state_block::tool_move_ticks) != 0 || word(turn_state_block::teleport_arrive_ticks) != 0 ||
-         word(cr::at(n) + cr::action_state) == hidden_action_state || word(pg::tool_motion_flag) != 0))
+         word(cr::at(n) + cr::action_state) == hidden_action_state || word(turn::tool_motion_flag) != 0))
         return;
     // 7.
     const i32 column = pixel_of(word(cr::at(n) + cr::x));
@@ -131,7 +133,7 @@ void move_creature(u32 n, u32 locals) {
     mem_write32(locals + local_row, static_cast<u32>(pixel_of(word(cr::at(n) + cr::y))));
     // 13.
     const bool rising_current = is_current(n) && field(n, cr::fall_counter) != 0 && field(n, cr::speed_y) < 0;
-    if (word(pg::tool_motion_flag) != 0 || rising_current) {
+    if (word(turn::tool_motion_flag) != 0 || rising_current) {
         push32(locals + local_hit_row);
         push32(locals + local_hit_column);
         regs.eax = locals + local_column;
@@ -155,7 +157,7 @@ void move_creature(u32 n, u32 locals) {
     const i32 stop_column = static_cast<i32>(mem_read32(locals + local_column));
     const i32 stop_row = static_cast<i32>(mem_read32(locals + local_row));
     if (stop_row > lowest_contact_row &&
-        !(is_current(n) && word(pg::rising_dig_flag) != 0 && field(n, cr::speed_y) < 0)) {
+        !(is_current(n) && word(turn::rising_dig_flag) != 0 && field(n, cr::speed_y) < 0)) {
         regs.eax = n;
         regs.edx = hit;
         regs.ebx = static_cast<u32>(stop_column);
@@ -169,10 +171,10 @@ void move_creature(u32 n, u32 locals) {
     }
     // 16.
     if (field(n, cr::speed_y) > fast_fall_speed) {
-        if (is_current(n) && word(pg::line_release_flag) == 0) {
-            mem_write32(pg::shots_left, 0);
-            if (word(settings_image::fall_damage_option) != 0 && word(pg::fall_damage_taken) == 0) {
-                mem_write32(pg::fall_damage_taken, 1);
+        if (is_current(n) && word(turn::line_release_flag) == 0) {
+            mem_write32(turn::controls_enabled, 0);
+            if (word(settings_image::fall_damage_option) != 0 && word(turn::fall_damage_taken) == 0) {
+                mem_write32(turn::fall_damage_taken, 1);
                 regs.eax = static_cast<u32>(-1);
                 regs.edx = 2;
                 guest_call(random_range, physics_update_address);
@@ -185,7 +187,7 @@ void move_creature(u32 n, u32 locals) {
         set_field(n, cr::fall_counter, 0);
     }
     // 17.
-    if (is_current(n) && hit != 0) mem_write32(pg::line_release_flag, 0);
+    if (is_current(n) && hit != 0) mem_write32(turn::line_release_flag, 0);
     // 18.
     if (word(cr::at(n) + cr::x) > playfield_right ||
         static_cast<i32>(mem_read32(locals + local_row)) > last_playfield_row) {

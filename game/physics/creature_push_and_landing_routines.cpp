@@ -4,7 +4,7 @@
 // landings with their samples.
 #include "game/main/creature_record.h"
 #include "game/physics/entries.h"
-#include "game/physics/physics_globals.h"
+#include "game/main/turn_state.h"
 #include "game/physics/physics_pixels.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
@@ -48,7 +48,8 @@ GUEST_FUNCTION(push_touched_creature) {
     u32 result = 0;
     const u32 n = mem_read32(frame);
     // 2.
-    if (mem_read32(physics_globals::tool_motion_flag) == 0 && field(n, cr::moving) != 0 && field(n, cr::speed_x) != 0) {
+    if (mem_read32(turn_state_block::tool_motion_flag) == 0 && field(n, cr::moving) != 0 &&
+        field(n, cr::speed_x) != 0) {
         // 3.-4.
         regs.ecx = (regs.ecx & ~0xffu) | (mem_read32(frame) & 0xff);
         mem_write16(occupancy_test_mask, static_cast<u16>((1u << (regs.ecx & 31)) ^ occupancy_mask::every_creature));

@@ -4,7 +4,7 @@
 // at once.
 #include "game/main/creature_record.h"
 #include "game/physics/entries.h"
-#include "game/physics/physics_globals.h"
+#include "game/main/turn_state.h"
 
 namespace krnx {
 
@@ -22,7 +22,7 @@ GUEST_FUNCTION(add_damage) {
     const u32 pending = mem_read32(record + cr::pending_damage) + regs.edx;
     mem_write32(record + cr::pending_damage, pending);
     // 2.
-    if (mem_read32(physics_globals::damage_at_once) != 0 &&
+    if (mem_read32(turn_state_block::damage_phase) != 0 &&
         static_cast<i32>(pending) >= static_cast<i32>(mem_read32(record + cr::health))) {
         regs.edx = 1;
         mem_write32(record + cr::health, 0);

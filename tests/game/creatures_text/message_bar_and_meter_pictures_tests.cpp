@@ -146,7 +146,7 @@ TEST_F(pictures_test, the_meters_on_the_mode_13h_screen) {
     mem_write32(turn::wind_maximum, 50);
     mem_write32(turn::shot_power, 150);
     mem_write32(turn::shown_power, 100);
-    mem_write32(turn::power_bar_flag, 1);
+    mem_write32(turn::controls_enabled, 1);
     regs.eax = meter_picture::wind_source;
     regs.edx = 0xa0000;
     ASSERT_TRUE(call_guest(draw_wind_bar));

@@ -47,7 +47,7 @@ protected:
         for (u32 y = 0; y < 12; ++y)
             for (u32 x = 0; x < 320; ++x) mem_write8(meter::first + 320 * y + x, picture(x, y));
         write(turn::word_628924, 16);
-        mem_write32(turn::power_bar_flag, 1);
+        mem_write32(turn::controls_enabled, 1);
     }
     static void draw_power(u32 target = work_buffer::first) {
         regs.eax = meter::first;
@@ -117,7 +117,7 @@ TEST_F(meters_test, the_power_meter_is_left_alone_when_caught_up_after_the_shot_
         write(turn::shot_power, c.shot);
         write(turn::shown_power, 60);
         write(turn::last_drawn_power, c.last_drawn);
-        mem_write32(turn::power_bar_flag, c.flag);
+        mem_write32(turn::controls_enabled, c.flag);
         guest_memory_snapshot snapshot(watched_first, watched_end);
         draw_power();
         EXPECT_EQ(snapshot.writes_outside({{regs.esp - 64, 64}}), "") << c.shot;

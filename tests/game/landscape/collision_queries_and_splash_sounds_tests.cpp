@@ -262,7 +262,7 @@ TEST_F(push_resting_creatures_test, a_push_passes_along_a_row_in_index_order_and
 TEST_F(push_resting_creatures_test, nothing_happens_while_word_628964_is_set) {
     put(0, 100, 100, 500, 0, 1);
     put(1, 100, 100);
-    mem_write32(turn_state_block::word_628964, 1);
+    mem_write32(turn_state_block::tool_motion_flag, 1);
     run();
     EXPECT_EQ(mem_read32(cr::at(1) + cr::moving), 0u);
     EXPECT_EQ(mem_read16(test_mask), 0x1234u);

@@ -77,7 +77,7 @@ TEST_F(round_table_reset_test, writes_exactly_its_tables_and_draws_once_after_th
         {turn_state_block::last_hit_creature, 16},
         {round_globals_block::last_team_bar_tick, 0},
         {turn_state_block::round_timer_run_flag, 1},
-        {turn_state_block::power_bar_flag, 1},
+        {turn_state_block::controls_enabled, 1},
         {turn_state_block::camera_hold, 0},
         {game_options_block::tool_panel_countdown, 100},
         {turn_state_block::creature_damage_mode, 0},

@@ -74,7 +74,7 @@ protected:
         }
         mem_write32(turn::current_creature, creature);
         mem_write32(turn::current_team, team);
-        mem_write32(turn::power_bar_flag, 1);  // the turn takes input
+        mem_write32(turn::controls_enabled, 1);  // the turn takes input
         mem_write32(turn::shot_power, 16);
         mem_write32(turn::turn_countdown, 1500);
         mem_write32(turn::game_tick_count, first_tick);
@@ -201,7 +201,7 @@ TEST_F(tool_panel_test, a_right_click_opens_the_panel_the_pointer_names_a_slot_a
     ticks_until_at_rest();
     EXPECT_EQ(read(tool_panel::position), 176);
     EXPECT_EQ(read(tool_panel::pointer_active), 0);
-    EXPECT_EQ(mem_read32(turn::power_bar_flag), 1u);
+    EXPECT_EQ(mem_read32(turn::controls_enabled), 1u);
     EXPECT_EQ(post->count(), 0u);
     EXPECT_EQ(other_selector->count(), 1u);
 }
@@ -223,7 +223,7 @@ TEST_F(tool_panel_test, a_time_out_closes_the_panel_with_its_message_and_ends_th
     EXPECT_EQ(sound->calls()[1].registers.ebx, 255u);
     EXPECT_EQ(sound->calls()[1].registers.ecx, creature);
     EXPECT_EQ(read(turn::camera_hold), 50);
-    EXPECT_EQ(mem_read32(turn::power_bar_flag), 0u);
+    EXPECT_EQ(mem_read32(turn::controls_enabled), 0u);
     EXPECT_EQ(mem_read32(turn::word_628a08), 1u);
     EXPECT_EQ(mem_read32(turn::word_628ae8), 1u);
     EXPECT_EQ(read(tool_panel::pointer_active), 0);
@@ -242,7 +242,7 @@ TEST_F(tool_panel_test, a_tool_taken_as_the_time_runs_out_still_ends_the_turn_at
     ticks_until_at_rest();
     EXPECT_EQ(post->count(), 1u);
     EXPECT_EQ(samples(), (std::vector<u32>{30, 30, 45}));
-    EXPECT_EQ(mem_read32(turn::power_bar_flag), 0u);
+    EXPECT_EQ(mem_read32(turn::controls_enabled), 0u);
 }
 
 TEST_F(tool_panel_test, a_held_right_button_flips_the_page_each_time_the_panel_is_back_at_rest) {
@@ -302,7 +302,7 @@ TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbid
         {"0x628bb0 alone", turn::word_628bb0, 1, true},
         {"0x628bb4 alone", turn::word_628bb4, 1, true},
         {"paused", round_globals_block::game_pause_flag, 1, false},
-        {"no turn input", turn::power_bar_flag, 0, false},
+        {"no turn input", turn::controls_enabled, 0, false},
         {"panel moving", tool_panel::velocity, 2, false},
     };
     for (const condition& c : cases) {
@@ -326,12 +326,12 @@ TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbid
 }
 
 TEST_F(tool_panel_test, the_holdoff_counts_down_even_without_turn_input) {
-    mem_write32(turn::power_bar_flag, 0);
+    mem_write32(turn::controls_enabled, 0);
     write(tool_panel::right_button_holdoff, 3);
     for (int n = 0; n < 5; ++n) tick(true);
     EXPECT_EQ(read(tool_panel::right_button_holdoff), 0);
     EXPECT_EQ(read(tool_panel::open_flag), 0);
-    mem_write32(turn::power_bar_flag, 1);
+    mem_write32(turn::controls_enabled, 1);
     tick(true);
     EXPECT_EQ(read(tool_panel::open_flag), 1);
 }
@@ -500,7 +500,7 @@ TEST_F(tool_panel_test, a_turn_that_stops_taking_input_leaves_the_panel_where_it
     ASSERT_TRUE(call_guest(draw_tool_panel));
     const u32 drawn = sprite.count();
     EXPECT_EQ(drawn, 12u);
-    mem_write32(turn::power_bar_flag, 0);
+    mem_write32(turn::controls_enabled, 0);
     for (int n = 0; n < 5; ++n) {
         tick(true, true);
         ASSERT_TRUE(call_guest(draw_tool_panel));

@@ -9,7 +9,7 @@
 #include "game/main/creature_record.h"
 #include "game/main/game_options.h"
 #include "game/physics/entries.h"
-#include "game/physics/physics_globals.h"
+#include "game/main/turn_state.h"
 #include "game/sound/entries.h"
 #include "game/system/random_stream.h"
 #include "game/turn/entries.h"
@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         game_fixture::SetUp();
         fill_guest_memory(0x80, landscape_map::first, landscape_map::size);
-        mem_write32(physics_globals::friction_factor, 256);  // no friction unless a case sets it
+        mem_write32(turn_state_block::speed_damping, 256);  // no friction unless a case sets it
         mem_write32(random_stream::seed, 0x2222);
         mem_write32(random_stream::addend, 0x33);
         mem_write16(occupancy_test_mask, 0xffff);
@@ -149,7 +149,7 @@ TEST_F(resolve_contacts_test, a_ceiling_eight_rows_up_bounces_an_upward_creature
         SCOPED_TRACE(testing::Message() << c.speed_y << " flag " << c.no_bounce << " row " << c.ground_row);
         fill_guest_memory(0x80, landscape_map::first, landscape_map::size);
         ground(300, c.ground_row);
-        mem_write32(physics_globals::no_ceiling_bounce, c.no_bounce);
+        mem_write32(turn_state_block::tool_6_flag, c.no_bounce);
         creature(0, c.speed_y);
         const u32 before = sound_.count();
         resolve(300, 100, 0);
@@ -163,7 +163,7 @@ TEST_F(resolve_contacts_test, a_ceiling_eight_rows_up_bounces_an_upward_creature
     samples();
     // Row 0 above the stop row 8 is never a ceiling.
     fill_guest_memory(0x80, landscape_map::first, landscape_map::size);
-    mem_write32(physics_globals::no_ceiling_bounce, 0);
+    mem_write32(turn_state_block::tool_6_flag, 0);
     ground(300, 0);
     creature(0, -500);
     resolve(300, 8, 0);
@@ -181,7 +181,7 @@ TEST_F(resolve_contacts_test, ground_friction_applies_whenever_the_vertical_spee
     };
     for (const friction_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.factor << " " << c.speed_x);
-        mem_write32(physics_globals::friction_factor, c.factor);
+        mem_write32(turn_state_block::speed_damping, c.factor);
         creature(c.speed_x, c.speed_y);
         resolve(400, 150, 0);  // nothing around: no contact at all
         EXPECT_EQ(get(cr::speed_x), c.speed_x_after);
@@ -296,12 +296,12 @@ TEST_F(resolve_contacts_test, a_fall_ends_when_it_has_come_to_rest) {
     };
     for (const fall_case& c : cases) {
         SCOPED_TRACE(c.what);
-        mem_write32(physics_globals::landing_ticks, c.ticks_before);
+        mem_write32(turn_state_block::jump_tick_counter, c.ticks_before);
         creature(c.speed_x, c.speed_y, 0, 40);
         set(cr::jump_flag, 1);
         set(cr::update_request, 0);
         resolve(400, 150, c.blocked);
-        EXPECT_EQ(mem_read32(physics_globals::landing_ticks), c.ticks_after);
+        EXPECT_EQ(mem_read32(turn_state_block::jump_tick_counter), c.ticks_after);
         EXPECT_EQ(get(cr::fall_counter), c.ended ? 0 : 40);
         EXPECT_EQ(get(cr::jump_flag), c.ended ? 0 : 1);
         EXPECT_EQ(get(cr::update_request), c.ended ? 1 : 0);

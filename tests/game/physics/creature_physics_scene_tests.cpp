@@ -22,7 +22,6 @@
 #include "game/menu_pages_a/settings_image.h"
 #include "game/objects/entries.h"
 #include "game/physics/entries.h"
-#include "game/physics/physics_globals.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
 #include "game/system/random_stream.h"
@@ -35,7 +34,7 @@ namespace {
 
 using namespace krnx;
 namespace cr = creature_record;
-namespace pg = physics_globals;
+namespace turn = turn_state_block;
 
 // A seed whose landscape places all 16 creatures (gravity 40).
 constexpr u32 scene_seed = 2256916;
@@ -77,8 +76,8 @@ protected:
             mem_write32(cr::at(n) + cr::facing, 1);
         }
         mem_write32(settings_image::fall_damage_option, 1);
-        mem_write32(pg::friction_factor, 230);
-        mem_write32(pg::shots_left, 1);
+        mem_write32(turn::speed_damping, 230);
+        mem_write32(turn::controls_enabled, 1);
         mem_write32(turn_state_block::current_creature, 0);
         follow_boxes();
     }
@@ -140,7 +139,7 @@ TEST_F(physics_scene_test, a_dropped_current_creature_takes_fall_damage_once_and
             fast_tick = t;
             EXPECT_EQ(speed / 512, 4);
             EXPECT_EQ(get(0, cr::pending_damage), expected_damage);
-            EXPECT_EQ(mem_read32(pg::shots_left), 0u);
+            EXPECT_EQ(mem_read32(turn::controls_enabled), 0u);
             EXPECT_EQ(get(0, cr::moving), 1);
         }
         if (fast_tick < 0) {
@@ -168,7 +167,7 @@ TEST_F(physics_scene_test, a_dropped_current_creature_takes_fall_damage_once_and
     mem_write32(cr::at(0) + cr::speed_y, 3000);
     for (int t = 0; t < 30; ++t) tick();
     EXPECT_EQ(get(0, cr::pending_damage), expected_damage);
-    EXPECT_EQ(mem_read32(pg::fall_damage_taken), 1u);
+    EXPECT_EQ(mem_read32(turn::fall_damage_taken), 1u);
     EXPECT_EQ(leaves_.count(), 0u);
 }
 

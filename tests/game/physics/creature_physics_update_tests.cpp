@@ -15,7 +15,6 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/physics/entries.h"
-#include "game/physics/physics_globals.h"
 #include "game/sound/entries.h"
 #include "game/system/random_stream.h"
 #include "game/turn/entries.h"
@@ -27,7 +26,7 @@ namespace {
 
 using namespace krnx;
 namespace cr = creature_record;
-namespace pg = physics_globals;
+namespace turn = turn_state_block;
 
 constexpr u32 current = 14;
 
@@ -219,14 +218,14 @@ TEST_F(physics_update_test, the_current_creature_sinks_and_digs_every_third_tick
         EXPECT_EQ(get(current, cr::y), static_cast<i32>(100 * 512 + 100 + 1024 * t));
     }
     EXPECT_EQ(digs, (std::vector<u32>{1, 4, 7}));
-    EXPECT_EQ(mem_read32(pg::sink_counter), 7u);
+    EXPECT_EQ(mem_read32(turn::sink_counter), 7u);
     EXPECT_TRUE(contacts().empty());  // the dig's action code moves it, not the physics
     // Ground 5 rows under its pixel stops the sinking.
     const i32 row = get(current, cr::y) / 512;
     ground(500, row + 5);
     tick();
     EXPECT_EQ(get(current, cr::y) / 512, row);
-    EXPECT_EQ(mem_read32(pg::sink_counter), 7u);
+    EXPECT_EQ(mem_read32(turn::sink_counter), 7u);
 }
 
 TEST_F(physics_update_test, the_current_creature_is_left_to_its_action_code) {
@@ -240,7 +239,7 @@ TEST_F(physics_update_test, the_current_creature_is_left_to_its_action_code) {
         {"tool move", turn_state_block::tool_move_ticks, 5, 0},
         {"hidden", turn_state_block::teleport_arrive_ticks, 9, 0},
         {"action state 24", 0, 0, 24},
-        {"tool motion", pg::tool_motion_flag, 1, 0},
+        {"tool motion", turn::tool_motion_flag, 1, 0},
     };
     for (const exemption_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,7 +275,7 @@ TEST_F(physics_update_test, the_trace_counts_the_other_creatures_unless_a_tool_m
         fill_guest_memory(0, occupancy_mask::first, occupancy_mask::size);
         for (i32 r = 96; r <= 102; r += 2) mem_write16(occupancy_mask::word_at(305, static_cast<u32>(r)), 1 << 3);
         mem_write16(occupancy_mask::word_at(302, 100), static_cast<u16>(1u << c.n));  // its own bit never blocks
-        mem_write32(pg::tool_motion_flag, c.tool_motion);
+        mem_write32(turn::tool_motion_flag, c.tool_motion);
         creature(c.n, 300, 100, 10 * 512, c.speed_y);
         set(c.n, cr::fall_counter, c.fall_counter);
         const u32 before = contacts_.count();
@@ -295,7 +294,7 @@ TEST_F(physics_update_test, no_contact_is_answered_on_row_8_or_above_nor_while_t
     tick();
     EXPECT_EQ(contacts(), (std::vector<contact>{{2, 0, 301, 9}}));
     set(2, cr::x, 0);
-    mem_write32(pg::rising_dig_flag, 1);
+    mem_write32(turn::rising_dig_flag, 1);
     creature(current, 300, 100, 0, -512);
     tick();
     EXPECT_EQ(contacts().size(), 1u);
@@ -331,9 +330,9 @@ TEST_F(physics_update_test, a_fast_fall_takes_the_shots_and_charges_fall_damage_
     for (const fall_case& c : cases) {
         SCOPED_TRACE(c.what);
         mem_write32(settings_image::fall_damage_option, c.option);
-        mem_write32(pg::line_release_flag, c.line_release);
-        mem_write32(pg::fall_damage_taken, 0);
-        mem_write32(pg::shots_left, 1);
+        mem_write32(turn::line_release_flag, c.line_release);
+        mem_write32(turn::fall_damage_taken, 0);
+        mem_write32(turn::controls_enabled, 1);
         creature(c.n, 300, 100, 0, c.speed_y);
         set(c.n, cr::moving, 0);
         set(c.n, cr::fall_counter, 30);
@@ -343,8 +342,8 @@ TEST_F(physics_update_test, a_fast_fall_takes_the_shots_and_charges_fall_damage_
         EXPECT_EQ(get(c.n, cr::moving), c.fast ? 1 : 0);
         EXPECT_EQ(get(c.n, cr::fall_counter), c.fast ? 0 : 30);
         const bool shots_taken = c.fast && c.n == current && c.line_release == 0;
-        EXPECT_EQ(mem_read32(pg::shots_left), shots_taken ? 0u : 1u);
-        EXPECT_EQ(mem_read32(pg::fall_damage_taken), c.damaged ? 1u : 0u);
+        EXPECT_EQ(mem_read32(turn::controls_enabled), shots_taken ? 0u : 1u);
+        EXPECT_EQ(mem_read32(turn::fall_damage_taken), c.damaged ? 1u : 0u);
         const i32 damage = c.damaged ? c.speed_y / 512 + physics_test::next_draw(-1, 2, seed, 0x24) : 0;
         EXPECT_EQ(get(c.n, cr::pending_damage), damage);
         EXPECT_EQ(mem_read32(random_stream::seed), seed);
@@ -354,7 +353,7 @@ TEST_F(physics_update_test, a_fast_fall_takes_the_shots_and_charges_fall_damage_
     std::vector<i32> seen;
     for (u32 seed : {0u, 0x4000u, 0x8000u, 0xc000u, 0x1111u, 0xeeeeu}) {
         mem_write32(random_stream::seed, seed);
-        mem_write32(pg::fall_damage_taken, 0);
+        mem_write32(turn::fall_damage_taken, 0);
         creature(current, 300, 100, 0, 2560);
         set(current, cr::pending_damage, 0);
         tick();

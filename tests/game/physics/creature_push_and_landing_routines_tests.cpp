@@ -6,7 +6,7 @@
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
 #include "game/physics/entries.h"
-#include "game/physics/physics_globals.h"
+#include "game/main/turn_state.h"
 #include "game/sound/entries.h"
 #include "game/system/random_stream.h"
 #include "game/turn/entries.h"
@@ -58,7 +58,7 @@ TEST_F(push_touched_creature_test, nothing_is_looked_at_without_a_moving_pusher_
     recording_double sound(play_sound, 0, physics_test::sound_played);
     for (const idle_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tool_motion << " " << c.moving << " " << c.speed_x);
-        mem_write32(physics_globals::tool_motion_flag, c.tool_motion);
+        mem_write32(turn_state_block::tool_motion_flag, c.tool_motion);
         pusher(2, 100, 50, c.speed_x, c.moving);
         mark(100, 50, 1 << 5);
         guest_memory_snapshot snapshot;

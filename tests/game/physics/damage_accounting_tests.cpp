@@ -4,7 +4,7 @@
 // damage.
 #include "game/main/creature_record.h"
 #include "game/physics/entries.h"
-#include "game/physics/physics_globals.h"
+#include "game/main/turn_state.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -38,7 +38,7 @@ TEST_F(add_damage_test, damage_waits_or_zeroes_the_health_at_once) {
         SCOPED_TRACE(testing::Message() << "flag " << c.at_once << " health " << c.health << " pending " << c.pending
                                         << " damage " << c.damage);
         const u32 record = cr::at(n);
-        mem_write32(physics_globals::damage_at_once, c.at_once);
+        mem_write32(turn_state_block::damage_phase, c.at_once);
         mem_write32(record + cr::health, static_cast<u32>(c.health));
         mem_write32(record + cr::pending_damage, static_cast<u32>(c.pending));
         mem_write32(record + cr::damage_mark, mark_before);
