@@ -1,8 +1,8 @@
 #pragma once
 // Behaviours of the callees of other folders that the creature physics tests
 // put on their slots, as the physics relies on them: the stereo position of a
-// creature, a sample played, the crater cut into the landscape and a
-// creature taken out of play.
+// creature, a sample played, the creature found in a box, the crater cut into
+// the landscape and a creature taken out of play.
 #include "game/landscape/landscape_map.h"
 #include "game/main/creature_record.h"
 #include "game/main/turn_state.h"
@@ -19,6 +19,33 @@ inline void sound_played(const recorded_call&) {
     regs.ebx = 0xb0b0b0b0;
     regs.ecx = 0xc0c0c0c0;
     regs.edx = 0xd0d0d0d0;
+}
+
+// other_creature_in_box (EAX, EDX = box centre, EBX, ECX = width and height):
+// the first creature in index order but the current one, present, not moving
+// and without an action state, strictly inside the box widened by 8 pixels
+// across, 1 above and 9 below; EAX = 2 with its index in the box-test word,
+// else EAX = 0; EBX, ECX and EDX changed.
+inline void first_creature_in_box(const recorded_call& call) {
+    namespace cr = creature_record;
+    const i32 cx = static_cast<i32>(call.registers.eax), cy = static_cast<i32>(call.registers.edx);
+    const i32 w = static_cast<i32>(call.registers.ebx), h = static_cast<i32>(call.registers.ecx);
+    regs.eax = 0;
+    for (u32 n = 0; n < cr::count; ++n) {
+        const u32 record = cr::at(n);
+        const i32 x = static_cast<i32>(mem_read32(record + cr::x)), y = static_cast<i32>(mem_read32(record + cr::y));
+        if (n == mem_read32(turn_state_block::current_creature) || x == 0 || mem_read32(record + cr::moving) != 0 ||
+            mem_read32(record + cr::action_state) != 0)
+            continue;
+        if (cx - w / 2 - 4096 < x && x < cx + w / 2 + 4096 && cy - h / 2 - 512 < y && y < cy + h / 2 + 4608) {
+            mem_write32(turn_state_block::box_test_creature, n);
+            regs.eax = 2;
+            break;
+        }
+    }
+    regs.ebx = 0xb1b1b1b1;
+    regs.ecx = 0xc1c1c1c1;
+    regs.edx = 0xd1d1d1d1;
 }
 
 // draw_crater (four stack dwords: width, height, shape row length, map row
