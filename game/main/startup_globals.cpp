@@ -87,8 +87,8 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::impact_marker_frame, 0);
     mem_write32(turn_state_block::impact_marker_sprite, 0);
     mem_write32(turn_state_block::tool_motion_flag, 0);
-    mem_write32(turn_state_block::word_628968, 0);
-    mem_write32(turn_state_block::word_62896c, 0);
+    mem_write32(turn_state_block::tool_move_step_x, 0);
+    mem_write32(turn_state_block::tool_move_step_y, 0);
     mem_write32(turn_state_block::word_628970, 0);
     mem_write32(turn_state_block::word_628974, 0);
     mem_write32(turn_state_block::word_628978, 0);
