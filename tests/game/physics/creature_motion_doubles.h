@@ -1,8 +1,8 @@
 #pragma once
 // Behaviours of the callees of other folders that the creature physics tests
 // put on their slots, as the physics relies on them: the stereo position of a
-// creature, a sample played, the crater cut into the landscape and a
-// creature taken out of play.
+// creature, a sample played, the crater cut into the landscape, the creature
+// found in a box and a creature taken out of play.
 #include "game/landscape/landscape_map.h"
 #include "game/main/creature_record.h"
 #include "game/main/turn_state.h"
@@ -37,6 +37,32 @@ inline void crater_cut(const recorded_call& call) {
             mem_write8(map + static_cast<u32>(row) * map_pitch + static_cast<u32>(column), 0x80);
         }
     regs.eax = regs.ebx = regs.ecx = regs.edx = 0xcccccccc;
+}
+
+// other_creature_in_box: the first creature in index order, not the current
+// one, present, not moving and without an action state, strictly inside the
+// widened box; EAX = 2 with the index stored, else 0. EBX, ECX, EDX changed.
+inline void creature_in_box(const recorded_call& call) {
+    const i32 cx = static_cast<i32>(call.registers.eax), cy = static_cast<i32>(call.registers.edx);
+    const i32 w = static_cast<i32>(call.registers.ebx), h = static_cast<i32>(call.registers.ecx);
+    regs.eax = 0;
+    for (u32 n = 0; n < creature_record::count; ++n) {
+        const u32 record = creature_record::at(n);
+        const i32 x = static_cast<i32>(mem_read32(record + creature_record::x)),
+                  y = static_cast<i32>(mem_read32(record + creature_record::y));
+        if (n == mem_read32(turn_state_block::current_creature) || x == 0 ||
+            mem_read32(record + creature_record::moving) != 0 ||
+            mem_read32(record + creature_record::action_state) != 0)
+            continue;
+        if (cx - w / 2 - 4096 < x && x < cx + w / 2 + 4096 && cy - h / 2 - 512 < y && y < cy + h / 2 + 4608) {
+            mem_write32(turn_state_block::box_test_creature, n);
+            regs.eax = 2;
+            break;
+        }
+    }
+    regs.ebx = 0xb1b1b1b1;
+    regs.ecx = 0xc1c1c1c1;
+    regs.edx = 0xd1d1d1d1;
 }
 
 // creature_leaves_playfield: the creature's speeds, x, moving flag and action

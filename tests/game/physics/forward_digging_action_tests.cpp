@@ -31,30 +31,6 @@ constexpr i32 first_frame = 3, loop_start = (first_frame + 6) * 16;
 constexpr i32 box_column = 200, box_row = 100;
 constexpr u8 ground_byte = 0x10;
 
-// other_creature_in_box: the first creature in index order, not the current
-// one, present, not moving and without an action state, strictly inside the
-// widened box; EAX = 2 with the index stored, else 0. EBX, ECX, EDX changed.
-void search_box(const recorded_call& call) {
-    const i32 cx = static_cast<i32>(call.registers.eax), cy = static_cast<i32>(call.registers.edx);
-    const i32 w = static_cast<i32>(call.registers.ebx), h = static_cast<i32>(call.registers.ecx);
-    regs.eax = 0;
-    for (u32 n = 0; n < cr::count; ++n) {
-        const u32 record = cr::at(n);
-        const i32 x = static_cast<i32>(mem_read32(record + cr::x)), y = static_cast<i32>(mem_read32(record + cr::y));
-        if (n == mem_read32(turn::current_creature) || x == 0 || mem_read32(record + cr::moving) != 0 ||
-            mem_read32(record + cr::action_state) != 0)
-            continue;
-        if (cx - w / 2 - 4096 < x && x < cx + w / 2 + 4096 && cy - h / 2 - 512 < y && y < cy + h / 2 + 4608) {
-            mem_write32(turn::box_test_creature, n);
-            regs.eax = 2;
-            break;
-        }
-    }
-    regs.ebx = 0xb1b1b1b1;
-    regs.ecx = 0xc1c1c1c1;
-    regs.edx = 0xd1d1d1d1;
-}
-
 class run_dig_forward_test : public game_fixture {
 protected:
     void SetUp() override {
@@ -90,7 +66,7 @@ protected:
     }
     static i32 ticks() { return static_cast<i32>(mem_read32(turn::tool_move_ticks)); }
 
-    recording_double box_{other_creature_in_box, 0, search_box};
+    recording_double box_{other_creature_in_box, 0, physics_test::creature_in_box};
     recording_double crater_{draw_crater, 16, physics_test::crater_cut};
     recording_double pan_{creature_pan, 0, physics_test::pan_of_creature};
     recording_double sound_{play_sound, 0, physics_test::sound_played};
