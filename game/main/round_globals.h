@@ -25,6 +25,13 @@ constexpr u32 turn_sequence_countdown = 0x45f6b4;  // i32, -1 = idle
 constexpr u32 loop_target_tick = 0x45f620;         // u32, game tick count the main loop's pass runs up to
 constexpr u32 highest_tick_count = 0x45f624;       // u32, highest game tick count run_to_tick has seen
 
+// The flying charge's shape and offsets, set by the aim at its start.
+constexpr u32 flight_shape = 0x45f6d8;      // u32, guest address of a 16 x 14 shape, rows of 320 bytes
+constexpr u32 flight_crater_dx = 0x45f6dc;  // i32, pixels, times the facing
+constexpr u32 flight_crater_dy = 0x45f6e0;  // i32, pixels
+constexpr u32 flight_box_dx = 0x45f6e4;     // i32, pixels
+constexpr u32 flight_box_dy = 0x45f6e8;     // i32, pixels
+
 // The quiet sign: frames 0..63 of its blink.
 constexpr u32 quiet_sign_blink_counter = 0x45f61c;  // i32
 }  // namespace round_globals_block

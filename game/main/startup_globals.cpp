@@ -91,8 +91,8 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::tool_move_step_y, 0);
     mem_write32(turn_state_block::word_628970, 0);
     mem_write32(turn_state_block::word_628974, 0);
-    mem_write32(turn_state_block::word_628978, 0);
-    mem_write32(turn_state_block::word_62897c, 0);
+    mem_write32(turn_state_block::tool_17_flag, 0);
+    mem_write32(turn_state_block::tool_17_ticks, 0);
     mem_write32(turn_state_block::word_628980, 0);
     mem_write32(turn_state_block::word_628984, 0);
     mem_write32(turn_state_block::teleport_arrive_ticks, 0);

@@ -1,5 +1,5 @@
 #pragma once
-// The dig shape that dig_ahead cuts beside a creature and the strike's
+// The dig shapes that dig_ahead and run_dig_forward cut and the strike's
 // impact marker. The turn words the
 // physics reads and writes are turn_state_block's.
 #include "game/main/startup_files.h"
@@ -17,5 +17,14 @@ constexpr u32 dig_shape_width = 16, dig_shape_height = 8;
 // The impact marker of the rising strike: frames of 16 pixels from this cell
 // of the sprite sheet on.
 constexpr u32 strike_marker_sprite = sprite_files::sprite_at(240, 38);
+
+// The 16 x 13 tunnel pieces of the forward dig, from row 690 of each sheet:
+// level pieces at columns 0-79, downward at 80-159, upward at 160-239, one
+// 16-pixel column per frame of the dig loop.
+constexpr u32 tunnel_shape_offset = 320 * 690;
+constexpr u32 tunnel_shape_right = sprite_files::sprite_sheet + tunnel_shape_offset;
+constexpr u32 tunnel_shape_left = sprite_files::sprite_sheet_mirror + tunnel_shape_offset;
+constexpr u32 tunnel_shape_width = 16, tunnel_shape_height = 13;
+constexpr u32 tunnel_level = 0, tunnel_down = 80, tunnel_up = 160;
 
 }  // namespace physics_globals
