@@ -117,19 +117,39 @@ inline void read_pixel(i32 x, i32 y, u32 return_address) {
     mem_write8(pixel_address(mem_read32(codec_state::current_frame), mem_read32(codec_state::row_length), x, y), b);
 }
 
-// The block walk of the copy decoders: EAX = blocks across, EDX = blocks
-// down, EBX = side; square (c x side, r x side) for every block in raster
-// order, with EAX = x, EDX = y, EBX = side. ECX is not touched.
-inline void walk_copy_blocks(recompiled_fn square, u32 return_address) {
-    const i32 across = static_cast<i32>(regs.eax), down = static_cast<i32>(regs.edx);
-    const u32 s = regs.ebx;
+// The descent of the two fill decoders: while s >= 2 and the current bit is
+// 1, the bit is consumed, the first three quarters are decoded by calls of
+// `square` (EAX = x, EDX = y, EBX = n, ECX = half side) and the walk goes on
+// in the bottom-right quarter. x, y and s are left at the leaf.
+inline void descend_to_leaf(recompiled_fn square, i32& x, i32& y, i32& s, u32 n, u32 return_address) {
+    while (s >= 2 && current_bit_set()) {
+        consume_bit(return_address);
+        const i32 h = s / 2;
+        for (const auto& [dx, dy] : first_quarters) {
+            regs.eax = static_cast<u32>(x + dx * h);
+            regs.edx = static_cast<u32>(y + dy * h);
+            regs.ebx = n;
+            regs.ecx = static_cast<u32>(h);
+            guest_call(square, return_address);
+        }
+        x += h;
+        y += h;
+        s = h;
+        back_edge();
+    }
+}
+
+// The block walk of the quadtree decoders: `square` for every block of side s
+// in raster order, blocks across x blocks down, none for a count of 0 or
+// less; load(x, y) sets its registers before each call.
+template <typename registers_of_block>
+inline void walk_blocks(i32 across, i32 down, u32 s, recompiled_fn square, u32 return_address,
+                        registers_of_block load) {
     u32 y = 0;
     for (i32 r = 0; r < down; ++r) {
         u32 x = 0;
         for (i32 c = 0; c < across; ++c) {
-            regs.eax = x;
-            regs.edx = y;
-            regs.ebx = s;
+            load(x, y);
             guest_call(square, return_address);
             x += s;
             back_edge();
@@ -137,6 +157,30 @@ inline void walk_copy_blocks(recompiled_fn square, u32 return_address) {
         y += s;
         back_edge();
     }
+}
+
+// The fill decoders' walk: EAX = blocks across, EDX = blocks down, EBX = n,
+// ECX = side; each block with EAX = x, EDX = y, EBX = n, ECX = side.
+inline void walk_fill_blocks(recompiled_fn square, u32 return_address) {
+    const u32 n = regs.ebx, s = regs.ecx;
+    walk_blocks(static_cast<i32>(regs.eax), static_cast<i32>(regs.edx), s, square, return_address,
+                [n, s](u32 x, u32 y) {
+                    regs.eax = x;
+                    regs.edx = y;
+                    regs.ebx = n;
+                    regs.ecx = s;
+                });
+}
+
+// The copy decoders' walk: EAX = blocks across, EDX = blocks down, EBX =
+// side; each block with EAX = x, EDX = y, EBX = side. ECX is not touched.
+inline void walk_copy_blocks(recompiled_fn square, u32 return_address) {
+    const u32 s = regs.ebx;
+    walk_blocks(static_cast<i32>(regs.eax), static_cast<i32>(regs.edx), s, square, return_address, [s](u32 x, u32 y) {
+        regs.eax = x;
+        regs.edx = y;
+        regs.ebx = s;
+    });
 }
 
 }  // namespace zuzi::quad

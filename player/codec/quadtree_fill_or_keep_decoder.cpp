@@ -11,22 +11,8 @@ namespace zuzi {
 GUEST_FUNCTION(decode_quad_fill_or_keep) {
     i32 x = static_cast<i32>(regs.eax), y = static_cast<i32>(regs.edx), s = static_cast<i32>(regs.ecx);
     const u32 n = regs.ebx;
-    while (s >= 2 && quad::current_bit_set()) {  // 1.
-        quad::consume_bit(decode_quad_fill_or_keep_address);
-        const i32 h = s / 2;
-        for (const auto& [dx, dy] : quad::first_quarters) {
-            regs.eax = static_cast<u32>(x + dx * h);
-            regs.edx = static_cast<u32>(y + dy * h);
-            regs.ebx = n;
-            regs.ecx = static_cast<u32>(h);
-            guest_call(decode_quad_fill_or_keep, decode_quad_fill_or_keep_address);
-        }
-        x += h;
-        y += h;
-        s = h;
-        back_edge();
-    }
-    if (s > 1) {  // 2.
+    quad::descend_to_leaf(decode_quad_fill_or_keep, x, y, s, n, decode_quad_fill_or_keep_address);  // 1.
+    if (s > 1) {                                                                                    // 2.
         quad::consume_bit(decode_quad_fill_or_keep_address);
         const bool fill = quad::current_bit_set();
         quad::consume_bit(decode_quad_fill_or_keep_address);
@@ -42,23 +28,7 @@ GUEST_FUNCTION(decode_quad_fill_or_keep) {
 // decode_blocks_fill_or_keep (0x401290): the walk of decode_blocks_fill with
 // decode_quad_fill_or_keep for every block. Keeps ESI, EDI, EBP.
 GUEST_FUNCTION(decode_blocks_fill_or_keep) {
-    const i32 across = static_cast<i32>(regs.eax), down = static_cast<i32>(regs.edx);
-    const u32 n = regs.ebx, s = regs.ecx;
-    u32 y = 0;
-    for (i32 r = 0; r < down; ++r) {
-        u32 x = 0;
-        for (i32 c = 0; c < across; ++c) {
-            regs.eax = x;
-            regs.edx = y;
-            regs.ebx = n;
-            regs.ecx = s;
-            guest_call(decode_quad_fill_or_keep, decode_blocks_fill_or_keep_address);
-            x += s;
-            back_edge();
-        }
-        y += s;
-        back_edge();
-    }
+    quad::walk_fill_blocks(decode_quad_fill_or_keep, decode_blocks_fill_or_keep_address);  // 1., 2.
     guest_return();
 }
 

@@ -30,6 +30,7 @@
 #include "game/system/random_stream.h"
 #include "host/core/sha1.h"
 #include "tests/game/landscape/landscape_fixtures.h"
+#include "tests/game/landscape/landscape_round_fixture.h"
 #include "tests/game/main/main_doubles.h"
 
 namespace {
@@ -287,30 +288,13 @@ TEST_F(landscape_generator_test, the_wind_maximum_comes_from_its_table_with_the_
 
 // ---- whole rounds -----------------------------------------------------------
 
-// The real steps, the real scenery loader reading its files from a game
-// folder (load_file and the clock freeze as recorded doubles, the real CD player watched),
-// the computer player's stream and near_mine as their models.
-class landscape_round_test : public game_folder_test {
+// Rounds with mines, some of them duds.
+class landscape_round_test : public landscape_round_fixture {
 protected:
     void SetUp() override {
-        game_folder_test::SetUp();
-        landscape_fixtures::plant_scenery_game_folder(
-            [this](u32 name, const std::string& bytes) { add_file(name, bytes); });
-        watch_load_file(trace, loads);
-        watch_clock_freeze(trace, clock);
-        start_real_cd_player();
-        watch_real_cd_player(trace, cd);
-        trace.watch(wait_retrace, "wait_retrace");
-        trace.watch(ai_random_range, "ai_random_range", 0,
-                    [](const recorded_call&) { landscape_fixtures::ai_random_range_model(); });
-        trace.watch(near_mine, "near_mine", 0, [](const recorded_call&) { landscape_fixtures::near_mine_model(); });
-        mem_write32(landscape_fixtures::ai_seed, 0x0bad);
-        mem_write32(landscape_fixtures::ai_addend, 0x1234);
-        mem_write32(round_globals_block::special_landscape, 0xFFFFFFFFu);
-        mem_write32(game_options_block::team_count, 4);
+        landscape_round_fixture::SetUp();
         mem_write32(settings_image::landscape_option, 8);  // mine_count_option
         mem_write32(settings_image::dud_mines_option, 1);
-        mem_write32(settings_image::wind_option, 2);
     }
 
     void generate(u32 seed) {
@@ -330,11 +314,6 @@ protected:
             if (pixel(x, y) != 0x80) return y;
         return 400;
     }
-
-    call_trace trace;
-    std::vector<file_load> loads;
-    clock_freeze_model clock;
-    cd_player_model cd;
 };
 
 // Set 13 (a gravity-40 case), a bridge, ground in every spread column.

@@ -27,6 +27,7 @@
 #include "game/system/random_stream.h"
 #include "game/turn/entries.h"
 #include "tests/game/landscape/landscape_fixtures.h"
+#include "tests/game/landscape/landscape_round_fixture.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/physics/creature_motion_doubles.h"
 
@@ -43,26 +44,11 @@ constexpr u32 scene_seed = 2256916;
 constexpr u32 frame_cell = sprite_files::sprite_sheet + 320 * 16 * 3;
 constexpr i32 ground_row = 300;
 
-class physics_scene_test : public game_folder_test {
+class physics_scene_test : public landscape_round_fixture {
 protected:
     void SetUp() override {
-        game_folder_test::SetUp();
-        landscape_fixtures::plant_scenery_game_folder(
-            [this](u32 name, const std::string& bytes) { add_file(name, bytes); });
-        watch_load_file(trace, loads);
-        watch_clock_freeze(trace, clock);
-        start_real_cd_player();
-        watch_real_cd_player(trace, cd);
-        trace.watch(wait_retrace, "wait_retrace");
-        trace.watch(ai_random_range, "ai_random_range", 0,
-                    [](const recorded_call&) { landscape_fixtures::ai_random_range_model(); });
-        trace.watch(near_mine, "near_mine", 0, [](const recorded_call&) { landscape_fixtures::near_mine_model(); });
-        mem_write32(landscape_fixtures::ai_seed, 0x0bad);
-        mem_write32(landscape_fixtures::ai_addend, 0x1234);
-        mem_write32(round_globals_block::special_landscape, 0xFFFFFFFFu);
-        mem_write32(game_options_block::team_count, 4);
+        landscape_round_fixture::SetUp();
         mem_write32(settings_image::landscape_option, 0);
-        mem_write32(settings_image::wind_option, 2);
         regs.eax = scene_seed;
         ASSERT_TRUE(call_guest(generate_landscape));
         ASSERT_EQ(mem_read32(turn_state_block::gravity), 40u);
@@ -111,10 +97,6 @@ protected:
         return played;
     }
 
-    call_trace trace;
-    std::vector<file_load> loads;
-    clock_freeze_model clock;
-    cd_player_model cd;
     recording_double pan_{creature_pan, 0, physics_test::pan_of_creature};
     recording_double sound_{play_sound, 0, physics_test::sound_played};
     recording_double crater_{draw_crater, 16, physics_test::crater_cut};
