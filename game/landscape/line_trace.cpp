@@ -10,18 +10,6 @@
 
 namespace krnx {
 
-namespace {
-
-// A pixel blocks when it lies on the map below row 0 and is solid. Row 0 and
-// above, the columns beside the map and the rows from 400 down are free.
-inline bool blocks(i32 column, i32 row) {
-    return row >= 1 && row < static_cast<i32>(landscape_map::height) &&
-           static_cast<u32>(column) < landscape_map::width &&
-           solid_pixel(static_cast<u32>(column), static_cast<u32>(row));
-}
-
-}  // namespace
-
 // trace_line (0x41b02a): EAX, EDX = addresses of the dwords holding the end
 // column and row, EBX, ECX = start column and row; stack: the address of the
 // hit column dword (nearest the return address), then of the hit row dword;
@@ -65,7 +53,7 @@ GUEST_FUNCTION(trace_line) {
     for (u32 a = static_cast<u32>(major_start); a != major_end; a += step) {
         const i32 b = static_cast<i32>(m) >> 16;
         const i32 column = x_major ? static_cast<i32>(a) : b, row = x_major ? b : static_cast<i32>(a);
-        if (blocks(column, row)) {
+        if (blocked_pixel(column, row)) {
             mem_write32(hit_x, static_cast<u32>(column));
             mem_write32(hit_y, static_cast<u32>(row));
             regs.eax = 1;
@@ -78,7 +66,7 @@ GUEST_FUNCTION(trace_line) {
         back_edge();
     }
     // 7.
-    if (blocks(end_x, end_y)) {
+    if (blocked_pixel(end_x, end_y)) {
         mem_write32(hit_x, static_cast<u32>(end_x));
         mem_write32(hit_y, static_cast<u32>(end_y));
         regs.eax = 1;

@@ -49,4 +49,16 @@ inline bool solid_pixel(u32 x, u32 y) {
     return (mem_read16(occupancy_mask::word_at(x, y)) & mem_read16(occupancy_test_mask)) != 0;
 }
 
+// The pixels the collision tests look at: on the map and below row 0. Row 0
+// and the rows above it, the columns beside the map and the rows from 400
+// down are free.
+inline bool pixel_on_map(i32 column, i32 row) {
+    return row >= 1 && row < static_cast<i32>(landscape_map::height) && static_cast<u32>(column) < landscape_map::width;
+}
+
+// A pixel blocks when it is on the map and solid.
+inline bool blocked_pixel(i32 column, i32 row) {
+    return pixel_on_map(column, row) && solid_pixel(static_cast<u32>(column), static_cast<u32>(row));
+}
+
 }  // namespace krnx

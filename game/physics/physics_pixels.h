@@ -14,14 +14,10 @@ namespace krnx::physics_pixels {
 // The pixel of a position in 1/512 pixel, rounded toward zero.
 constexpr i32 pixel_of(u32 position) { return static_cast<i32>(position) / 512; }
 
-inline bool on_map(i32 column, i32 row) {
-    return row >= 1 && row < static_cast<i32>(landscape_map::height) && static_cast<u32>(column) < landscape_map::width;
-}
-
 // The landscape byte of (column, row) is not empty.
 inline bool ground_at(i32 column, i32 row) {
-    return on_map(column, row) && mem_read8(landscape_map::first + landscape_map::width * static_cast<u32>(row) +
-                                            static_cast<u32>(column)) != landscape_map::empty;
+    return pixel_on_map(column, row) && mem_read8(landscape_map::first + landscape_map::width * static_cast<u32>(row) +
+                                                  static_cast<u32>(column)) != landscape_map::empty;
 }
 
 // The occupancy word at a guest address, 0 outside the mask.
@@ -29,17 +25,8 @@ inline u16 occupancy_word_at(u32 address) {
     return address - occupancy_mask::first < occupancy_mask::size ? mem_read16(address) : 0;
 }
 
-// The occupancy word of (column, row), the halves rounded toward zero.
-inline u16 occupancy_word(i32 column, i32 row) {
-    return occupancy_word_at(occupancy_mask::first + static_cast<u32>(row / 2) * occupancy_mask::row_bytes +
-                             static_cast<u32>(column / 2) * 2);
-}
-
 // A creature that the own-bit mask counts stands at (column, row), or ground.
-inline bool blocked_at(i32 column, i32 row) {
-    if (!on_map(column, row)) return false;
-    return (occupancy_word(column, row) & mem_read16(occupancy_test_mask)) != 0 || ground_at(column, row);
-}
+inline bool blocked_at(i32 column, i32 row) { return blocked_pixel(column, row); }
 
 // |v| in 32-bit two's complement: the most negative value stays negative.
 constexpr i32 magnitude(i32 v) { return v < 0 ? static_cast<i32>(0u - static_cast<u32>(v)) : v; }
