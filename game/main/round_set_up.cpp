@@ -85,7 +85,7 @@ GUEST_FUNCTION(setup_round) {
     mem_write32(turn_state_block::aim_angle, 0);
     mem_write32(turn_state_block::round_timer_run_flag, 1);
     mem_write32(turn_state_block::controls_enabled, 1);
-    mem_write32(turn_state_block::word_62892c, 0);
+    mem_write32(turn_state_block::acted_this_tick, 0);
     mem_write32(turn_state_block::camera_hold, 0);
     mem_write32(turn_state_block::camera_follow_mode, 0);
     mem_write32(turn_state_block::current_creature, 0);

@@ -72,7 +72,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::shown_power, 16);
     mem_write32(turn_state_block::word_628924, 16);
     mem_write32(turn_state_block::box_test_creature, 0);
-    mem_write32(turn_state_block::word_62892c, 0);
+    mem_write32(turn_state_block::acted_this_tick, 0);
     mem_write32(turn_state_block::last_drawn_power, 16);
     mem_write32(turn_state_block::last_drawn_wind, 16);
     mem_write32(turn_state_block::controls_enabled, 0);
@@ -94,7 +94,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::tool_17_flag, 0);
     mem_write32(turn_state_block::tool_17_ticks, 0);
     mem_write32(turn_state_block::word_628980, 0);
-    mem_write32(turn_state_block::word_628984, 0);
+    mem_write32(turn_state_block::teleport_depart_ticks, 0);
     mem_write32(turn_state_block::teleport_arrive_ticks, 0);
     mem_write32(turn_state_block::word_62898c, 0);
     mem_write32(turn_state_block::word_628990, 0);
@@ -139,7 +139,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::rope_swing_values + 32, 0);
     mem_write32(turn_state_block::rope_swing_values + 36, 0);
     mem_write32(turn_state_block::word_628a34, 0);
-    mem_write32(turn_state_block::word_628a38, 0);
+    mem_write32(turn_state_block::tool_reset_pending, 0);
     mem_write32(turn_state_block::rising_dig_flag, 0);
     mem_write32(turn_state_block::word_628a40, 0);
     mem_write32(turn_state_block::word_628a44, 0);
@@ -185,8 +185,8 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::word_628ae4, 0);
     mem_write32(turn_state_block::word_628ae8, 0);
     mem_write32(turn_state_block::word_628aec, 0);
-    mem_write32(turn_state_block::word_628af0, 0);
-    mem_write32(turn_state_block::word_628af4, 0);
+    mem_write32(turn_state_block::space_action_mode, 0);
+    mem_write32(turn_state_block::tool_message_queued, 0);
     mem_write32(turn_state_block::end_of_turn_countdown, 0);
     mem_write32(turn_state_block::end_of_turn_countdown_b, 0);
     mem_write32(turn_state_block::word_628b00, 0);

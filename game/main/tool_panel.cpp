@@ -71,7 +71,7 @@ bool may_toggle(u32 team_control) {
            mem_read32(turn::word_628b00) == 0 && read_i32(turn::shot_power) == opening_shot_power &&
            mem_read32(menu_driver_words::demo_flag) == 0 && mem_read32(computer_player::active) == 0 &&
            static_cast<i32>(team_control) == computer_player::human && read_i32(turn::rope_state) != rope_in_use &&
-           mem_read32(turn::word_628984) == 0 &&
+           mem_read32(turn::teleport_depart_ticks) == 0 &&
            absolute(read_i32(creature + creature_record::speed_y)) <= steady_speed &&
            mem_read32(turn::teleport_arrive_ticks) == 0 && mem_read32(turn::word_628990) == 0 &&
            (mem_read32(turn::word_628bb0) == 0 || mem_read32(turn::word_628bb4) == 0);

@@ -292,7 +292,7 @@ TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbid
         {"another team computer-played", computer_player::team_control(0), 0, true},
         {"rope state 2", turn::rope_state, 2, false},
         {"rope state 1", turn::rope_state, 1, true},
-        {"0x628984", turn::word_628984, 1, false},
+        {"0x628984", turn::teleport_depart_ticks, 1, false},
         {"speed 513", speed, 513, false},
         {"speed -513", speed, -513, false},
         {"speed 512", speed, 512, true},
