@@ -153,8 +153,8 @@ GUEST_FUNCTION(player_set_pel_panning) {
     push32(regs.ebx);  // 1.
     push32(regs.edx);
     regs.ebx = regs.eax;
-    port_in8(input_status);              // 2.
-    port_out8(attribute_port, 0x33);     // 3.
+    port_in8(input_status);            // 2.
+    port_out8(attribute_port, 0x33);   // 3.
     regs.eax = (regs.ebx * 2) & 0x07;  // 4.
     port_out8(attribute_port, lo8(regs.eax));
     regs.edx = pop32();  // 5.

@@ -140,7 +140,7 @@ GUEST_FUNCTION(init_mode_x) {
     push32(regs.ebx);
     push32(regs.ecx);
     push32(regs.edx);
-    guest_call(player_wait_retrace, init_mode_x_address);   // 1.
+    guest_call(player_wait_retrace, init_mode_x_address);  // 1.
     change_register(sequencer_index, 0x04, 0xf7, 0);       // 2. chain-4 off
     change_register(crtc_index, 0x14, 0xbf, 0);            // 3. double-word addressing off
     change_register(crtc_index, 0x17, 0xff, 0x40);         // 4. byte addressing

@@ -100,8 +100,8 @@ TEST_F(video_mode_test, restore_video_mode_sets_the_mode_and_for_text_modes_the_
         {3, 16, {8, 0x12, 14, 0x11, 16, 0x14}, true, 0x14},
         {3, 14, {8, 0x12, 14, 0x11, 16, 0x14}, true, 0x11},
         {1, 8, {8, 0x23, 14, 0x11, 16, 0x14}, true, 0x23},
-        {2, 10, {8, 0x23, 14, 0x11, 16, 0x14}, true, 0x12},  // no match: 12h
-        {3, 16, {16, 0x31, 14, 0x11, 16, 0x14}, true, 0x14},  // two matches: the later
+        {2, 10, {8, 0x23, 14, 0x11, 16, 0x14}, true, 0x12},      // no match: 12h
+        {3, 16, {16, 0x31, 14, 0x11, 16, 0x14}, true, 0x14},     // two matches: the later
         {3, 0x110, {16, 0x31, 14, 0x11, 16, 0x14}, true, 0x12},  // a full-dword compare
         {0x13, 16, {8, 0x12, 14, 0x11, 16, 0x14}, false, 0},
         {0, 16, {8, 0x12, 14, 0x11, 16, 0x14}, false, 0},

@@ -58,7 +58,7 @@ struct count_case {
     u32 count;
     u32 offset;
 };
-const count_case count_cases[] = {{0, 0x05050505}, {1, 0x01010101}, {7, 0},          {8, 0x7f7f7f7f},
+const count_case count_cases[] = {{0, 0x05050505}, {1, 0x01010101},  {7, 0},           {8, 0x7f7f7f7f},
                                   {9, 0x30303030}, {16, 0x02020202}, {17, 0xffffffff}, {40, 0x64646464}};
 
 TEST_F(frame_copy_test, copy_row_with_offset_adds_the_offset_to_every_dword_of_the_count) {
@@ -70,7 +70,8 @@ TEST_F(frame_copy_test, copy_row_with_offset_adds_the_offset_to_every_dword_of_t
         guest_memory_snapshot snapshot(0x200000, 0x400000);
         EXPECT_EQ(run(copy_row_with_offset, c.count, c.offset), back_edges(c.count));
         for (u32 i = 0; i < c.count; ++i) {
-            const u32 in = row[4 * i] | row[4 * i + 1] << 8 | row[4 * i + 2] << 16 | static_cast<u32>(row[4 * i + 3]) << 24;
+            const u32 in =
+                row[4 * i] | row[4 * i + 1] << 8 | row[4 * i + 2] << 16 | static_cast<u32>(row[4 * i + 3]) << 24;
             ASSERT_EQ(mem_read32(destination + 4 * i), in + c.offset) << i;
         }
         EXPECT_EQ(snapshot.writes_outside({{destination, 4 * c.count}, stack_below()}), "");

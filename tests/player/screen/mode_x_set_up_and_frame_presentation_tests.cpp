@@ -102,7 +102,7 @@ TEST_F(presentation_test, init_mode_x_unchains_the_planes_after_a_retrace_wait_a
     EXPECT_GE(fake_clock_now, retrace);
     const std::vector<u32> sequencer = index_value_pairs(port_writes(), 0x3c4);
     const std::vector<u32> crtc = index_value_pairs(port_writes(), 0x3d4);
-    EXPECT_EQ(sequencer, (std::vector<u32>{0x0604, 0x0f02}));      // 0Eh without chain-4, all planes
+    EXPECT_EQ(sequencer, (std::vector<u32>{0x0604, 0x0f02}));     // 0Eh without chain-4, all planes
     EXPECT_EQ(crtc, (std::vector<u32>{0x0014, 0xe317, 0x2813}));  // 40h and A3h from mode 13h
     EXPECT_EQ(vga.sequencer[4], 0x06);
     EXPECT_EQ(vga.crtc[0x14], 0x00);
@@ -157,7 +157,7 @@ TEST_F(presentation_test, a_present_writes_whole_groups_of_columns_and_nothing_e
         u32 columns_written;
     };
     const size_case cases[] = {
-        {true, 320, 200, 320}, {true, 100, 50, 96}, {true, 7, 10, 0},  {true, 320, 0, 0},
+        {true, 320, 200, 320},  {true, 100, 50, 96},  {true, 7, 10, 0},  {true, 320, 0, 0},
         {false, 320, 200, 320}, {false, 101, 5, 100}, {false, 3, 10, 0}, {false, 320, 0, 0},
     };
     const std::vector<u8> picture = noise_picture(4);
@@ -245,8 +245,8 @@ TEST_F(presentation_test, player_put_pixel_plots_one_pixel_in_either_mode) {
         u32 x, y;
         u8 colour;
     };
-    const pixel_case cases[] = {{true, 5, 2, 7},     {true, 0, 0, 1},     {true, 319, 199, 0xfe},
-                                {false, 5, 2, 7},    {false, 319, 199, 9}, {false, 255, 7, 255}};
+    const pixel_case cases[] = {{true, 5, 2, 7},  {true, 0, 0, 1},      {true, 319, 199, 0xfe},
+                                {false, 5, 2, 7}, {false, 319, 199, 9}, {false, 255, 7, 255}};
     for (const pixel_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode_x << " " << c.x << "," << c.y);
         if (c.mode_x)
@@ -295,11 +295,11 @@ TEST_F(presentation_test, the_display_start_is_written_high_byte_first_and_leave
 
 TEST_F(presentation_test, wait_retrace_returns_at_the_start_of_a_retrace_and_waits_out_one_in_progress) {
     struct wait_case {
-        u64 from;       // into display period 20
-        u64 returns_at; // the retrace start it waits for, into period 20
+        u64 from;        // into display period 20
+        u64 returns_at;  // the retrace start it waits for, into period 20
     };
     const wait_case cases[] = {
-        {100, vga_retrace_start_us},                                // drawing: this period's retrace
+        {100, vga_retrace_start_us},                                               // drawing: this period's retrace
         {vga_retrace_start_us + 200, vga_frame_period_us + vga_retrace_start_us},  // inside: the next one
     };
     for (const wait_case& c : cases) {
