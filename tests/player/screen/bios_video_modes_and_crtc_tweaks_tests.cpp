@@ -20,7 +20,7 @@ using namespace zuzi;
 
 constexpr u32 bios_rows_minus_one = 0x484;
 
-class video_mode_test : public screen_fixture {
+class player_video_mode_test : public screen_fixture {
 protected:
     // The eax word of each int 10h block (inputs[i][0]) and the rest of it.
     u32 block_ax(u32 call) const { return bios.inputs[call][0] & 0xffff; }
@@ -38,7 +38,7 @@ void answer_font_information(const recorded_call& call) {
     call_interrupt_for_real(call);
 }
 
-TEST_F(video_mode_test, set_video_mode_issues_int_10h_with_ax_0013h_and_the_vga_is_in_mode_13h) {
+TEST_F(player_video_mode_test, set_video_mode_issues_int_10h_with_ax_0013h_and_the_vga_is_in_mode_13h) {
     regs.eax = 0x13;
     ASSERT_TRUE(call_guest(player_set_video_mode));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
@@ -53,7 +53,7 @@ TEST_F(video_mode_test, set_video_mode_issues_int_10h_with_ax_0013h_and_the_vga_
     EXPECT_EQ(vga.crtc[0x13], 0x28);
 }
 
-TEST_F(video_mode_test, save_video_mode_keeps_the_mode_and_the_font_answers) {
+TEST_F(player_video_mode_test, save_video_mode_keeps_the_mode_and_the_font_answers) {
     recording_double font(rt_call_interrupt, 0, answer_font_information);
     vga_set_mode(0x03);
     guest_memory_snapshot snapshot(0x400000, 0x800000);
@@ -67,7 +67,7 @@ TEST_F(video_mode_test, save_video_mode_keeps_the_mode_and_the_font_answers) {
     EXPECT_EQ(snapshot.writes_outside({{saved_video_state::mode, 12}, stack_below()}), "");
 }
 
-TEST_F(video_mode_test, save_video_mode_asks_for_the_mode_then_font_information_with_bx_0) {
+TEST_F(player_video_mode_test, save_video_mode_asks_for_the_mode_then_font_information_with_bx_0) {
     vga_set_mode(0x13);
     ASSERT_TRUE(call_guest(player_save_video_mode));
     ASSERT_EQ(bios.inputs.size(), 2u);
@@ -89,7 +89,7 @@ void write_font_table(std::array<u8, 6> entries) {
     }
 }
 
-TEST_F(video_mode_test, restore_video_mode_sets_the_mode_and_for_text_modes_the_font_and_row_count) {
+TEST_F(player_video_mode_test, restore_video_mode_sets_the_mode_and_for_text_modes_the_font_and_row_count) {
     struct restore_case {
         u32 mode, height;
         std::array<u8, 6> table;
@@ -136,7 +136,7 @@ TEST_F(video_mode_test, restore_video_mode_sets_the_mode_and_for_text_modes_the_
     }
 }
 
-TEST_F(video_mode_test, the_crtc_table_goes_out_as_20_index_value_pairs_under_the_crtcs_protection) {
+TEST_F(player_video_mode_test, the_crtc_table_goes_out_as_20_index_value_pairs_under_the_crtcs_protection) {
     vga_set_mode(0x13);
     vga.crtc[0x11] |= 0x80;
     const u8 vertical_total = vga.crtc[0x06];
@@ -164,7 +164,7 @@ TEST_F(video_mode_test, the_crtc_table_goes_out_as_20_index_value_pairs_under_th
     EXPECT_EQ(vga.crtc[0x11], 0x8e);
 }
 
-TEST_F(video_mode_test, set_max_scan_line_keeps_bits_7_to_5_and_sets_four_lines_per_row) {
+TEST_F(player_video_mode_test, set_max_scan_line_keeps_bits_7_to_5_and_sets_four_lines_per_row) {
     struct scan_case {
         u8 before, after;
     };
@@ -179,7 +179,7 @@ TEST_F(video_mode_test, set_max_scan_line_keeps_bits_7_to_5_and_sets_four_lines_
     }
 }
 
-TEST_F(video_mode_test, set_pel_panning_writes_register_13h_in_half_pixels_after_resetting_the_flip_flop) {
+TEST_F(player_video_mode_test, set_pel_panning_writes_register_13h_in_half_pixels_after_resetting_the_flip_flop) {
     struct panning_case {
         u32 pixels;
         u8 written;

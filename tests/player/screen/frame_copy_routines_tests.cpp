@@ -16,7 +16,7 @@ using namespace zuzi;
 constexpr u32 source = 0x300000, destination = 0x310000;
 constexpr u8 untouched = 0xee;
 
-class frame_copy_test : public screen_fixture {
+class player_frame_copy_test : public screen_fixture {
 protected:
     // Runs a copy routine with EAX = destination, EDX = source, EBX = count,
     // ECX = offset and DF set; checks that every register and ESP come back
@@ -61,7 +61,7 @@ struct count_case {
 const count_case count_cases[] = {{0, 0x05050505}, {1, 0x01010101},  {7, 0},           {8, 0x7f7f7f7f},
                                   {9, 0x30303030}, {16, 0x02020202}, {17, 0xffffffff}, {40, 0x64646464}};
 
-TEST_F(frame_copy_test, copy_row_with_offset_adds_the_offset_to_every_dword_of_the_count) {
+TEST_F(player_frame_copy_test, copy_row_with_offset_adds_the_offset_to_every_dword_of_the_count) {
     for (const count_case& c : count_cases) {
         SCOPED_TRACE(c.count);
         const std::vector<u8> row = noise(4 * 48, c.count);
@@ -78,7 +78,7 @@ TEST_F(frame_copy_test, copy_row_with_offset_adds_the_offset_to_every_dword_of_t
     }
 }
 
-TEST_F(frame_copy_test, copy_plane_with_offset_gathers_bytes_8k_and_8k_plus_4_into_word_k) {
+TEST_F(player_frame_copy_test, copy_plane_with_offset_gathers_bytes_8k_and_8k_plus_4_into_word_k) {
     for (const count_case& c : count_cases) {
         SCOPED_TRACE(c.count);
         const std::vector<u8> row = noise(8 * 48, 100 + c.count);
@@ -96,7 +96,7 @@ TEST_F(frame_copy_test, copy_plane_with_offset_gathers_bytes_8k_and_8k_plus_4_in
 
 // A byte whose sum passes 255 carries into the next byte of its group; the
 // carry out of the group's top byte is lost.
-TEST_F(frame_copy_test, a_sum_past_255_carries_within_its_group_only) {
+TEST_F(player_frame_copy_test, a_sum_past_255_carries_within_its_group_only) {
     struct carry_case {
         recompiled_fn routine;
         std::vector<u8> in;  // the source bytes the group is made of
@@ -117,7 +117,7 @@ TEST_F(frame_copy_test, a_sum_past_255_carries_within_its_group_only) {
     }
 }
 
-TEST_F(frame_copy_test, a_plane_row_from_column_2_holds_every_fourth_pixel) {
+TEST_F(player_frame_copy_test, a_plane_row_from_column_2_holds_every_fourth_pixel) {
     std::vector<u8> row(320);
     for (u32 x = 0; x < 320; ++x) row[x] = static_cast<u8>(x * 7 + 1);
     write_bytes(source, row);
@@ -130,7 +130,7 @@ TEST_F(frame_copy_test, a_plane_row_from_column_2_holds_every_fourth_pixel) {
     for (u32 j = 0; j < 80; ++j) ASSERT_EQ(plane[j], row[4 * j + 2]) << j;
 }
 
-TEST_F(frame_copy_test, copy_and_fill_dwords_move_exactly_the_count) {
+TEST_F(player_frame_copy_test, copy_and_fill_dwords_move_exactly_the_count) {
     const std::vector<u8> data = noise(64, 9);
     for (u32 count : {0u, 1u, 5u, 16u}) {
         SCOPED_TRACE(count);

@@ -20,7 +20,7 @@ namespace display = player_display_state;
 
 constexpr u32 frame_buffer = buffer_a;
 
-class presentation_test : public screen_fixture {
+class player_presentation_test : public screen_fixture {
 protected:
     void SetUp() override {
         screen_fixture::SetUp();
@@ -79,7 +79,7 @@ std::vector<u8> noise_picture(u32 seed) {
     return pixels;
 }
 
-TEST_F(presentation_test, set_map_mask_writes_register_2_and_copies_al_into_ah) {
+TEST_F(player_presentation_test, set_map_mask_writes_register_2_and_copies_al_into_ah) {
     regs.eax = 0x12345605;
     ASSERT_TRUE(call_guest(set_map_mask));
     EXPECT_EQ(regs.eax, 0x12340505u);
@@ -88,7 +88,7 @@ TEST_F(presentation_test, set_map_mask_writes_register_2_and_copies_al_into_ah) 
     EXPECT_EQ(port_writes(), (std::vector<screen_port_write>{{0x3c4, 0x02, 0}, {0x3c5, 0x05, 0}}));
 }
 
-TEST_F(presentation_test, init_mode_x_unchains_the_planes_after_a_retrace_wait_and_clears_both_pages) {
+TEST_F(player_presentation_test, init_mode_x_unchains_the_planes_after_a_retrace_wait_and_clears_both_pages) {
     set_mode_13h();
     for (auto& plane : vga.planes) std::fill(std::begin(plane), std::end(plane), 0x55);
     vga.crtc[0x0c] = 0x00;
@@ -114,7 +114,7 @@ TEST_F(presentation_test, init_mode_x_unchains_the_planes_after_a_retrace_wait_a
         for (u32 a = 0; a < 0x10000; ++a) ASSERT_EQ(vga.planes[p][a], 0) << p << " " << a;
 }
 
-TEST_F(presentation_test, three_presents_show_page_a_then_page_b_then_page_a) {
+TEST_F(player_presentation_test, three_presents_show_page_a_then_page_b_then_page_a) {
     set_mode_x();
     place_picture(true, 320, 200);
     const std::vector<u8> pictures[] = {noise_picture(1), noise_picture(2), noise_picture(3)};
@@ -150,7 +150,7 @@ TEST_F(presentation_test, three_presents_show_page_a_then_page_b_then_page_a) {
 
 // The columns a present writes: width >> 3 words of each plane in mode X,
 // width >> 2 dwords in mode 13h; what lies right of them keeps its bytes.
-TEST_F(presentation_test, a_present_writes_whole_groups_of_columns_and_nothing_else) {
+TEST_F(player_presentation_test, a_present_writes_whole_groups_of_columns_and_nothing_else) {
     struct size_case {
         bool mode_x;
         u32 width, rows;
@@ -190,7 +190,7 @@ TEST_F(presentation_test, a_present_writes_whole_groups_of_columns_and_nothing_e
     }
 }
 
-TEST_F(presentation_test, a_centred_160_by_100_picture_lands_at_column_80_row_50_in_both_modes) {
+TEST_F(player_presentation_test, a_centred_160_by_100_picture_lands_at_column_80_row_50_in_both_modes) {
     std::vector<u8> picture(64000, 0);
     for (u32 y = 0; y < 100; ++y)
         for (u32 x = 0; x < 160; ++x) picture[320 * y + x] = static_cast<u8>(1 + (x + 3 * y) % 200);
@@ -214,7 +214,7 @@ TEST_F(presentation_test, a_centred_160_by_100_picture_lands_at_column_80_row_50
     }
 }
 
-TEST_F(presentation_test, the_colour_offset_word_is_added_to_every_pixel_with_carries_inside_each_group) {
+TEST_F(player_presentation_test, the_colour_offset_word_is_added_to_every_pixel_with_carries_inside_each_group) {
     std::vector<u8> picture(64000, 0);
     const u8 group[] = {10, 200, 3, 4};
     for (u32 i = 0; i < 64000; ++i) picture[i] = group[i % 4];
@@ -239,7 +239,7 @@ TEST_F(presentation_test, the_colour_offset_word_is_added_to_every_pixel_with_ca
     }
 }
 
-TEST_F(presentation_test, player_put_pixel_plots_one_pixel_in_either_mode) {
+TEST_F(player_presentation_test, player_put_pixel_plots_one_pixel_in_either_mode) {
     struct pixel_case {
         bool mode_x;
         u32 x, y;
@@ -279,7 +279,7 @@ TEST_F(presentation_test, player_put_pixel_plots_one_pixel_in_either_mode) {
     EXPECT_EQ(vga.planes[1][0xa1], 7);
 }
 
-TEST_F(presentation_test, the_display_start_is_written_high_byte_first_and_leaves_interrupts_enabled) {
+TEST_F(player_presentation_test, the_display_start_is_written_high_byte_first_and_leaves_interrupts_enabled) {
     for (u8 flag : {0, 1}) {
         regs.if_ = flag;
         port_writes().clear();
@@ -293,7 +293,7 @@ TEST_F(presentation_test, the_display_start_is_written_high_byte_first_and_leave
     }
 }
 
-TEST_F(presentation_test, wait_retrace_returns_at_the_start_of_a_retrace_and_waits_out_one_in_progress) {
+TEST_F(player_presentation_test, wait_retrace_returns_at_the_start_of_a_retrace_and_waits_out_one_in_progress) {
     struct wait_case {
         u64 from;        // into display period 20
         u64 returns_at;  // the retrace start it waits for, into period 20
@@ -316,7 +316,7 @@ TEST_F(presentation_test, wait_retrace_returns_at_the_start_of_a_retrace_and_wai
     }
 }
 
-TEST_F(presentation_test, wait_display_enable_returns_once_the_display_is_active) {
+TEST_F(player_presentation_test, wait_display_enable_returns_once_the_display_is_active) {
     const u64 period = 30 * vga_frame_period_us;
     fake_clock_now = period + vga_retrace_start_us + 10;  // blanked until the retrace ends
     ASSERT_TRUE(call_guest(player_wait_display_enable));

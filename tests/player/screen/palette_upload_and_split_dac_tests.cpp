@@ -24,7 +24,7 @@ constexpr u32 palette_blocks = 0x380000;  // one block of up to 256 entries ever
 // palette byte it came from.
 u8 gamma_of(u32 b) { return static_cast<u8>(b * 37 + 11); }
 
-class palette_test : public screen_fixture {
+class player_palette_test : public screen_fixture {
 protected:
     void SetUp() override {
         screen_fixture::SetUp();
@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(palette_test, split_dac_palettes_alternate_between_the_lower_and_the_upper_half) {
+TEST_F(player_palette_test, split_dac_palettes_alternate_between_the_lower_and_the_upper_half) {
     set_movie(100, true);
     struct step {
         u32 first_entry, offset, offset_word, toggle_after;
@@ -91,7 +91,7 @@ TEST_F(palette_test, split_dac_palettes_alternate_between_the_lower_and_the_uppe
     for (u32 i = 201; i < 256; ++i) ASSERT_TRUE(marker(i)) << i;
 }
 
-TEST_F(palette_test, without_the_split_flag_every_palette_goes_to_entries_1_to_n) {
+TEST_F(player_palette_test, without_the_split_flag_every_palette_goes_to_entries_1_to_n) {
     set_movie(100, false);
     mem_write32(display::video_flags, 0xef);  // every flag but 10h
     for (u32 n = 0; n < 3; ++n) {
@@ -108,7 +108,7 @@ TEST_F(palette_test, without_the_split_flag_every_palette_goes_to_entries_1_to_n
 // The colour counts at the limits the player's start checks: 255 colours fit
 // between entry 0 and the end, 127 in each half; one more wraps the DAC's
 // index round to entry 0.
-TEST_F(palette_test, colour_counts_at_the_limits_leave_entry_0_or_wrap_onto_it) {
+TEST_F(player_palette_test, colour_counts_at_the_limits_leave_entry_0_or_wrap_onto_it) {
     struct count_case {
         u32 colours;
         bool split;
@@ -139,7 +139,7 @@ TEST_F(palette_test, colour_counts_at_the_limits_leave_entry_0_or_wrap_onto_it) 
     }
 }
 
-TEST_F(palette_test, upload_dac_block_sends_gamma_table_bytes_with_interrupts_off_and_restores_every_flag) {
+TEST_F(player_palette_test, upload_dac_block_sends_gamma_table_bytes_with_interrupts_off_and_restores_every_flag) {
     const std::vector<u8> bytes = {0x00, 0x01, 0x80, 0xff, 0x3f, 0x40};
     write_bytes(block_address(0), bytes);
     regs.eax = 0x12345678;  // AL = 78h
@@ -172,7 +172,7 @@ TEST_F(palette_test, upload_dac_block_sends_gamma_table_bytes_with_interrupts_of
     EXPECT_TRUE(marker(0x7a));
 }
 
-TEST_F(palette_test, a_colour_count_of_0_uploads_nothing) {
+TEST_F(player_palette_test, a_colour_count_of_0_uploads_nothing) {
     set_movie(0, true);
     regs.eax = block_address(0);
     ASSERT_TRUE(call_guest(palette_callback));
@@ -187,7 +187,7 @@ TEST_F(palette_test, a_colour_count_of_0_uploads_nothing) {
     EXPECT_TRUE(port_writes().empty());
 }
 
-TEST_F(palette_test, player_set_palette_sends_the_bytes_as_they_stand) {
+TEST_F(player_palette_test, player_set_palette_sends_the_bytes_as_they_stand) {
     struct set_case {
         u32 first, entries;
     };
@@ -216,10 +216,10 @@ TEST_F(palette_test, player_set_palette_sends_the_bytes_as_they_stand) {
 
 // Whole frames: decode_frame with its palette and present callbacks, the
 // picture shown by the frame build in its own colours.
-class split_dac_frames_test : public palette_test {
+class split_dac_frames_test : public player_palette_test {
 protected:
     void SetUp() override {
-        palette_test::SetUp();
+        player_palette_test::SetUp();
         set_frame_buffers(buffer_a, buffer_b);
         mem_write32(player_main_data::word_421360, 320);
         regs.eax = palette_callback_address;

@@ -20,7 +20,7 @@ namespace display = player_display_state;
 
 constexpr u32 palette_address = 0x380000;
 
-class presentation_pictures_test : public screen_fixture {
+class player_presentation_pictures_test : public screen_fixture {
 protected:
     void SetUp() override {
         screen_fixture::SetUp();
@@ -84,13 +84,13 @@ protected:
     }
 };
 
-TEST_F(presentation_pictures_test, mode_13h_shows_the_centred_picture_in_its_palette) {
+TEST_F(player_presentation_pictures_test, mode_13h_shows_the_centred_picture_in_its_palette) {
     start(false, false);
     present_frame(1);
     EXPECT_EQ(differing_pixels("player_screen_13h"), 0);
 }
 
-TEST_F(presentation_pictures_test, mode_x_with_the_split_dac_shows_each_frame_in_its_own_palette) {
+TEST_F(player_presentation_pictures_test, mode_x_with_the_split_dac_shows_each_frame_in_its_own_palette) {
     start(true, true);
     present_frame(1);
     EXPECT_EQ(differing_pixels("player_screen_x_first"), 0);
