@@ -19,4 +19,4 @@ if [ ! -f build/windows/CMakeCache.txt ]; then
   cmake_args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${cmake_args[@]+"${cmake_args[@]}"}")
 fi
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release "${cmake_args[@]+"${cmake_args[@]}"}"
-cmake --build build/windows -j "$(nproc)" "${targets[@]+"${targets[@]}"}"
+cmake --build build/windows -j "${KRANX_JOBS:-$(nproc)}" "${targets[@]+"${targets[@]}"}"
