@@ -125,7 +125,7 @@ void restore_full_undo_area(benchmark::State& state) {
     push32(0);
     undo_start();
     u32 kept = 0;
-    for (u32 k = 0; mem_read32(game_options_block::undo_saving_flag) != 0; ++k) {
+    for (u32 k = 0; mem_read32(game_options_block::undo_saving_on) != 0; ++k) {
         push32(960);
         push32(320);
         regs.eax = 0;

@@ -49,8 +49,8 @@ void call(recompiled_fn routine) {
 
 std::vector<u8> plasma_picture() {
     std::vector<u8> picture(frame_bytes, 0);
-    FILE* pipe = popen("convert -seed 7 -size 320x200 plasma:fractal -colorspace gray -colors 127 -depth 8 gray:-",
-                       "r");
+    FILE* pipe =
+        popen("convert -seed 7 -size 320x200 plasma:fractal -colorspace gray -colors 127 -depth 8 gray:-", "r");
     if (pipe) {
         const size_t n = std::fread(picture.data(), 1, picture.size(), pipe);
         pclose(pipe);
@@ -89,8 +89,8 @@ void present(benchmark::State& state, bool mode_x) {
         regs.eax = frame_a;
         call(present_frame_modex);
     }
-    state.counters["vga_write8"] = benchmark::Counter(
-        64000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["vga_write8"] =
+        benchmark::Counter(64000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void present_mode_x(benchmark::State& state) { present(state, true); }

@@ -162,7 +162,7 @@ GUEST_FUNCTION(update_message_bar) {
     } else if (state == state_hidden) {
         // 2.
         mem_write32(message_queue::on_show_flag, 0);
-        if (mem_read32(menu_driver_words::demo_flag) != 0) {
+        if (mem_read32(menu_driver_words::quiet_flag) != 0) {
             const i32 r = read_i32(bar::word_6254f8) % static_cast<i32>(extra_texts::count);
             write_i32(bar::word_6254f8, r + 1);
             regs.eax = mem_read32(extra_texts::first + 4 * static_cast<u32>(r));

@@ -15,7 +15,7 @@ namespace krnx {
 
 namespace {
 
-constexpr u32 marker_release = creature_record::word_84;  // not 0: the marker flies off
+constexpr u32 marker_release = creature_record::marker_release;  // not 0: the marker flies off
 constexpr u32 facing_copy = creature_record::marker_word;
 
 constexpr i32 marker_start_above = 0x4000;     // 32 pixels
@@ -49,7 +49,7 @@ GUEST_FUNCTION(start_turn_marker) {
     mem_write32(creature + marker_release, 0);  // 1.
     mem_write32(creature + facing_copy, 0);
     mem_write32(turn_state_block::turn_marker_speed, 1);  // 2.
-    mem_write32(turn_state_block::turn_marker_delay, 0);
+    mem_write32(turn_state_block::turn_marker_flag, 0);
     regs.eax = mem_read32(creature + creature_record::y) - static_cast<u32>(marker_start_above);
     mem_write32(turn_state_block::turn_marker_height, regs.eax);
     guest_return();
@@ -61,7 +61,7 @@ GUEST_FUNCTION(start_turn_marker) {
 // but EAX.
 GUEST_FUNCTION(update_turn_marker) {
     // 1.
-    if (mem_read32(turn_state_block::turn_marker_delay) != 0 ||
+    if (mem_read32(turn_state_block::turn_marker_flag) != 0 ||
         read_i32(turn_state_block::turn_marker_height) <= marker_parked_height) {
         guest_return();
         return;
@@ -91,7 +91,7 @@ GUEST_FUNCTION(update_turn_marker) {
 GUEST_FUNCTION(draw_turn_marker) {
     const u32 creature = current_creature_record();
     const i32 x = read_i32(creature + creature_record::x);
-    if (mem_read32(turn_state_block::turn_marker_delay) != 0 || x == 0) {  // 1.
+    if (mem_read32(turn_state_block::turn_marker_flag) != 0 || x == 0) {  // 1.
         guest_return();
         return;
     }

@@ -41,11 +41,11 @@ GUEST_FUNCTION(camera_focus) {
     // 1.
     if (magnitude(8 * (i64{read_i32(fg::mouse_prev_x)} - read_i32(fg::mouse_x))) > magnitude(speed_x) ||
         magnitude(8 * (i64{read_i32(fg::mouse_prev_y)} - read_i32(fg::mouse_y))) > magnitude(speed_y))
-        mem_write32(turn_event_block::camera_hold_counter, mouse_hold_ticks);
-    const u32 hold = mem_read32(turn_event_block::camera_hold_counter);
+        mem_write32(turn_event_block::camera_focus_hold, mouse_hold_ticks);
+    const u32 hold = mem_read32(turn_event_block::camera_focus_hold);
     if (hold != 0) {
         // 2.
-        mem_write32(turn_event_block::camera_hold_counter, hold - 1);
+        mem_write32(turn_event_block::camera_focus_hold, hold - 1);
         mem_write32(ts::camera_follow_mode, 0);
     } else if (regs.ebx == centre_request && regs.ecx == 0) {
         // 3.

@@ -112,7 +112,7 @@ GUEST_FUNCTION(replay_record_tick) {
     const bool mask_changed = mask != mem_read32(replay_words::last_mask);
     const bool x_changed = mem_read32(fg::mouse_x) != mem_read32(replay_words::last_x);
     const bool y_changed = mem_read32(fg::mouse_y) != mem_read32(replay_words::last_y);
-    const bool button_changed = mem_read32(fg::mouse_left) != mem_read32(replay_words::last_button);
+    const bool button_changed = mem_read32(fg::mouse_left_button) != mem_read32(replay_words::last_button);
     if (!mask_changed && !x_changed && !y_changed && !button_changed) {
         guest_return();
         return;
@@ -133,7 +133,7 @@ GUEST_FUNCTION(replay_record_tick) {
     // 4.
     if (x_changed) append(tagged(mouse_x_tag, mem_read32(fg::mouse_x)));
     if (y_changed) append(tagged(mouse_y_tag, mem_read32(fg::mouse_y)));
-    if (button_changed) append(tagged(button_tag, mem_read32(fg::mouse_left)));
+    if (button_changed) append(tagged(button_tag, mem_read32(fg::mouse_left_button)));
     if (mask_changed) append(tagged(mask_tag, mask));
     // A playback reads the values after the last tick marker it plays up to
     // the first entry that is no value: the word after the group says where
@@ -145,7 +145,7 @@ GUEST_FUNCTION(replay_record_tick) {
     mem_write32(replay_words::last_mask, mask);
     mem_write32(replay_words::last_x, mem_read32(fg::mouse_x));
     mem_write32(replay_words::last_y, mem_read32(fg::mouse_y));
-    mem_write32(replay_words::last_button, mem_read32(fg::mouse_left));
+    mem_write32(replay_words::last_button, mem_read32(fg::mouse_left_button));
     guest_return();
 }
 
@@ -177,7 +177,7 @@ GUEST_FUNCTION(replay_play_tick) {
             back_edge();
         }
     }
-    mem_write32(frame_globals_block::mouse_left, mem_read32(replay_words::last_button));  // 4.
+    mem_write32(frame_globals_block::mouse_left_button, mem_read32(replay_words::last_button));  // 4.
     // 5.
     regs.eax = mem_read32(replay_words::last_mask);
     guest_call(mask_to_keys, replay_play_tick_address);
@@ -198,8 +198,8 @@ GUEST_FUNCTION(replay_play_tick) {
 GUEST_FUNCTION(replay_control) {
     push_callee_saved();
     // 1.
-    if (mem_read32(replay_state::address) == replay_requested) {
-        mem_write32(replay_state::address, 0);
+    if (mem_read32(round_globals_block::replay_state) == replay_requested) {
+        mem_write32(round_globals_block::replay_state, 0);
         guest_call(undo_start, replay_control_address);
         guest_call(save_replay_snapshot, replay_control_address);
         mem_write32(replay_words::saved_game_clock, mem_read32(timer_state::game_clock));
@@ -209,9 +209,9 @@ GUEST_FUNCTION(replay_control) {
         mem_write32(replay_words::recording, mem_read32(turn_state_block::game_tick_count));
     }
     // 2.
-    if (mem_read32(replay_state::address) == playback_requested) {
+    if (mem_read32(round_globals_block::replay_state) == playback_requested) {
         mem_write32(round_globals_block::replay_marker_phase, marker_ticks);
-        mem_write32(replay_state::address, static_cast<u32>(replay_state::playing_back));
+        mem_write32(round_globals_block::replay_state, static_cast<u32>(replay_state::playing_back));
         if (mem_read32(replay_words::recording) != 0) {
             const u32 count = mem_read32(replay_words::tick_index);
             mem_write32(replay_words::play_count, static_cast<i32>(count) > static_cast<i32>(replay_buffer::played)

@@ -2,6 +2,7 @@
 // rectangle of the landscape is saved just before something draws into it,
 // and before the shot is played again all saved bytes are written back,
 // newest first, so that every byte gets the value it had when saving began.
+#include "game/main/round_globals.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/replay_words.h"
 #include "game/main/game_options.h"
@@ -22,7 +23,7 @@ constexpr u32 row_reserve = 8;
 GUEST_FUNCTION(undo_start) {
     mem_write32(replay_words::undo_count, 0);
     mem_write32(replay_words::undo_data_pointer, undo_data::first);
-    mem_write32(game_options_block::undo_saving_flag, 1);
+    mem_write32(game_options_block::undo_saving_on, 1);
     guest_return();
 }
 
@@ -50,7 +51,7 @@ GUEST_FUNCTION(undo_restore_all) {
         }
         back_edge();
     }
-    mem_write32(game_options_block::undo_saving_flag, 0);  // 2.
+    mem_write32(game_options_block::undo_saving_on, 0);  // 2.
     guest_return();
 }
 
@@ -68,9 +69,9 @@ GUEST_FUNCTION(undo_save_rect) {
     const i32 count = static_cast<i32>(mem_read32(replay_words::undo_count));
     if (count > static_cast<i32>(undo_entry::count) - 1 ||
         undo_data_end - (width + row_reserve) * height < mem_read32(replay_words::undo_data_pointer)) {
-        mem_write32(replay_words::end_counter, 0);
-        mem_write32(replay_words::available, 0);
-        mem_write32(game_options_block::undo_saving_flag, 0);
+        mem_write32(round_globals_block::replay_event_count, 0);
+        mem_write32(round_globals_block::replay_recording, 0);
+        mem_write32(game_options_block::undo_saving_on, 0);
         regs.edx = 0;
         guest_return(8);
         return;

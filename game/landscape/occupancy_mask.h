@@ -21,7 +21,7 @@ constexpr u16 every_creature = 0xffff;  // occupancy_test_mask between the queri
 // turn control): the creatures a test counts, a cell being occupied when its
 // word AND this is not 0. 0xffff counts every creature, 0 none, 0xffff XOR
 // (1 << n) all but creature n.
-constexpr u32 occupancy_test_mask = 0x6288ce;
+constexpr u32 occupancy_test_mask = 0x6288ce;  // own_bit_mask of turn control
 
 // 16 records of 16 bytes, record n for creature n.
 namespace old_occupancy_boxes {

@@ -4,8 +4,9 @@
 // undo entry (24 bytes: source, target, width, height, source pitch, target
 // pitch) with the rectangle's bytes in undo_data; before a playback the
 // entries are written back in reverse. Undo saving itself is
-// game_options_block::undo_saving_flag and the replay state
-// replay_state::address (game/system/key_queues.h).
+// game_options_block::undo_saving_on; the replay state, the replay-available
+// word and the end counter are round_globals_block::replay_state,
+// replay_recording and replay_event_count (game/main/round_globals.h).
 #include "host/core/types.h"
 
 namespace krnx {
@@ -15,8 +16,6 @@ constexpr u32 recording = 0x462244;          // u32, non-zero while the keys of 
                                              // game tick count when the recording started
 constexpr u32 playing = 0x46223c;            // u32, non-zero while a playback runs
 constexpr u32 tick_index = 0x462248;         // u32, entries recorded, or the next one read during a playback
-constexpr u32 available = 0x45f6c0;          // u32, a recording can be played back
-constexpr u32 end_counter = 0x45f6bc;        // u32, counted against its copy during a playback
 constexpr u32 undo_count = 0x462238;         // u32, entries in use, 256 at most
 constexpr u32 undo_data_pointer = 0x64b8f0;  // u32, where the next saved bytes go
 constexpr u32 undo_entries = 0x6491b0;       // 256 entries of 24 bytes

@@ -3,6 +3,7 @@
 // reset that puts the replay and the undo saving back to idle.
 #include <algorithm>
 
+#include "game/main/round_globals.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/replay_words.h"
 #include "game/main/game_options.h"
@@ -33,7 +34,7 @@ GUEST_FUNCTION(draw_shape_with_undo) {
     u32 source_row = source + static_cast<u32>(source_x) + static_cast<u32>(source_y) * static_cast<u32>(source_pitch);
     u32 target_row = target + static_cast<u32>(target_x) + static_cast<u32>(target_y) * static_cast<u32>(target_pitch);
     // 3.
-    if (mem_read32(game_options_block::undo_saving_flag) != 0) {
+    if (mem_read32(game_options_block::undo_saving_on) != 0) {
         const i64 x0 = std::max<i64>(target_x, 1), x1 = std::min<i64>(i64{target_x} + width, target_pitch);
         const i64 y0 = std::max<i64>(target_y, 1), y1 = std::min<i64>(i64{target_y} + height, row_limit);
         if (x1 > x0 && y1 > y0) {
@@ -70,14 +71,14 @@ GUEST_FUNCTION(draw_shape_with_undo) {
 // undo saving := 0, the undo data pointer := the start of undo_data, in that
 // order. Every register kept.
 GUEST_FUNCTION(replay_reset) {
-    mem_write32(replay_state::address, 0);
+    mem_write32(round_globals_block::replay_state, 0);
     mem_write32(replay_words::recording, 0);
     mem_write32(replay_words::playing, 0);
     mem_write32(replay_words::tick_index, 0);
-    mem_write32(replay_words::end_counter, 0);
-    mem_write32(replay_words::available, 0);
+    mem_write32(round_globals_block::replay_event_count, 0);
+    mem_write32(round_globals_block::replay_recording, 0);
     mem_write32(replay_words::undo_count, 0);
-    mem_write32(game_options_block::undo_saving_flag, 0);
+    mem_write32(game_options_block::undo_saving_on, 0);
     mem_write32(replay_words::undo_data_pointer, undo_data::first);
     guest_return();
 }

@@ -53,7 +53,7 @@ GUEST_FUNCTION(fade_cd_volume) {
 
 // restart_music (0x400065): no arguments; with the clock frozen, cd_halt and
 // cd_play_track with the track of current_music_entry, whose play time goes
-// into music_countdown again. The volume stays. EAX changed; others kept.
+// into music_ticks_left again. The volume stays. EAX changed; others kept.
 GUEST_FUNCTION(restart_music) {
     push_callee_saved();
     guest_call(freeze_game_clock, restart_music_address);
@@ -61,7 +61,7 @@ GUEST_FUNCTION(restart_music) {
     const u32 entry = music_table::at(mem_read32(game_options_block::current_music_entry));
     regs.eax = mem_read32(entry + music_table::track);
     guest_call(cd_play_track, restart_music_address);
-    mem_write32(frame_globals_block::music_countdown, mem_read32(entry + music_table::play_time));
+    mem_write32(frame_globals_block::music_ticks_left, mem_read32(entry + music_table::play_time));
     guest_call(resume_game_clock, restart_music_address);
     pop_callee_saved();
     guest_return();
@@ -83,7 +83,7 @@ GUEST_FUNCTION(play_music) {
         guest_call(cd_halt, play_music_address);
         guest_call(resume_game_clock, play_music_address);
     } else if (entry != mem_read32(game_options_block::current_music_entry) ||
-               mem_read32(frame_globals_block::music_countdown) == 0) {  // 2.
+               mem_read32(frame_globals_block::music_ticks_left) == 0) {  // 2.
         // 3.
         guest_call(freeze_game_clock, play_music_address);
         // 4.
@@ -98,7 +98,7 @@ GUEST_FUNCTION(play_music) {
         const u32 target = scaled_music_volume(scale);
         // 7.
         mem_write32(game_options_block::current_music_entry, entry);
-        mem_write32(frame_globals_block::music_countdown, mem_read32(music_table::at(entry) + music_table::play_time));
+        mem_write32(frame_globals_block::music_ticks_left, mem_read32(music_table::at(entry) + music_table::play_time));
         // 8.
         regs.eax = 0;
         regs.edx = target;

@@ -48,9 +48,9 @@ constexpr field_value start_values[] = {
     {creature_record::update_request, 16},
     {creature_record::out_of_play, 0},
     {creature_record::kept_aim_angle, 0},
-    {creature_record::word_84, 0},
-    {creature_record::fuse_setting, 150},
-    {creature_record::tool_mode_switch, 1},
+    {creature_record::marker_release, 0},
+    {creature_record::saved_timer_setting, 150},
+    {creature_record::saved_switch_setting, 1},
     {creature_record::option_slot_5, 0},
     {creature_record::option_slot_3, 0},
     {creature_record::option_slot_9, 0},
@@ -99,16 +99,16 @@ GUEST_FUNCTION(setup_creatures) {
         back_edge();
     }
     // 3.-5.
-    mem_write32(turn_state_block::fuse_setting, 150);
-    mem_write32(turn_state_block::tool_mode_switch, 1);
-    mem_write32(round_globals_block::team_leave_words, 0);
-    mem_write32(round_globals_block::team_leave_words + 4, 16);
-    mem_write32(round_globals_block::team_leave_words + 8, 16);
-    mem_write32(round_globals_block::team_leave_words + 12, 16);
-    mem_write32(turn_state_block::last_played_positions, 3);
-    mem_write32(turn_state_block::last_played_positions + 4, 3);
-    mem_write32(turn_state_block::last_played_positions + 8, 3);
-    mem_write32(turn_state_block::last_played_positions + 12, 3);
+    mem_write32(turn_state_block::tool_timer_setting, 150);
+    mem_write32(turn_state_block::tool_switch_setting, 1);
+    mem_write32(round_globals_block::team_loss_flags, 0);
+    mem_write32(round_globals_block::team_loss_flags + 4, 16);
+    mem_write32(round_globals_block::team_loss_flags + 8, 16);
+    mem_write32(round_globals_block::team_loss_flags + 12, 16);
+    mem_write32(turn_state_block::team_last_index, 3);
+    mem_write32(turn_state_block::team_last_index + 4, 3);
+    mem_write32(turn_state_block::team_last_index + 8, 3);
+    mem_write32(turn_state_block::team_last_index + 12, 3);
     // 6.
     regs.eax = 0;
     regs.edx = mem_read32(game_options_block::team_count) - 1;

@@ -133,7 +133,7 @@ GUEST_FUNCTION(draw_frame) {
     guest_call(draw_particles, draw_frame_address);
     guest_call(draw_sprite_queue, draw_frame_address);
     // 6.-7.
-    if (mem_read32(turn_state_block::word_628a08) == 0 && !menu_open() &&
+    if (mem_read32(turn_state_block::turn_timer_stopped) == 0 && !menu_open() &&
         static_cast<i32>(mem_read32(round_timer::address)) >= 0)
         guest_call(draw_turn_timer, draw_frame_address);
     guest_call(draw_team_bars, draw_frame_address);

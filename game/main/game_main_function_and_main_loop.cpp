@@ -172,7 +172,7 @@ GUEST_FUNCTION(main) {
     mem_write32(game_options_block::round_start_request, 1);
     mem_write32(game_options_block::mode_set_flag, 1);
     mem_write32(game_options_block::preview_countdown, 1);
-    mem_write32(frame_globals_block::mouse_left, 1);
+    mem_write32(frame_globals_block::mouse_left_button, 1);
     mem_write32(timer_state::game_clock, 1);
     mem_write32(turn_state_block::game_tick_count, 0);
     mem_write32(game_options_block::status_strip_offset, 40);

@@ -50,13 +50,13 @@ void play_path() {
     count_down(turn_state_block::camera_hold);
     const bool menu_open = mem_read32(game_options_block::menu_open_flag) != 0;
     const i32 option = read_i32(settings_image::turn_time_option);
-    if (mem_read32(turn_state_block::turn_countdown) != 0 && mem_read32(turn_state_block::word_628a08) == 0 &&
-        mem_read32(turn_state_block::hand_over_value) == 0 &&
-        mem_read32(turn_state_block::end_of_turn_countdown) == 0 && option != countdown_in_pre_round && !menu_open)
+    if (mem_read32(turn_state_block::turn_countdown) != 0 && mem_read32(turn_state_block::turn_timer_stopped) == 0 &&
+        mem_read32(turn_state_block::handover_step) == 0 && mem_read32(turn_state_block::turn_start_delay) == 0 &&
+        option != countdown_in_pre_round && !menu_open)
         mem_write32(turn_state_block::turn_countdown, mem_read32(turn_state_block::turn_countdown) - 1);
     if (option == countdown_in_pre_round && mem_read32(game_options_block::preview_countdown) != 0 && !menu_open)
         mem_write32(turn_state_block::turn_countdown, mem_read32(turn_state_block::turn_countdown) - 1);
-    count_down(turn_state_block::turn_marker_delay);
+    count_down(turn_state_block::turn_marker_flag);
     // 5.5
     guest_call(round_timer_tick, game_tick_address);
     guest_call(update_screen_shake, game_tick_address);
@@ -89,11 +89,11 @@ void play_path() {
     guest_call(turn_sequence_tick, game_tick_address);
     guest_call(run_landscape_preview, game_tick_address);
     guest_call(apply_pointer_motion, game_tick_address);
-    count_down(frame_globals_block::music_countdown);
+    count_down(frame_globals_block::music_ticks_left);
 }
 
 void pause_path() {
-    count_down(frame_globals_block::music_countdown);
+    count_down(frame_globals_block::music_ticks_left);
     guest_call(update_zoom, game_tick_address);
     guest_call(update_message_bar, game_tick_address);
 }
@@ -122,7 +122,7 @@ GUEST_FUNCTION(game_tick) {
     else
         play_path();
     // 7.1
-    if (read_i32(frame_globals_block::music_countdown) <= 0 && mem_read32(game_options_block::menu_open_flag) != 0) {
+    if (read_i32(frame_globals_block::music_ticks_left) <= 0 && mem_read32(game_options_block::menu_open_flag) != 0) {
         guest_call(freeze_game_clock, game_tick_address);
         guest_call(restart_music, game_tick_address);
         guest_call(resume_game_clock, game_tick_address);

@@ -101,8 +101,8 @@ void confirm_name() {
         if (mem_read32(round_globals_block::placement_failed) != 0)
             guest_call(setup_round_with_retries, name_entry_address);
         mem_write32(turn_state_block::turn_countdown, preview_ticks);
-        mem_write32(turn_state_block::computer_player_hold, 1);
-        mem_write32(turn_state_block::end_of_turn_countdown, 0);
+        mem_write32(turn_state_block::input_blocked, 1);
+        mem_write32(turn_state_block::turn_start_delay, 0);
     } else {  // 13.
         mem_write32(game_options_block::new_landscape_request, 1);
     }

@@ -34,7 +34,7 @@ constexpr u32 attempt_limit = 128, random_name_attempts = 64;
 constexpr u32 demo_music = 16, long_demo_music = 17, picture_music = 18, full_volume = 255;
 constexpr u32 zoom_back_in = 2;
 
-u32 preview_length() { return mem_read32(menu_driver_words::demo_flag) != 0 ? demo_preview_ticks : preview_ticks; }
+u32 preview_length() { return mem_read32(menu_driver_words::quiet_flag) != 0 ? demo_preview_ticks : preview_ticks; }
 
 bool key_down(u32 scancode) { return mem_read8(key_state_snapshot::at(scancode)) != 0; }
 
@@ -48,7 +48,7 @@ void rotate_digit(u32 position, i32 base) {
 void take_round_start_request() {
     mem_write32(game_options_block::round_start_request, 0);
     mem_write32(game_options_block::tool_panel_closing, 0);
-    mem_write32(game_options_block::tool_panel_state, 0);
+    mem_write32(game_options_block::tool_panel_open, 0);
     mem_write32(game_options_block::tool_panel_position, game_options_block::tool_panel_hidden);
     guest_call(freeze_game_clock, run_landscape_preview_address);
     mem_write32(game_options_block::current_music_entry, static_cast<u32>(-1));
@@ -110,15 +110,15 @@ void build_new_landscape() {
     if (mem_read32(round_globals_block::scenario_mode_flag) != 0)
         mem_write32(round_globals_block::new_landscape_lock, 1);
     hold_preview();
-    mem_write32(turn_state_block::computer_player_hold, 1);
-    mem_write32(turn_state_block::end_of_turn_countdown, mem_read32(game_options_block::landscape_seed));
+    mem_write32(turn_state_block::input_blocked, 1);
+    mem_write32(turn_state_block::turn_start_delay, mem_read32(game_options_block::landscape_seed));
 }
 
 // 7.1-7.5 The round start; r is what the countdown fell to.
 void start_round(u32 r) {
     // 7.1
     guest_call(freeze_game_clock, run_landscape_preview_address);
-    if (mem_read32(menu_driver_words::demo_flag) != 0) {
+    if (mem_read32(menu_driver_words::quiet_flag) != 0) {
         regs.eax = mem_read32(game_options_block::long_round_flag) != 0 ? long_demo_music : demo_music;
     } else if (static_cast<i32>(mem_read32(game_options_block::picture_number)) != -1) {
         mem_write32(game_options_block::picture_number, static_cast<u32>(-1));
@@ -135,7 +135,7 @@ void start_round(u32 r) {
     mem_write32(turn_state_block::new_wind_flag, 1);
     mem_write32(game_options_block::preview_countdown, r);
     mem_write32(turn_state_block::turn_countdown, mem_read32(turn_state_block::turn_length));
-    mem_write32(turn_state_block::end_of_turn_countdown, round_start_end_of_turn);
+    mem_write32(turn_state_block::turn_start_delay, round_start_end_of_turn);
     mem_write32(turn_state_block::zoom_transition, zoom_back_in);
     // 7.3
     regs.eax = undimmed_palette;
@@ -266,7 +266,7 @@ GUEST_FUNCTION(run_landscape_preview) {
         if (unlocked && key_down(key_state_snapshot::space)) {
             if (mem_read32(turn_state_block::name_entry_active) != 0) {
                 hold = true;  // 4.1
-            } else if (mem_read32(menu_driver_words::demo_flag) == 0) {
+            } else if (mem_read32(menu_driver_words::quiet_flag) == 0) {
                 open_name_entry();  // 4.3
                 opened = true;
             }
@@ -294,7 +294,8 @@ GUEST_FUNCTION(run_landscape_preview) {
         if (mem_read32(turn_state_block::name_entry_active) == 0) {
             const u32 r = mem_read32(game_options_block::preview_countdown) - 1;
             mem_write32(game_options_block::preview_countdown, r);
-            if (r == 0 || mem_read32(frame_globals_block::mouse_left) != 0 || key_down(key_state_snapshot::cursor_left))
+            if (r == 0 || mem_read32(frame_globals_block::mouse_left_button) != 0 ||
+                key_down(key_state_snapshot::cursor_left))
                 start_round(r);
         }
     }

@@ -87,7 +87,7 @@ GUEST_FUNCTION(update_zoom) {
             }
             if (mem_read8(key_state_snapshot::at(key_state_snapshot::zoom)) == 0)
                 guest_call(begin_turn, update_zoom_address);
-            mem_write32(turn_state_block::turn_marker_delay, 0);
+            mem_write32(turn_state_block::turn_marker_flag, 0);
         }
     }
     pop_callee_saved();

@@ -113,14 +113,13 @@ GUEST_FUNCTION(update_pause_state) {
             regs.eax = mem_read32(turn_state_block::current_tool_line);
             guest_call(show_message, update_pause_state_address);
             mem_write32(game_options_block::tool_panel_row, static_cast<u32>(-1));
-            if (mem_read32(menu_driver_words::demo_flag) == 0)
+            if (mem_read32(menu_driver_words::quiet_flag) == 0)
                 mem_write32(frame_globals_block::message_time, static_cast<u32>(-1));
         }
     }
     // 3.
-    if (mem_read32(turn_state_block::round_timer_run_flag) != 0 &&
-        mem_read32(turn_state_block::name_entry_active) == 0 && mem_read32(game_options_block::menu_open_flag) == 0 &&
-        mem_read32(menu_driver_words::demo_flag) == 0) {
+    if (mem_read32(turn_state_block::round_in_progress) != 0 && mem_read32(turn_state_block::name_entry_active) == 0 &&
+        mem_read32(game_options_block::menu_open_flag) == 0 && mem_read32(menu_driver_words::quiet_flag) == 0) {
         // 3.1
         regs.eax = mem_read32(round_globals_block::pause_key_delay);
         if (regs.eax != 0) mem_write32(round_globals_block::pause_key_delay, --regs.eax);
@@ -149,7 +148,7 @@ GUEST_FUNCTION(update_pause_state) {
                 guest_call(fade_music_in, update_pause_state_address);
                 resume_clock();
                 const u32 creature = mem_read32(turn_state_block::current_creature);
-                mem_write32(creature_record::at(creature) + creature_record::word_84, 1);
+                mem_write32(creature_record::at(creature) + creature_record::marker_release, 1);
                 regs.eax = text_line_table::resume_line;
                 guest_call(show_message, update_pause_state_address);
                 mem_write32(game_options_block::tool_name_delay, tool_name_ticks_after_resume);

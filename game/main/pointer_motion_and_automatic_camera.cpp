@@ -86,7 +86,7 @@ GUEST_FUNCTION(apply_pointer_motion) {
         mem_write32(tool_panel::pointer_y, mem_read32(tool_panel::pointer_y) + dy);
     }
     // 2.
-    if (mem_read32(turn::target_choice_flag) != 0 && mem_read32(turn::word_628a08) == 0) {
+    if (mem_read32(turn::target_choice_active) != 0 && mem_read32(turn::turn_timer_stopped) == 0) {
         i32 x = static_cast<i32>(mem_read32(turn::target_cursor_x) + 4 * dx);
         i32 y = static_cast<i32>(mem_read32(turn::target_cursor_y) + 4 * dy);
         if (x < 0) x = 0;
@@ -94,7 +94,7 @@ GUEST_FUNCTION(apply_pointer_motion) {
         if (y < cursor_y_min) y = cursor_y_min;
         if (y > cursor_y_max) y = cursor_y_max;
         // 2.3
-        const bool placing = mem_read32(turn::placement_tool_flag) != 0;
+        const bool placing = mem_read32(turn::placement_tool_active) != 0;
         if (placing && y < placement_cursor_y_min) y = placement_cursor_y_min;
         write_i32(turn::target_cursor_x, x);
         write_i32(turn::target_cursor_y, y);
@@ -124,10 +124,10 @@ GUEST_FUNCTION(frame_moving_objects) {
         const u32 my = mem_read32(frame_globals_block::mouse_prev_y) - mem_read32(frame_globals_block::mouse_y);
         if (absolute(static_cast<i32>(8 * mx)) > mouse_still_limit ||
             absolute(static_cast<i32>(8 * my)) > mouse_still_limit)
-            mem_write32(turn_event_block::camera_hold_counter, camera_hold_after_mouse);
+            mem_write32(turn_event_block::camera_focus_hold, camera_hold_after_mouse);
         // 4.
-        regs.eax = mem_read32(turn_event_block::camera_hold_counter);
-        if (regs.eax != 0) mem_write32(turn_event_block::camera_hold_counter, --regs.eax);
+        regs.eax = mem_read32(turn_event_block::camera_focus_hold);
+        if (regs.eax != 0) mem_write32(turn_event_block::camera_focus_hold, --regs.eax);
         // 5.
         if (mem_read32(settings_image::game_option_a44) != 0 && regs.eax == 0) {
             // 6.

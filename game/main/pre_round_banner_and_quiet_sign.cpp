@@ -58,8 +58,8 @@ GUEST_FUNCTION(draw_quiet_sign) {
     // 1.
     const u32 counter = (mem_read32(round_globals_block::quiet_sign_blink_counter) + 1) & (blink_period - 1);
     mem_write32(round_globals_block::quiet_sign_blink_counter, counter);
-    // 2. (menu_driver_words::demo_flag is the quiet flag)
-    if (mem_read32(menu_driver_words::demo_flag) != 0 && mem_read32(game_options_block::menu_open_flag) == 0 &&
+    // 2. (menu_driver_words::quiet_flag is the quiet flag)
+    if (mem_read32(menu_driver_words::quiet_flag) != 0 && mem_read32(game_options_block::menu_open_flag) == 0 &&
         mem_read32(game_options_block::word_45dcdb) == 0)
         draw_play_screen_picture(counter < blink_period / 2 ? quiet_sign_a : quiet_sign_b, quiet_sign_x, quiet_sign_y,
                                  quiet_sign_width, quiet_sign_height, quiet_sign_return);

@@ -65,12 +65,12 @@ GUEST_FUNCTION(setup_round) {
     call(fade_run);
     call(restore_under_crates);
     // 6.
-    mem_write32(turn_state_block::word_628990, 0);
+    mem_write32(turn_state_block::aim_locked, 0);
     mem_write32(turn_state_block::tool_move_ticks, 0);
     mem_write32(turn_state_block::rising_dig_flag, 0);
     mem_write32(turn_state_block::teleport_arrive_ticks, 0);
     mem_write32(turn_state_block::impact_marker_frame, 0);
-    mem_write32(turn_state_block::end_of_turn_countdown_b, 0);
+    mem_write32(turn_state_block::tool_close_countdown, 0);
     mem_write32(turn_state_block::word_628980, 0);
     mem_write32(turn_state_block::shake_amplitude, 0);
     mem_write32(turn_state_block::tool_motion_flag, 0);
@@ -81,17 +81,17 @@ GUEST_FUNCTION(setup_round) {
     const u32 turn_length = mem_read32(turn_state_block::turn_length);
     mem_write32(round_globals_block::replay_marker_phase, 0);
     mem_write32(frame_globals_block::menu_hit_flag, 0);
-    mem_write32(round_globals_block::word_45f6b8, 0);
+    mem_write32(round_globals_block::round_end_replay_requested, 0);
     mem_write32(turn_state_block::aim_angle, 0);
-    mem_write32(turn_state_block::round_timer_run_flag, 1);
+    mem_write32(turn_state_block::round_in_progress, 1);
     mem_write32(turn_state_block::controls_enabled, 1);
     mem_write32(turn_state_block::acted_this_tick, 0);
     mem_write32(turn_state_block::camera_hold, 0);
     mem_write32(turn_state_block::camera_follow_mode, 0);
     mem_write32(turn_state_block::current_creature, 0);
     mem_write32(turn_state_block::current_team, 0);
-    mem_write32(turn_state_block::hand_over_flag, 0);
-    mem_write32(turn_state_block::hand_over_value, 0);
+    mem_write32(turn_state_block::handover_zoom_active, 0);
+    mem_write32(turn_state_block::handover_step, 0);
     mem_write32(turn_state_block::zoom, 0x20000);
     mem_write32(turn_state_block::zoom_transition, 0);
     mem_write32(turn_state_block::turn_countdown, turn_length);
@@ -176,7 +176,7 @@ GUEST_FUNCTION(setup_round) {
     // 27.
     mem_write32(turn_state_block::zoom_transition, 0);
     mem_write32(turn_state_block::zoom, 0x20000);
-    mem_write32(turn_state_block::turn_marker_delay, 1);
+    mem_write32(turn_state_block::turn_marker_flag, 1);
     mem_write32(turn_state_block::turn_marker_height, static_cast<u32>(-40960));
     // 28.-30.
     call(mem_read32(game_options_block::option_mode_flag) != 0 ? enable_option_mode : disable_option_mode);

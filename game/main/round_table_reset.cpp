@@ -44,7 +44,7 @@ void clear_dwords(u32 first, u32 count) {
 GUEST_FUNCTION(reset_round_tables) {
     push_callee_saved();                                       // 1.
     guest_call(reset_turn_state, reset_round_tables_address);  // 2.
-    mem_write32(round_globals_block::turn_sequence_countdown,
+    mem_write32(round_globals_block::round_end_countdown,
                 static_cast<u32>(-1));                               // 3.
     guest_call(clear_team_crate_flags, reset_round_tables_address);  // 4.
     guest_call(replay_reset, reset_round_tables_address);
@@ -52,10 +52,10 @@ GUEST_FUNCTION(reset_round_tables) {
     mem_write32(round_globals_block::game_pause_flag, 0);
     mem_write32(turn_state_block::last_hit_creature, no_creature);
     mem_write32(round_globals_block::last_team_bar_tick, 0);
-    mem_write32(turn_state_block::round_timer_run_flag, 1);
+    mem_write32(turn_state_block::round_in_progress, 1);
     mem_write32(turn_state_block::controls_enabled, 1);
     mem_write32(turn_state_block::camera_hold, 0);
-    mem_write32(game_options_block::tool_panel_countdown, tool_panel_redraw_ticks);
+    mem_write32(game_options_block::tool_panel_refresh_ticks, tool_panel_redraw_ticks);
     // 6.
     guest_call(clear_occupancy, reset_round_tables_address);
     guest_call(setup_creatures, reset_round_tables_address);
@@ -79,10 +79,10 @@ GUEST_FUNCTION(reset_round_tables) {
     // 11.
     mem_write32(round_tables::crates_dropped, 0);
     mem_write32(turn_state_block::round_turn_count, 0);
-    mem_write32(turn_state_block::hand_over_value, 0);
-    mem_write32(turn_state_block::tool_mode_switch, 1);
+    mem_write32(turn_state_block::handover_step, 0);
+    mem_write32(turn_state_block::tool_switch_setting, 1);
     // 12.
-    clear_dwords(turn_state_block::team_out_flags, 4);
+    clear_dwords(turn_state_block::team_out_announced, 4);
     // 13.
     clear_first_words(round_tables::fragment_records);
     clear_first_words(round_tables::steered_projectile_records);

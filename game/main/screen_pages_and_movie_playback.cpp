@@ -130,7 +130,7 @@ GUEST_FUNCTION(play_movie) {
     mem_write32(game_options_block::status_strip_offset, 40);
     mem_write32(game_options_block::preview_countdown, 1);
     mem_write32(game_options_block::menu_open_flag, 1);
-    mem_write32(turn_state_block::word_628a08, 1);
+    mem_write32(turn_state_block::turn_timer_stopped, 1);
     // 14.
     guest_call(setup_mouse, play_movie_address);
     guest_call(poll_mouse, play_movie_address);
@@ -152,7 +152,7 @@ GUEST_FUNCTION(play_movie) {
     mem_write32(palette_fader_state::entries, 176);
     mem_write32(game_options_block::preview_countdown, 0);
     mem_write32(game_options_block::menu_open_flag, 0);
-    mem_write32(turn_state_block::word_628a08, 0);
+    mem_write32(turn_state_block::turn_timer_stopped, 0);
     mem_write32(timer_state::game_clock, mem_read32(movie_table::movie_clock_save));
     regs.esp += movie_table::frame_size;
     pop_registers({ebx, ecx, esi, edi, ebp});
@@ -191,7 +191,7 @@ GUEST_FUNCTION(play_next_movie) {
     push32(regs.edx);
     // 1.
     if (mem_read32(movie_table::movie_request) != 0 && mem_read32(settings_image::movie_option) != 0) {
-        const bool demo = mem_read32(menu_driver_words::demo_flag) != 0;
+        const bool demo = mem_read32(menu_driver_words::quiet_flag) != 0;
         const i32 cycle = demo ? 12 : 9;
         i32 index = (static_cast<i32>(mem_read32(movie_table::movie_index)) + 1) % cycle;
         mem_write32(movie_table::movie_index, static_cast<u32>(index));

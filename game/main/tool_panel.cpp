@@ -67,14 +67,14 @@ bool may_toggle(u32 team_control) {
     return mem_read32(frame_globals_block::mouse_right) != 0 && mem_read32(tool_panel::right_button_holdoff) == 0 &&
            mem_read32(game_options_block::preview_countdown) == 0 && mem_read32(tool_panel::velocity) == 0 &&
            mem_read32(game_options_block::menu_open_flag) == 0 &&
-           read_i32(replay_state::address) != replay_state::playing_back && mem_read32(turn::word_628b08) == 0 &&
-           mem_read32(turn::word_628b00) == 0 && read_i32(turn::shot_power) == opening_shot_power &&
-           mem_read32(menu_driver_words::demo_flag) == 0 && mem_read32(computer_player::active) == 0 &&
-           static_cast<i32>(team_control) == computer_player::human && read_i32(turn::rope_state) != rope_in_use &&
-           mem_read32(turn::teleport_depart_ticks) == 0 &&
+           read_i32(round_globals_block::replay_state) != replay_state::playing_back &&
+           mem_read32(turn::tool_locked) == 0 && mem_read32(turn::repeat_shot_count) == 0 &&
+           read_i32(turn::shot_power) == opening_shot_power && mem_read32(menu_driver_words::quiet_flag) == 0 &&
+           mem_read32(computer_player::active) == 0 && static_cast<i32>(team_control) == computer_player::human &&
+           read_i32(turn::rope_state) != rope_in_use && mem_read32(turn::teleport_depart_ticks) == 0 &&
            absolute(read_i32(creature + creature_record::speed_y)) <= steady_speed &&
-           mem_read32(turn::teleport_arrive_ticks) == 0 && mem_read32(turn::word_628990) == 0 &&
-           (mem_read32(turn::word_628bb0) == 0 || mem_read32(turn::word_628bb4) == 0);
+           mem_read32(turn::teleport_arrive_ticks) == 0 && mem_read32(turn::aim_locked) == 0 &&
+           (mem_read32(turn::after_use_countdown) == 0 || mem_read32(turn::tool_choice_flag) == 0);
 }
 
 // A tool whose turn delay (in rounds of turns) has not passed yet.
@@ -137,7 +137,8 @@ GUEST_FUNCTION(update_tool_panel) {
         // 6.
         if (read_i32(tool_panel::position) == tool_panel::open_row) {
             guest_call(track_panel_pointer, update_tool_panel_address);
-            if (mem_read32(frame_globals_block::mouse_left) != 0 && mem_read32(game_options_block::menu_open_flag) == 0)
+            if (mem_read32(frame_globals_block::mouse_left_button) != 0 &&
+                mem_read32(game_options_block::menu_open_flag) == 0)
                 guest_call(choose_panel_tool, update_tool_panel_address);
             if (mem_read32(turn::turn_countdown) == 0) {
                 mem_write32(tool_panel::open_flag, 0);
@@ -162,7 +163,7 @@ GUEST_FUNCTION(toggle_tool_panel) {
     } else {
         // 2.1, 2.2
         mem_write32(tool_panel::last_tick, mem_read32(turn::game_tick_count));
-        mem_write32(turn::word_628bb4, 1);
+        mem_write32(turn::tool_choice_flag, 1);
         mem_write32(tool_panel::open_flag, 1);
         mem_write32(tool_panel::page, 0);
         mem_write32(tool_panel::flip_request, 0);
@@ -173,12 +174,12 @@ GUEST_FUNCTION(toggle_tool_panel) {
         // 2.3
         mem_write32(creature_record::at(current_creature()) + creature_record::walking, 0);
         // 2.4
-        mem_write32(turn::computer_player_hold, 1);
+        mem_write32(turn::input_blocked, 1);
         mem_write32(tool_panel::shown_column, static_cast<u32>(-1));
-        mem_write32(turn::placement_tool_flag, 0);
+        mem_write32(turn::placement_tool_active, 0);
         mem_write32(frame_globals_block::message_time, message_time_kept);
         mem_write32(tool_panel::velocity, static_cast<u32>(-tool_panel::slide_speed));
-        mem_write32(turn::target_choice_flag, 0);
+        mem_write32(turn::target_choice_active, 0);
         mem_write32(frame_globals_block::message_bar_position, message_bar_out);
     }
     play_panel_sound(panel_opened_sample, toggle_tool_panel_address);  // 3.
@@ -228,8 +229,8 @@ GUEST_FUNCTION(slide_tool_panel) {
                 regs.ebx = time_out_message_time;
                 guest_call(post_message, slide_tool_panel_address);
                 mem_write32(turn::camera_hold, camera_countdown_at_time_out);
-                mem_write32(turn::word_628a08, 1);
-                mem_write32(turn::word_628ae8, 1);
+                mem_write32(turn::turn_timer_stopped, 1);
+                mem_write32(turn::time_up_posted, 1);
                 play_panel_sound(time_out_sample, slide_tool_panel_address);
             }
         }
@@ -315,11 +316,11 @@ GUEST_FUNCTION(choose_panel_tool) {
         mem_write32(game_options_block::tool_name_delay, 0);
         mem_write32(tool_panel::velocity, tool_panel::slide_speed);
         mem_write32(tool_panel::open_flag, 0);
-        mem_write32(turn::end_of_turn_countdown, end_of_turn_ticks);
+        mem_write32(turn::turn_start_delay, end_of_turn_ticks);
         mem_write32(tool_panel::flip_request, 0);
         mem_write32(turn::shot_power, opening_shot_power);
-        mem_write32(frame_globals_block::mouse_prev_left, 1);
-        mem_write32(frame_globals_block::mouse_left, 1);
+        mem_write32(frame_globals_block::mouse_left_button_before, 1);
+        mem_write32(frame_globals_block::mouse_left_button, 1);
         mem_write8(key_state_snapshot::at(key_state_snapshot::space), 0);
         // 5.
         regs.eax = tool_slot_entry::size * n;
@@ -327,7 +328,7 @@ GUEST_FUNCTION(choose_panel_tool) {
         regs.ebx = 0;
         regs.ecx = 0;
         guest_call_indirect(mem_read32(slot + tool_slot_entry::selector), choose_panel_tool_address);
-        mem_write32(turn::word_628a08, regs.ebx);
+        mem_write32(turn::turn_timer_stopped, regs.ebx);
         play_panel_sound(panel_opened_sample, choose_panel_tool_address);  // 6.
     }
     pop_registers({ebx, ecx, edx, edi});

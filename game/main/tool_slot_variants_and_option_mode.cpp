@@ -132,8 +132,8 @@ GUEST_FUNCTION(disable_option_mode) {
 GUEST_FUNCTION(select_first_stocked_tool) {
     push_registers({ebx, ecx, edx, esi});
     // 1.
-    regs.esi = mem_read32(menu_driver_words::demo_flag);
-    mem_write32(menu_driver_words::demo_flag, 1);
+    regs.esi = mem_read32(menu_driver_words::quiet_flag);
+    mem_write32(menu_driver_words::quiet_flag, 1);
     // 2.
     const u32 team = mem_read32(turn_state_block::current_team);
     regs.ecx = team * tool_stock_table::tool_count;
@@ -156,7 +156,7 @@ GUEST_FUNCTION(select_first_stocked_tool) {
         mem_write32(turn_state_block::current_tool_line, text_line_table::action_61_line);
     }
     // 5.
-    mem_write32(menu_driver_words::demo_flag, regs.esi);
+    mem_write32(menu_driver_words::quiet_flag, regs.esi);
     pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }

@@ -4,6 +4,7 @@
 // its speeds under gravity, is traced through the landscape and the other
 // creatures and answers its contact; fast falls take the shots and charge
 // fall damage once a turn; creatures that left the playfield go out of play.
+#include "game/main/round_globals.h"
 #include "game/explosions/entries.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
@@ -191,7 +192,7 @@ void move_creature(u32 n, u32 locals) {
     // 18.
     if (word(cr::at(n) + cr::x) > playfield_right ||
         static_cast<i32>(mem_read32(locals + local_row)) > last_playfield_row) {
-        mem_write32(replay_words::end_counter, word(replay_words::end_counter) + 1);
+        mem_write32(round_globals_block::replay_event_count, word(round_globals_block::replay_event_count) + 1);
         regs.eax = n;
         guest_call(creature_leaves_playfield, physics_update_address);
     }

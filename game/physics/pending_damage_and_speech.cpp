@@ -205,7 +205,7 @@ GUEST_FUNCTION(speech_events) {
             regs.edx = static_cast<u32>(shown);
             guest_call(draw_label_value, speech_events_address);
             mem_write32(turn_state_block::camera_hold, settle_ticks);
-            mem_write32(round_globals_block::team_leave_words + 4 * (n / creatures_per_team), 1);
+            mem_write32(round_globals_block::team_loss_flags + 4 * (n / creatures_per_team), 1);
         }
         back_edge();
     }

@@ -8,13 +8,13 @@
 
 namespace speech_words {
 // Creature event flags in turn_state_block (u32 each).
-constexpr u32 big_hit = turn_state_block::creature_event_flags_a;              // first blast hit hard
-constexpr u32 blast_marker = turn_state_block::creature_event_flags_a + 0x04;  // -1 after a reset
-constexpr u32 parameter_match = turn_state_block::creature_event_flags_a + 0x08;
-constexpr u32 team_first_lost = turn_state_block::creature_event_flags_a + 0x0c;
-constexpr u32 self_hit = turn_state_block::creature_event_flags_a + 0x10;
-constexpr u32 own_team_hit = turn_state_block::creature_event_flags_a + 0x14;
-constexpr u32 event_flag_24 = turn_state_block::creature_event_flags_a + 0x18;
+constexpr u32 big_hit = turn_state_block::creature_event_flags;              // first blast hit hard
+constexpr u32 blast_marker = turn_state_block::creature_event_flags + 0x04;  // -1 after a reset
+constexpr u32 parameter_match = turn_state_block::creature_event_flags + 0x08;
+constexpr u32 team_first_lost = turn_state_block::creature_event_flags + 0x0c;
+constexpr u32 self_hit = turn_state_block::creature_event_flags + 0x10;
+constexpr u32 own_team_hit = turn_state_block::creature_event_flags + 0x14;
+constexpr u32 event_flag_24 = turn_state_block::creature_event_flags + 0x18;
 constexpr u32 first_hit_state = turn_state_block::creature_damage_mode;  // 0, 1 to speak, -1 spoken this round
 constexpr u32 creature_lost = turn_state_block::creature_event_flags_b;
 constexpr u32 enemy_hit_remark = turn_state_block::creature_event_flags_b + 0x04;

@@ -47,7 +47,7 @@ GUEST_FUNCTION(update_screen_shake) {
 // arrival test, the clamps of the target and the camera's follow step. EAX
 // changes.
 GUEST_FUNCTION(camera_control) {
-    if (read_i32(turn::camera_follow_mode) == 0 && mem_read32(turn::target_choice_flag) == 0 &&
+    if (read_i32(turn::camera_follow_mode) == 0 && mem_read32(turn::target_choice_active) == 0 &&
         mem_read32(game_options_block::tool_panel_opening) == 0) {  // 1.
         const i32 dx = read_i32(frame_globals_block::mouse_x) - read_i32(frame_globals_block::mouse_prev_x);
         const i32 dy = read_i32(frame_globals_block::mouse_y) - read_i32(frame_globals_block::mouse_prev_y);

@@ -30,10 +30,9 @@ namespace key_input_queue {
 constexpr u32 buffer = 0x628bc8, size = 16;
 }
 
-// The instant replay's state word (i32, round_globals_block): 3 while a
-// replay plays back, 4 once it has reached the recorded length. The
-// keyboard handler only reads it.
+// Values of the instant replay's state word, round_globals_block::replay_state
+// (game/main/round_globals.h): 3 while a replay plays back, 4 once it has
+// reached the recorded length. The keyboard handler only reads it.
 namespace replay_state {
-constexpr u32 address = 0x45f6c8;
 constexpr i32 playing_back = 3;
 }  // namespace replay_state

@@ -1,6 +1,7 @@
 // The game's keyboard: its handler on interrupt 9 (never passed on, so the
 // BIOS buffer stays empty) keeps key_table and types the scancode table's
 // characters into key_input_queue; the link exchange moves them to key_queue.
+#include "game/main/round_globals.h"
 #include "game/system/entries.h"
 #include "game/system/handler_frame.h"
 #include "game/system/key_queues.h"
@@ -101,7 +102,7 @@ GUEST_FUNCTION(keyboard_isr) {
     port_out8(0x61, lo8(regs.eax) & 0x7F);
     set_lo8(regs.edx, hi8(regs.eax));
     // 4.
-    if (static_cast<i32>(mem_read32(replay_state::address)) < replay_state::playing_back) {
+    if (static_cast<i32>(mem_read32(round_globals_block::replay_state)) < replay_state::playing_back) {
         regs.ebx = regs.edx & 0x7F;
         if (lo8(regs.edx) < 0x80) {
             // 5.

@@ -72,12 +72,13 @@ GUEST_FUNCTION(poll_mouse) {
     const u32 block = open_register_block();
     write_block16(block, rt_register_block::eax, 0x03);  // 1.
     call_interrupt(0x33, block, poll_mouse_address);
-    mem_write32(frame_globals_block::mouse_prev_left, mem_read32(frame_globals_block::mouse_left));  // 2.
+    mem_write32(frame_globals_block::mouse_left_button_before,
+                mem_read32(frame_globals_block::mouse_left_button));  // 2.
     mem_write32(frame_globals_block::mouse_prev_right, mem_read32(frame_globals_block::mouse_right));
     const u32 buttons = mem_read16(block + rt_register_block::ebx);  // 3.
     mem_write32(frame_globals_block::mouse_x, mem_read16(block + rt_register_block::ecx));
     mem_write32(frame_globals_block::mouse_y, mem_read16(block + rt_register_block::edx));
-    mem_write32(frame_globals_block::mouse_left, buttons & 1);
+    mem_write32(frame_globals_block::mouse_left_button, buttons & 1);
     mem_write32(frame_globals_block::mouse_right, buttons & 2);
     close_register_block();
     regs.eax = mouse_middle;  // 4.
@@ -101,8 +102,8 @@ GUEST_FUNCTION(setup_mouse) {
     set_mouse_range(block, 0x07);  // 2.
     set_mouse_range(block, 0x08);
     close_register_block();
-    mem_write32(frame_globals_block::mouse_left, 0);  // 3.
-    mem_write32(frame_globals_block::mouse_prev_left, 0);
+    mem_write32(frame_globals_block::mouse_left_button, 0);  // 3.
+    mem_write32(frame_globals_block::mouse_left_button_before, 0);
     mem_write32(frame_globals_block::mouse_right, 0);
     mem_write32(frame_globals_block::mouse_prev_right, 0);
     mem_write32(frame_globals_block::mouse_x, mouse_middle);

@@ -79,11 +79,11 @@ bool delay_passed(u32 delay) {
 // A timed tool's name line gets its switch word and its timer digit, each
 // writer showing the line at once. Both keep ECX.
 void write_tool_settings(u32 name_line, u32 switch_column, u32 timer_column, u32 from) {
-    regs.eax = mem_read32(ts::tool_mode_switch);
+    regs.eax = mem_read32(ts::tool_switch_setting);
     regs.edx = name_line;
     regs.ebx = name_line + switch_column;
     guest_call(show_switch_setting, from);
-    regs.eax = mem_read32(ts::fuse_setting);
+    regs.eax = mem_read32(ts::tool_timer_setting);
     regs.edx = name_line;
     regs.ebx = timer_column;
     regs.ecx = name_line;
@@ -95,7 +95,7 @@ void write_tool_settings(u32 name_line, u32 switch_column, u32 timer_column, u32
 void open_target_choice_across() {
     regs.eax = mem_read32(ts::camera_x) + cursor_across;
     mem_write32(ts::target_cursor_x, regs.eax);
-    mem_write32(ts::target_choice_flag, 1);
+    mem_write32(ts::target_choice_active, 1);
 }
 
 // ---- closing code shared with the selectors that jump back into it ---------
@@ -159,11 +159,11 @@ GUEST_FUNCTION(set_tool) {
     // 3.
     mem_write32(ts::tool_reset_pending, 0);
     mem_write32(ts::space_action_mode, 0);
-    mem_write32(ts::target_choice_flag, 0);
-    mem_write32(ts::placement_tool_flag, 0);
+    mem_write32(ts::target_choice_active, 0);
+    mem_write32(ts::placement_tool_active, 0);
     mem_write32(ts::camera_follow_mode, 0);
     mem_write32(ts::tool_motion_flag, 0);
-    mem_write32(ts::target_cursor_sprite, 0);
+    mem_write32(ts::target_cursor_kind, 0);
     // 4.
     mem_write32(ts::target_point_x, no_target_point);
     mem_write32(ts::acted_this_tick, 1);
@@ -182,7 +182,7 @@ GUEST_FUNCTION(set_tool) {
     }
     // 7.
     regs.eax = regs.ecx;
-    if (mem_read32(ts::tool_message_queued) == 0 && mem_read32(menu_driver_words::demo_flag) == 0) {
+    if (mem_read32(ts::tool_message_queued) == 0 && mem_read32(menu_driver_words::quiet_flag) == 0) {
         guest_call(show_message, set_tool_address);
         mem_write32(frame_globals_block::message_time, message_stays_out);
     } else {
@@ -271,7 +271,7 @@ GUEST_FUNCTION(select_tool_11) {
         mem_write32(ts::teleport_depart_ticks, 0);
         mem_write32(ts::teleport_arrive_ticks, 0);
         open_target_choice_across();
-        mem_write32(ts::target_cursor_sprite, 1);
+        mem_write32(ts::target_cursor_kind, 1);
         mem_write32(ts::target_cursor_y, mem_read32(ts::camera_y) + cursor_down_above_middle);
     }
     pop_registers({ebx, ecx, edx, edi});
@@ -382,7 +382,7 @@ GUEST_FUNCTION(select_tool_1) {
         regs.eax = mem_read32(ts::camera_x) + cursor_across;
         mem_write32(ts::target_cursor_x, regs.eax);
         mem_write32(ts::target_point_x, 0);
-        mem_write32(ts::target_choice_flag, 1);
+        mem_write32(ts::target_choice_active, 1);
         mem_write32(ts::target_cursor_y, mem_read32(ts::camera_y) + cursor_down);
     }
     pop_registers({ebx, ecx, edx, esi});
@@ -430,9 +430,9 @@ GUEST_FUNCTION(select_placement_tool) {
     regs.eax = 0;
     guest_call(set_tool, select_placement_tool_address);
     // 4.
-    mem_write32(ts::target_choice_flag, 1);
+    mem_write32(ts::target_choice_active, 1);
     mem_write32(ts::target_cursor_x, mem_read32(ts::camera_x) + cursor_across);
-    mem_write32(ts::placement_tool_flag, 1);
+    mem_write32(ts::placement_tool_active, 1);
     mem_write32(ts::tool_reset_pending, 1);
     regs.eax = mem_read32(ts::camera_y) + cursor_down;
     back_edge();

@@ -242,7 +242,7 @@ TEST_F(message_bar_test, while_quiet_the_extra_texts_follow_in_table_order_for_1
         write_text(own_text(n), "EXTRA " + std::to_string(n));
         mem_write32(extra_texts::first + 4 * n, own_text(n));
     }
-    mem_write32(menu_driver_words::demo_flag, 1);
+    mem_write32(menu_driver_words::quiet_flag, 1);
     std::vector<std::pair<u32, std::string>> starts;
     for (u32 t = 1; t <= 17 * 141; ++t) {
         tick();

@@ -41,21 +41,21 @@ protected:
 };
 
 TEST_F(turn_marker_test, pausing_puts_the_marker_32_pixels_above_the_creature) {
-    write(record + creature_record::word_84, 1);
+    write(record + creature_record::marker_release, 1);
     write(record + creature_record::marker_word, -1);
-    write(turn::turn_marker_delay, 500);
+    write(turn::turn_marker_flag, 500);
     write(turn::turn_marker_speed, -900);
     write(turn::turn_marker_height, -40960);
     guest_memory_snapshot snapshot(0x400000, 0x700000);
     ASSERT_TRUE(call_guest(start_turn_marker));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-    EXPECT_EQ(read(record + creature_record::word_84), 0);
+    EXPECT_EQ(read(record + creature_record::marker_release), 0);
     EXPECT_EQ(read(record + creature_record::marker_word), 0);
-    EXPECT_EQ(read(turn::turn_marker_delay), 0);
+    EXPECT_EQ(read(turn::turn_marker_flag), 0);
     EXPECT_EQ(read(turn::turn_marker_speed), 1);
     EXPECT_EQ(read(turn::turn_marker_height), 512 * 200 - 16384);
     EXPECT_EQ(snapshot.writes_outside(
-                  {{record + 0x84, 4}, {record + 0x34, 4}, {turn::turn_marker_delay, 12}, {regs.esp - 64, 64}}),
+                  {{record + 0x84, 4}, {record + 0x34, 4}, {turn::turn_marker_flag, 12}, {regs.esp - 64, 64}}),
               "");
 }
 
@@ -63,7 +63,7 @@ TEST_F(turn_marker_test, a_bounce_repeats_every_50_ticks_whatever_the_gravity) {
     for (const i32 gravity : {61, 40}) {
         SCOPED_TRACE(gravity);
         write(turn::gravity, gravity);
-        write(turn::turn_marker_delay, 0);
+        write(turn::turn_marker_flag, 0);
         write(turn::turn_marker_height, 512 * 200);
         write(turn::turn_marker_speed, -24 * gravity);
         i32 highest = 512 * 200;
@@ -85,7 +85,7 @@ TEST_F(turn_marker_test, a_bounce_repeats_every_50_ticks_whatever_the_gravity) {
 
 TEST_F(turn_marker_test, a_turn_start_falls_onto_the_creature_and_a_release_flies_off_and_parks) {
     write(turn::gravity, 61);
-    write(turn::turn_marker_delay, 0);
+    write(turn::turn_marker_flag, 0);
     write(turn::turn_marker_speed, 1);
     write(turn::turn_marker_height, 512 * 200 - 16384);
     // Falling: the height moves with the speed from before the gravity step.
@@ -109,7 +109,7 @@ TEST_F(turn_marker_test, a_turn_start_falls_onto_the_creature_and_a_release_flie
     }
 
     // Released: pulled up by 85 a tick against gravity, off the landscape.
-    write(record + creature_record::word_84, 1);
+    write(record + creature_record::marker_release, 1);
     const i32 speed = read(turn::turn_marker_speed), height = read(turn::turn_marker_height);
     tick();
     EXPECT_EQ(read(turn::turn_marker_height), height + speed - 85);
@@ -139,15 +139,15 @@ TEST_F(turn_marker_test, a_waiting_marker_or_one_parked_stays_and_the_round_star
     };
     write(turn::gravity, 61);
     for (const wait_case& c : cases) {
-        write(turn::turn_marker_delay, c.delay);
+        write(turn::turn_marker_flag, c.delay);
         write(turn::turn_marker_height, c.height);
         write(turn::turn_marker_speed, 7);
         write(game_options_block::preview_countdown, c.wait);
-        write(record + creature_record::word_84, c.release);
+        write(record + creature_record::marker_release, c.release);
         tick();
         EXPECT_EQ(read(turn::turn_marker_height), c.height_after) << c.height;
         EXPECT_EQ(read(turn::turn_marker_speed), c.speed_after) << c.height;
-        EXPECT_EQ(read(turn::turn_marker_delay), c.delay) << "game_tick counts the delay down";
+        EXPECT_EQ(read(turn::turn_marker_flag), c.delay) << "game_tick counts the delay down";
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(turn_marker_test, the_marker_is_queued_above_the_creature_unless_it_waits
         write(frame_globals_block::sprite_queue_count, 2);
         write(record + creature_record::x, c.x);
         write(turn::turn_marker_height, c.height);
-        write(turn::turn_marker_delay, c.delay);
+        write(turn::turn_marker_flag, c.delay);
         ASSERT_TRUE(call_guest(draw_turn_marker));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         ASSERT_EQ(mem_read32(frame_globals_block::sprite_queue_count), c.queued ? 3u : 2u);

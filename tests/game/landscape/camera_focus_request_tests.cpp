@@ -12,7 +12,7 @@ using namespace krnx;
 namespace ts = turn_state_block;
 namespace fg = frame_globals_block;
 
-constexpr u32 hold = turn_event_block::camera_hold_counter;
+constexpr u32 hold = turn_event_block::camera_focus_hold;
 
 struct camera_words {
     i32 target_x, target_y;

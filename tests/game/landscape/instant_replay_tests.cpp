@@ -137,12 +137,12 @@ TEST_F(instant_replay_test, the_game_keys_make_the_control_mask_and_back) {
 // y, button and mask, each only when it differs from the last logged.
 TEST_F(instant_replay_test, a_recording_logs_a_group_for_each_tick_with_a_change) {
     fill_guest_memory(0x44, replay_buffer::first, replay_buffer::size);  // an earlier recording
-    mem_write32(replay_state::address, 1);
-    mem_write32(fg::mouse_left, 0);
+    mem_write32(round_globals_block::replay_state, 1);
+    mem_write32(fg::mouse_left_button, 0);
     set_mask_keys(0);
     const u32 first = marker();
     control();  // the first group holds all four
-    EXPECT_EQ(mem_read32(replay_state::address), 0u);
+    EXPECT_EQ(mem_read32(round_globals_block::replay_state), 0u);
     EXPECT_EQ(mem_read32(replay_words::recording), 0x30000100u);
     for (u32 t = 0; t < 20; ++t) {  // nothing changes
         next_tick();
@@ -173,7 +173,7 @@ TEST_F(instant_replay_test, a_recording_logs_a_group_for_each_tick_with_a_change
     next_tick();
     const u32 lowered = marker();
     mem_write32(fg::mouse_y, 530);
-    mem_write32(fg::mouse_left, 1);
+    mem_write32(fg::mouse_left_button, 1);
     mem_write8(key_state_snapshot::at(0x1e), 1);  // not a game key: no change
     control();
     const std::vector<u32> logged{first, 0x10000200, 0x20000200, 0x30000000, 0x40000000, down,       0x40000020,
@@ -197,11 +197,11 @@ TEST_F(instant_replay_test, a_long_recording_stops_at_the_end_of_the_buffer) {
     for (u32 i = 0; i < occupancy_mask::size; i += 2)
         mem_write16(occupancy_mask::first + i, static_cast<u16>(i * 2654435761u >> 16));
     const std::vector<u8> mask = read_guest_bytes(occupancy_mask::first, occupancy_mask::size);
-    mem_write32(replay_state::address, 1);
+    mem_write32(round_globals_block::replay_state, 1);
     for (u32 t = 0; t < 4000; ++t) {  // 20000 entries' worth
         mem_write32(fg::mouse_x, t);
         mem_write32(fg::mouse_y, 2000 + t);
-        mem_write32(fg::mouse_left, t % 2);
+        mem_write32(fg::mouse_left_button, t % 2);
         set_mask_keys(t + 1);
         control();
         if (t == 3276) {
@@ -224,7 +224,7 @@ TEST_F(instant_replay_test, a_long_recording_stops_at_the_end_of_the_buffer) {
     EXPECT_EQ(mem_read32(replay_words::last_x), 3277u);
     EXPECT_NE(mem_read32(replay_words::recording), 0u);
     // Playback takes the first 16000 entries.
-    mem_write32(replay_state::address, 2);
+    mem_write32(round_globals_block::replay_state, 2);
     control();
     EXPECT_EQ(mem_read32(replay_words::play_count), 16000u);
     EXPECT_EQ(mem_read32(replay_words::recording), 0u);
@@ -248,7 +248,7 @@ TEST_F(instant_replay_test, a_playback_starts_faded_with_the_state_put_back_and_
         mem_write32(ts::current_tool, c.tool);
         mem_write32(ts::current_creature, 9);
         mem_write32(timer_state::game_clock, 0x777);
-        mem_write32(replay_state::address, 1);
+        mem_write32(round_globals_block::replay_state, 1);
         const std::size_t start = trace.names().size();
         control();
         EXPECT_EQ(trace.names_from(start), (std::vector<std::string>{"undo_start", "save_replay_snapshot"}));
@@ -259,7 +259,7 @@ TEST_F(instant_replay_test, a_playback_starts_faded_with_the_state_put_back_and_
             mem_write32(ts::current_tool, 5);  // the tool of the state copied aside counts
             control();
         }
-        mem_write32(replay_state::address, 2);
+        mem_write32(round_globals_block::replay_state, 2);
         const std::size_t playback = trace.names().size();
         const u32 sounds = sound.count();
         control();
@@ -282,7 +282,7 @@ TEST_F(instant_replay_test, a_playback_starts_faded_with_the_state_put_back_and_
             EXPECT_EQ(s.registers.ecx, 9u);
             EXPECT_EQ(pan.calls().back().registers.eax, 9u);
         }
-        EXPECT_EQ(mem_read32(replay_state::address), 3u);
+        EXPECT_EQ(mem_read32(round_globals_block::replay_state), 3u);
         EXPECT_EQ(mem_read32(round_globals_block::replay_marker_phase), 3u);
         EXPECT_EQ(mem_read32(replay_words::playing), 1u);
         EXPECT_EQ(mem_read32(replay_words::recording), 0u);
@@ -297,28 +297,28 @@ TEST_F(instant_replay_test, a_playback_starts_faded_with_the_state_put_back_and_
 
 TEST_F(instant_replay_test, a_playback_without_entries_plays_nothing_and_a_second_one_plays_the_same_count) {
     // No recording: the play count of 0 restores, draws and plays nothing.
-    mem_write32(replay_state::address, 2);
+    mem_write32(round_globals_block::replay_state, 2);
     control();
-    EXPECT_EQ(mem_read32(replay_state::address), 3u);
+    EXPECT_EQ(mem_read32(round_globals_block::replay_state), 3u);
     EXPECT_EQ(mem_read32(round_globals_block::replay_marker_phase), 3u);
     EXPECT_EQ(mem_read32(replay_words::playing), 0u);
     EXPECT_TRUE(trace.names().empty());
     // A recording of two groups, played twice.
-    mem_write32(replay_state::address, 1);
+    mem_write32(round_globals_block::replay_state, 1);
     control();
     next_tick();
-    mem_write32(fg::mouse_left, 1);
+    mem_write32(fg::mouse_left_button, 1);
     control();
     EXPECT_EQ(entry_count(), 7u);
     for (u32 round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        mem_write32(replay_state::address, 2);
+        mem_write32(round_globals_block::replay_state, 2);
         control();
         EXPECT_EQ(mem_read32(replay_words::play_count), 7u);
-        EXPECT_EQ(mem_read32(fg::mouse_left), 0u);
+        EXPECT_EQ(mem_read32(fg::mouse_left_button), 0u);
         next_tick();
         control();
-        EXPECT_EQ(mem_read32(fg::mouse_left), 1u);
+        EXPECT_EQ(mem_read32(fg::mouse_left_button), 1u);
         EXPECT_EQ(entry_count(), 7u);
     }
     EXPECT_EQ(frame.count(), 2u);
@@ -348,11 +348,11 @@ TEST_F(instant_replay_test, playback_waits_for_the_tick_of_each_group) {
         // Game keys already held are let go unless the mask holds them.
         set_mask_keys(0x3ffffff);
         mem_write8(key_state_snapshot::at(0x1e), 5);
-        mem_write32(fg::mouse_left, 7);
+        mem_write32(fg::mouse_left_button, 7);
         control();
         EXPECT_EQ(held_mask(), t.mask);
         EXPECT_EQ(mem_read8(key_state_snapshot::at(0x1e)), 5);
-        EXPECT_EQ(mem_read32(fg::mouse_left), t.button);
+        EXPECT_EQ(mem_read32(fg::mouse_left_button), t.button);
         EXPECT_EQ(entry_count(), t.index);
         next_tick();
     }
@@ -363,15 +363,15 @@ TEST_F(instant_replay_test, playback_waits_for_the_tick_of_each_group) {
     mem_write32(replay_buffer::at(3), marker());
     control();
     EXPECT_EQ(entry_count(), 5u);
-    EXPECT_EQ(mem_read32(fg::mouse_left), 0u);
+    EXPECT_EQ(mem_read32(fg::mouse_left_button), 0u);
     EXPECT_EQ(held_mask(), 1u << 5);
     next_tick();
     set_mask_keys(0x3ffffff);
-    mem_write32(fg::mouse_left, 7);
+    mem_write32(fg::mouse_left_button, 7);
     control();
     EXPECT_EQ(entry_count(), 5u);
     EXPECT_EQ(held_mask(), 0u);
-    EXPECT_EQ(mem_read32(fg::mouse_left), 7u);
+    EXPECT_EQ(mem_read32(fg::mouse_left_button), 7u);
 }
 
 // A 300-tick shot: keys and mouse from a script, the game state and the
@@ -407,19 +407,19 @@ TEST_F(instant_replay_test, a_recorded_shot_plays_back_with_its_keys_state_and_l
         if (t == 299) now.x = (now.x + 1) % 1025;  // the last group ends the shot
         script.push_back(now);
     }
-    mem_write32(replay_state::address, 1);
+    mem_write32(round_globals_block::replay_state, 1);
     const std::vector<u8> region_at_start = read_guest_bytes(game_state_region::first, game_state_region::size);
     const std::vector<u8> map_at_start = read_guest_bytes(landscape_map::first, landscape_map::size);
     for (const script_tick& s : script) {
         set_mask_keys(s.mask);
         mem_write32(fg::mouse_x, s.x);
         mem_write32(fg::mouse_y, s.y);
-        mem_write32(fg::mouse_left, s.button);
+        mem_write32(fg::mouse_left_button, s.button);
         control();
         // The shot: a chunk record and the wind change, a crater is drawn.
         mem_write32(game_state_region::chunk_records + 4 * (random() % 256), random());
         mem_write32(ts::wind, random());
-        if (chance(30) && mem_read32(game_options_block::undo_saving_flag) != 0) {
+        if (chance(30) && mem_read32(game_options_block::undo_saving_on) != 0) {
             const u32 w = 1 + random() % 40, h = 1 + random() % 30;
             const u32 target = landscape_map::at(random() % (960 - w), random() % (400 - h));
             push_arguments({960, 320});
@@ -437,12 +437,12 @@ TEST_F(instant_replay_test, a_recorded_shot_plays_back_with_its_keys_state_and_l
     EXPECT_NE(read_guest_bytes(landscape_map::first, landscape_map::size), map_at_start);
     EXPECT_GT(entry_count(), 100u);
     // The end of the turn asks for the playback and turns undo saving off.
-    mem_write32(replay_state::address, 2);
-    mem_write32(game_options_block::undo_saving_flag, 0);
+    mem_write32(round_globals_block::replay_state, 2);
+    mem_write32(game_options_block::undo_saving_on, 0);
     for (u32 t = 0; t < script.size(); ++t) {
         SCOPED_TRACE(t);
         set_mask_keys(~script[t].mask);
-        mem_write32(fg::mouse_left, 1 - script[t].button);
+        mem_write32(fg::mouse_left_button, 1 - script[t].button);
         control();
         if (t == 0) {
             EXPECT_EQ(read_guest_bytes(game_state_region::first, game_state_region::size), region_at_start);
@@ -450,7 +450,7 @@ TEST_F(instant_replay_test, a_recorded_shot_plays_back_with_its_keys_state_and_l
         }
         for (u32 bit = 0; bit < 26; ++bit)
             ASSERT_EQ(mem_read8(key_state_snapshot::at(game_keys[bit])), (script[t].mask >> bit) & 1) << bit;
-        ASSERT_EQ(mem_read32(fg::mouse_left), script[t].button);
+        ASSERT_EQ(mem_read32(fg::mouse_left_button), script[t].button);
         next_tick();
     }
     EXPECT_EQ(entry_count(), mem_read32(replay_words::play_count));

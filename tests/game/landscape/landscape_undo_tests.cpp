@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "game/main/round_globals.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/replay_words.h"
@@ -16,7 +17,7 @@ namespace {
 using namespace krnx;
 
 constexpr u32 map = landscape_map::first, sheet = 0x4f1db0;
-constexpr u32 saving = game_options_block::undo_saving_flag;
+constexpr u32 saving = game_options_block::undo_saving_on;
 constexpr u32 undo_end = undo_data::first + undo_data::size;
 
 class landscape_undo_test : public game_fixture {
@@ -26,8 +27,8 @@ protected:
         std::vector<u8> bytes(landscape_map::size);
         for (u8& b : bytes) b = static_cast<u8>(random());
         write_guest_bytes(map, bytes.data(), landscape_map::size);
-        mem_write32(replay_words::available, 1);
-        mem_write32(replay_words::end_counter, 3);
+        mem_write32(round_globals_block::replay_recording, 1);
+        mem_write32(round_globals_block::replay_event_count, 3);
     }
     u32 random() { return static_cast<u32>(generator()); }
 
@@ -203,18 +204,20 @@ TEST_F(landscape_undo_test, the_256th_rectangle_is_kept_and_the_257th_withdraws_
         ASSERT_EQ(mem_read32(saving), 1u);
     }
     EXPECT_EQ(data_pointer(), undo_data::first + 256 * 6);
-    EXPECT_EQ(mem_read32(replay_words::available), 1u);
+    EXPECT_EQ(mem_read32(round_globals_block::replay_recording), 1u);
     const std::vector<u8> entries = read_guest_bytes(undo_entry::first, undo_entry::size * undo_entry::count);
     guest_memory_snapshot snapshot;
     EXPECT_EQ(save(map + 960 * 300, 3, 2), 0u);
     EXPECT_EQ(count(), 256u);
     EXPECT_EQ(data_pointer(), undo_data::first + 256 * 6);
     EXPECT_EQ(mem_read32(saving), 0u);
-    EXPECT_EQ(mem_read32(replay_words::available), 0u);
-    EXPECT_EQ(mem_read32(replay_words::end_counter), 0u);
+    EXPECT_EQ(mem_read32(round_globals_block::replay_recording), 0u);
+    EXPECT_EQ(mem_read32(round_globals_block::replay_event_count), 0u);
     EXPECT_EQ(read_guest_bytes(undo_entry::first, undo_entry::size * undo_entry::count), entries);
-    EXPECT_EQ(snapshot.writes_outside(
-                  {{saving, 4}, {replay_words::available, 4}, {replay_words::end_counter, 4}, {regs.esp - 64, 64}}),
+    EXPECT_EQ(snapshot.writes_outside({{saving, 4},
+                                       {round_globals_block::replay_recording, 4},
+                                       {round_globals_block::replay_event_count, 4},
+                                       {regs.esp - 64, 64}}),
               "");
 }
 
@@ -235,12 +238,12 @@ TEST_F(landscape_undo_test, a_rectangle_needs_eight_more_bytes_a_row_than_it_tak
     for (const room_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.left << " left for " << c.width << " x " << c.height);
         start();
-        mem_write32(replay_words::available, 1);
+        mem_write32(round_globals_block::replay_recording, 1);
         mem_write32(replay_words::undo_data_pointer, undo_end - c.left);
         const u32 edx = save(map + 960 * 40, c.width, c.height);
         EXPECT_EQ(count(), c.kept ? 1u : 0u);
         EXPECT_EQ(mem_read32(saving), c.kept ? 1u : 0u);
-        EXPECT_EQ(mem_read32(replay_words::available), c.kept ? 1u : 0u);
+        EXPECT_EQ(mem_read32(round_globals_block::replay_recording), c.kept ? 1u : 0u);
         if (!c.kept) {
             EXPECT_EQ(edx, 0u);
         }

@@ -3,6 +3,7 @@
 // state.
 #include <vector>
 
+#include "game/main/round_globals.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/replay_words.h"
@@ -72,7 +73,7 @@ TEST_F(draw_shape_test, the_piece_is_cut_to_the_map_and_its_undo_entry_to_the_sa
         {100, 392, 13, 12}, {955, 395, 13, 12}, {960, 100, 13, 12}, {100, 400, 13, 12}, {-13, 100, 13, 12},
         {200, 200, 0, 12},  {200, 200, 13, 0},  {200, 200, -4, 12}, {3, 1, 200, 150},
     };
-    mem_write32(game_options_block::undo_saving_flag, 1);
+    mem_write32(game_options_block::undo_saving_on, 1);
     // A source column of 0x80 crosses the piece: the copy can empty ground.
     for (u32 r = 0; r < 12; ++r) mem_write8(sheet + 320 * (78 + r) + 245, 0x80);
     for (const shape_case& c : cases) {
@@ -120,11 +121,11 @@ TEST_F(draw_shape_test, the_piece_is_cut_to_the_map_and_its_undo_entry_to_the_sa
 }
 
 TEST_F(draw_shape_test, an_unclipped_piece_saves_the_rectangle_as_passed_and_nothing_without_undo_saving) {
-    mem_write32(game_options_block::undo_saving_flag, 0);
+    mem_write32(game_options_block::undo_saving_on, 0);
     stamp(300, 300);
     EXPECT_EQ(undo.count(), 0u);
     EXPECT_EQ(mem_read8(map + 960 * 300 + 300), mem_read8(sheet + 320 * 78 + 240));
-    mem_write32(game_options_block::undo_saving_flag, 1);
+    mem_write32(game_options_block::undo_saving_on, 1);
     stamp(300, 300);
     ASSERT_EQ(undo_calls.size(), 1u);
     EXPECT_EQ(undo_calls[0].source, sheet + 320 * 78 + 240);
@@ -136,13 +137,17 @@ TEST_F(draw_shape_test, an_unclipped_piece_saves_the_rectangle_as_passed_and_not
 using replay_reset_test = game_fixture;
 
 TEST_F(replay_reset_test, the_replay_and_undo_saving_go_idle_from_any_state) {
-    const u32 words[] = {replay_state::address,     replay_words::recording,
-                         replay_words::playing,     replay_words::tick_index,
-                         replay_words::end_counter, replay_words::available,
-                         replay_words::undo_count,  game_options_block::undo_saving_flag};
+    const u32 words[] = {round_globals_block::replay_state,
+                         replay_words::recording,
+                         replay_words::playing,
+                         replay_words::tick_index,
+                         round_globals_block::replay_event_count,
+                         round_globals_block::replay_recording,
+                         replay_words::undo_count,
+                         game_options_block::undo_saving_on};
     for (u32 state : {1u, 3u, 4u}) {
         for (u32 w : words) mem_write32(w, state + 0x100);
-        mem_write32(replay_state::address, state);
+        mem_write32(round_globals_block::replay_state, state);
         mem_write32(replay_words::undo_data_pointer, 0x470000);
         fill_guest_memory(0x3c, replay_words::undo_entries, 24 * 4);
         fill_guest_memory(0x3d, undo_data::first, 64);

@@ -200,7 +200,7 @@ TEST_F(draw_frame_test, layers_and_overlays_follow_their_conditions) {
     mem_write32(frame_globals_block::display_flag, 1);
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        mem_write32(turn_state_block::word_628a08, r.input_ended);
+        mem_write32(turn_state_block::turn_timer_stopped, r.input_ended);
         mem_write32(game_options_block::menu_open_flag, r.menu);
         mem_write32(link_play::overlay_strip, r.link_strip);
         mem_write32(frame_globals_block::message_bar_state, r.bar_state);

@@ -119,7 +119,7 @@ protected:
             flags_at_fade = {mem_read32(game_options_block::round_start_request),
                              mem_read32(game_options_block::mode_set_flag),
                              mem_read32(game_options_block::preview_countdown),
-                             mem_read32(frame_globals_block::mouse_left),
+                             mem_read32(frame_globals_block::mouse_left_button),
                              ticks_run(),
                              mem_read32(game_options_block::status_strip_offset)};
         });

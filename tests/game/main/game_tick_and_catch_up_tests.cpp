@@ -181,7 +181,7 @@ TEST_F(game_tick_test, the_paths_call_their_updaters_in_order) {
         mem_write32(round_globals_block::game_pause_flag, r.paused);
         mem_write32(game_options_block::menu_open_flag, r.menu);
         mem_write32(turn_state_block::name_entry_active, r.name_entry);
-        mem_write32(frame_globals_block::music_countdown, r.music);
+        mem_write32(frame_globals_block::music_ticks_left, r.music);
         mem_write32(game_options_block::one_health_request, r.one_health);
         EXPECT_EQ(run_tick(), r.expected);
         for (guest_register_name g : {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
@@ -198,7 +198,7 @@ TEST_F(game_tick_test, a_new_round_request_runs_the_preview_first_and_the_path_f
         mem_write32(game_options_block::round_start_request, 1);
         mem_write32(game_options_block::preview_countdown, 0);
         mem_write32(frame_globals_block::mouse_right, 2);
-        mem_write32(frame_globals_block::music_countdown, 10);
+        mem_write32(frame_globals_block::music_ticks_left, 10);
         const names got = run_tick();
         const names expected = menu_after
                                    ? joined({{"update_pause_state", "run_landscape_preview"}, pause_updaters, tail})
@@ -236,24 +236,24 @@ TEST_F(game_tick_test, the_tick_counts_its_countdowns_down_by_their_rules) {
         SCOPED_TRACE(r.what);
         mem_write32(settings_image::turn_time_option, static_cast<u32>(r.option));
         mem_write32(game_options_block::preview_countdown, static_cast<u32>(r.pre_round));
-        mem_write32(turn_state_block::word_628a08, static_cast<u32>(r.input_ended));
-        mem_write32(turn_state_block::hand_over_value, static_cast<u32>(r.hand_over));
-        mem_write32(turn_state_block::end_of_turn_countdown, static_cast<u32>(r.end_of_turn));
+        mem_write32(turn_state_block::turn_timer_stopped, static_cast<u32>(r.input_ended));
+        mem_write32(turn_state_block::handover_step, static_cast<u32>(r.hand_over));
+        mem_write32(turn_state_block::turn_start_delay, static_cast<u32>(r.end_of_turn));
         mem_write32(round_globals_block::game_pause_flag, static_cast<u32>(r.paused));
         mem_write32(turn_state_block::turn_countdown, static_cast<u32>(r.turn));
         mem_write32(turn_state_block::camera_hold, static_cast<u32>(r.camera));
-        mem_write32(turn_state_block::turn_marker_delay, static_cast<u32>(r.marker));
-        mem_write32(frame_globals_block::music_countdown, static_cast<u32>(r.music));
+        mem_write32(turn_state_block::turn_marker_flag, static_cast<u32>(r.marker));
+        mem_write32(frame_globals_block::music_ticks_left, static_cast<u32>(r.music));
         guest_memory_snapshot snapshot(0x400000, 0x700000);
         run_tick();
         EXPECT_EQ(static_cast<i32>(mem_read32(turn_state_block::turn_countdown)), r.turn_after);
         EXPECT_EQ(static_cast<i32>(mem_read32(turn_state_block::camera_hold)), r.camera_after);
-        EXPECT_EQ(static_cast<i32>(mem_read32(turn_state_block::turn_marker_delay)), r.marker_after);
-        EXPECT_EQ(static_cast<i32>(mem_read32(frame_globals_block::music_countdown)), r.music_after);
+        EXPECT_EQ(static_cast<i32>(mem_read32(turn_state_block::turn_marker_flag)), r.marker_after);
+        EXPECT_EQ(static_cast<i32>(mem_read32(frame_globals_block::music_ticks_left)), r.music_after);
         EXPECT_EQ(snapshot.writes_outside({{turn_state_block::turn_countdown, 4},
                                            {turn_state_block::camera_hold, 4},
-                                           {turn_state_block::turn_marker_delay, 4},
-                                           {frame_globals_block::music_countdown, 4},
+                                           {turn_state_block::turn_marker_flag, 4},
+                                           {frame_globals_block::music_ticks_left, 4},
                                            {regs.esp - 64, 64}}),
                   "");
         EXPECT_EQ(mem_read32(turn_state_block::game_tick_count), 0u) << "the caller counts the ticks";

@@ -99,7 +99,7 @@ TEST_F(name_entry_test, confirming_the_opened_entry_gives_the_empty_name_and_see
     EXPECT_EQ(retries->count(), 0u);
     EXPECT_EQ(mem_read32(turn_state_block::name_entry_active), 0u);
     EXPECT_EQ(mem_read32(turn_state_block::turn_countdown), 549u);
-    EXPECT_EQ(mem_read32(turn_state_block::computer_player_hold), 1u);
+    EXPECT_EQ(mem_read32(turn_state_block::input_blocked), 1u);
 }
 
 TEST_F(name_entry_test, special_names_choose_scenery_sets_and_rule_out_12_to_15) {

@@ -92,7 +92,7 @@ TEST_F(level_file_test, demo_mode_picks_a_directory_entry_one_time_in_four) {
     for (const auto& c : cases) {
         scripted_random random(c.draws);
         const u32 scans = scan.count();
-        mem_write32(menu_driver_words::demo_flag, c.demo);
+        mem_write32(menu_driver_words::quiet_flag, c.demo);
         mem_write32(link_play::flag, c.link);
         mem_write32(game_options_block::level_file_flag, 0);
         write_guest_string(level_file::name, "");
@@ -109,7 +109,7 @@ TEST_F(level_file_test, demo_mode_picks_a_directory_entry_one_time_in_four) {
 TEST_F(level_file_test, an_empty_level_directory_leaves_the_round_a_generated_landscape) {
     recording_double scan(scan_directory);
     scripted_random random({0, 0});
-    mem_write32(menu_driver_words::demo_flag, 1);
+    mem_write32(menu_driver_words::quiet_flag, 1);
     write_guest_string(level_file::name, "");
     ASSERT_TRUE(call_guest(pick_random_level_file));
     EXPECT_EQ(scan.count(), 1u);

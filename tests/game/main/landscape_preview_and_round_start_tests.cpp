@@ -119,7 +119,7 @@ TEST_F(preview_test, the_countdown_runs_549_ticks_then_starts_the_round_with_its
                  {1, 0, static_cast<u32>(-1), 99, 16},
                  {1, 1, static_cast<u32>(-1), 99, 17}};
     for (const auto& c : cases) {
-        mem_write32(menu_driver_words::demo_flag, c.demo);
+        mem_write32(menu_driver_words::quiet_flag, c.demo);
         mem_write32(game_options_block::long_round_flag, c.long_round);
         mem_write32(game_options_block::picture_number, c.picture);
         const u32 before = music->count();
@@ -137,7 +137,7 @@ TEST_F(preview_test, the_countdown_runs_549_ticks_then_starts_the_round_with_its
         EXPECT_EQ(mem_read32(game_options_block::long_round_flag), 0u);
         EXPECT_EQ(mem_read32(turn_state_block::zoom_transition), 2u);
         EXPECT_EQ(mem_read32(turn_state_block::turn_countdown), 1500u);
-        EXPECT_EQ(mem_read32(turn_state_block::end_of_turn_countdown), 100u);
+        EXPECT_EQ(mem_read32(turn_state_block::turn_start_delay), 100u);
         EXPECT_EQ(mem_read32(game_options_block::tool_name_delay), 350u);
         EXPECT_EQ(mem_read32(play_screen_words::panel_lock_ticks), 25u);
         EXPECT_EQ(mem_read32(game_options_block::picture_number), static_cast<u32>(-1));
@@ -152,7 +152,7 @@ TEST_F(preview_test, a_right_click_builds_one_landscape_and_locks_the_button_for
     start_game();
     tick();
     ASSERT_EQ(setup->count(), 1u);
-    EXPECT_EQ(mem_read32(turn_state_block::end_of_turn_countdown), mem_read32(game_options_block::landscape_seed));
+    EXPECT_EQ(mem_read32(turn_state_block::turn_start_delay), mem_read32(game_options_block::landscape_seed));
     for (int n = 0; n < 10; ++n) {
         mem_write32(frame_globals_block::mouse_right, 2);
         tick();

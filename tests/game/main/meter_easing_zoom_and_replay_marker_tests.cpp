@@ -41,12 +41,12 @@ TEST_F(meter_zoom_test, the_zoom_key_zooms_out_in_43_ticks_and_the_round_start_z
     recording_double begin(begin_turn);
     mem_write32(turn_state_block::zoom, 0x10000);
     mem_write8(key_state_snapshot::at(key_state_snapshot::zoom), 1);
-    mem_write32(turn_state_block::turn_marker_delay, 9);
+    mem_write32(turn_state_block::turn_marker_flag, 9);
     ASSERT_TRUE(call_guest(update_zoom));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     EXPECT_EQ(read(turn_state_block::zoom_transition), 1);
     EXPECT_EQ(read(turn_state_block::zoom), 0x10000 + 1536);
-    EXPECT_EQ(read(turn_state_block::turn_marker_delay), 0);
+    EXPECT_EQ(read(turn_state_block::turn_marker_flag), 0);
     mem_write8(key_state_snapshot::at(key_state_snapshot::zoom), 0);
     int ticks = 1;
     while (read(turn_state_block::zoom_transition) != 0 && ticks < 100) {

@@ -35,7 +35,7 @@ protected:
         volume_set = std::make_unique<recording_double>(cd_set_volume);
         volume_get = std::make_unique<recording_double>(cd_get_volume, 0, [](const recorded_call&) { regs.eax = 200; });
         fade = std::make_unique<recording_double>(fade_cd_volume);
-        mem_write32(turn_state_block::round_timer_run_flag, 1);
+        mem_write32(turn_state_block::round_in_progress, 1);
         mem_write32(settings_image::music_volume, 10);
     }
     void TearDown() override {
@@ -77,7 +77,7 @@ TEST_F(pause_test, holding_the_key_toggles_every_12_ticks_with_the_music_faded_o
     EXPECT_EQ(fade->calls()[1].registers.edx, 255u);
     EXPECT_EQ(quiet[1]->count(), 2u);
     EXPECT_EQ(quiet[2]->count(), 1u);
-    EXPECT_EQ(mem_read32(creature_record::at(5) + creature_record::word_84), 1u);
+    EXPECT_EQ(mem_read32(creature_record::at(5) + creature_record::marker_release), 1u);
     EXPECT_EQ(message->calls()[0].registers.eax, text_line_table::pause_line);
     EXPECT_EQ(message->calls()[1].registers.eax, text_line_table::resume_line);
     EXPECT_EQ(mem_read32(frame_globals_block::message_time), 50u) << "the pause message stays out";
@@ -86,17 +86,17 @@ TEST_F(pause_test, holding_the_key_toggles_every_12_ticks_with_the_music_faded_o
 TEST_F(pause_test, the_key_is_not_taken_in_the_name_entry_the_menu_demo_mode_or_between_rounds) {
     mem_write8(key_state_snapshot::at(key_state_snapshot::pause), 1);
     for (u32 blocker :
-         {turn_state_block::name_entry_active, game_options_block::menu_open_flag, menu_driver_words::demo_flag}) {
+         {turn_state_block::name_entry_active, game_options_block::menu_open_flag, menu_driver_words::quiet_flag}) {
         mem_write32(blocker, 1);
         tick();
         EXPECT_EQ(mem_read32(round_globals_block::game_pause_flag), 0u) << std::hex << blocker;
         mem_write32(blocker, 0);
     }
-    mem_write32(turn_state_block::round_timer_run_flag, 0);
+    mem_write32(turn_state_block::round_in_progress, 0);
     tick();
     EXPECT_EQ(mem_read32(round_globals_block::game_pause_flag), 0u);
     // The flag is flipped on its low byte and tested as a dword.
-    mem_write32(turn_state_block::round_timer_run_flag, 1);
+    mem_write32(turn_state_block::round_in_progress, 1);
     mem_write32(round_globals_block::game_pause_flag, 0x100);
     tick();
     EXPECT_EQ(mem_read32(round_globals_block::game_pause_flag), 0x101u);

@@ -70,9 +70,9 @@ TEST_F(pointer_motion_test, the_motion_moves_the_panel_pointer_and_four_times_ov
         write(tool_panel::pointer_active, c.panel_active);
         write(tool_panel::pointer_x, 640);
         write(tool_panel::pointer_y, 16);
-        write(turn::target_choice_flag, c.choosing);
-        write(turn::word_628a08, c.input_ended);
-        write(turn::placement_tool_flag, c.placing);
+        write(turn::target_choice_active, c.choosing);
+        write(turn::turn_timer_stopped, c.input_ended);
+        write(turn::placement_tool_active, c.placing);
         write(turn::target_cursor_x, c.cursor_x);
         write(turn::target_cursor_y, c.cursor_y);
         write(turn::camera_target_x, c.camera_x);
@@ -89,10 +89,10 @@ TEST_F(pointer_motion_test, the_motion_moves_the_panel_pointer_and_four_times_ov
 }
 
 TEST_F(pointer_motion_test, the_cursor_stays_on_the_landscape_however_large_the_motion) {
-    write(turn::target_choice_flag, 1);
+    write(turn::target_choice_active, 1);
     for (i32 placing : {0, 1})
         for (i32 d : {0x7fff, -0x8000, 100000, -100000}) {
-            write(turn::placement_tool_flag, placing);
+            write(turn::placement_tool_active, placing);
             write(turn::target_cursor_x, 1000);
             write(turn::target_cursor_y, 1000);
             set_motion(d, -d);
@@ -118,7 +118,7 @@ TEST_F(pointer_motion_test, after_clearing_the_motion_reads_zero_for_the_later_t
     EXPECT_EQ(read(tool_panel::pointer_x), 640);
     EXPECT_EQ(read(tool_panel::pointer_y), 16);
     ASSERT_TRUE(call_guest(frame_moving_objects));
-    EXPECT_EQ(read(turn_event_block::camera_hold_counter), 0);
+    EXPECT_EQ(read(turn_event_block::camera_focus_hold), 0);
 }
 
 // One countdown on the way out, and one per record looked at.
@@ -172,11 +172,11 @@ TEST_F(automatic_camera_test, a_motion_of_more_than_8_units_holds_the_camera_for
     write(creature + creature_record::y, 512 * 100);
     write(creature + creature_record::speed_x, 1);
     for (const poll& c : cases) {
-        write(turn_event_block::camera_hold_counter, c.counter_before);
+        write(turn_event_block::camera_focus_hold, c.counter_before);
         write(turn::camera_target_x, camera_marker);
         set_motion(c.dx, c.dy);
         run();
-        EXPECT_EQ(read(turn_event_block::camera_hold_counter), c.counter_after) << c.dx << "," << c.dy;
+        EXPECT_EQ(read(turn_event_block::camera_focus_hold), c.counter_after) << c.dx << "," << c.dy;
         EXPECT_EQ(read(turn::camera_target_x) != camera_marker, c.framed) << c.dx << "," << c.dy;
     }
 }
@@ -196,16 +196,16 @@ TEST_F(automatic_camera_test, the_menu_the_pre_round_phase_and_the_option_keep_i
           idle{settings_image::game_option_a44, 0, 99}}) {
         const i32 before = read(c.address);
         write(c.address, c.value);
-        write(turn_event_block::camera_hold_counter, 5);
+        write(turn_event_block::camera_focus_hold, 5);
         set_motion(20, 0);
         run();
-        EXPECT_EQ(read(turn_event_block::camera_hold_counter), c.counter_after) << std::hex << c.address;
+        EXPECT_EQ(read(turn_event_block::camera_focus_hold), c.counter_after) << std::hex << c.address;
         EXPECT_EQ(read(turn::camera_target_x), camera_marker) << std::hex << c.address;
         write(c.address, before);
     }
     // The option off and no hold: still nothing framed.
     mem_write32(settings_image::game_option_a44, 0);
-    write(turn_event_block::camera_hold_counter, 0);
+    write(turn_event_block::camera_focus_hold, 0);
     set_motion(0, 0);
     run();
     EXPECT_EQ(read(turn::camera_target_x), camera_marker);
@@ -334,7 +334,7 @@ TEST_F(automatic_camera_test, the_camera_target_goes_to_the_middle_of_the_box_tr
     EXPECT_EQ(read(turn::camera_target_y), mid_y / 512 * 4 - 416);
     EXPECT_EQ(snapshot.writes_outside({{turn::camera_target_x, 8},
                                        {m + mine_record::motion_hold, 4},
-                                       {turn_event_block::camera_hold_counter, 4},
+                                       {turn_event_block::camera_focus_hold, 4},
                                        {regs.esp - 64, 64}}),
               "");
     // One creature alone above the top: the greatest y stays at its start,

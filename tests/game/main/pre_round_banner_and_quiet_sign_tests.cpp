@@ -83,7 +83,7 @@ TEST_F(banner_test, the_quiet_sign_blinks_every_32_frames_and_shows_only_with_th
     };
     for (const frame& c : cases) {
         mem_write32(round_globals_block::quiet_sign_blink_counter, c.counter);
-        mem_write32(menu_driver_words::demo_flag, c.quiet);
+        mem_write32(menu_driver_words::quiet_flag, c.quiet);
         mem_write32(game_options_block::menu_open_flag, c.menu);
         mem_write32(game_options_block::word_45dcdb, c.word);
         call(draw_quiet_sign);

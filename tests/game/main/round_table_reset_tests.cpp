@@ -72,25 +72,25 @@ TEST_F(round_table_reset_test, writes_exactly_its_tables_and_draws_once_after_th
     EXPECT_EQ(mem_read32(round_tables::next_crate_turn), 2 + ((4 * next_seed) >> 16));
 
     const std::pair<u32, u32> words[] = {
-        {round_globals_block::turn_sequence_countdown, 0xFFFFFFFF},
+        {round_globals_block::round_end_countdown, 0xFFFFFFFF},
         {round_globals_block::game_pause_flag, 0},
         {turn_state_block::last_hit_creature, 16},
         {round_globals_block::last_team_bar_tick, 0},
-        {turn_state_block::round_timer_run_flag, 1},
+        {turn_state_block::round_in_progress, 1},
         {turn_state_block::controls_enabled, 1},
         {turn_state_block::camera_hold, 0},
-        {game_options_block::tool_panel_countdown, 100},
+        {game_options_block::tool_panel_refresh_ticks, 100},
         {turn_state_block::creature_damage_mode, 0},
         {turn_state_block::round_turn_count, 0},
         {round_tables::crates_dropped, 0},
-        {turn_state_block::hand_over_value, 0},
-        {turn_state_block::tool_mode_switch, 1},
+        {turn_state_block::handover_step, 0},
+        {turn_state_block::tool_switch_setting, 1},
     };
     std::vector<guest_range> expected = {{round_tables::next_crate_turn, 4},
                                          {random_stream::seed, 4},
                                          {regs.esp - 64, 64},
                                          {round_tables::message_bar_strip, round_tables::message_bar_strip_size},
-                                         {turn_state_block::team_out_flags, 16},
+                                         {turn_state_block::team_out_announced, 16},
                                          {round_tables::particle_group_flags, 32},
                                          {round_tables::effect_group_flags, 32},
                                          {round_tables::particle_group_colours, 128}};
@@ -100,7 +100,7 @@ TEST_F(round_table_reset_test, writes_exactly_its_tables_and_draws_once_after_th
     }
     for (u32 n = 0; n < round_tables::message_bar_strip_size; ++n)
         ASSERT_EQ(mem_read8(round_tables::message_bar_strip + n), 0x80) << n;
-    for (u32 t = 0; t < 4; ++t) EXPECT_EQ(mem_read32(turn_state_block::team_out_flags + 4 * t), 0u);
+    for (u32 t = 0; t < 4; ++t) EXPECT_EQ(mem_read32(turn_state_block::team_out_announced + 4 * t), 0u);
     for (u32 g = 0; g < 8; ++g) {
         EXPECT_EQ(mem_read32(round_tables::particle_group_flags + 4 * g), 0u);
         EXPECT_EQ(mem_read32(round_tables::effect_group_flags + 4 * g), 0u);

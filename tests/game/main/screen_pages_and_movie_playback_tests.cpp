@@ -14,7 +14,8 @@
 namespace {
 
 constexpr u32 game_clock = 0x6335e4, fader_count = 0x461cdc, display_flag = 0x625510;
-constexpr u32 preview_countdown = 0x45dccb, menu_open = 0x45dcc3, word_628a08 = 0x628a08, strip_offset = 0x45dcb3;
+constexpr u32 preview_countdown = 0x45dccb, menu_open = 0x45dcc3, turn_timer_stopped = 0x628a08,
+              strip_offset = 0x45dcb3;
 constexpr u32 first_movie_flag = 0x45dd3b, work_buffer = 0x54b2f0;
 constexpr u32 film_name = 0x450600, cd_path = 0x450700;
 
@@ -89,8 +90,8 @@ protected:
         trace.watch(krnx::draw_panel_background, "draw_panel_background");
         trace.watch(krnx::reset_power_and_wind, "reset_power_and_wind");
         trace.watch(krnx::draw_frame, "draw_frame", 0, [this](const recorded_call&) {
-            run.redraw_flags.push_back({mem_read32(preview_countdown), mem_read32(menu_open), mem_read32(word_628a08),
-                                        mem_read32(strip_offset)});
+            run.redraw_flags.push_back({mem_read32(preview_countdown), mem_read32(menu_open),
+                                        mem_read32(turn_timer_stopped), mem_read32(strip_offset)});
             fill_guest_memory(0x33, work_buffer, 64000);
         });
     }
@@ -169,7 +170,7 @@ TEST_F(movie_playback_test, the_player_runs_with_the_handlers_out_and_everything
     EXPECT_EQ(mem_read32(fader_count), 176u);
     EXPECT_EQ(mem_read32(preview_countdown), 0u);
     EXPECT_EQ(mem_read32(menu_open), 0u);
-    EXPECT_EQ(mem_read32(word_628a08), 0u);
+    EXPECT_EQ(mem_read32(turn_timer_stopped), 0u);
     EXPECT_EQ(mem_read32(strip_offset), 40u);
     EXPECT_TRUE(clock.stack.empty());
 }

@@ -89,7 +89,7 @@ protected:
     // update_play_screen; the caller then counts the tick.
     void tick(bool right = false, bool left = false, i32 dx = 0, i32 dy = 0) {
         mem_write32(frame::mouse_right, right ? 2 : 0);
-        mem_write32(frame::mouse_left, left ? 1 : 0);
+        mem_write32(frame::mouse_left_button, left ? 1 : 0);
         mem_write32(frame::mouse_prev_x, 512);
         mem_write32(frame::mouse_prev_y, 512);
         write(frame::mouse_x, 512 + dx);
@@ -176,7 +176,7 @@ TEST_F(tool_panel_test, a_right_click_opens_the_panel_the_pointer_names_a_slot_a
 
     // The left click runs slot 7's selector routine through the entry table.
     mem_write32(tool_slot_entry::at(7) + tool_slot_entry::selector, select_tool_5_address);
-    mem_write32(turn::word_628a08, 1);
+    mem_write32(turn::turn_timer_stopped, 1);
     mem_write32(turn::shot_power, 16);
     mem_write8(key_state_snapshot::at(key_state_snapshot::space), 1);
     tick(false, true);
@@ -188,10 +188,10 @@ TEST_F(tool_panel_test, a_right_click_opens_the_panel_the_pointer_names_a_slot_a
     EXPECT_EQ(taken.registers.ebx, 0u);
     EXPECT_EQ(taken.registers.ecx, 0u);
     EXPECT_EQ(taken.return_address, choose_panel_tool_address);
-    EXPECT_EQ(mem_read32(turn::word_628a08), 0u) << "EBX as the selector left it";
-    EXPECT_EQ(read(turn::end_of_turn_countdown), 50);
-    EXPECT_EQ(mem_read32(frame::mouse_left), 1u);
-    EXPECT_EQ(mem_read32(frame::mouse_prev_left), 1u);
+    EXPECT_EQ(mem_read32(turn::turn_timer_stopped), 0u) << "EBX as the selector left it";
+    EXPECT_EQ(read(turn::turn_start_delay), 50);
+    EXPECT_EQ(mem_read32(frame::mouse_left_button), 1u);
+    EXPECT_EQ(mem_read32(frame::mouse_left_button_before), 1u);
     EXPECT_EQ(mem_read8(key_state_snapshot::at(key_state_snapshot::space)), 0u);
     EXPECT_EQ(samples(), (std::vector<u32>{30, 30}));
     EXPECT_EQ(read(tool_panel::open_flag), 0);
@@ -224,8 +224,8 @@ TEST_F(tool_panel_test, a_time_out_closes_the_panel_with_its_message_and_ends_th
     EXPECT_EQ(sound->calls()[1].registers.ecx, creature);
     EXPECT_EQ(read(turn::camera_hold), 50);
     EXPECT_EQ(mem_read32(turn::controls_enabled), 0u);
-    EXPECT_EQ(mem_read32(turn::word_628a08), 1u);
-    EXPECT_EQ(mem_read32(turn::word_628ae8), 1u);
+    EXPECT_EQ(mem_read32(turn::turn_timer_stopped), 1u);
+    EXPECT_EQ(mem_read32(turn::time_up_posted), 1u);
     EXPECT_EQ(read(tool_panel::pointer_active), 0);
     EXPECT_EQ(read(tool_panel::page), 0);
     // The turn takes no more input: the right button does nothing now.
@@ -281,12 +281,12 @@ TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbid
         {"holdoff ends this tick", tool_panel::right_button_holdoff, 1, true},
         {"pre-round phase", game_options_block::preview_countdown, 3, false},
         {"menu open", game_options_block::menu_open_flag, 1, false},
-        {"replay playing back", replay_state::address, 3, false},
-        {"replay state 4", replay_state::address, 4, true},
-        {"0x628b08", turn::word_628b08, 1, false},
-        {"0x628b00", turn::word_628b00, 1, false},
+        {"replay playing back", round_globals_block::replay_state, 3, false},
+        {"replay state 4", round_globals_block::replay_state, 4, true},
+        {"0x628b08", turn::tool_locked, 1, false},
+        {"0x628b00", turn::repeat_shot_count, 1, false},
         {"shot power 17", turn::shot_power, 17, false},
-        {"quiet", menu_driver_words::demo_flag, 1, false},
+        {"quiet", menu_driver_words::quiet_flag, 1, false},
         {"computer player active", computer_player::active, 1, false},
         {"computer-played team", computer_player::team_control(team), 2, false},
         {"another team computer-played", computer_player::team_control(0), 0, true},
@@ -298,9 +298,9 @@ TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbid
         {"speed 512", speed, 512, true},
         {"speed -512", speed, -512, true},
         {"0x628988", turn::teleport_arrive_ticks, 1, false},
-        {"0x628990", turn::word_628990, 1, false},
-        {"0x628bb0 alone", turn::word_628bb0, 1, true},
-        {"0x628bb4 alone", turn::word_628bb4, 1, true},
+        {"0x628990", turn::aim_locked, 1, false},
+        {"0x628bb0 alone", turn::after_use_countdown, 1, true},
+        {"0x628bb4 alone", turn::tool_choice_flag, 1, true},
         {"paused", round_globals_block::game_pause_flag, 1, false},
         {"no turn input", turn::controls_enabled, 0, false},
         {"panel moving", tool_panel::velocity, 2, false},
@@ -315,12 +315,12 @@ TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbid
         EXPECT_EQ(sound->count(), sounds + (c.opens ? 1 : 0));
         write(c.address, before);
         mem_write32(tool_panel::right_button_holdoff, 0);
-        mem_write32(turn::word_628bb4, 0);  // set by the opening
+        mem_write32(turn::tool_choice_flag, 0);  // set by the opening
         ASSERT_TRUE(call_guest(reset_tool_panel));
     }
     // Both 0x628bb0 and 0x628bb4 set forbid it.
-    mem_write32(turn::word_628bb0, 1);
-    mem_write32(turn::word_628bb4, 1);
+    mem_write32(turn::after_use_countdown, 1);
+    mem_write32(turn::tool_choice_flag, 1);
     tick(true);
     EXPECT_EQ(read(tool_panel::open_flag), 0);
 }
@@ -546,8 +546,8 @@ TEST_F(tool_panel_test, opening_writes_only_the_panel_and_turn_words_it_names) {
     EXPECT_EQ(read(tool_panel::pointer_column), 0);
     EXPECT_EQ(read(tool_panel::shown_column), -1);
     EXPECT_EQ(mem_read32(tool_panel::last_tick), first_tick);
-    EXPECT_EQ(mem_read32(turn::word_628bb4), 1u);
-    EXPECT_EQ(mem_read32(turn::computer_player_hold), 1u);
+    EXPECT_EQ(mem_read32(turn::tool_choice_flag), 1u);
+    EXPECT_EQ(mem_read32(turn::input_blocked), 1u);
     EXPECT_EQ(mem_read32(frame::message_bar_state), 1u);
     EXPECT_EQ(snapshot.writes_outside({{game_options_block::tool_panel_opening, 0x28},
                                        {game_options_block::tool_name_delay, 4},
@@ -556,10 +556,10 @@ TEST_F(tool_panel_test, opening_writes_only_the_panel_and_turn_words_it_names) {
                                        {frame::message_time, 4},
                                        {frame::message_bar_position, 4},
                                        {creature_record::at(creature) + creature_record::walking, 4},
-                                       {turn::computer_player_hold, 4},
-                                       {turn::word_628bb4, 4},
-                                       {turn::placement_tool_flag, 4},
-                                       {turn::target_choice_flag, 4},
+                                       {turn::input_blocked, 4},
+                                       {turn::tool_choice_flag, 4},
+                                       {turn::placement_tool_active, 4},
+                                       {turn::target_choice_active, 4},
                                        {regs.esp - 64, 64}}),
               "");
 }

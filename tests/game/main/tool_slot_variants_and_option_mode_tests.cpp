@@ -115,7 +115,7 @@ protected:
             doubles.push_back(
                 std::make_unique<recording_double>(*selectors[s].first, 0, [this, s](const recorded_call&) {
                     ran.push_back(s);
-                    quiet_seen.push_back(mem_read32(menu_driver_words::demo_flag));
+                    quiet_seen.push_back(mem_read32(menu_driver_words::quiet_flag));
                 }));
         }
         // The alternative contents of slots 3, 5 and 9 with tools and
@@ -168,7 +168,7 @@ TEST_F(first_stocked_tool_test, the_first_slot_with_a_count_or_unlimited_stock_i
             stock_only({});
             for (const auto& [tool, count] : c.stocked)
                 mem_write32(tool_stock_table::at(team, tool), static_cast<u32>(count));
-            mem_write32(menu_driver_words::demo_flag, quiet);
+            mem_write32(menu_driver_words::quiet_flag, quiet);
             mem_write32(turn::current_tool, 4);
             mem_write32(turn::current_tool_line, 0x1234);
             ran.clear();
@@ -176,7 +176,7 @@ TEST_F(first_stocked_tool_test, the_first_slot_with_a_count_or_unlimited_stock_i
             const u32 actions = action_61->count();
             ASSERT_TRUE(call_guest(select_first_stocked_tool));
             EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi}));
-            EXPECT_EQ(mem_read32(menu_driver_words::demo_flag), quiet) << "put back";
+            EXPECT_EQ(mem_read32(menu_driver_words::quiet_flag), quiet) << "put back";
             if (c.slot >= 0) {
                 EXPECT_EQ(ran, std::vector<u32>{static_cast<u32>(c.slot)});
                 EXPECT_EQ(quiet_seen, std::vector<u32>{1});

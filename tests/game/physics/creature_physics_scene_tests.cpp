@@ -161,7 +161,7 @@ TEST_F(physics_scene_test, a_pushed_creature_slides_off_the_right_edge) {
     mem_write32(cr::at(pusher) + cr::moving, 1);
     mem_write32(cr::at(pusher) + cr::speed_x, 1400);
     follow_boxes();
-    const u32 fallen_before = mem_read32(replay_words::end_counter);
+    const u32 fallen_before = mem_read32(round_globals_block::replay_event_count);
     ASSERT_NE(mem_read16(occupancy_mask::word_at(955, ground_row - 4)) & (1 << rester), 0);
     i32 push_tick = -1;
     for (i32 t = 0; t < 100; ++t) {
@@ -178,7 +178,7 @@ TEST_F(physics_scene_test, a_pushed_creature_slides_off_the_right_edge) {
     ASSERT_GE(push_tick, 0);
     ASSERT_EQ(leaves_.count(), 1u);
     EXPECT_EQ(leaves_.calls()[0].registers.eax, rester);
-    EXPECT_EQ(mem_read32(replay_words::end_counter), fallen_before + 1);
+    EXPECT_EQ(mem_read32(round_globals_block::replay_event_count), fallen_before + 1);
     EXPECT_EQ(get(rester, cr::x), 0);
     EXPECT_NE(get(pusher, cr::x), 0);  // the pusher stays on the playfield
     // One impact sample of the push.

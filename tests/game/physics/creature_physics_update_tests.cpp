@@ -5,6 +5,7 @@
 // rely on them.
 #include <vector>
 
+#include "game/main/round_globals.h"
 #include "game/explosions/entries.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
@@ -382,7 +383,7 @@ TEST_F(physics_update_test, creatures_beyond_the_right_edge_or_below_row_382_lea
     u32 left = 0;
     for (const leave_case& c : cases) {
         SCOPED_TRACE(c.what);
-        mem_write32(replay_words::end_counter, 10);
+        mem_write32(round_globals_block::replay_event_count, 10);
         set(9, cr::x, c.x - 7);
         set(9, cr::y, c.row * 512);
         set(9, cr::speed_x, 7);
@@ -390,7 +391,7 @@ TEST_F(physics_update_test, creatures_beyond_the_right_edge_or_below_row_382_lea
         tick();
         if (c.leaves) ++left;
         EXPECT_EQ(leaves_.count(), left);
-        EXPECT_EQ(mem_read32(replay_words::end_counter), c.leaves ? 11u : 10u);
+        EXPECT_EQ(mem_read32(round_globals_block::replay_event_count), c.leaves ? 11u : 10u);
         if (c.leaves) {
             EXPECT_EQ(leaves_.calls().back().registers.eax, 9u);
         }

@@ -109,14 +109,14 @@ TEST_F(speech_events_test, pending_damage_comes_off_health_never_below_zero) {
         EXPECT_EQ(static_cast<i32>(value_label.calls()[0].registers.edx), c.shown);
         EXPECT_EQ(read(ts::playfield_exit_flag), c.died ? 1 : 0);
         EXPECT_EQ(read(ts::camera_hold), 50);
-        EXPECT_EQ(read(round_globals_block::team_leave_words + 8), 1) << "team 2 hurt";
+        EXPECT_EQ(read(round_globals_block::team_loss_flags + 8), 1) << "team 2 hurt";
         EXPECT_EQ(reset_events.count(), 0u) << "no speech once damage applies at once";
         EXPECT_EQ(sound.count(), 0u);
         std::vector<guest_range> expected{{record + cr::health, 8},
                                           {record + cr::damage_countdown, 4},
                                           {ts::playfield_exit_flag, 4},
                                           {ts::camera_hold, 4},
-                                          {round_globals_block::team_leave_words + 8, 4},
+                                          {round_globals_block::team_loss_flags + 8, 4},
                                           {round_globals_block::replay_marker_phase, 4},
                                           {ts::damage_phase, 4},
                                           {ts::word_628aec, 4},
@@ -149,7 +149,7 @@ TEST_F(speech_events_test, every_creature_is_settled_and_every_damage_mark_clear
         EXPECT_EQ(read(record + cr::health), n % 4 == 1 ? 100 : 99 - static_cast<i32>(n));
         EXPECT_EQ(read(record + cr::damage_countdown), n % 4 == 1 ? 0 : 38400);
     }
-    for (u32 team = 0; team < 4; ++team) EXPECT_EQ(read(round_globals_block::team_leave_words + 4 * team), 1);
+    for (u32 team = 0; team < 4; ++team) EXPECT_EQ(read(round_globals_block::team_loss_flags + 4 * team), 1);
     EXPECT_EQ(read(ts::playfield_exit_flag), 0);
     EXPECT_EQ(read(round_globals_block::replay_marker_phase), 0);
     EXPECT_EQ(read(ts::damage_phase), 1);

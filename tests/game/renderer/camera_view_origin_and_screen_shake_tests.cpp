@@ -56,7 +56,7 @@ TEST_F(camera_test, the_camera_follows_its_target_by_mode) {
     for (const follow_case& c :
          {follow_case{2, 70, 1}, {2, -70, -2}, {0, 7, 0}, {0, -7, -1}, {1, 40, 10}, {3, 64, 4}}) {
         write(turn::camera_follow_mode, c.mode);
-        write(turn::target_choice_flag, 1);  // no mouse push
+        write(turn::target_choice_active, 1);  // no mouse push
         write(turn::camera_x, 1000);
         write(turn::camera_target_x, 1000 + c.target_offset);
         write(turn::camera_y, 500);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/main/round_globals.h"
 #include "game/system/entries.h"
 #include "game/system/key_queues.h"
 #include "game/system/timer_state.h"
@@ -114,7 +115,7 @@ TEST_F(keyboard_test, during_a_replay_playback_keys_are_read_and_acknowledged_bu
     for (i32 state : {3, 4}) {
         SCOPED_TRACE(state);
         eoi_writes = 0;
-        mem_write32(replay_state::address, static_cast<u32>(state));
+        mem_write32(round_globals_block::replay_state, static_cast<u32>(state));
         mem_write8(key_table::first + 0x1E, 0);
         guest_memory_snapshot snapshot(0x400000, 0x700000);
         type_key_event(0x1E, 1);
@@ -124,7 +125,7 @@ TEST_F(keyboard_test, during_a_replay_playback_keys_are_read_and_acknowledged_bu
         EXPECT_EQ(snapshot.writes_outside({{program_.initial_esp - 256, 256}}), "") << "table and rings untouched";
     }
     // Below 3 the keys count again.
-    mem_write32(replay_state::address, 2);
+    mem_write32(round_globals_block::replay_state, 2);
     type_key_event(0x1E, 1);
     EXPECT_EQ(key(0x1E), 1);
     EXPECT_EQ(typed(), "a");

@@ -46,10 +46,14 @@ protected:
                                 }};
     const std::vector<driver_call>& driver_calls() const { return calls_seen; }
     static words mouse_words() {
-        return {mem_read32(frame_globals::mouse_x),         mem_read32(frame_globals::mouse_y),
-                mem_read32(frame_globals::mouse_prev_x),    mem_read32(frame_globals::mouse_prev_y),
-                mem_read32(frame_globals::mouse_left),      mem_read32(frame_globals::mouse_right),
-                mem_read32(frame_globals::mouse_prev_left), mem_read32(frame_globals::mouse_prev_right)};
+        return {mem_read32(frame_globals::mouse_x),
+                mem_read32(frame_globals::mouse_y),
+                mem_read32(frame_globals::mouse_prev_x),
+                mem_read32(frame_globals::mouse_prev_y),
+                mem_read32(frame_globals::mouse_left_button),
+                mem_read32(frame_globals::mouse_right),
+                mem_read32(frame_globals::mouse_left_button_before),
+                mem_read32(frame_globals::mouse_prev_right)};
     }
     // The driver's own position (function 3); the registers stay.
     static std::pair<u32, u32> pointer() {

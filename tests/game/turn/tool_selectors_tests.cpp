@@ -36,15 +36,33 @@ u32 line(u32 k) { return text_line_table::tool_line(k); }
 // own before a call.
 const std::vector<u32>& watched_words() {
     static const std::vector<u32> words = {
-        ts::rope_state,         ts::cord_state,          ts::tool_reset_pending,
-        ts::space_action_mode,  ts::target_choice_flag,  ts::placement_tool_flag,
-        ts::camera_follow_mode, ts::tool_motion_flag,    ts::target_cursor_sprite,
-        ts::target_point_x,     ts::acted_this_tick,     ts::controls_enabled,
-        ts::current_tool,       ts::current_tool_line,   frame_globals_block::message_time,
-        ts::target_cursor_x,    ts::target_cursor_y,     ts::teleport_depart_ticks,
-        ts::teleport_arrive_ticks, ts::aim_angle,        ts::tool_17_flag,
-        ts::tool_17_ticks,      ts::word_6289c8,         ts::placement_shape,
-        record + cr::tool_state, record + cr::tool_parameter, record + cr::update_request,
+        ts::rope_state,
+        ts::cord_state,
+        ts::tool_reset_pending,
+        ts::space_action_mode,
+        ts::target_choice_active,
+        ts::placement_tool_active,
+        ts::camera_follow_mode,
+        ts::tool_motion_flag,
+        ts::target_cursor_kind,
+        ts::target_point_x,
+        ts::acted_this_tick,
+        ts::controls_enabled,
+        ts::current_tool,
+        ts::current_tool_line,
+        frame_globals_block::message_time,
+        ts::target_cursor_x,
+        ts::target_cursor_y,
+        ts::teleport_depart_ticks,
+        ts::teleport_arrive_ticks,
+        ts::aim_angle,
+        ts::tool_17_flag,
+        ts::tool_17_ticks,
+        ts::word_6289c8,
+        ts::placement_shape,
+        record + cr::tool_state,
+        record + cr::tool_parameter,
+        record + cr::update_request,
         record + cr::facing,
     };
     return words;
@@ -76,8 +94,8 @@ protected:
         mem_write32(settings_image::tool_1_delay, 2);
         mem_write32(settings_image::tool_10_delay, 3);
         mem_write32(settings_image::tool_11_delay, 4);
-        mem_write32(ts::tool_mode_switch, switch_value);
-        mem_write32(ts::fuse_setting, timer_value);
+        mem_write32(ts::tool_switch_setting, switch_value);
+        mem_write32(ts::tool_timer_setting, timer_value);
         // Every other creature carries the option flags: only the current
         // creature's count.
         for (u32 n = 0; n < cr::count; ++n)
@@ -93,21 +111,21 @@ protected:
         });
         watch(show_message, "show_message", [](const recorded_call&) { regs.eax = 0x7d7d7d7d; });
         watch(post_message, "post_message", [](const recorded_call&) {
-            if (mem_read32(menu_driver_words::demo_flag) != 0) return;
+            if (mem_read32(menu_driver_words::quiet_flag) != 0) return;
             regs.eax = 1;
             regs.ebx = 4;
             regs.edx = 3;
         });
         watch(show_switch_setting, "show_switch_setting", [](const recorded_call& c) {
-            mem_write32(ts::tool_mode_switch, c.registers.eax);
-            regs.edx = mem_read32(menu_driver_words::demo_flag);
+            mem_write32(ts::tool_switch_setting, c.registers.eax);
+            regs.edx = mem_read32(menu_driver_words::quiet_flag);
             regs.ebx = (regs.ebx & ~0xffu) | 0x20;
             regs.eax = 0x7c7c7c7c;
         });
         watch(show_timer_setting, "show_timer_setting", [](const recorded_call& c) {
-            mem_write32(ts::fuse_setting, c.registers.eax);
+            mem_write32(ts::tool_timer_setting, c.registers.eax);
             regs.ebx = c.registers.edx + c.registers.ebx;
-            regs.edx = mem_read32(menu_driver_words::demo_flag);
+            regs.edx = mem_read32(menu_driver_words::quiet_flag);
             regs.eax = 0x7b7b7b7b;
         });
         watch(face_left_if_unset, "face_left_if_unset", [](const recorded_call&) {
@@ -161,7 +179,8 @@ struct selector_row {
 };
 
 const word_values target_cursor_at(u32 down) {
-    return {{ts::target_cursor_x, camera_x + 640}, {ts::target_choice_flag, 1}, {ts::target_cursor_y, camera_y + down}};
+    return {
+        {ts::target_cursor_x, camera_x + 640}, {ts::target_choice_active, 1}, {ts::target_cursor_y, camera_y + down}};
 }
 
 word_values join(word_values a, const word_values& b) {
@@ -185,7 +204,7 @@ const std::vector<selector_row>& selector_rows() {
         {"select_tool_10", select_tool_10_address, 10, 38, 30, line(13), 0, 0, target_cursor_at(320), 0},
         {"select_tool_11", select_tool_11_address, 11, 22, 0, line(6), 0, 0,
          join(target_cursor_at(320),
-              {{ts::teleport_depart_ticks, 0}, {ts::teleport_arrive_ticks, 0}, {ts::target_cursor_sprite, 1}}),
+              {{ts::teleport_depart_ticks, 0}, {ts::teleport_arrive_ticks, 0}, {ts::target_cursor_kind, 1}}),
          0},
         {"select_tool_12", select_tool_12_address, 12, 16, 15, line(4), 0, 0, {{ts::aim_angle, 0}}, 0},
         {"select_tool_13", select_tool_13_address, 13, 20, 15, line(5), 0, 0, {}, 0},
@@ -193,21 +212,36 @@ const std::vector<selector_row>& selector_rows() {
         {"select_cord_tool", select_cord_tool_address, 15, 63, 0, line(19), 0, 0, {{ts::cord_state, 1}}, 1},
         {"select_placement_tool", select_placement_tool_address, 16, 20, 0, line(15), 0, 0,
          join(target_cursor_at(336), {{ts::placement_shape, 4},
-                                      {ts::placement_tool_flag, 1},
+                                      {ts::placement_tool_active, 1},
                                       {ts::tool_reset_pending, 1},
                                       {record + cr::facing, static_cast<u32>(-1)}}),
          1},
-        {"select_tool_17", select_tool_17_address, 17, 31, 50, line(8), 0, 0,
-         {{ts::tool_17_flag, 0}, {ts::tool_17_ticks, 0}, {ts::aim_angle, 0}}, 1},
+        {"select_tool_17",
+         select_tool_17_address,
+         17,
+         31,
+         50,
+         line(8),
+         0,
+         0,
+         {{ts::tool_17_flag, 0}, {ts::tool_17_ticks, 0}, {ts::aim_angle, 0}},
+         1},
         {"select_tool_18", select_tool_18_address, 18, 47, 5, line(17), 0, 0, {{ts::word_6289c8, 0}}, 0},
         {"select_tool_19", select_tool_19_address, 19, 62, 75, line(24), 0, 0, {}, 1},
         {"select_tool_20", select_tool_20_address, 20, 54, 50, line(11), line(11) + 28, 18, {}, 0},
         {"select_tool_21", select_tool_21_address, 21, 67, 50, line(12), line(12) + 28, 18, {}, 1},
         {"select_action_52", select_action_52_address, no_tool, 52, 0, line(21), 0, 0, {}, 1},
-        {"select_action_61", select_action_61_address, no_tool, 61, 0, line(22), 0, 0, {{ts::space_action_mode, 1}},
+        {"select_action_61", select_action_61_address, no_tool, 61, 0, line(22), 0, 0, {{ts::space_action_mode, 1}}, 0},
+        {"select_action_61_mode_2",
+         select_action_61_mode_2_address,
+         no_tool,
+         61,
+         0,
+         line(23),
+         0,
+         0,
+         {{ts::space_action_mode, 2}},
          0},
-        {"select_action_61_mode_2", select_action_61_mode_2_address, no_tool, 61, 0, line(23), 0, 0,
-         {{ts::space_action_mode, 2}}, 0},
     };
     return rows;
 }
@@ -219,8 +253,8 @@ std::map<u32, u32> expected_words(const selector_row& r) {
     for (u32 word : watched_words()) w[word] = before(word);
     if (r.state != 63) w[ts::cord_state] = 0;
     if (r.state != 56) w[ts::rope_state] = 0;
-    for (u32 word : {ts::tool_reset_pending, ts::space_action_mode, ts::target_choice_flag, ts::placement_tool_flag,
-                     ts::camera_follow_mode, ts::tool_motion_flag, ts::target_cursor_sprite})
+    for (u32 word : {ts::tool_reset_pending, ts::space_action_mode, ts::target_choice_active, ts::placement_tool_active,
+                     ts::camera_follow_mode, ts::tool_motion_flag, ts::target_cursor_kind})
         w[word] = 0;
     w[ts::target_point_x] = 960;
     w[ts::acted_this_tick] = 1;
@@ -241,14 +275,13 @@ TEST_F(tool_selector_test, each_selector_puts_its_tool_in_hand_and_shows_its_nam
     for (const selector_row& r : selector_rows()) {
         SCOPED_TRACE(r.name);
         for (u32 word : watched_words()) mem_write32(word, before(word));
-        mem_write32(ts::tool_mode_switch, switch_value);
-        mem_write32(ts::fuse_setting, timer_value);
+        mem_write32(ts::tool_switch_setting, switch_value);
+        mem_write32(ts::tool_timer_setting, timer_value);
         trace.clear();
         tool_seen.clear();
         const std::size_t switch_calls = called("show_switch_setting").count(),
                           timer_calls = called("show_timer_setting").count(),
-                          count_calls = called("write_tool_count").count(),
-                          shown = called("show_message").count();
+                          count_calls = called("write_tool_count").count(), shown = called("show_message").count();
         const guest_memory_snapshot snapshot(0x400000, 0x700000);
 
         EXPECT_EQ(run_at(r.address), r.budget) << "cycle budget counted down";
@@ -259,8 +292,8 @@ TEST_F(tool_selector_test, each_selector_puts_its_tool_in_hand_and_shows_its_nam
             EXPECT_EQ(mem_read32(word), value) << std::hex << "word 0x" << word;
             written.push_back({word, 4});
         }
-        written.push_back({ts::tool_mode_switch, 4});
-        written.push_back({ts::fuse_setting, 4});
+        written.push_back({ts::tool_switch_setting, 4});
+        written.push_back({ts::tool_timer_setting, 4});
         EXPECT_EQ(snapshot.writes_outside(written), "");
 
         std::vector<std::string> calls;
@@ -367,7 +400,7 @@ TEST_F(tool_selector_test, a_delayed_tool_is_taken_once_the_turn_counter_reaches
             EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
             if (c.taken) {
                 EXPECT_EQ(mem_read32(record + cr::tool_state), t.state);
-                EXPECT_EQ(mem_read32(ts::target_choice_flag), 1u);
+                EXPECT_EQ(mem_read32(ts::target_choice_active), 1u);
                 EXPECT_EQ(trace, (std::vector<std::string>{"write_tool_count", "show_message"}));
             } else {
                 // Refused silently: no message, the tool in hand and an
@@ -393,7 +426,7 @@ TEST_F(tool_selector_test, set_tool_shows_the_line_at_once_or_queues_it) {
     for (const message_case& c : cases) {
         SCOPED_TRACE(c.name);
         mem_write32(ts::tool_message_queued, c.queued);
-        mem_write32(menu_driver_words::demo_flag, c.quiet);
+        mem_write32(menu_driver_words::quiet_flag, c.quiet);
         mem_write32(frame_globals_block::message_time, 321);
         const std::size_t shown = called("show_message").count(), posted = called("post_message").count();
         regs.eax = 0x33;
@@ -497,7 +530,7 @@ TEST_F(tool_selector_test, the_placement_tool_keeps_a_facing_already_set) {
         mem_write32(record + cr::facing, static_cast<u32>(facing));
         run_at(select_placement_tool_address);
         EXPECT_EQ(static_cast<i32>(mem_read32(record + cr::facing)), facing);
-        EXPECT_EQ(mem_read32(ts::placement_tool_flag), 1u);
+        EXPECT_EQ(mem_read32(ts::placement_tool_active), 1u);
         EXPECT_EQ(mem_read32(ts::placement_shape), 4u);
     }
 }
@@ -510,8 +543,8 @@ TEST_F(tool_selector_test, a_timed_tool_line_is_queued_after_its_settings_were_s
     EXPECT_EQ(trace, (std::vector<std::string>{"show_switch_setting", "show_timer_setting", "write_tool_count",
                                                "post_message"}));
     EXPECT_EQ(called("post_message").calls().back().registers.eax, line(1));
-    EXPECT_EQ(mem_read32(ts::tool_mode_switch), switch_value);
-    EXPECT_EQ(mem_read32(ts::fuse_setting), timer_value);
+    EXPECT_EQ(mem_read32(ts::tool_switch_setting), switch_value);
+    EXPECT_EQ(mem_read32(ts::tool_timer_setting), timer_value);
 }
 
 }  // namespace
