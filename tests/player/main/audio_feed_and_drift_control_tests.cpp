@@ -2,6 +2,7 @@
 // copied back to back with each record's sound bit freed as the feed moves
 // on, starvation, records without sound, and the frame timer's correction
 // from the lag of the picture.
+#include <algorithm>
 #include <random>
 
 #include "player/main/avi_header_block.h"
@@ -32,9 +33,8 @@ std::vector<u8> samples(u32 size, u32 seed) {
 class audio_feed_test : public player_fixture {
 protected:
     audio_feed_test()
-        : timer(set_player_timer_divisor, 0, [this](const recorded_call& call) {
-              interrupts_while_timed.push_back(call.registers.if_);
-          }) {}
+        : timer(set_player_timer_divisor, 0,
+                [this](const recorded_call& call) { interrupts_while_timed.push_back(call.registers.if_); }) {}
 
     void SetUp() override {
         player_fixture::SetUp();
@@ -59,9 +59,11 @@ protected:
             chunks.insert(chunks.end(), c.begin(), c.end());
         }
         chunks.insert(chunks.end(), {'J', 'U', 'N', 'K', 0, 0, 0, 0});
-        std::vector<u8> record = {'L', 'I', 'S', 'T', 0, 0, 0, 0, 'r', 'e', 'c', ' '};
-        record.insert(record.end(), chunks.begin(), chunks.end());
+        std::vector<u8> record(12 + chunks.size());
+        std::copy(chunks.begin(), chunks.end(), record.begin() + 12);
+        patch_code(record, 0, "LIST");
         patch32(record, 4, static_cast<u32>(record.size() - 8));
+        patch_code(record, 8, "rec ");
         const u32 address = first_slot + s * slot_stride;
         write_guest_bytes(address, record.data(), static_cast<u32>(record.size()));
         mem_write8(chunk_ring::slot_flags + s, flag);
@@ -176,8 +178,8 @@ struct drift_case {
 };
 
 TEST_F(audio_feed_test, the_lag_sets_the_frame_timer_in_32nds_of_the_base_divisor) {
-    const drift_case cases[] = {{-100, 40}, {-9, 40}, {-8, 40}, {-7, 39}, {-1, 33}, {0, 32}, {1, 31},
-                                {7, 25},    {8, 24},  {9, 32},  {10, 32}, {1000, 32}};
+    const drift_case cases[] = {{-100, 40}, {-9, 40}, {-8, 40}, {-7, 39}, {-1, 33}, {0, 32},
+                                {1, 31},    {7, 25},  {8, 24},  {9, 32},  {10, 32}, {1000, 32}};
     for (const drift_case& c : cases) {
         SCOPED_TRACE(c.lag);
         mem_write32(sound_feed::sound_heard_position, static_cast<u32>(100 + c.lag));
@@ -214,8 +216,8 @@ TEST_F(audio_feed_test, a_starved_feed_slows_the_timer_as_the_heard_position_sto
         mem_write32(chunk_ring::frame_read_counter, word(chunk_ring::frame_read_counter) + 3);
     }
     // Heard position stays at 1 from the third refill on while frames go on.
-    EXPECT_EQ(divisors, (std::vector<u32>{base_divisor, base_divisor * 35 / 32, base_divisor * 37 / 32,
-                                          base_divisor * 40 / 32}));
+    EXPECT_EQ(divisors,
+              (std::vector<u32>{base_divisor, base_divisor * 35 / 32, base_divisor * 37 / 32, base_divisor * 40 / 32}));
 }
 
 }  // namespace

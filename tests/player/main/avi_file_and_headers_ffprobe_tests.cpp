@@ -60,9 +60,10 @@ TEST_F(avi_file_and_headers_ffprobe_test, ffprobe_reads_every_packet_of_the_writ
         const avi_file file = write_avi(movie);
         const std::string path = folders.root + "/probe.avi";
         save_bytes(path, file.bytes);
-        const std::string packets = command_output("ffprobe -v error -show_packets -of csv=p=0 -show_entries "
-                                                   "packet=stream_index,size " +
-                                                   shell_quote(path) + " 2>&1");
+        const std::string packets = command_output(
+            "ffprobe -v error -show_packets -of csv=p=0 -show_entries "
+            "packet=stream_index,size " +
+            shell_quote(path) + " 2>&1");
         std::vector<std::string> expected;
         for (u32 n = 0; n < 5; ++n) {
             if (c.with_sound) expected.push_back("1," + std::to_string(movie.sound[n].size()));

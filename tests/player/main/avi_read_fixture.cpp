@@ -69,8 +69,8 @@ avi_read_fixture::avi_read_fixture()
                const u32 frame = call.registers.eax;
                const u32 header = avi_header_block::avi_main_header;
                if (frame >= mem_read32(header + main_header_fields::total_frames)) return;
-               for (u32 counter : {chunk_ring::ring_write_counter, chunk_ring::sound_read_counter,
-                                   chunk_ring::frame_read_counter})
+               for (u32 counter :
+                    {chunk_ring::ring_write_counter, chunk_ring::sound_read_counter, chunk_ring::frame_read_counter})
                    mem_write32(counter, 0);
                mem_write32(chunk_ring::frame_counter, frame);
                mem_write32(chunk_ring::read_frame_number, frame);
@@ -112,9 +112,7 @@ u32 avi_read_fixture::open_movie(const std::string& dos_path) {
     return regs.eax;
 }
 
-bool avi_read_fixture::handle_open(u32 handle) {
-    return static_cast<i32>(library_call(rt_tell, handle)) >= 0;
-}
+bool avi_read_fixture::handle_open(u32 handle) { return static_cast<i32>(library_call(rt_tell, handle)) >= 0; }
 
 u32 avi_read_fixture::position(u32 handle) { return library_call(rt_tell, handle); }
 
@@ -131,7 +129,8 @@ void avi_read_fixture::set_up_ring(const avi_file& file, u32 slots, u32 fill_pat
     regs = kept;
     ASSERT_GE(static_cast<i32>(handle), 0);
     mem_write32(avi_header_block::avi_handle, handle);
-    write_guest_bytes(avi_header_block::avi_main_header, file.bytes.data() + file.main_header, main_header_fields::size);
+    write_guest_bytes(avi_header_block::avi_main_header, file.bytes.data() + file.main_header,
+                      main_header_fields::size);
     mem_write32(avi_header_block::movie_data_start, file.first_record);
     library_call(rt_lseek, handle, file.first_record, seek_start);
     slot_stride = (file.record_size + 15) & ~15u;

@@ -127,7 +127,7 @@ avi_file write_avi(const avi_movie& movie) {
     std::vector<u8> main_header;
     put32(main_header, movie.frame_rate ? static_cast<u32>(1000000ull * movie.frame_scale / movie.frame_rate) : 0);
     put32(main_header, movie.frame_scale ? record_size * movie.frame_rate / movie.frame_scale : 0);
-    put32(main_header, 0);                                  // dwPaddingGranularity
+    put32(main_header, 0);                                 // dwPaddingGranularity
     put32(main_header, (movie.index ? 0x10 : 0) | 0x100);  // has an index, interleaved
     put32(main_header, total_frames);
     put32(main_header, 0);  // dwInitialFrames
@@ -155,8 +155,9 @@ avi_file write_avi(const avi_movie& movie) {
         for (int i = 0; i < 4; ++i) put32(format, 0);
         put32(format, movie.skipped_word);
         for (u16 word : movie.codec_header) put16(format, word);
-        std::vector<u8> s = chunk_bytes("strh", stream_header("vids", movie.handler, movie.frame_scale, movie.frame_rate,
-                                                              frames, largest_frame, 0, movie.width, movie.height));
+        std::vector<u8> s =
+            chunk_bytes("strh", stream_header("vids", movie.handler, movie.frame_scale, movie.frame_rate, frames,
+                                              largest_frame, 0, movie.width, movie.height));
         append(s, chunk_bytes("strf", format));
         if (movie.stream_names) append(s, name_chunk());
         file.video_stream_list = 12 + static_cast<u32>(header_contents.size());

@@ -35,7 +35,7 @@ struct avi_movie {
     std::array<u16, 4> codec_header{0, 0, 0, 0};
     std::vector<std::vector<u8>> frames;  // one record each
 
-    bool with_sound = false;  // a sound stream list after the video stream list
+    bool with_sound = false;              // a sound stream list after the video stream list
     std::vector<std::vector<u8>> sound;   // per record; missing entries are empty chunks
     std::set<u32> records_without_sound;  // records that get no sound chunk at all
     u32 sample_rate = 11025;              // the sound stream's dwRate and nSamplesPerSec
@@ -49,22 +49,22 @@ struct avi_movie {
     std::string leading_stream_type;
     bool stream_names = false;  // a strn chunk at the end of each stream list
 
-    u32 record_size = 0;        // 0: the smallest that holds every record
-    u32 total_frames = ~0u;     // dwTotalFrames; ~0u: the number of frames
-    bool index = true;          // an idx1 chunk after the movie list
+    u32 record_size = 0;     // 0: the smallest that holds every record
+    u32 total_frames = ~0u;  // dwTotalFrames; ~0u: the number of frames
+    bool index = true;       // an idx1 chunk after the movie list
 };
 
 // The file and where its parts lie (file offsets).
 struct avi_file {
     std::vector<u8> bytes;
-    u32 header_list = 0;      // the header list's LIST
-    u32 main_header = 0;      // the main header's data (after "avih" and its size)
+    u32 header_list = 0;  // the header list's LIST
+    u32 main_header = 0;  // the main header's data (after "avih" and its size)
     u32 video_stream_list = 0;
-    u32 video_format = 0;     // the bitmap header's first byte
+    u32 video_format = 0;       // the bitmap header's first byte
     u32 sound_stream_list = 0;  // 0 without sound
     u32 sound_format = 0;
-    u32 movie_list = 0;       // the movie list's LIST
-    u32 first_record = 0;     // right after the movie list's type
+    u32 movie_list = 0;    // the movie list's LIST
+    u32 first_record = 0;  // right after the movie list's type
     u32 record_size = 0;
     u32 video_stream = 0, sound_stream = 0;  // stream numbers
     u32 record(u32 n) const { return first_record + n * record_size; }

@@ -155,8 +155,8 @@ struct refused_case {
 
 TEST_F(chunk_slot_ring_test, a_bad_record_is_refused_and_the_next_one_takes_its_slot) {
     const refused_case cases[] = {
-        {"list id", movie_record::list_id, 0x5453494D},   // "MIST"
-        {"list size", movie_record::list_size, 0},        // patched below
+        {"list id", movie_record::list_id, 0x5453494D},  // "MIST"
+        {"list size", movie_record::list_size, 0},       // patched below
         {"list type", movie_record::list_type, 0x20636572 ^ 0x20},
     };
     for (const refused_case& c : cases) {
