@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64 xvfb xauth xdotool x11-utils
   xorriso genisoimage
-  imagemagick vorbis-tools sox
+  imagemagick vorbis-tools sox ffmpeg
   clang libclang-rt-14-dev clang-format
 )
 missing=()
