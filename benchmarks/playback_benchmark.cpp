@@ -118,7 +118,8 @@ void frame_tick_of(benchmark::State& state, block_kind kind, u32 type) {
     guest_memory_scope memory;
     const std::vector<u8> picture = plasma_picture();
     std::vector<u8> model(frame_bytes, 0);
-    const std::vector<u8> frame = frame_bytes_of(type, nullptr, 8, encode_blocks(kind, 8, 320, 200, picture, model, nullptr));
+    const std::vector<u8> frame =
+        frame_bytes_of(type, nullptr, 8, encode_blocks(kind, 8, 320, 200, picture, model, nullptr));
     const std::vector<u8> record = record_of(frame);
     set_up_player(static_cast<u32>(record.size()));
     for (u32 i = 0; i < record.size(); ++i) mem_write8(slot + i, record[i]);

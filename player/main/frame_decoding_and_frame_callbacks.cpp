@@ -24,8 +24,8 @@ u32 flag_address(u32 slot) { return chunk_ring::slot_flags + slot; }
 // True while the frame side is behind the reader: the slot at
 // frame_read_counter holds a record whose frame has not been taken.
 bool frame_behind_reader() {
-    const i32 behind = static_cast<i32>(mem_read32(chunk_ring::ring_write_counter) -
-                                        mem_read32(chunk_ring::frame_read_counter));
+    const i32 behind =
+        static_cast<i32>(mem_read32(chunk_ring::ring_write_counter) - mem_read32(chunk_ring::frame_read_counter));
     return behind > 0;
 }
 
@@ -138,7 +138,7 @@ GUEST_FUNCTION(frame_tick) {
         guest_return();
         return;
     }
-    mem_write32(frame_timing::tick_busy, 1);  // 1.
+    mem_write32(frame_timing::tick_busy, 1);   // 1.
     take_frame(0, false, frame_tick_address);  // 2.-4.
     regs.eax = 0;                              // 5.
     mem_write32(frame_timing::tick_busy, 0);
@@ -154,11 +154,11 @@ GUEST_FUNCTION(frame_tick) {
 // every register but EAX: 0 after a tick that was not nested.
 GUEST_FUNCTION(frame_tick_synced) {
     const u32 edx = regs.edx;
-    const i32 lag = static_cast<i32>(mem_read32(audio_feed::sound_heard_position) -  // 1.
-                                     mem_read32(chunk_ring::frame_read_counter) -
-                                     mem_read32(frame_timing::sync_frame_offset));
+    const i32 lag =
+        static_cast<i32>(mem_read32(audio_feed::sound_heard_position) -  // 1.
+                         mem_read32(chunk_ring::frame_read_counter) - mem_read32(frame_timing::sync_frame_offset));
     const u32 drop = lag >= frame_timing::drop_lag && mem_read32(frame_timing::frame_skipping) != 0 ? 1 : 0;  // 2.
-    if (static_cast<i32>(mem_read32(audio_feed::refill_count)) < 2) {  // 3.
+    if (static_cast<i32>(mem_read32(audio_feed::refill_count)) < 2) {                                         // 3.
         guest_return();
         return;
     }

@@ -175,7 +175,7 @@ GUEST_FUNCTION(seek_to_frame) {
 // Keeps EBX, ECX, EDX, EBP and the x87 stack. Calls rt_fpu_truncate.
 GUEST_FUNCTION(compute_frame_time) {
     regs.esp -= 4;
-    push_frame_rate();  // 1.
+    push_frame_rate();                                          // 1.
     fpu_push(static_cast<double>(static_cast<i32>(regs.eax)));  // 2.
     fpu_st(0) = fpu_st(0) * read_double(frame_timing::time_unit);
     fpu_st(0) = fpu_st(0) / fpu_st(1);
@@ -255,7 +255,7 @@ GUEST_FUNCTION(run_playback) {
     guest_call(reset_play_state, run_playback_address);  // 2.
     mem_write32(chunk_ring::playing_flag, 1);
     guest_call(open_player_timer, run_playback_address);  // 3.
-    push_frame_rate();                                     // 4.
+    push_frame_rate();                                    // 4.
     regs.esp -= 8;
     const u64 rate_image = std::bit_cast<u64>(fpu_st(0));
     fpu_pop();
@@ -267,7 +267,7 @@ GUEST_FUNCTION(run_playback) {
     guest_call(set_player_timer_divisor, run_playback_address);
     regs.eax = mem_read32(avi_sound::audio_active) != 0 ? frame_tick_synced_address : frame_tick_address;  // 6.
     guest_call(set_player_timer_callback, run_playback_address);
-    while (mem_read32(chunk_ring::playing_flag) != 0) {  // 7.
+    while (mem_read32(chunk_ring::playing_flag) != 0) {    // 7.
         regs.edi = mem_read32(chunk_ring::frame_counter);  // 8.1
         regs.eax = regs.edi;
         guest_call(compute_frame_time, run_playback_address);

@@ -195,7 +195,7 @@ TEST_F(frame_callbacks_test, the_synced_tick_drops_frames_while_the_picture_lags
         u32 skipping;
         bool dropped;
     };
-    const row rows[] = {{9, 1, false}, {10, 1, true}, {25, 1, true},  {10, 0, false},
+    const row rows[] = {{9, 1, false},  {10, 1, true},  {25, 1, true}, {10, 0, false},
                         {40, 0, false}, {-3, 1, false}, {0, 1, false}};
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "lag " << r.lag << " skipping " << r.skipping);
@@ -306,8 +306,7 @@ TEST_F(frame_callbacks_test, after_a_nested_drop_the_interrupted_tick_never_pass
         EXPECT_EQ(word(chunk_ring::playing_flag), r.playing ? 1u : 0u);
         EXPECT_EQ(word(codec_state::resync_flag), 1u);
         // Every slot taken has its frame bit cleared; the others keep theirs.
-        for (u32 s = 0; s < r.in_ring; ++s)
-            EXPECT_EQ(flag(s) & 2, s < r.taken ? 0 : 2) << "slot " << s;
+        for (u32 s = 0; s < r.in_ring; ++s) EXPECT_EQ(flag(s) & 2, s < r.taken ? 0 : 2) << "slot " << s;
         EXPECT_EQ(word(frame_timing::tick_busy) + word(frame_timing::synced_tick_busy), 0u);
     }
 }

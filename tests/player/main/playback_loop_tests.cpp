@@ -64,11 +64,10 @@ TEST_F(playback_loop_test, set_frame_buffers_hands_the_codec_rows_of_320_whateve
     EXPECT_EQ(word(codec_state::row_length), 320u);
     EXPECT_EQ(word(codec_state::current_frame), 0x510000u);
     EXPECT_EQ(word(codec_state::previous_frame), 0x530000u);
-    EXPECT_EQ(snapshot.writes_outside({{0x300010, 4},
-                                       {codec_state::row_length, 4},
-                                       {codec_state::current_frame, 8},
-                                       {regs.esp - 512, 512}}),
-              "");
+    EXPECT_EQ(
+        snapshot.writes_outside(
+            {{0x300010, 4}, {codec_state::row_length, 4}, {codec_state::current_frame, 8}, {regs.esp - 512, 512}}),
+        "");
 }
 
 TEST_F(playback_loop_test, set_frame_callbacks_registers_the_present_and_palette_callbacks) {
@@ -189,9 +188,17 @@ TEST_F(playback_loop_test, frame_times_count_in_the_time_unit_truncated_toward_z
         u32 rate, scale, frame, time;
     };
     const row rows[] = {
-        {15, 1, 0, 0},           {15, 1, 1, 6},           {15, 1, 15, 100},       {15, 1, 7, 46},
-        {15, 1, 0xffffffff, 0xfffffffa}, {30000, 1001, 30, 100}, {25, 1, 1000000, 4000000},
-        {15, 0, 9, 0},           {0, 1, 9, 0x80000000},   {0, 1, 0, 0x80000000},  {25, 1, 0x7fffffff, 0x80000000},
+        {15, 1, 0, 0},
+        {15, 1, 1, 6},
+        {15, 1, 15, 100},
+        {15, 1, 7, 46},
+        {15, 1, 0xffffffff, 0xfffffffa},
+        {30000, 1001, 30, 100},
+        {25, 1, 1000000, 4000000},
+        {15, 0, 9, 0},
+        {0, 1, 9, 0x80000000},
+        {0, 1, 0, 0x80000000},
+        {25, 1, 0x7fffffff, 0x80000000},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.rate << "/" << r.scale << " frame " << r.frame);
@@ -285,7 +292,8 @@ TEST_F(playback_loop_test, a_movie_plays_to_its_end_at_its_frame_rate) {
     EXPECT_EQ(lseek_.count(), 1u) << "no seek after the last frame";
 }
 
-TEST_F(playback_loop_test, the_abort_check_stops_playback_before_the_read_ahead_and_the_engine_stays_on_the_next_frame) {
+TEST_F(playback_loop_test,
+       the_abort_check_stops_playback_before_the_read_ahead_and_the_engine_stays_on_the_next_frame) {
     for (u32 sound : {0u, 1u}) {
         SCOPED_TRACE(sound);
         set_movie(8, 4, sound != 0);

@@ -51,7 +51,8 @@ std::vector<u8> movie_record(const record_parts& parts, u32 size) {
 }
 
 playback_ring_fixture::playback_ring_fixture()
-    : present_(present_frame_modex, 0, [this](const recorded_call& c) { presented_.push_back(frame_of(c.registers.eax)); }),
+    : present_(present_frame_modex, 0,
+               [this](const recorded_call& c) { presented_.push_back(frame_of(c.registers.eax)); }),
       palette_(palette_callback),
       // The chunk walk: ids whose first two bytes are the stream's digits,
       // steps of size + 8 made even.
@@ -62,7 +63,8 @@ playback_ring_fixture::playback_ring_fixture()
                       regs.eax = 0;
                       for (i32 offset = 0; offset < length;) {
                           const u32 p = start + static_cast<u32>(offset);
-                          const i32 n = 10 * (static_cast<i8>(mem_read8(p)) - 48) + static_cast<i8>(mem_read8(p + 1)) - 48;
+                          const i32 n =
+                              10 * (static_cast<i8>(mem_read8(p)) - 48) + static_cast<i8>(mem_read8(p + 1)) - 48;
                           if (static_cast<u32>(n) == stream) {
                               regs.eax = p;
                               return;
@@ -112,8 +114,8 @@ playback_ring_fixture::playback_ring_fixture()
                          regs.eax = static_cast<u32>(static_cast<i64>(pit_clock / rate));
                      }),
       set_divisor_(set_player_timer_divisor),
-      set_callback_(set_player_timer_callback, 0, [this](const recorded_call& c) { timer_callback_ = c.registers.eax; }) {
-}
+      set_callback_(set_player_timer_callback, 0,
+                    [this](const recorded_call& c) { timer_callback_ = c.registers.eax; }) {}
 
 void playback_ring_fixture::SetUp() {
     codec_fixture::SetUp();
@@ -149,7 +151,8 @@ void playback_ring_fixture::set_movie(u32 frames, u32 slots, bool sound) {
         pictures_.push_back(random_picture(random, picture_width, picture_height));
         std::vector<u8> model(frame_bytes, 0);
         const std::vector<u8> video = frame_bytes_of(
-            1, nullptr, 8, encode_blocks(block_kind::fill, 8, picture_width, picture_height, pictures_[f], model, nullptr));
+            1, nullptr, 8,
+            encode_blocks(block_kind::fill, 8, picture_width, picture_height, pictures_[f], model, nullptr));
         file_.push_back(movie_record({&video, sound, f % 2 == 1}));
     }
 }
@@ -181,8 +184,8 @@ std::vector<u8> playback_ring_fixture::window_of(const std::vector<u8>& frame) c
 
 ::testing::AssertionResult playback_ring_fixture::presented_frames(const std::vector<u32>& frames) const {
     if (presented_.size() != frames.size())
-        return ::testing::AssertionFailure() << presented_.size() << " frames presented, " << frames.size()
-                                             << " expected";
+        return ::testing::AssertionFailure()
+               << presented_.size() << " frames presented, " << frames.size() << " expected";
     for (size_t i = 0; i < frames.size(); ++i)
         if (window_of(presented_[i]) != window_of(pictures_[frames[i]]))
             return ::testing::AssertionFailure() << "presented frame " << i << " is not picture " << frames[i];
