@@ -20,7 +20,9 @@ namespace {
 
 constexpr double pit_clock = 1193182.0;
 
-void put_id(std::vector<u8>& bytes, const char* id) { bytes.insert(bytes.end(), id, id + 4); }
+void put_id(std::vector<u8>& bytes, const char* id) {
+    for (u32 i = 0; i < 4; ++i) bytes.push_back(static_cast<u8>(id[i]));
+}
 void put_u32(std::vector<u8>& bytes, u32 v) {
     for (u32 i = 0; i < 4; ++i) bytes.push_back(static_cast<u8>(v >> (8 * i)));
 }
