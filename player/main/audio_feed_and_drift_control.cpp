@@ -33,9 +33,9 @@ i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 bool take_next_record() {
     const i32 count = read_i32(chunk_ring::slot_count);
     if (count == 0) divide_error();
-    const u32 s = static_cast<u32>(read_i32(chunk_ring::sound_read_counter) % count);  // 5.1.1
+    const u32 s = static_cast<u32>(read_i32(chunk_ring::sound_read_counter) % count);            // 5.1.1
     if ((mem_read8(chunk_ring::slot_flags + s) & chunk_ring::sound_pending) == 0) return false;  // 5.1.2
-    const u32 record = mem_read32(chunk_ring::slot_address + 4 * s);  // 5.1.3
+    const u32 record = mem_read32(chunk_ring::slot_address + 4 * s);                             // 5.1.3
     regs.eax = record + movie_record::chunks;
     regs.edx = mem_read32(record + movie_record::list_size) - 4;
     regs.ebx = mem_read32(avi_header_block::audio_stream_number);
@@ -67,12 +67,11 @@ void copy_sound(u32 buffer, i32 length) {
     i32 done = 0;
     while (done < length) {
         back_edge();
-        if (read_i32(sound_feed::audio_chunk_offset) >= read_i32(sound_feed::audio_chunk_size) &&
-            !take_next_record())
+        if (read_i32(sound_feed::audio_chunk_offset) >= read_i32(sound_feed::audio_chunk_size) && !take_next_record())
             return;
         const i32 offset = read_i32(sound_feed::audio_chunk_offset);
         const i32 n = std::min(read_i32(sound_feed::audio_chunk_size) - offset, length - done);  // 5.2
-        regs.esi = mem_read32(sound_feed::audio_chunk_data) + static_cast<u32>(offset);  // 5.3
+        regs.esi = mem_read32(sound_feed::audio_chunk_data) + static_cast<u32>(offset);          // 5.3
         regs.edi = buffer + static_cast<u32>(done);
         regs.ecx = static_cast<u32>(n) >> 2;
         movs(4, 1, 0);
@@ -85,9 +84,9 @@ void copy_sound(u32 buffer, i32 length) {
 
 // Step 6: the frame timer at (32 - lag) / 32 of the base divisor.
 void correct_drift() {
-    const i32 lag = static_cast<i32>(mem_read32(sound_feed::sound_heard_position) -
-                                     mem_read32(chunk_ring::frame_read_counter) -
-                                     mem_read32(sound_feed::sync_frame_offset));  // 6.1
+    const i32 lag =
+        static_cast<i32>(mem_read32(sound_feed::sound_heard_position) - mem_read32(chunk_ring::frame_read_counter) -
+                         mem_read32(sound_feed::sync_frame_offset));  // 6.1
     mem_write32(sound_feed::sync_lag, static_cast<u32>(lag));
     i32 c = lag < min_lag ? min_lag : lag;  // 6.2
     if (c > max_lead) c = 0;
@@ -124,8 +123,8 @@ GUEST_FUNCTION(audio_refill_callback) {
         cli();
         if (read_i32(sound_feed::refill_count) < counted_refills)  // 3.
             mem_write32(sound_feed::refill_count, mem_read32(sound_feed::refill_count) + 1);
-        copy_sound(buffer, length);                                 // 4., 5.
-        if (mem_read32(sound_feed::drift_control) != 0) correct_drift();  // 6.
+        copy_sound(buffer, length);                                                                  // 4., 5.
+        if (mem_read32(sound_feed::drift_control) != 0) correct_drift();                             // 6.
         mem_write32(sound_feed::sound_heard_position, mem_read32(sound_feed::sound_last_position));  // 7.
         mem_write32(sound_feed::sound_last_position, mem_read32(chunk_ring::sound_read_counter));
         popf_value(pop32());  // 8.

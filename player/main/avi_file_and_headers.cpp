@@ -32,12 +32,12 @@ constexpr i32 min_stream_list_size = 4;
 
 // The locals of open_avi, from ESP after its frame is made.
 namespace local {
-constexpr u32 stream_list_end = 0;   // i32
-constexpr u32 stream_counter = 4;    // i32
-constexpr u32 header_list_end = 8;   // i32
-constexpr u32 chunk_header = 12;     // 8 bytes: id, size
-constexpr u32 list_header = 20;      // 12 bytes: id, size, type
-constexpr u32 stream_header = 32;    // 56 bytes
+constexpr u32 stream_list_end = 0;  // i32
+constexpr u32 stream_counter = 4;   // i32
+constexpr u32 header_list_end = 8;  // i32
+constexpr u32 chunk_header = 12;    // 8 bytes: id, size
+constexpr u32 list_header = 20;     // 12 bytes: id, size, type
+constexpr u32 stream_header = 32;   // 56 bytes
 constexpr u32 size = 88;
 }  // namespace local
 
@@ -110,12 +110,12 @@ void copy_stream_header(u32 source, u32 destination) {
 bool parse_headers(u32 frame) {
     const u32 list_header = frame + local::list_header, chunk_header = frame + local::chunk_header;
     const u32 stream_header = frame + local::stream_header;
-    if (!read_list(list_header, avi_codes::riff_id, avi_codes::avi_form)) return false;  // 4.
-    file_position();                                                                                      // 5.
-    if (!read_list(list_header, avi_codes::header_list_id, avi_codes::header_list_type))                 // 6.
+    if (!read_list(list_header, avi_codes::riff_id, avi_codes::avi_form)) return false;   // 4.
+    file_position();                                                                      // 5.
+    if (!read_list(list_header, avi_codes::header_list_id, avi_codes::header_list_type))  // 6.
         return false;
     mem_write32(frame + local::header_list_end, list_end(list_header));  // 7.
-    read_bytes(chunk_header, chunk_header_bytes);                         // 8.
+    read_bytes(chunk_header, chunk_header_bytes);                        // 8.
     if (!same_code(chunk_header, avi_codes::main_header_id)) return false;
     read_bytes(avi_header_block::avi_main_header, main_header_fields::size);  // 9.
     if (!main_header_usable()) return false;
@@ -126,7 +126,7 @@ bool parse_headers(u32 frame) {
             return false;
         if (static_cast<i32>(mem_read32(list_header + 4)) < min_stream_list_size) return false;
         mem_write32(frame + local::stream_list_end, list_end(list_header));  // 10.3
-        read_bytes(chunk_header, chunk_header_bytes);                         // 10.4
+        read_bytes(chunk_header, chunk_header_bytes);                        // 10.4
         if (!same_code(chunk_header, avi_codes::stream_header_id)) return false;
         read_bytes(stream_header, stream_header_fields::size);  // 10.5
         const u32 counter = mem_read32(frame + local::stream_counter);
@@ -153,7 +153,7 @@ bool parse_headers(u32 frame) {
         seek_to(mem_read32(frame + local::stream_list_end));  // 10.9
         mem_write32(frame + local::stream_counter, counter + 1);
     }
-    seek_to(mem_read32(frame + local::header_list_end));  // 11.
+    seek_to(mem_read32(frame + local::header_list_end));                                // 11.
     if (!read_list(list_header, avi_codes::movie_list_id, avi_codes::movie_list_type))  // 12.
         return false;
     const u32 start = file_position();  // 13.
@@ -230,12 +230,12 @@ GUEST_FUNCTION(open_avi) {
         close_file();
         return finish(0);
     }
-    if (static_cast<i32>(mem_read32(avi_header_block::video_stream_number)) < 0) return finish(0);  // 14.
-    mem_write32(chunk_ring::fill_pattern, fill_frame);                                              // 15.
+    if (static_cast<i32>(mem_read32(avi_header_block::video_stream_number)) < 0) return finish(0);              // 14.
+    mem_write32(chunk_ring::fill_pattern, fill_frame);                                                          // 15.
     if (mem_read16(avi_header_block::codec_header + codec_header_fields::must_be_zero) != 0) return finish(0);  // 16.
     if (mem_read16(avi_header_block::codec_header + codec_header_fields::flags) & 1) return finish(0);          // 17.
-    mem_write32(avi_audio::audio_active, 0);                                                                   // 18.
-    if (static_cast<i32>(mem_read32(avi_header_block::audio_stream_number)) >= 0) {                            // 19.
+    mem_write32(avi_audio::audio_active, 0);                                                                    // 18.
+    if (static_cast<i32>(mem_read32(avi_header_block::audio_stream_number)) >= 0) {                             // 19.
         mem_write32(chunk_ring::fill_pattern, fill_frame_and_sound);
         if (start_sound()) mem_write32(avi_audio::audio_active, 1);
     }
@@ -250,7 +250,7 @@ GUEST_FUNCTION(open_avi) {
 // audio-close callback when it was started, then closes the file. EAX = the
 // result of rt_close; keeps ECX. Calls the audio-close callback, rt_close.
 GUEST_FUNCTION(close_avi) {
-    push32(regs.ecx);  // 1.
+    push32(regs.ecx);                                // 1.
     if (mem_read32(avi_audio::audio_active) != 0) {  // 2.
         const u32 close_callback = mem_read32(avi_audio::audio_close_callback_ptr);
         if (close_callback != 0) guest_call_indirect(close_callback, close_avi_address);

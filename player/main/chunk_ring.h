@@ -27,8 +27,8 @@ constexpr u32 frame_pending = 2, sound_pending = 1;  // bits of slot_flags
 // The DPMI real-mode register structure (offsets in bytes).
 namespace real_mode_registers {
 constexpr u32 size = 50;
-constexpr u32 edi = 0, esi = 4, ebp = 8, ebx = 16, edx = 20, ecx = 24, eax = 28;  // u32
-constexpr u32 flags = 32;                                                         // u16
+constexpr u32 edi = 0, esi = 4, ebp = 8, ebx = 16, edx = 20, ecx = 24, eax = 28;       // u32
+constexpr u32 flags = 32;                                                              // u16
 constexpr u32 es = 34, ds = 36, fs = 38, gs = 40, ip = 42, cs = 44, sp = 46, ss = 48;  // u16
 }  // namespace real_mode_registers
 

@@ -53,7 +53,7 @@ void debug_line(u32 text) {
 // stands.
 bool read_record() {
     const u32 slot = regs.esi;
-    debug_line(avi_codes::reading_text);  // 6.
+    debug_line(avi_codes::reading_text);               // 6.
     const u32 request = chunk_ring::dos_read_request;  // 7.
     mem_write32(request + real_mode_registers::eax, dos_read);
     mem_write32(request + real_mode_registers::ebx, mem_read32(avi_header_block::avi_handle));
@@ -71,12 +71,12 @@ bool read_record() {
     regs.edx = regs.ebx = block;
     regs.ecx = chunk_ring::segment_block;
     guest_call(rt_call_interrupt_seg, read_chunks_ahead_address);
-    if (mem_read16(request + real_mode_registers::flags) & carry) return false;  // 10.
-    if (mem_read16(request + real_mode_registers::eax) != record_size()) return false;  // 11.
-    debug_line(avi_codes::read_text);  // 12.
+    if (mem_read16(request + real_mode_registers::flags) & carry) return false;             // 10.
+    if (mem_read16(request + real_mode_registers::eax) != record_size()) return false;      // 11.
+    debug_line(avi_codes::read_text);                                                       // 12.
     if (!same_code(slot + movie_record::list_id, avi_codes::record_list_id)) return false;  // 13.
-    if (mem_read32(slot + movie_record::list_size) != record_size() - 8) return false;        // 14.
-    return same_code(slot + movie_record::list_type, avi_codes::record_list_type);           // 15.
+    if (mem_read32(slot + movie_record::list_size) != record_size() - 8) return false;      // 14.
+    return same_code(slot + movie_record::list_type, avi_codes::record_list_type);          // 15.
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ GUEST_FUNCTION(read_chunks_ahead) {
     if (mem_read8(chunk_ring::slot_flags + s) == 0 &&         // 3.
         mem_read32(chunk_ring::read_frame_number) <
             mem_read32(avi_header_block::avi_main_header + main_header_fields::total_frames)) {  // 4.
-        regs.esi = mem_read32(chunk_ring::slot_address + 4 * s);                                  // 5.
+        regs.esi = mem_read32(chunk_ring::slot_address + 4 * s);                                 // 5.
         if (read_record()) {
             const u32 filled = ring_slot(chunk_ring::ring_write_counter);  // 16.
             mem_write8(chunk_ring::slot_flags + filled, mem_read8(chunk_ring::fill_pattern));

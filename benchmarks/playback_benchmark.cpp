@@ -1,0 +1,202 @@
+// The picture side of playback per frame, and what the foreground loop costs
+// the host while it waits.
+//
+// frame_tick: one timer tick that takes a 320 x 200 frame out of the slot
+// ring and decodes it through the real decode_frame and fast decoders (a
+// plasma picture from ImageMagick, 255 grey levels as palette indices,
+// encoded by the tests' reference encoder as a fill frame and as a
+// current-frame copy frame, 8 x 8 blocks); the chunk walk and the present
+// callback are stand-ins that do nothing but return.
+//
+// spinning_on_a_full_ring: run_playback's loop for a fixed wall time with a
+// reader that always finds the ring full and no timer installed, over the
+// real time slice and the host clock; the counter cpu_share is the process's
+// CPU time over the wall time (1.0 = one whole host core), ns_per_pass the
+// wall time of one pass of the loop.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "benchmarks/guest_memory_scope.h"
+#include "host/core/process.h"
+#include "host/core/recompiled.h"
+#include "player/codec/codec_state.h"
+#include "player/codec/dispatch_tables.h"
+#include "player/codec/motion_offset_tables.h"
+#include "player/codec_fast/fast_decoder_tables.h"
+#include "player/main/avi_header_block.h"
+#include "player/main/chunk_ring.h"
+#include "player/main/entries.h"
+#include "player/screen/entries.h"
+#include "programs/program_records.h"
+#include "runtime/entries.h"
+#include "tests/player/codec/reference_encoder.h"
+
+namespace {
+
+using namespace zuzi;
+
+constexpr u32 current_buffer = 0x500000, previous_buffer = 0x520000, stack_top = 0x3f0000;
+constexpr u32 slot = 0x10000;  // conventional memory, below the VGA window
+
+std::vector<u8> plasma_picture() {
+    std::vector<u8> picture(frame_bytes, 0);
+    FILE* pipe =
+        popen("convert -seed 7 -size 320x200 plasma:fractal -colorspace gray -colors 255 -depth 8 gray:-", "r");
+    if (pipe) {
+        const size_t n = std::fread(picture.data(), 1, picture.size(), pipe);
+        pclose(pipe);
+        if (n != picture.size()) std::fprintf(stderr, "plasma picture: %zu bytes\n", n);
+    }
+    return picture;
+}
+
+void put_u32(std::vector<u8>& bytes, u32 v) {
+    for (u32 i = 0; i < 4; ++i) bytes.push_back(static_cast<u8>(v >> (8 * i)));
+}
+
+// One movie record holding the frame as the video chunk of stream 0.
+std::vector<u8> record_of(const std::vector<u8>& frame) {
+    std::vector<u8> record = {'L', 'I', 'S', 'T', 0, 0, 0, 0, 'r', 'e', 'c', ' ', '0', '0', 'd', 'c'};
+    put_u32(record, static_cast<u32>(frame.size()));
+    record.insert(record.end(), frame.begin(), frame.end());
+    if (record.size() % 2) record.push_back(0);
+    const u32 size = static_cast<u32>(record.size());
+    for (u32 i = 0; i < 4; ++i) record[4 + i] = static_cast<u8>((size - 8) >> (8 * i));
+    return record;
+}
+
+void return_only() { guest_return(); }
+void return_zero() {
+    regs.eax = 0;
+    guest_return();
+}
+process_record process{};
+
+void set_up_player(u32 record_size) {
+    regs.esp = stack_top;
+    regs.fpu.control = 0x037f;
+    cycle_budget = 1 << 30;
+    process = process_record{};
+    process.program = &zuzi_program;
+    process.memory = guest_memory_base;
+    current_process = &process;
+    mem_write32(codec_state::current_frame, current_buffer);
+    mem_write32(codec_state::previous_frame, previous_buffer);
+    mem_write32(codec_state::row_length, 320);
+    mem_write32(codec_state::present_callback, present_frame_modex_address);
+    for (u32 b = 0; b < 256; ++b) {
+        const u32 current = static_cast<u32>(-(static_cast<i32>(b >> 4) * 320 + static_cast<i32>(b & 15)));
+        const u32 previous = static_cast<u32>((static_cast<i32>(b >> 4) - 8) * 320 + static_cast<i32>(b & 15) - 8);
+        mem_write32(motion_offsets_320::copy_current + 4 * b, current);
+        mem_write32(motion_offsets_320::copy_previous + 4 * b, previous);
+        mem_write32(fast_decoder_data::copy_current_offsets + 4 * b, current);
+        mem_write32(fast_decoder_data::copy_previous_offsets + 4 * b, previous);
+    }
+    using namespace frame_dispatch;
+    const u32 fast[] = {fast_fill_case, fast_fill_flagged_case, fast_copy_current_case, fast_copy_previous_case};
+    const u32 generic[] = {generic_fill_case, generic_fill_or_keep_case, generic_copy_current_case,
+                           generic_copy_previous_case};
+    for (u32 i = 0; i < entry_count; ++i) {
+        mem_write32(fast_table + 4 * i, fast[i]);
+        mem_write32(generic_table + 4 * i, generic[i]);
+    }
+    mem_write32(chunk_ring::slot_count, 1);
+    mem_write32(chunk_ring::slot_address, slot);
+    mem_write32((avi_header_block::avi_main_header + main_header_fields::total_frames), 0x7fffffff);
+    mem_write32((avi_header_block::avi_main_header + main_header_fields::suggested_buffer_size), record_size);
+    mem_write32((avi_header_block::avi_main_header + main_header_fields::width), 320);
+    mem_write32((avi_header_block::avi_main_header + main_header_fields::height), 200);
+    mem_write32((avi_header_block::video_stream_header + stream_header_fields::rate), 25);
+    mem_write32((avi_header_block::video_stream_header + stream_header_fields::scale), 1);
+}
+
+void frame_tick_of(benchmark::State& state, block_kind kind, u32 type) {
+    guest_memory_scope memory;
+    const std::vector<u8> picture = plasma_picture();
+    std::vector<u8> model(frame_bytes, 0);
+    const std::vector<u8> frame =
+        frame_bytes_of(type, nullptr, 8, encode_blocks(kind, 8, 320, 200, picture, model, nullptr));
+    const std::vector<u8> record = record_of(frame);
+    set_up_player(static_cast<u32>(record.size()));
+    for (u32 i = 0; i < record.size(); ++i) mem_write8(slot + i, record[i]);
+    // The walk's answer: the record's one chunk, right after the list header.
+    static u32 chunk;
+    chunk = slot + 12;
+    function_double walk(find_stream_chunk, [] {
+        regs.eax = chunk;
+        guest_return();
+    });
+    function_double present(present_frame_modex, return_only);
+    for (auto _ : state) {
+        mem_write8(chunk_ring::slot_flags, 2);
+        mem_write32(chunk_ring::ring_write_counter, 1);
+        mem_write32(chunk_ring::frame_read_counter, 0);
+        push32(0);
+        frame_tick();
+    }
+    if (mem_read32(chunk_ring::frame_counter) != state.iterations())
+        state.SkipWithError("not every tick took its frame");
+    state.counters["frame_bytes"] = static_cast<double>(frame.size());
+    current_process = nullptr;
+}
+
+void frame_tick_fill(benchmark::State& state) { frame_tick_of(state, block_kind::fill, 1); }
+void frame_tick_copy_current(benchmark::State& state) { frame_tick_of(state, block_kind::copy_current, 3); }
+
+// The abort check: stops the loop once the wall time has passed.
+std::chrono::steady_clock::time_point spin_until;
+u64 loop_passes;
+void stop_when_due() {
+    ++loop_passes;
+    regs.eax = std::chrono::steady_clock::now() >= spin_until ? 1 : 0;
+    guest_return();
+}
+
+void spinning_on_a_full_ring(benchmark::State& state) {
+    guest_memory_scope memory;
+    set_up_player(0x1000);
+    function_double reader(read_chunks_ahead, return_zero);
+    function_double abort_check(check_abort_key, stop_when_due);
+    function_double open_timer(open_player_timer, return_only);
+    function_double close_timer(close_player_timer, return_only);
+    function_double divisor(player_timer_divisor, [] {
+        regs.eax = 47727;
+        guest_return(8);
+    });
+    function_double set_divisor(set_player_timer_divisor, return_only);
+    function_double set_callback(set_player_timer_callback, return_only);
+    function_double seek(rt_lseek, return_only);
+    double cpu = 0, wall = 0;
+    loop_passes = 0;
+    for (auto _ : state) {
+        // One slot, holding a frame that no timer will take: full.
+        mem_write8(chunk_ring::slot_flags, 2);
+        mem_write32(chunk_ring::ring_write_counter, 1);
+        mem_write32(chunk_ring::frame_read_counter, 0);
+        regs.if_ = 1;
+        cycle_budget = cycles_per_slice;
+        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu_start = std::clock();
+        spin_until = start + std::chrono::milliseconds(250);
+        regs.eax = check_abort_key_address;
+        push32(0);
+        run_playback();
+        cpu += static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["cpu_share"] = wall > 0 ? cpu / wall : 0;
+    state.counters["ns_per_pass"] = loop_passes ? wall * 1e9 / static_cast<double>(loop_passes) : 0;
+    current_process = nullptr;
+}
+
+}  // namespace
+
+BENCHMARK(frame_tick_fill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_tick_copy_current)->Unit(benchmark::kMicrosecond);
+BENCHMARK(spinning_on_a_full_ring)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+BENCHMARK_MAIN();
