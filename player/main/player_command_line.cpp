@@ -43,12 +43,12 @@ struct option_row {
 
 // In the order they are tried.
 constexpr option_row options[] = {
-    {option_blaster, option_kind::blaster},     {option_gus, option_kind::gus},
-    {option_no_sound, option_kind::no_sound},   {option_no_skip, option_kind::no_skip},
-    {option_quiet, option_kind::quiet},         {option_keep_mode, option_kind::keep_mode},
-    {option_crtc, option_kind::crtc},           {option_mode_x, option_kind::mode_x},
-    {option_position, option_kind::position},   {option_palette, option_kind::palette},
-    {option_gamma, option_kind::gamma},         {option_prefill, option_kind::prefill},
+    {option_blaster, option_kind::blaster},   {option_gus, option_kind::gus},
+    {option_no_sound, option_kind::no_sound}, {option_no_skip, option_kind::no_skip},
+    {option_quiet, option_kind::quiet},       {option_keep_mode, option_kind::keep_mode},
+    {option_crtc, option_kind::crtc},         {option_mode_x, option_kind::mode_x},
+    {option_position, option_kind::position}, {option_palette, option_kind::palette},
+    {option_gamma, option_kind::gamma},       {option_prefill, option_kind::prefill},
 };
 
 u32 local(u32 offset) { return regs.ebp - offset; }
@@ -71,8 +71,8 @@ void complain(u32 message, u32 argument) {
 
 // The usage text, with the gamma and prefill count as the scan has left them.
 void show_usage() {
-    guest_call(print_usage, player_main_address);  // 1.
-    for (const u32 line : {usage_5, usage_6, usage_7}) print(line);  // 2.
+    guest_call(print_usage, player_main_address);                                                         // 1.
+    for (const u32 line : {usage_5, usage_6, usage_7}) print(line);                                       // 2.
     push_double(static_cast<double>(std::bit_cast<float>(mem_read32(local(player_main_frame::gamma)))));  // 3.
     push32(usage_gamma);
     guest_call(rt_printf, player_main_address);
@@ -141,8 +141,7 @@ bool carry_out(option_kind kind, u32 argument, i32 remaining, u32& taken) {
             mem_write32(local(player_main_frame::gamma), std::bit_cast<u32>(static_cast<float>(v)));
             // Below or unordered fails the lower bound, above the upper one.
             const bool too_low = (fpu_compare(v, read_double(gamma_lowest)) & x87_c0) != 0;
-            const bool too_high =
-                !too_low && (fpu_compare(v, read_double(gamma_highest)) & (x87_c0 | x87_c3)) == 0;
+            const bool too_high = !too_low && (fpu_compare(v, read_double(gamma_highest)) & (x87_c0 | x87_c3)) == 0;
             fpu_pop_value();
             if (too_low || too_high) {
                 complain(gamma_out_of_range, argument);

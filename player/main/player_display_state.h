@@ -9,7 +9,7 @@ constexpr u32 mode_x_flag = 0x423c44;        // 0: mode 13h; non-zero: mode X wi
 constexpr u32 abort_flag = 0x423c48;         // 1 once ESC has stopped the playback
 constexpr u32 quiet_flag = 0x423c4c;         // non-zero: error messages are not printed
 constexpr u32 sound_device_word = 0x423c50;  // i32: 0 from the environment, 512 SB, 256 GUS, -1 none
-constexpr u32 gamma_table = 0x423c54;        // u8 x 256: DAC value of each palette component (palette_translation_table)
+constexpr u32 gamma_table = 0x423c54;  // u8 x 256: DAC value of each palette component (palette_translation_table)
 constexpr u32 gamma_table_size = 256;
 // The five dwords get_video_info fills.
 constexpr u32 video_flags = 0x423d54;    // codec header flags: 4 previous-frame buffer, 8/16 own palettes, 16 split DAC

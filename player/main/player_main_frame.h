@@ -6,12 +6,12 @@
 #include "host/core/guest.h"
 
 namespace player_main_frame {
-constexpr u32 picture_x = 4;      // i32 below EBP, -1: centred
-constexpr u32 picture_y = 8;      // i32 below EBP, -1: centred
-constexpr u32 gamma = 12;         // f32 below EBP, the gamma table's exponent
-constexpr u32 keep_mode = 16;     // u32 below EBP, non-zero: the video mode is left alone
-constexpr u32 crtc_table = 20;    // u32 below EBP, non-zero: the CRTC table after the mode set
-constexpr u32 scratch = 24;       // i32 below EBP, the x87 integer store of the gamma table
+constexpr u32 picture_x = 4;    // i32 below EBP, -1: centred
+constexpr u32 picture_y = 8;    // i32 below EBP, -1: centred
+constexpr u32 gamma = 12;       // f32 below EBP, the gamma table's exponent
+constexpr u32 keep_mode = 16;   // u32 below EBP, non-zero: the video mode is left alone
+constexpr u32 crtc_table = 20;  // u32 below EBP, non-zero: the CRTC table after the mode set
+constexpr u32 scratch = 24;     // i32 below EBP, the x87 integer store of the gamma table
 constexpr u32 local_bytes = 24;
 constexpr i32 default_prefill = 256;
 }  // namespace player_main_frame

@@ -200,7 +200,7 @@ GUEST_FUNCTION(player_main) {
     regs.eax = audio_open_callback_address;  // 3.
     regs.edx = audio_close_callback_address;
     call(set_audio_callbacks);
-    call(init_avi_engine);  // 4.
+    call(init_avi_engine);            // 4.
     regs.eax = mem_read32(regs.ebx);  // 5.
     call(open_avi);
     if (regs.eax == 0) {

@@ -122,12 +122,9 @@ struct double_row {
 };
 
 const double_row doubles[] = {
-    {gamma_k1, player_image::gamma_k1},
-    {gamma_k2, player_image::gamma_k2},
-    {gamma_k3, player_image::gamma_k3},
-    {gamma_lowest, player_image::gamma_lowest},
-    {gamma_highest, player_image::gamma_highest},
-    {time_unit_address, player_image::time_unit},
+    {gamma_k1, player_image::gamma_k1},           {gamma_k2, player_image::gamma_k2},
+    {gamma_k3, player_image::gamma_k3},           {gamma_lowest, player_image::gamma_lowest},
+    {gamma_highest, player_image::gamma_highest}, {time_unit_address, player_image::time_unit},
     {pit_clock_address, player_image::pit_clock},
 };
 

@@ -22,8 +22,8 @@ constexpr u32 code_base = 0x400000, data_base = 0x420000, image_end = 0x432000;
 constexpr u32 entry = 0x4126f0, stack_top = 0x4311e0;
 
 // The twelve option texts, in the order the scan tries them.
-inline const char* const option_texts[12] = {"sb",   "gus",  "nosnd", "noskip", "quiet", "keep",
-                                             "crtc", "modex", "pos",  "pal",    "gamma", "pre"};
+inline const char* const option_texts[12] = {"sb",   "gus",   "nosnd", "noskip", "quiet", "keep",
+                                             "crtc", "modex", "pos",   "pal",    "gamma", "pre"};
 // The environment variables that choose the Sound Blaster and the GUS stream.
 inline const char* const blaster_variable = "BLASTER";
 inline const char* const gus_variable = "ULTRASND";
@@ -32,7 +32,7 @@ inline const char* const palette_open_mode = "rb";
 // The gamma table's factors: (i / 256)^gamma x 64 x 1, i >> 2 for gamma 1.
 constexpr double gamma_k1 = 1.0 / 256, gamma_k2 = 64.0, gamma_k3 = 1.0;
 constexpr double gamma_lowest = 0.25, gamma_highest = 4.0;
-constexpr double time_unit = 100.0;   // frame times in hundredths of a second
+constexpr double time_unit = 100.0;  // frame times in hundredths of a second
 constexpr double pit_clock = 1193180.0;
 constexpr u32 slot_memory_budget = 0x40000;  // bytes of conventional memory for the ring
 constexpr u32 frame_skipping = 1;            // frame skipping on until an option turns it off

@@ -57,10 +57,8 @@ TEST_F(mono_test, mono_print_and_mono_put_char_write_cells_with_the_attribute_an
         std::string text;
         u32 first_cell;  // offset of the first cell from the screen
     } const cases[] = {
-        {0, 0, "slots", 0},
-        {5, 2, "lag", 2 * 160 + 10},
-        {78, 3, "wrap", 3 * 160 + 156},  // runs on into row 4
-        {80, 0, "x", 160},               // column 80 is row 1, column 0
+        {0, 0, "slots", 0},        {5, 2, "lag", 2 * 160 + 10}, {78, 3, "wrap", 3 * 160 + 156},  // runs on into row 4
+        {80, 0, "x", 160},  // column 80 is row 1, column 0
         {3, 24, "", 24 * 160 + 6},
     };
     for (const auto& c : cases) {

@@ -141,7 +141,7 @@ TEST_F(movie_sound_test, a_device_that_plays_the_format_gets_volume_64_and_the_r
 TEST_F(movie_sound_test, a_format_the_device_does_not_play_shuts_the_whole_sound_system_down) {
     struct {
         const char* name;
-        u32 bits, channels;        // the movie's
+        u32 bits, channels;                  // the movie's
         u32 reported_channels, fourth_word;  // the device's
         bool accepted;
     } const cases[] = {
@@ -190,8 +190,8 @@ TEST_F(movie_sound_test, starting_a_device_sets_three_refills_a_second_and_the_r
 }
 
 TEST_F(movie_sound_test, the_close_callback_hands_its_caller_straight_to_the_shutdown) {
-    recording_double& shutdown = trace.watch(zuzi::player_sound_shutdown, "shutdown", 0,
-                                             [](const recorded_call&) { regs.eax = 0x210; });
+    recording_double& shutdown =
+        trace.watch(zuzi::player_sound_shutdown, "shutdown", 0, [](const recorded_call&) { regs.eax = 0x210; });
     ASSERT_TRUE(call_guest(zuzi::audio_close_callback));
     ASSERT_EQ(shutdown.count(), 1u);
     EXPECT_EQ(shutdown.calls()[0].return_address, test_return_address);

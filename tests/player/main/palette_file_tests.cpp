@@ -79,8 +79,7 @@ TEST_F(palette_file_test, files_of_one_to_255_whole_colours_load_and_other_sizes
         EXPECT_EQ(regs.eax, 0u);  // rt_fclose's result
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         EXPECT_TRUE(formats().empty());
-        for (u32 i = 0; i < c.size; ++i)
-            ASSERT_EQ(mem_read8(palette_table + i), static_cast<u8>(file[i]) >> 2) << i;
+        for (u32 i = 0; i < c.size; ++i) ASSERT_EQ(mem_read8(palette_table + i), static_cast<u8>(file[i]) >> 2) << i;
         EXPECT_EQ(mem_read8(palette_table + c.size), 0xee);
     }
 }

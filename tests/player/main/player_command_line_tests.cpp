@@ -17,10 +17,10 @@ namespace strings = player_main_strings;
 
 // The formats of the whole usage text, in order.
 const std::vector<u32> usage_text = {
-    strings::usage_1,  strings::usage_2,  strings::usage_3,  strings::usage_4,     strings::usage_5,
+    strings::usage_1,  strings::usage_2,  strings::usage_3,     strings::usage_4,       strings::usage_5,
     strings::usage_6,  strings::usage_7,  strings::usage_gamma, strings::usage_prefill, strings::usage_8,
-    strings::usage_9,  strings::usage_10, strings::usage_11, strings::usage_12,    strings::usage_13,
-    strings::usage_14, strings::usage_15, strings::usage_16, strings::usage_17,    strings::usage_18,
+    strings::usage_9,  strings::usage_10, strings::usage_11,    strings::usage_12,      strings::usage_13,
+    strings::usage_14, strings::usage_15, strings::usage_16,    strings::usage_17,      strings::usage_18,
 };
 
 double printed_double(const printed& p) {
@@ -72,7 +72,8 @@ TEST_F(player_main_test, each_option_sets_its_field_and_the_last_argument_is_the
 
 TEST_F(player_main_test, the_options_with_values_take_the_arguments_after_them) {
     recording_double& prefill = trace.watch(zuzi::prefill_chunk_ring, "prefill_chunk_ring");
-    EXPECT_EQ(run_main({"/pos", "40", " 30", "/pal", "D:\\FMV\\FILM.PAL", "/gamma", "4", "/pre", "256", "FILM.AVI"}), 0u);
+    EXPECT_EQ(run_main({"/pos", "40", " 30", "/pal", "D:\\FMV\\FILM.PAL", "/gamma", "4", "/pre", "256", "FILM.AVI"}),
+              0u);
     EXPECT_EQ(palette_files, std::vector<std::string>{"D:\\FMV\\FILM.PAL"});
     EXPECT_EQ(prefill.calls()[0].registers.eax, 256u);
     // The movie is 320 x 200 here: the position is held at the screen's corner.

@@ -15,8 +15,8 @@
 
 recording_double& player_call_trace::watch(recompiled_fn& slot, const std::string& name, u32 stack_argument_bytes,
                                            recording_double::behaviour run) {
-    doubles_.push_back(std::make_unique<recording_double>(
-        slot, stack_argument_bytes, [this, name, run](const recorded_call& call) {
+    doubles_.push_back(
+        std::make_unique<recording_double>(slot, stack_argument_bytes, [this, name, run](const recorded_call& call) {
             names_.push_back(name);
             if (run) run(call);
         }));
@@ -99,7 +99,8 @@ void player_main_test::SetUp() {
         mem_write32(player_display_state::palette_file_count, 3);
     });
     trace.watch(rt_printf, "rt_printf", 0, [this](const recorded_call& call) {
-        prints.push_back({call.arguments[0], {call.arguments[1], call.arguments[2], call.arguments[3], call.arguments[4]},
+        prints.push_back({call.arguments[0],
+                          {call.arguments[1], call.arguments[2], call.arguments[3], call.arguments[4]},
                           call.registers.esp});
     });
     trace.watch(rt_malloc, "rt_malloc", 0, [this](const recorded_call& call) {

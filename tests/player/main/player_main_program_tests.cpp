@@ -27,15 +27,30 @@ const std::vector<std::string> intro_command = {"/modex", "D:\\FMV\\TEST.AVI"};
 TEST_F(player_main_test, an_intro_runs_every_step_in_order_and_ends_with_status_0) {
     EXPECT_EQ(run_main(intro_command), 0u);
     const std::vector<std::string> expected = {
-        "set_audio_callbacks",         "init_avi_engine",         "open_avi",
-        "get_video_info",              "player_save_video_mode",  "player_set_video_mode",
-        "init_mode_x",                 "player_set_palette",      "rt_malloc",
-        "set_frame_buffers",           "set_frame_callbacks",     "player_lock_region",
-        "player_lock_region",          "player_lock_region",      "player_lock_region",
-        "player_install_keyboard",     "install_critical_error_stub",
-        "prefill_chunk_ring",          "run_playback",            "player_remove_keyboard",
-        "remove_critical_error_stub",  "player_restore_video_mode",
-        "close_avi",                   "shutdown_avi_engine",
+        "set_audio_callbacks",
+        "init_avi_engine",
+        "open_avi",
+        "get_video_info",
+        "player_save_video_mode",
+        "player_set_video_mode",
+        "init_mode_x",
+        "player_set_palette",
+        "rt_malloc",
+        "set_frame_buffers",
+        "set_frame_callbacks",
+        "player_lock_region",
+        "player_lock_region",
+        "player_lock_region",
+        "player_lock_region",
+        "player_install_keyboard",
+        "install_critical_error_stub",
+        "prefill_chunk_ring",
+        "run_playback",
+        "player_remove_keyboard",
+        "remove_critical_error_stub",
+        "player_restore_video_mode",
+        "close_avi",
+        "shutdown_avi_engine",
     };
     EXPECT_EQ(trace.names(), expected);
     EXPECT_TRUE(prints.empty());
@@ -49,8 +64,8 @@ TEST_F(player_main_test, the_callees_get_the_arguments_the_engine_and_the_screen
     recording_double& palette = trace.watch(zuzi::player_set_palette, "player_set_palette");
     recording_double& buffers = trace.watch(zuzi::set_frame_buffers, "set_frame_buffers");
     recording_double& frame_callbacks = trace.watch(zuzi::set_frame_callbacks, "set_frame_callbacks");
-    recording_double& locks = trace.watch(zuzi::player_lock_region, "player_lock_region", 0,
-                                          [](const recorded_call&) { regs.eax = 1; });
+    recording_double& locks =
+        trace.watch(zuzi::player_lock_region, "player_lock_region", 0, [](const recorded_call&) { regs.eax = 1; });
     recording_double& prefill = trace.watch(zuzi::prefill_chunk_ring, "prefill_chunk_ring");
     recording_double& playback = trace.watch(zuzi::run_playback, "run_playback", 0, [](const recorded_call&) {
         mem_write32(chunk_slot_ring::frame_counter, movie_frames);
@@ -71,8 +86,8 @@ TEST_F(player_main_test, the_callees_get_the_arguments_the_engine_and_the_screen
     EXPECT_EQ(frame_callbacks.calls()[0].registers.eax, zuzi::present_frame_modex_address);
     EXPECT_EQ(frame_callbacks.calls()[0].registers.edx, zuzi::palette_callback_address);
     ASSERT_EQ(locks.count(), 4u);
-    const u32 regions[4][2] = {{first_frame_buffer, 64000}, {first_frame_buffer, 64000}, {0x400010, 72800},
-                               {0x423c38, 50392}};
+    const u32 regions[4][2] = {
+        {first_frame_buffer, 64000}, {first_frame_buffer, 64000}, {0x400010, 72800}, {0x423c38, 50392}};
     for (u32 i = 0; i < 4; ++i) {
         EXPECT_EQ(locks.calls()[i].registers.eax, regions[i][0]) << i;
         EXPECT_EQ(locks.calls()[i].registers.edx, regions[i][1]) << i;
@@ -178,8 +193,8 @@ TEST_F(player_main_test, a_movie_that_does_not_open_is_refused_and_quiet_silence
 TEST_F(player_main_test, two_frame_buffers_with_video_flag_4_and_a_failed_allocation_closes_the_movie) {
     video.flags = 8 | 4;
     recording_double& buffers = trace.watch(zuzi::set_frame_buffers, "set_frame_buffers");
-    recording_double& locks = trace.watch(zuzi::player_lock_region, "player_lock_region", 0,
-                                          [](const recorded_call&) { regs.eax = 1; });
+    recording_double& locks =
+        trace.watch(zuzi::player_lock_region, "player_lock_region", 0, [](const recorded_call&) { regs.eax = 1; });
     EXPECT_EQ(run_main(intro_command), 0u);
     EXPECT_EQ(malloc_calls, 2u);
     EXPECT_EQ(buffers.calls()[0].registers.eax, first_frame_buffer);
@@ -259,8 +274,8 @@ TEST_F(player_main_test, keep_mode_leaves_the_video_mode_and_the_crtc_option_fol
     const std::vector<std::string> after_save = calls_from("player_save_video_mode");
     ASSERT_GE(after_save.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(after_save.begin(), after_save.begin() + 4),
-              (std::vector<std::string>(
-                  {"player_save_video_mode", "player_set_video_mode", "player_write_crtc_table", "player_set_palette"})));
+              (std::vector<std::string>({"player_save_video_mode", "player_set_video_mode", "player_write_crtc_table",
+                                         "player_set_palette"})));
 }
 
 TEST_F(player_main_test, the_gamma_table_is_the_power_of_the_components_under_the_images_factors) {
@@ -316,7 +331,7 @@ TEST_F(player_main_test, the_key_check_sees_escape_only_while_it_is_held) {
         std::vector<u32> dos;  // rt_kbhit's answer, then rt_getch's
         u32 result;
     } const cases[] = {
-        {false, true, {}, 1},      {false, false, {}, 0},    {true, false, {1, 27}, 1},
+        {false, true, {}, 1},       {false, false, {}, 0}, {true, false, {1, 27}, 1},
         {true, false, {1, 'q'}, 0}, {true, false, {0}, 0},
     };
     for (const auto& c : cases) {
@@ -324,9 +339,7 @@ TEST_F(player_main_test, the_key_check_sees_escape_only_while_it_is_held) {
         mem_write32(player_main_data::keyboard_switch, c.keyboard_switch ? 1 : 0);
         escape_in_playback = c.held;
         std::vector<u32> dos = c.dos;
-        trace.watch(rt_kbhit, "rt_kbhit", 0, [&dos](const recorded_call&) {
-            regs.eax = dos.at(0);
-        });
+        trace.watch(rt_kbhit, "rt_kbhit", 0, [&dos](const recorded_call&) { regs.eax = dos.at(0); });
         trace.watch(rt_getch, "rt_getch", 0, [&dos](const recorded_call&) { regs.eax = dos.at(1); });
         ASSERT_TRUE(call_guest(zuzi::check_abort_key));
         EXPECT_EQ(regs.eax, c.result);
