@@ -20,6 +20,7 @@
 #include "player/codec/dispatch_tables.h"
 #include "player/codec/entries.h"
 #include "player/main/player_display_state.h"
+#include "player/main/player_main_data.h"
 #include "player/screen/entries.h"
 #include "programs/program_records.h"
 #include "tests/player/codec/reference_encoder.h"
@@ -75,7 +76,7 @@ void set_up(bool mode_x) {
     mem_write32(display::back_page_origin, 0xa0000);
     mem_write32(display::front_page_origin, mode_x ? 0xa8000 : 0xa0000);
     mem_write32(display::front_page_start, mode_x ? 0x8000 : 0);
-    mem_write32(player_main_data::word_421360, 320);
+    mem_write32(player_main_data::frame_row_length, 320);
     for (u32 i = 0; i < frame_bytes; ++i) mem_write8(frame_a + i, 1 + (i * 7 + (i >> 9)) % colours);
 }
 

@@ -5,6 +5,7 @@
 // start and the two status waits.
 #include "host/core/ports.h"
 #include "player/main/player_display_state.h"
+#include "player/main/player_main_data.h"
 #include "player/screen/entries.h"
 
 namespace zuzi {
@@ -86,7 +87,7 @@ GUEST_FUNCTION(present_frame_modex) {
     const u32 frame = regs.eax;
     const i32 rows = static_cast<i32>(mem_read32(display::picture_rows));
     const i32 width = static_cast<i32>(mem_read32(display::picture_width));
-    const u32 row_length = mem_read32(player_main_data::word_421360);
+    const u32 row_length = mem_read32(player_main_data::frame_row_length);
     const u32 page = mem_read32(display::back_page_origin);
     const u32 offset = mem_read32(display::colour_offset_bytes);
     const bool mode_x = mem_read32(display::mode_x_flag) != 0;

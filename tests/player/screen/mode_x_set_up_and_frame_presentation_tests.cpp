@@ -9,6 +9,7 @@
 #include "host/devices/vga.h"
 #include "host/devices/vga_frame.h"
 #include "player/main/player_display_state.h"
+#include "player/main/player_main_data.h"
 #include "player/screen/entries.h"
 #include "tests/player/screen/screen_fixture.h"
 #include "tests/support/fake_clock.h"
@@ -24,7 +25,7 @@ class player_presentation_test : public screen_fixture {
 protected:
     void SetUp() override {
         screen_fixture::SetUp();
-        mem_write32(player_main_data::word_421360, 320);
+        mem_write32(player_main_data::frame_row_length, 320);
     }
     void set_mode_x() {
         set_mode_13h();

@@ -10,6 +10,7 @@
 #include "host/devices/vga_frame.h"
 #include "player/codec/entries.h"
 #include "player/main/player_display_state.h"
+#include "player/main/player_main_data.h"
 #include "player/screen/entries.h"
 #include "tests/player/screen/screen_fixture.h"
 
@@ -221,7 +222,7 @@ protected:
     void SetUp() override {
         player_palette_test::SetUp();
         set_frame_buffers(buffer_a, buffer_b);
-        mem_write32(player_main_data::word_421360, 320);
+        mem_write32(player_main_data::frame_row_length, 320);
         regs.eax = palette_callback_address;
         ASSERT_TRUE(call_guest(set_frame_palette_callback));
         regs.eax = present_frame_modex_address;

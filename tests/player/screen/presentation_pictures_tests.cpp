@@ -9,6 +9,7 @@
 #include "host/devices/vga.h"
 #include "host/devices/vga_frame.h"
 #include "player/main/player_display_state.h"
+#include "player/main/player_main_data.h"
 #include "player/screen/entries.h"
 #include "tests/player/screen/screen_fixture.h"
 #include "tests/support/picture_files.h"
@@ -24,7 +25,7 @@ class player_presentation_pictures_test : public screen_fixture {
 protected:
     void SetUp() override {
         screen_fixture::SetUp();
-        mem_write32(player_main_data::word_421360, 320);
+        mem_write32(player_main_data::frame_row_length, 320);
         for (u32 i = 0; i < 256; ++i) mem_write8(display::gamma_table + i, static_cast<u8>(i));
     }
     // The player's start for a centred 160 x 100 movie of four colours.

@@ -1,0 +1,208 @@
+#include "tests/player/player_image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "host/core/guest.h"
+#include "host/core/le_loader.h"
+#include "host/core/process.h"
+#include "host/core/sha1.h"
+#include "programs/program_records.h"
+#include "player/main/monochrome_read_out.h"
+#include "player/main/player_main_strings.h"
+#include "tests/player/codec/codec_fixture.h"
+#include "tests/support/guest_memory.h"
+#include "tests/support/le_builder.h"
+
+namespace {
+
+using namespace player_main_strings;
+
+// Data of other parts of the player, at the places its code reads them.
+constexpr u32 timer_close_message = 0x420704;
+constexpr u32 avi_codes = 0x420770;  // sixteen codes of four characters, five bytes apart
+constexpr u32 read_markers = 0x4207ef;
+constexpr u32 record_list_id = 0x4207f9, record_list_type = 0x4207fe;
+constexpr u32 time_unit_address = 0x420803;
+constexpr u32 pit_clock_address = 0x4208cc;
+constexpr u32 slot_memory_budget_address = 0x422398;
+constexpr u32 frame_skipping_address = 0x42239c;
+
+struct text_row {
+    u32 address;
+    const char* text;
+};
+
+// In address order; each text with its NUL ends before the next begins.
+const text_row texts[] = {
+    {usage_1, "\n"},
+    {usage_2, "ZUZI test player\n"},
+    {usage_3, "usage: ZUZI [options] file.avi\n"},
+    {usage_4, "options, after / or -:\n"},
+    {blaster_variable, player_image::blaster_variable},
+    {gus_variable, player_image::gus_variable},
+    {palette_open_mode, player_image::palette_open_mode},
+    {palette_open_failed, "cannot open the palette file\n"},
+    {palette_status_failed, "cannot size the palette file\n"},
+    {palette_size_wrong, "palette file of a wrong size\n"},
+    {option_blaster, player_image::option_texts[0]},
+    {option_gus, player_image::option_texts[1]},
+    {option_no_sound, player_image::option_texts[2]},
+    {option_no_skip, player_image::option_texts[3]},
+    {option_quiet, player_image::option_texts[4]},
+    {option_keep_mode, player_image::option_texts[5]},
+    {option_crtc, player_image::option_texts[6]},
+    {option_mode_x, player_image::option_texts[7]},
+    {option_position, player_image::option_texts[8]},
+    {position_missing, "%s needs two numbers\n"},
+    {option_palette, player_image::option_texts[9]},
+    {palette_missing, "%s needs a file name\n"},
+    {option_gamma, player_image::option_texts[10]},
+    {gamma_missing, "%s needs a number\n"},
+    {gamma_out_of_range, "%s: gamma out of range\n"},
+    {option_prefill, player_image::option_texts[11]},
+    {prefill_missing, "%s needs a count\n"},
+    {prefill_out_of_range, "%s: count not 1 to 256\n"},
+    {unknown_option, "unknown option %s\n"},
+    {usage_5, " sb gus nosnd: the sound device "},
+    {usage_6, "\n"},
+    {usage_7, " gamma g: exponent of the colours, "},
+    {usage_gamma, "now %.2f\n"},
+    {usage_prefill, " pre n: records read ahead, now %d\n"},
+    {usage_8, " "},
+    {usage_9, "modex: mode X; "},
+    {usage_10, "keep: the video mode as it is\n"},
+    {usage_11, " crtc: the CRTC table; "},
+    {usage_12, "pos x y: the picture's place\n"},
+    {usage_13, " pal file: a palette file; "},
+    {usage_14, "noskip: every frame\n"},
+    {usage_15, " "},
+    {usage_16, "quiet: no messages; "},
+    {usage_17, "-x stands for /x\n"},
+    {usage_18, "end of the options\n"},
+    {movie_not_playable, "cannot play the movie\n"},
+    {palette_needed, "the movie needs a palette file\n"},
+    {too_many_colours, "too many colours\n"},
+    {no_frame_memory, "no memory for frames\n"},
+    {sync_offset_format, "sync %d\n"},
+    {timer_close_message, "timer closed too often\n"},
+    {avi_codes + 0, "RIFF"},
+    {avi_codes + 5, "AVI "},
+    {avi_codes + 10, "LIST"},
+    {avi_codes + 15, "hdrl"},
+    {avi_codes + 20, "avih"},
+    {avi_codes + 25, "LIST"},
+    {avi_codes + 30, "strl"},
+    {avi_codes + 35, "strh"},
+    {avi_codes + 40, "vids"},
+    {avi_codes + 45, "strf"},
+    {avi_codes + 50, player_image::codec_handler},
+    {avi_codes + 55, player_image::codec_compression},
+    {avi_codes + 60, "auds"},
+    {avi_codes + 65, "strf"},
+    {avi_codes + 70, "LIST"},
+    {avi_codes + 75, "movi"},
+    {monochrome_read_out::lag_format, "lag %d div %d"},
+    {monochrome_read_out::offset_format, "off %d"},
+    {monochrome_read_out::time_format, "%02d:%02d.%02d #%d"},
+    {read_markers, "read"},
+    {read_markers + 5, "done"},
+    {record_list_id, "LIST"},
+    {record_list_type, "rec "},
+};
+
+struct double_row {
+    u32 address;
+    double value;
+};
+
+const double_row doubles[] = {
+    {gamma_k1, player_image::gamma_k1},           {gamma_k2, player_image::gamma_k2},
+    {gamma_k3, player_image::gamma_k3},           {gamma_lowest, player_image::gamma_lowest},
+    {gamma_highest, player_image::gamma_highest}, {time_unit_address, player_image::time_unit},
+    {pit_clock_address, player_image::pit_clock},
+};
+
+void write_double(u32 address, double value) {
+    const u64 bits = std::bit_cast<u64>(value);
+    mem_write32(address, static_cast<u32>(bits));
+    mem_write32(address + 4, static_cast<u32>(bits >> 32));
+}
+
+// An object over the bytes, a page without data wherever they are all zero.
+void add_object_pages(le_builder& module, u32 base, const std::vector<u8>& bytes, u32 flags) {
+    const u32 object = module.add_object(base - le_load_shift, static_cast<u32>(bytes.size()), flags);
+    for (std::size_t at = 0; at < bytes.size(); at += module.page_size) {
+        const auto first = bytes.begin() + static_cast<long>(at);
+        const auto end = first + static_cast<long>(std::min<std::size_t>(module.page_size, bytes.size() - at));
+        if (std::all_of(first, end, [](u8 b) { return b == 0; }))
+            module.add_empty_page(object);
+        else
+            module.add_page(object, std::vector<u8>(first, end));
+    }
+}
+
+}  // namespace
+
+void write_player_image_data() {
+    u32 free_from = player_image::data_base;
+    for (const text_row& row : texts) {
+        EXPECT_GE(row.address, free_from) << "the text at " << std::hex << row.address << " overlaps the one before";
+        write_guest_string(row.address, row.text);
+        free_from = row.address + static_cast<u32>(std::strlen(row.text)) + 1;
+    }
+    for (const double_row& row : doubles) write_double(row.address, row.value);
+    mem_write32(slot_memory_budget_address, player_image::slot_memory_budget);
+    mem_write32(frame_skipping_address, player_image::frame_skipping);
+    mem_write8(monochrome_read_out::attribute, player_image::mono_attribute);
+    write_motion_tables();
+    write_dispatch_tables();
+}
+
+std::vector<u8> build_player_image() {
+    // The data written into a scratch guest memory, then taken as the image.
+    struct scratch_memory {
+        u8* saved = guest_memory_base;
+        std::unique_ptr<u8, decltype(&std::free)> memory{
+            static_cast<u8*>(std::calloc(1, guest_memory_size + guest_memory_spare)), &std::free};
+        scratch_memory() { guest_memory_base = memory.get(); }
+        ~scratch_memory() { guest_memory_base = saved; }
+    } scratch;
+    write_player_image_data();
+    const u8* const bytes = scratch.memory.get();
+    const std::vector<u8> code(bytes + player_image::code_base, bytes + player_image::data_base);
+    const std::vector<u8> data(bytes + player_image::data_base, bytes + player_image::image_end);
+    le_builder module;
+    add_object_pages(module, player_image::code_base, code, le_object_code);
+    add_object_pages(module, player_image::data_base, data, le_object_data);
+    return module.build();
+}
+
+const program_record& player_image_record() {
+    static char digest[41] = {};
+    static program_record record = zuzi_program;
+    if (!digest[0]) {
+        const std::vector<u8> file = build_player_image();
+        sha1_hex(file.data(), file.size(), digest);
+        record.expected_sha1 = digest;
+    }
+    return record;
+}
+
+u32 run_player_image(const char* command_line) {
+    parsed_command command;
+    parse_command(command_line, command);
+    return run_program(&player_image_record(), command.dos_path, command.tail);
+}
+
+std::string player_image_text(u32 address) {
+    for (const text_row& row : texts)
+        if (row.address == address) return row.text;
+    ADD_FAILURE() << "no text of the image at " << std::hex << address;
+    return "";
+}
