@@ -74,7 +74,7 @@ bool may_toggle(u32 team_control) {
            mem_read32(turn::word_628984) == 0 &&
            absolute(read_i32(creature + creature_record::speed_y)) <= steady_speed &&
            mem_read32(turn::teleport_arrive_ticks) == 0 && mem_read32(turn::word_628990) == 0 &&
-           (mem_read32(turn::word_628bb0) == 0 || mem_read32(turn::word_628bb4) == 0);
+           (mem_read32(turn::after_use_countdown) == 0 || mem_read32(turn::word_628bb4) == 0);
 }
 
 // A tool whose turn delay (in rounds of turns) has not passed yet.

@@ -299,7 +299,7 @@ TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbid
         {"speed -512", speed, -512, true},
         {"0x628988", turn::teleport_arrive_ticks, 1, false},
         {"0x628990", turn::word_628990, 1, false},
-        {"0x628bb0 alone", turn::word_628bb0, 1, true},
+        {"0x628bb0 alone", turn::after_use_countdown, 1, true},
         {"0x628bb4 alone", turn::word_628bb4, 1, true},
         {"paused", round_globals_block::game_pause_flag, 1, false},
         {"no turn input", turn::controls_enabled, 0, false},
@@ -319,7 +319,7 @@ TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbid
         ASSERT_TRUE(call_guest(reset_tool_panel));
     }
     // Both 0x628bb0 and 0x628bb4 set forbid it.
-    mem_write32(turn::word_628bb0, 1);
+    mem_write32(turn::after_use_countdown, 1);
     mem_write32(turn::word_628bb4, 1);
     tick(true);
     EXPECT_EQ(read(tool_panel::open_flag), 0);
