@@ -26,6 +26,7 @@ namespace turn = turn_state_block;
 
 constexpr u32 sheet = sprite_files::sprite_sheet, mirror = sprite_files::sprite_sheet_mirror;
 constexpr i32 fall_frame = 111, dispatch_frame = 222, standing_frame = 333;
+const recompiled_fn real_fall_step = step_fall_and_tumble;
 
 i32 get(u32 n, u32 offset) { return static_cast<i32>(mem_read32(cr::at(n) + offset)); }
 void set(u32 n, u32 offset, i32 value) { mem_write32(cr::at(n) + offset, static_cast<u32>(value)); }
@@ -500,6 +501,38 @@ TEST_F(creature_update_test, the_frame_becomes_both_sprite_addresses_around_the_
         EXPECT_EQ(step.return_address, creature_update_address);
         EXPECT_EQ(occupancy_.calls().back().return_address, creature_update_address);
     }
+}
+
+TEST_F(creature_update_test, a_falling_creature_shows_the_fall_frames_of_its_counter) {
+    struct fall_case {
+        const char* name;
+        i32 counter, speed_y, facing;
+        i32 counter_after, frame;
+    };
+    const fall_case cases[] = {
+        {"from 64", 64, 0, 1, 60, 0x218},
+        {"from 146 (a jump)", 146, 0, -1, 142, 0x213},
+        {"from 5", 5, 0, 1, 65, 0x217},
+        {"a fall starting", 0, 769, 1, 60, 0x218},
+    };
+    const function_double real(step_fall_and_tumble, real_fall_step);
+    constexpr u32 n = 3;
+    for (const fall_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        visit(n);
+        set(n, cr::fall_counter, c.counter);
+        set(n, cr::speed_y, c.speed_y);
+        set(n, cr::facing, c.facing);
+        run();
+        EXPECT_EQ(get(n, cr::fall_counter), c.counter_after);
+        EXPECT_EQ(static_cast<i32>(position_.calls().back().registers.ebx), c.frame);
+        const u32 offset = static_cast<u32>(c.frame / 20 * 5120 + c.frame % 20 * 16);
+        EXPECT_EQ(mem_read32(cr::at(n) + cr::second_sprite_set), sheet + offset);
+        EXPECT_EQ(mem_read32(cr::at(n) + cr::sprite_set), (c.facing > 0 ? sheet : mirror) + offset);
+        EXPECT_EQ(get(n, cr::box_offset_x), -3);
+        EXPECT_EQ(mem_read32(turn::camera_hold), 50u);
+    }
+    EXPECT_EQ(dispatch_.count() + standing_.count(), 0u);
 }
 
 TEST_F(creature_update_test, creatures_are_visited_in_index_order_each_once) {
