@@ -71,7 +71,7 @@ GUEST_FUNCTION(setup_round) {
     mem_write32(turn_state_block::teleport_arrive_ticks, 0);
     mem_write32(turn_state_block::impact_marker_frame, 0);
     mem_write32(turn_state_block::tool_close_countdown, 0);
-    mem_write32(turn_state_block::word_628980, 0);
+    mem_write32(turn_state_block::death_hold, 0);
     mem_write32(turn_state_block::shake_amplitude, 0);
     mem_write32(turn_state_block::tool_motion_flag, 0);
     // 7.-8.

@@ -90,10 +90,10 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::tool_move_step_x, 0);
     mem_write32(turn_state_block::tool_move_step_y, 0);
     mem_write32(turn_state_block::aim_key_delay, 0);
-    mem_write32(turn_state_block::word_628974, 0);
+    mem_write32(turn_state_block::slope_frame_offset, 0);
     mem_write32(turn_state_block::tool_17_flag, 0);
     mem_write32(turn_state_block::tool_17_ticks, 0);
-    mem_write32(turn_state_block::word_628980, 0);
+    mem_write32(turn_state_block::death_hold, 0);
     mem_write32(turn_state_block::teleport_depart_ticks, 0);
     mem_write32(turn_state_block::teleport_arrive_ticks, 0);
     mem_write32(turn_state_block::strike_delay_ticks, 0);
@@ -138,7 +138,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::rope_swing_values + 12, 0);
     mem_write32(turn_state_block::rope_swing_values + 16, 0);
     mem_write32(turn_state_block::rope_swing_values + 20, 0);
-    mem_write32(turn_state_block::word_628a34, 0);
+    mem_write32(turn_state_block::current_creature_hurt, 0);
     mem_write32(turn_state_block::tool_reset_pending, 0);
     mem_write32(turn_state_block::rising_dig_flag, 0);
     mem_write32(turn_state_block::strike_launched, 0);
@@ -160,7 +160,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::word_628a80, 0);
     mem_write32(turn_state_block::word_628a84, 0);
     mem_write32(turn_state_block::playfield_exit_flag, 0);
-    mem_write32(turn_state_block::word_628a8c, 0);
+    mem_write32(turn_state_block::death_cry_creature, 0);
     mem_write32(turn_state_block::tool_key_toggles, 0);
     mem_write32(turn_state_block::tool_key_toggles + 4, 0);
     mem_write32(turn_state_block::tool_key_toggles + 8, 0);
@@ -176,11 +176,11 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::word_628ac0, 0);
     mem_write32(turn_state_block::word_628ac4, 0);
     mem_write32(turn_state_block::word_628ac8, 0);
-    mem_write32(turn_state_block::word_628acc, 0);
+    mem_write32(turn_state_block::death_cry_countdown, 0);
     mem_write32(turn_state_block::tool_move_stop_request, 0);
     mem_write32(turn_state_block::line_release_flag, 0);
     mem_write32(turn_state_block::turn_passed_flag, 0);
-    mem_write32(turn_state_block::word_628adc, 0);
+    mem_write32(turn_state_block::rising_dig_counter, 0);
     mem_write32(turn_state_block::sink_counter, 0);
     mem_write32(turn_state_block::label_mode, 0);
     mem_write32(turn_state_block::time_up_posted, 0);

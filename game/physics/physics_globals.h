@@ -27,4 +27,19 @@ constexpr u32 tunnel_shape_left = sprite_files::sprite_sheet_mirror + tunnel_sha
 constexpr u32 tunnel_shape_width = 16, tunnel_shape_height = 13;
 constexpr u32 tunnel_level = 0, tunnel_down = 80, tunnel_up = 160;
 
+// The 16 x 14 holes the rising dig cuts above a creature: row 688, column
+// 304 of the sprite sheet facing right, of the mirrored sheet facing left.
+constexpr u32 rising_dig_shape_offset = 320 * 688 + 304;
+constexpr u32 rising_dig_shape_right = sprite_files::sprite_sheet + rising_dig_shape_offset;
+constexpr u32 rising_dig_shape_left = sprite_files::sprite_sheet_mirror + rising_dig_shape_offset;
+constexpr u32 rising_dig_shape_width = 16, rising_dig_shape_height = 14;
+
+// The flying charge's 16 x 14 shapes, five side by side from row 384, column
+// 224 (up, up and ahead, level, down and ahead, down): in the sprite sheet for
+// a flight to the right or straight up or down, in the mirrored one to the
+// left.
+constexpr u32 flight_shape_offset = 320 * 384 + 224;
+constexpr u32 flight_shapes_right = sprite_files::sprite_sheet + flight_shape_offset;
+constexpr u32 flight_shapes_left = sprite_files::sprite_sheet_mirror + flight_shape_offset;
+
 }  // namespace physics_globals

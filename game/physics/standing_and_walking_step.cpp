@@ -60,7 +60,7 @@ GUEST_FUNCTION(animate_standing_creature) {
     mem_write32(n + creature_record::box_offset_y, mem_read32(row + animation_table::box_offset_y));
     i32 frame = read_i32(n + creature_record::animation_phase) / 16;  // 7.
     if (index == mem_read32(turn_state_block::current_creature)) {    // 8.
-        const i32 offset = read_i32(turn_state_block::word_628974);
+        const i32 offset = read_i32(turn_state_block::slope_frame_offset);
         frame += offset;
         if (offset == downhill_offset)
             mem_write32(n + creature_record::box_offset_y,
@@ -68,7 +68,7 @@ GUEST_FUNCTION(animate_standing_creature) {
         if (offset == uphill_offset)
             mem_write32(n + creature_record::box_offset_y,
                         static_cast<u32>(read_i32(row + animation_table::box_offset_y) - 1));
-        mem_write32(turn_state_block::word_628974, 0);
+        mem_write32(turn_state_block::slope_frame_offset, 0);
     }
     regs.eax = static_cast<u32>(frame);  // 9.
     regs.edx = regs.eax;

@@ -6,6 +6,7 @@
 #include "game/landscape/landscape_map.h"
 #include "game/main/creature_record.h"
 #include "game/main/turn_state.h"
+#include "game/physics/speech_globals.h"
 #include "tests/support/game_fixture.h"
 
 namespace physics_test {
@@ -76,6 +77,23 @@ inline void creature_taken_out(const recorded_call& call) {
     mem_write32(record + creature_record::tool_state, 4);
     regs.eax = 0x7e7e7e7e;
 }
+
+// reset_creature_events: the creature event flags and the turn's first hurt
+// creature and damage 0, the blast marker and the damage's moment -1; every
+// register kept.
+inline void creature_events_reset(const recorded_call&) {
+    namespace sw = speech_words;
+    for (u32 flag :
+         {sw::big_hit, sw::parameter_match, sw::team_first_lost, sw::self_hit, sw::own_team_hit, sw::event_flag_24,
+          sw::creature_lost, sw::enemy_hit_remark, sw::own_team_near_miss, sw::enemy_near_miss, sw::revenge,
+          sw::repeat_victim, sw::first_hurt_creature, sw::first_blast_damage})
+        mem_write32(flag, 0);
+    mem_write32(sw::blast_marker, 0xffffffffu);
+    mem_write32(sw::first_blast_damage + 4, 0xffffffffu);
+}
+
+// post_message: ECX, ESI, EDI and EBP kept; EAX, EBX and EDX changed.
+inline void message_posted(const recorded_call&) { regs.eax = regs.ebx = regs.edx = 0x3e3e3e3e; }
 
 // The draw of random_range(lo, hi) from the seed words as they stand, and the
 // seed it leaves.

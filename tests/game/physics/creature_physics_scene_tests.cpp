@@ -1,9 +1,11 @@
-// Scenes over a seeded landscape made by the real generator: the physics
-// update, the collision response, the push, the line trace, the collision
-// queries and the occupancy mask all real, the random stream real; the pan,
-// the sample, the crater and the leaving of the playfield are the doubles of
-// creature_motion_doubles.h. After each tick the boxes follow the positions
-// and the creatures are marked again, as the creature update does.
+// Scenes over a seeded landscape made by the real generator, each tick the
+// creature update and then the physics update as the game tick runs them:
+// the animation steps, the collision response, the push, the line trace, the
+// collision queries and the occupancy mask all real, the random stream real;
+// the pan, the sample, the crater, the leaving of the playfield, the event
+// reset and the message are the doubles of creature_motion_doubles.h. Every
+// cell of both sprite sheets holds the scenes' creature shape. The digests of
+// the map and the occupancy mask after a scene are pinned.
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "game/main/scenery.h"
 #include "game/main/startup_files.h"
 #include "game/main/turn_state.h"
+#include "game/physics/animation_table.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/objects/entries.h"
 #include "game/physics/entries.h"
@@ -26,6 +29,7 @@
 #include "game/system/entries.h"
 #include "game/system/random_stream.h"
 #include "game/turn/entries.h"
+#include "host/core/sha1.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/landscape/landscape_round_fixture.h"
 #include "tests/game/main/main_doubles.h"
@@ -39,10 +43,27 @@ namespace turn = turn_state_block;
 
 // A seed whose landscape places all 16 creatures (gravity 40).
 constexpr u32 scene_seed = 2256916;
-// The creatures' frame: a cell of the sprite sheet, opaque in columns 2-5 of
-// rows 4-15.
+// The creatures' frame before the first tick: a cell of the sprite sheet.
+// Every cell of both sheets is opaque in columns 2-5 of rows 4-15.
 constexpr u32 frame_cell = sprite_files::sprite_sheet + 320 * 16 * 3;
 constexpr i32 ground_row = 300;
+
+// Rows of the animation table the scenes use: the standing row of tool state
+// 0, its three poses, and the landing.
+struct scene_row {
+    u32 animation;
+    i32 first, last, step, box_x, box_y, event;
+};
+constexpr scene_row scene_rows[] = {
+    {0, 60, 64, 4, 0, 0, 99},  {1, 61, 62, 1, 0, -1, 99},  {2, 62, 63, 1, 0, -1, 99},
+    {3, 63, 64, 1, 0, -1, 99}, {13, 65, 70, 8, -1, 0, 99},
+};
+
+std::string digest(u32 address, u32 size) {
+    char text[41];
+    sha1_hex(read_guest_bytes(address, size).data(), size, text);
+    return text;
+}
 
 class physics_scene_test : public landscape_round_fixture {
 protected:
@@ -54,13 +75,27 @@ protected:
         ASSERT_EQ(mem_read32(turn_state_block::gravity), 40u);
         for (u32 n = 0; n < 16; ++n) ASSERT_NE(mem_read32(cr::at(n) + cr::x), 0u) << n;
 
-        fill_guest_memory(0x80, frame_cell, 320 * 16);
-        for (u32 r = 4; r < 16; ++r)
-            for (u32 c = 2; c < 6; ++c) mem_write8(frame_cell + 320 * r + c, 0x22);
+        for (u32 sheet : {sprite_files::sprite_sheet, sprite_files::sprite_sheet_mirror}) {
+            fill_guest_memory(0x80, sheet, sprite_files::sprite_sheet_width * sprite_files::sprite_sheet_rows);
+            for (u32 r = 0; r < sprite_files::sprite_sheet_rows; ++r)
+                for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
+                    if (r % 16 >= 4 && c % 16 >= 2 && c % 16 < 6) mem_write8(sheet + 320 * r + c, 0x22);
+        }
+        for (const scene_row& row : scene_rows) {
+            const u32 a = animation_table::at(row.animation);
+            mem_write32(a + animation_table::first_frame, static_cast<u32>(row.first));
+            mem_write32(a + animation_table::last_frame, static_cast<u32>(row.last));
+            mem_write32(a + animation_table::step, static_cast<u32>(row.step));
+            mem_write32(a + animation_table::box_offset_x, static_cast<u32>(row.box_x));
+            mem_write32(a + animation_table::box_offset_y, static_cast<u32>(row.box_y));
+            mem_write32(a + animation_table::event_frame, static_cast<u32>(row.event));
+        }
         for (u32 n = 0; n < 16; ++n) {
             mem_write32(cr::at(n) + cr::sprite_set, frame_cell);
             mem_write32(cr::at(n) + cr::facing, 1);
+            mem_write32(cr::at(n) + cr::health, 100);
         }
+        mem_write32(turn::shot_power, 16);
         mem_write32(settings_image::fall_damage_option, 1);
         mem_write32(turn::speed_damping, 230);
         mem_write32(turn::controls_enabled, 1);
@@ -87,9 +122,10 @@ protected:
         ASSERT_TRUE(call_guest(update_all_occupancy));
     }
     static void tick() {
+        ASSERT_TRUE(call_guest(creature_update));
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         ASSERT_TRUE(call_guest(physics_update));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-        follow_boxes();
     }
     std::vector<u32> samples() const {
         std::vector<u32> played;
@@ -101,6 +137,8 @@ protected:
     recording_double sound_{play_sound, 0, physics_test::sound_played};
     recording_double crater_{draw_crater, 16, physics_test::crater_cut};
     recording_double leaves_{creature_leaves_playfield, 0, physics_test::creature_taken_out};
+    recording_double events_{reset_creature_events, 0, physics_test::creature_events_reset};
+    recording_double message_{post_message, 0, physics_test::message_posted};
 };
 
 TEST_F(physics_scene_test, a_dropped_current_creature_takes_fall_damage_once_and_lands_hard) {
@@ -142,15 +180,31 @@ TEST_F(physics_scene_test, a_dropped_current_creature_takes_fall_damage_once_and
     EXPECT_EQ(get(0, cr::y) / 512, ground_row - 1);
     EXPECT_EQ(samples(), (std::vector<u32>{20}));
     const recorded_call& cut = crater_.calls().back();
-    EXPECT_EQ(cut.registers.eax, frame_cell);
+    EXPECT_EQ(cut.registers.eax, mem_read32(cr::at(0) + cr::sprite_set));  // the frame of that tick
     EXPECT_EQ(cut.registers.edx, landscape_map::first);
     EXPECT_EQ(cut.return_address, resolve_creature_contacts_address);
+    // The landing animation runs out and the creature stands in its tool
+    // state's pose again, shown with the frames of those rows.
+    i32 standing_tick = -1;
+    for (i32 t = 0; t < 20 && standing_tick < 0; ++t) {
+        tick();
+        if (get(0, cr::action_state) == 0) standing_tick = t;
+    }
+    ASSERT_GE(standing_tick, 0);
+    const u32 shown = mem_read32(cr::at(0) + cr::second_sprite_set) - sprite_files::sprite_sheet;
+    EXPECT_GE(shown, 3u * 5120) << "frame 60";
+    EXPECT_LE(shown, 3u * 5120 + 4 * 16) << "frame 64";
+    EXPECT_EQ(mem_read32(cr::at(0) + cr::sprite_set), mem_read32(cr::at(0) + cr::second_sprite_set));
     // Nothing more this turn, whatever follows.
     mem_write32(cr::at(0) + cr::speed_y, 3000);
     for (int t = 0; t < 30; ++t) tick();
     EXPECT_EQ(get(0, cr::pending_damage), expected_damage);
     EXPECT_EQ(mem_read32(turn::fall_damage_taken), 1u);
     EXPECT_EQ(leaves_.count(), 0u);
+    // The landscape with the imprint, and the creatures where they came to
+    // rest, on every build.
+    EXPECT_EQ(digest(landscape_map::first, landscape_map::size), "4eb4acc3f86b64e46b5d6437c1a3d1aabb0bfe7e");
+    EXPECT_EQ(digest(occupancy_mask::first, occupancy_mask::size), "d189deef99cfac68647e0e100874e558436ae89e");
 }
 
 TEST_F(physics_scene_test, a_pushed_creature_slides_off_the_right_edge) {
@@ -185,6 +239,8 @@ TEST_F(physics_scene_test, a_pushed_creature_slides_off_the_right_edge) {
     ASSERT_FALSE(samples().empty());
     EXPECT_GE(samples()[0], 6u);
     EXPECT_LE(samples()[0], 8u);
+    EXPECT_EQ(digest(landscape_map::first, landscape_map::size), "8f57e31093e31dacf9426d7cf09d97f184abca16");
+    EXPECT_EQ(digest(occupancy_mask::first, occupancy_mask::size), "70bf9e15204891f5117f1875f71f486264693164");
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ protected:
                                            {record + cr::box_x, 8},
                                            {record + cr::terrain_step, 4},
                                            {record + cr::box_offset_x, 8},
-                                           {turn_state_block::word_628974, 4},
+                                           {turn_state_block::slope_frame_offset, 4},
                                            {regs.esp - 64, 64}}),
                   "");
         probes = probe.count();
@@ -163,10 +163,10 @@ TEST_F(standing_step_test, the_current_creature_shows_and_clears_the_slope_frame
         SetUp();
         mem_write32(turn_state_block::current_creature, c.creature_shown == creature ? creature : other_creature);
         mem_write32(record + cr::animation_phase, 21 * 16);
-        mem_write32(turn_state_block::word_628974, static_cast<u32>(c.offset));
+        mem_write32(turn_state_block::slope_frame_offset, static_cast<u32>(c.offset));
         EXPECT_EQ(tick(), c.frame);
         EXPECT_EQ(field(cr::box_offset_y), c.box_y);
-        EXPECT_EQ(static_cast<i32>(mem_read32(turn_state_block::word_628974)), c.offset_after);
+        EXPECT_EQ(static_cast<i32>(mem_read32(turn_state_block::slope_frame_offset)), c.offset_after);
     }
 }
 
