@@ -10,6 +10,7 @@ static void dispatch_out8(u16 port, u8 value);
 
 namespace {
 port_write_observer observer;
+const port_device* plugged;
 
 bool is_vga_port(u16 port) { return port >= 0x3B0 && port <= 0x3DF; }
 bool is_pit_port(u16 port) { return port >= 0x40 && port <= 0x43; }
@@ -30,6 +31,7 @@ void write_pic_command(int controller, u8 value) {
 }  // namespace
 
 u8 port_in8(u16 port) {
+    if (KRANX_UNLIKELY(plugged) && plugged->claims(port)) return plugged->in8(port);
     if (is_vga_port(port)) return vga_port_in(port);
     if (is_pit_port(port)) return pit_read(port);
     switch (port) {
@@ -60,6 +62,10 @@ void port_out8(u16 port, u8 value) {
 }
 
 static void dispatch_out8(u16 port, u8 value) {
+    if (KRANX_UNLIKELY(plugged) && plugged->claims(port)) {
+        plugged->out8(port, value);
+        return;
+    }
     if (is_vga_port(port)) {
         vga_port_out(port, value);
         return;
@@ -95,6 +101,8 @@ void port_out32(u16 port, u32 value) {
 }
 
 void set_port_observer(port_write_observer o) { observer = o; }
+
+void plug_port_device(const port_device* device) { plugged = device; }
 
 u8 pic_request_bits(int controller) {
     u8 bits = 0;

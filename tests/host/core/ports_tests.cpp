@@ -164,4 +164,38 @@ TEST_F(ports_test, unknown_ports_read_ffh_swallow_writes_and_trace_at_level_2) {
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"out8 0300 5a"}));
 }
 
+// A device of the test's own on the Sound Blaster's mixer ports and an
+// otherwise unknown one: it answers before the machine's devices, only for
+// what it claims, and unplugged the machine answers again.
+u16 plugged_writes[4];
+u32 plugged_write_count;
+bool plugged_claims(u16 port) { return port == 0x224 || port == 0x225 || port == 0x300; }
+u8 plugged_in8(u16 port) { return static_cast<u8>(port + 1); }
+void plugged_out8(u16 port, u8 value) {
+    if (plugged_write_count < 4) plugged_writes[plugged_write_count] = static_cast<u16>(port << 4 ^ value);
+    ++plugged_write_count;
+}
+constexpr port_device plugged_device = {plugged_claims, plugged_in8, plugged_out8};
+
+TEST_F(ports_test, a_plugged_device_takes_the_ports_it_claims_before_the_machines_own) {
+    plugged_write_count = 0;
+    port_out8(0x21, 0xB8);
+    plug_port_device(&plugged_device);
+    EXPECT_EQ(port_in8(0x300), 0x01);
+    EXPECT_EQ(port_in16(0x224), 0x2625) << "both bytes from the device";
+    EXPECT_EQ(port_in8(0x21), 0xB8) << "a port it does not claim";
+    port_out16(0x224, 0x5A07);
+    port_out8(0x300, 0x33);
+    port_out8(0x21, 0xB9);
+    EXPECT_EQ(plugged_write_count, 3u);
+    EXPECT_EQ(plugged_writes[0], 0x224 << 4 ^ 0x07);
+    EXPECT_EQ(plugged_writes[1], 0x225 << 4 ^ 0x5A);
+    EXPECT_EQ(plugged_writes[2], 0x300 << 4 ^ 0x33);
+    EXPECT_EQ(port_in8(0x21), 0xB9);
+    plug_port_device(nullptr);
+    EXPECT_EQ(port_in8(0x300), 0xFF);
+    port_out8(0x300, 0x44);
+    EXPECT_EQ(plugged_write_count, 3u);
+}
+
 }  // namespace
