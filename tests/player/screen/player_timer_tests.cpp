@@ -374,12 +374,17 @@ TEST_F(player_timer_test, rates_to_divisors) {
     }
 }
 
+// On Windows the fatal error waits in its message box, so the death test
+// runs on the native side only.
+#if !defined(_WIN32)
 using player_timer_death_test = player_timer_test;
 
 TEST_F(player_timer_death_test, a_rate_of_0_hz_is_a_divide_error) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     regs.eax = 0;
-    EXPECT_EXIT(call_guest(player_pit_divisor_for_hz), ::testing::ExitedWithCode(3), "divide error");
+    EXPECT_EXIT((void)call_guest(player_pit_divisor_for_hz), ::testing::ExitedWithCode(3), "divide error");
 }
+#endif
 
 TEST_F(player_timer_test, the_callback_address_is_stored_and_every_register_kept) {
     regs.eax = frame_tick_synced_address;
