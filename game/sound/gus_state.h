@@ -40,22 +40,22 @@ constexpr u32 irq_dma_control_offset = 0xF5;  // P + 0x0B
 // The synthesiser's registers the driver writes: voice registers act on the
 // voice last selected, global ones ignore it.
 namespace gus_register {
-constexpr u8 voice_control = 0x00;       // 8: 2 stop, 0 play once, 8 play and loop
-constexpr u8 frequency_control = 0x01;   // 16
-constexpr u8 loop_start_high = 0x02;     // 16: address bits 7-22
-constexpr u8 loop_start_low = 0x03;      // 16: address bits 0-6 in bits 9-15
-constexpr u8 end_high = 0x04;            // 16
-constexpr u8 end_low = 0x05;             // 16
-constexpr u8 ramp_rate = 0x06;           // 8
-constexpr u8 ramp_start = 0x07;          // 8
-constexpr u8 ramp_end = 0x08;            // 8
-constexpr u8 current_volume = 0x09;      // 16: exponent bits 12-15, mantissa bits 4-11
-constexpr u8 current_high = 0x0A;        // 16
-constexpr u8 current_low = 0x0B;         // 16
-constexpr u8 pan_position = 0x0C;        // 8: 0-15
-constexpr u8 ramp_control = 0x0D;        // 8: 2 ramp stopped
-constexpr u8 active_voices = 0x0E;       // 8, global: (voices - 1) | 0xC0
-constexpr u8 dram_address_low = 0x43;    // 16, global: bits 0-15
-constexpr u8 dram_address_high = 0x44;   // 8, global: bits 16-23
-constexpr u8 reset = 0x4C;               // 8, global: 0 held, 1 running, 3 running with output
+constexpr u8 voice_control = 0x00;      // 8: 2 stop, 0 play once, 8 play and loop
+constexpr u8 frequency_control = 0x01;  // 16
+constexpr u8 loop_start_high = 0x02;    // 16: address bits 7-22
+constexpr u8 loop_start_low = 0x03;     // 16: address bits 0-6 in bits 9-15
+constexpr u8 end_high = 0x04;           // 16
+constexpr u8 end_low = 0x05;            // 16
+constexpr u8 ramp_rate = 0x06;          // 8
+constexpr u8 ramp_start = 0x07;         // 8
+constexpr u8 ramp_end = 0x08;           // 8
+constexpr u8 current_volume = 0x09;     // 16: exponent bits 12-15, mantissa bits 4-11
+constexpr u8 current_high = 0x0A;       // 16
+constexpr u8 current_low = 0x0B;        // 16
+constexpr u8 pan_position = 0x0C;       // 8: 0-15
+constexpr u8 ramp_control = 0x0D;       // 8: 2 ramp stopped
+constexpr u8 active_voices = 0x0E;      // 8, global: (voices - 1) | 0xC0
+constexpr u8 dram_address_low = 0x43;   // 16, global: bits 0-15
+constexpr u8 dram_address_high = 0x44;  // 8, global: bits 16-23
+constexpr u8 reset = 0x4C;              // 8, global: 0 held, 1 running, 3 running with output
 }  // namespace gus_register

@@ -32,7 +32,8 @@ lines reset_log(u32 voices) {
     for (u32 u = 0; u < voices; ++u) {
         log.push_back(line("v%02x 00=0002", u));
         log.push_back(line("v%02x 0d=0002", u));
-        for (u32 r : {0x01, 0x02, 0x03, 0x04, 0x05, 0x0A, 0x0B, 0x06, 0x07, 0x08}) log.push_back(line("v%02x %02x=0000", u, r));
+        for (u32 r : {0x01, 0x02, 0x03, 0x04, 0x05, 0x0A, 0x0B, 0x06, 0x07, 0x08})
+            log.push_back(line("v%02x %02x=0000", u, r));
         log.push_back(line("v%02x 0c=%04x", u, u < 8 ? 15 : 0));
     }
     log.push_back("4c=0003");

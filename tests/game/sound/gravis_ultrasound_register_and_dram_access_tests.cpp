@@ -40,10 +40,10 @@ TEST_F(gus_access_test, register_writes_select_voice_and_register_then_move_the_
         regs.ecx = register_marker(reg_ecx);
         const u32 eax = regs.eax, ebx = regs.ebx;
         ASSERT_TRUE(call_guest(r.wide ? gus_write16 : gus_write8));
-        EXPECT_EQ(card.port_writes(),
-                  (std::vector<port_write>{{1, voice_select, r.voice},
-                                           {1, register_select, r.number},
-                                           r.wide ? port_write{2, data_low, r.value} : port_write{1, data_high, r.value}}));
+        EXPECT_EQ(card.port_writes(), (std::vector<port_write>{{1, voice_select, r.voice},
+                                                               {1, register_select, r.number},
+                                                               r.wide ? port_write{2, data_low, r.value}
+                                                                      : port_write{1, data_high, r.value}}));
         const u16 held = r.number < 0x0E ? card.voice_register(r.voice, r.number) : card.global_register(r.number);
         EXPECT_EQ(held, r.value);
         EXPECT_EQ(regs.eax, r.wide ? ebx : (eax & 0xFFFFFF00u) | (ebx & 0xFF));

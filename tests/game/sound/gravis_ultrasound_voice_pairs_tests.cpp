@@ -34,15 +34,12 @@ TEST_F(gus_voice_test, the_frequency_control_goes_to_both_voices_of_the_pair) {
         u16 control;
     };
     for (const row& r : {
-             row{44100, 44100, 0x400},
-             row{44100, 22050, 0x200},
-             row{44100, 0, 0},
-             row{19293, 11025, 0x24A},     // rounded to the nearest step, then doubled
-             row{19293, 15360, 0x330},
-             row{3, 1, 0x156},
-             row{44100, -44100, 0xFC02},   // the division truncates toward zero
-             row{44100, 0x800000, 0},      // the shift wraps at 32 bits
-             row{44100, 0x400000, 0x8392}, // ... to a negative dividend
+             row{44100, 44100, 0x400}, row{44100, 22050, 0x200}, row{44100, 0, 0},
+             row{19293, 11025, 0x24A},  // rounded to the nearest step, then doubled
+             row{19293, 15360, 0x330}, row{3, 1, 0x156},
+             row{44100, -44100, 0xFC02},    // the division truncates toward zero
+             row{44100, 0x800000, 0},       // the shift wraps at 32 bits
+             row{44100, 0x400000, 0x8392},  // ... to a negative dividend
          }) {
         SCOPED_TRACE(::testing::Message() << r.rate << " Hz at " << r.output_rate);
         card.clear_log();
@@ -98,8 +95,7 @@ TEST_F(gus_voice_test, a_negative_level_leaves_that_voices_volume_alone) {
         i32 left, right;
         lines log;
     };
-    for (const row& r : {row{-1, 40, {"v0d 09=d9f0"}}, row{40, -1, {"v05 09=d9f0"}},
-                         row{INT32_MIN, -255, {}}}) {
+    for (const row& r : {row{-1, 40, {"v0d 09=d9f0"}}, row{40, -1, {"v05 09=d9f0"}}, row{INT32_MIN, -255, {}}}) {
         SCOPED_TRACE(::testing::Message() << r.left << " and " << r.right);
         card.clear_log();
         regs.eax = 5;
@@ -125,13 +121,13 @@ void start_voice(u32 voice, u32 start, u32 end, u32 loop, i32 rate, u32 left, u3
 TEST_F(gus_voice_test, a_started_pair_is_stopped_programmed_with_its_addresses_and_volumes_and_started) {
     start_voice(2, 0x80, 0x1000, 0x100, 0, 10, 20);
     EXPECT_EQ(card.register_log(), (lines{
-                                       "v02 00=0002", "v0a 00=0002",                              // stopped
-                                       "v02 01=0000", "v0a 01=0000",                              // rate 0
+                                       "v02 00=0002", "v0a 00=0002",                                // stopped
+                                       "v02 01=0000", "v0a 01=0000",                                // rate 0
                                        "v02 02=0001", "v02 03=fe00", "v0a 02=0001", "v0a 03=fe00",  // loop at ff
                                        "v02 04=001f", "v02 05=fe00", "v02 0a=0001", "v02 0b=0000",  // end fff, start 80
                                        "v0a 04=001f", "v0a 05=fe00", "v0a 0a=0001", "v0a 0b=0000",  //
-                                       "v02 09=b9f0", "v0a 09=c9f0",                              // levels 10, 20
-                                       "v02 00=0008", "v0a 00=0008",                              // looping
+                                       "v02 09=b9f0", "v0a 09=c9f0",                                // levels 10, 20
+                                       "v02 00=0008", "v0a 00=0008",                                // looping
                                    }));
 }
 

@@ -18,8 +18,8 @@ void card_observe(u32 width, u16 port, u32 value) { plugged_card->observe(width,
 constexpr port_device card_device = {card_claims, card_in8, card_out8};
 
 // Offsets from the base port.
-constexpr u32 mix_port = 0x000, control_port = 0x00B, voice_port = 0x102, register_port = 0x103,
-              data_low_port = 0x104, data_high_port = 0x105, dram_port = 0x107;
+constexpr u32 mix_port = 0x000, control_port = 0x00B, voice_port = 0x102, register_port = 0x103, data_low_port = 0x104,
+              data_high_port = 0x105, dram_port = 0x107;
 constexpr u8 first_global = 0x0E;
 }  // namespace
 
@@ -75,8 +75,8 @@ void gus_card::fill_dram(u8 byte) {
 u8 gus_card::in8(u16 port) {
     ++reads_;
     const u32 offset = static_cast<u32>(port) - base_;
-    const u16 value = register_select_ < first_global ? voices_[voice_select_ & 31][register_select_]
-                                                      : globals_[register_select_];
+    const u16 value =
+        register_select_ < first_global ? voices_[voice_select_ & 31][register_select_] : globals_[register_select_];
     switch (offset) {
         case data_low_port: return static_cast<u8>(value);
         case data_high_port: return static_cast<u8>(is_16_bit(register_select_) ? value >> 8 : value);
@@ -130,9 +130,7 @@ void gus_card::out8(u16 port, u8 value) {
     }
 }
 
-void gus_card::observe(u32 width, u16 port, u32 value) {
-    port_writes_.push_back({width, port, value});
-}
+void gus_card::observe(u32 width, u16 port, u32 value) { port_writes_.push_back({width, port, value}); }
 
 void gus_card::clear_log() {
     writes_.clear();
@@ -143,7 +141,9 @@ void gus_card::clear_log() {
 std::string gus_card::text(const write& w) {
     char line[32];
     switch (w.kind) {
-        case write::voice_register: std::snprintf(line, sizeof line, "v%02x %02x=%04x", w.voice, w.number, w.value); break;
+        case write::voice_register:
+            std::snprintf(line, sizeof line, "v%02x %02x=%04x", w.voice, w.number, w.value);
+            break;
         case write::global_register: std::snprintf(line, sizeof line, "%02x=%04x", w.number, w.value); break;
         case write::mix_control: std::snprintf(line, sizeof line, "mix=%02x", w.value); break;
         case write::irq_control: std::snprintf(line, sizeof line, "irq=%02x", w.value); break;

@@ -23,8 +23,8 @@ public:
     struct write {
         enum kind_t : u8 { voice_register, global_register, mix_control, irq_control, dma_control, dram } kind;
         u8 voice;
-        u8 number;  // register
-        u32 value;  // a register's value, a control byte, or a DRAM byte
+        u8 number;        // register
+        u32 value;        // a register's value, a control byte, or a DRAM byte
         u32 address = 0;  // dram only
         bool operator==(const write&) const = default;
     };
