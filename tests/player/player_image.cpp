@@ -15,6 +15,8 @@
 #include "programs/program_records.h"
 #include "player/main/monochrome_read_out.h"
 #include "player/main/player_main_strings.h"
+#include "player/sound/dma_channel_record.h"
+#include "player/sound/mixer_rate_cases.h"
 #include "tests/player/codec/codec_fixture.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/le_builder.h"
@@ -162,6 +164,23 @@ void write_player_image_data() {
     mem_write8(monochrome_read_out::attribute, player_image::mono_attribute);
     write_motion_tables();
     write_dispatch_tables();
+    for (u32 n = 0; n < dma_channel_record::count; ++n) {
+        const player_image::dma_channel_image& c = player_image::dma_channels[n];
+        const u32 record = dma_channel_record::at(n);
+        mem_write32(record + dma_channel_record::gus_dma_latch, c.gus_dma_latch);
+        mem_write32(record + dma_channel_record::mask_value, c.mask_value);
+        mem_write32(record + dma_channel_record::unmask_value, c.unmask_value);
+        mem_write32(record + dma_channel_record::page_port, c.page_port);
+        mem_write32(record + dma_channel_record::address_port, c.address_port);
+        mem_write32(record + dma_channel_record::count_port, c.count_port);
+        mem_write32(record + dma_channel_record::mask_port, c.mask_port);
+        mem_write32(record + dma_channel_record::mode_port, c.mode_port);
+        mem_write32(record + dma_channel_record::flip_flop_port, c.flip_flop_port);
+        mem_write32(record + dma_channel_record::base_mode, c.base_mode);
+        mem_write32(record + dma_channel_record::alt_mode, c.alt_mode);
+    }
+    for (u32 n = 0; n < mixer_rate_cases::count; ++n)
+        mem_write32(mixer_rate_cases::jump_table + 4 * n, mixer_rate_cases::cases[n].code);
 }
 
 std::vector<u8> build_player_image() {

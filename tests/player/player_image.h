@@ -7,7 +7,8 @@
 // environment names, the palette file's open mode, the AVI codes, the gamma
 // factors (so that the gamma table of exponent 1 is i >> 2) and bounds, the
 // time unit (hundredths of a second), the PIT clock, the ring's memory
-// budget, the read-out's texts and attribute, and the codec's tables.
+// budget, the read-out's texts and attribute, the codec's tables, the DMA
+// channel table and the jump table of the mixer rates.
 //
 //   write_player_image_data();                 // a player_fixture test: the data in guest memory
 //   save_bytes(tree + "/FMV/ZUZI.EXE", build_player_image());
@@ -42,6 +43,25 @@ constexpr u8 mono_attribute = 0x07;
 // bitmap header's biCompression.
 inline const char* const codec_handler = "qdtr";
 inline const char* const codec_compression = "QDTR";
+
+// The DMA channel records: the PC AT's two 8237 controllers with their page
+// registers, the mask and unmask values of the single-channel mask register,
+// single-cycle mode bytes of both directions (memory to device first) and
+// the GUS DMA latch codes (0: no latch code).
+struct dma_channel_image {
+    u32 page_port, address_port, count_port, mask_port, mode_port, flip_flop_port;
+    u8 mask_value, unmask_value, base_mode, alt_mode, gus_dma_latch;
+};
+inline constexpr dma_channel_image dma_channels[8] = {
+    {0x87, 0x00, 0x01, 0x0a, 0x0b, 0x0c, 0x04, 0x00, 0x48, 0x44, 0},
+    {0x83, 0x02, 0x03, 0x0a, 0x0b, 0x0c, 0x05, 0x01, 0x49, 0x45, 1},
+    {0x81, 0x04, 0x05, 0x0a, 0x0b, 0x0c, 0x06, 0x02, 0x4a, 0x46, 0},
+    {0x82, 0x06, 0x07, 0x0a, 0x0b, 0x0c, 0x07, 0x03, 0x4b, 0x47, 2},
+    {0x8f, 0xc0, 0xc2, 0xd4, 0xd6, 0xd8, 0x04, 0x00, 0x48, 0x44, 0},
+    {0x8b, 0xc4, 0xc6, 0xd4, 0xd6, 0xd8, 0x05, 0x01, 0x49, 0x45, 3},
+    {0x89, 0xc8, 0xca, 0xd4, 0xd6, 0xd8, 0x06, 0x02, 0x4a, 0x46, 4},
+    {0x8a, 0xcc, 0xce, 0xd4, 0xd6, 0xd8, 0x07, 0x03, 0x4b, 0x47, 5},
+};
 }  // namespace player_image
 
 // The image's initialised data written into the current guest memory, as
