@@ -16,7 +16,10 @@ constexpr u32 time_out_line = 0x45414c;         // the turn ran out while the to
 constexpr u32 option_mode_on_line = 0x454b9f;   // option mode comes on
 constexpr u32 option_mode_off_line = 0x454bc8;  // and goes off
 constexpr u32 action_61_line = 0x4546fa;        // the name line of action 61
-constexpr u32 round_start_line = 0x454175;
+constexpr u32 round_start_line = 0x454175;      // posted for the new creature at every turn start
+constexpr u32 tool_unlock_text = 0x4541f0;      // posted when a delayed tool becomes available
+constexpr u32 team_out_message = 0x454c0b;      // the Space action that takes a team out; not a 41-byte line
+constexpr u32 team_out_digit_column = 0x11;     // where team_out_message takes the team's digit
 constexpr u32 quip_line = 0x454ec4;
 
 // The 25 tool-name lines, and their templates 25 lines after them.

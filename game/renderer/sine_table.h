@@ -7,3 +7,11 @@ namespace krnx::sine_table {
 constexpr u32 first = 0x4558af, count = 256;
 constexpr u32 at(u32 angle) { return first + 4 * angle; }
 }  // namespace krnx::sine_table
+
+// fine_sine_table: 4096 signed dwords to the full turn, straight after
+// sine_table (so at odd addresses), for the rope and cord swing and the zoom
+// of the turn's hand-over.
+namespace krnx::fine_sine_table {
+constexpr u32 first = 0x455caf, count = 4096;
+constexpr u32 at(u32 index) { return first + 4 * index; }
+}  // namespace krnx::fine_sine_table
