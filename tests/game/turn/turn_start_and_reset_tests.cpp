@@ -105,7 +105,9 @@ std::string rows_out_of_place(reset_group group) {
     std::string wrong;
     for (const reset_row& r : reset_rows) {
         const u32 expected = r.group <= group ? r.value : poison32;
-        if (mem_read32(r.address) != expected) wrong += " " + std::to_string(&r - reset_rows + 1);
+        if (mem_read32(r.address) == expected) continue;
+        wrong += ' ';
+        wrong += std::to_string(&r - reset_rows + 1);
     }
     return wrong;
 }
