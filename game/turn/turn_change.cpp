@@ -67,10 +67,8 @@ bool state_drops_tool(u32 state) {
         case 38:
         case 43:
         case 51:
-        case 52:
-            return true;
-        default:
-            return false;
+        case 52: return true;
+        default: return false;
     }
 }
 
@@ -314,8 +312,7 @@ GUEST_FUNCTION(end_turn) {
     if (mem_read32(ts::camera_hold) == 0) guest_call(sum_team_health, end_turn_address);
     // 8. After the first use of tool 4 the creature shoots again.
     if (mem_read32(ts::camera_hold) == 0 && mem_read32(ts::repeat_shot_count) == 1 &&
-        mem_read32(ts::turn_countdown) != 0 &&
-        mem_read32(cr::at(mem_read32(ts::current_creature)) + cr::x) != 0) {
+        mem_read32(ts::turn_countdown) != 0 && mem_read32(cr::at(mem_read32(ts::current_creature)) + cr::x) != 0) {
         regs.ebx = 0;
         guest_call(replay_reset, end_turn_address);
         mem_write32(rg::replay_event_count, 0);

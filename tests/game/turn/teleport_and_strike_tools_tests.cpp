@@ -148,7 +148,8 @@ TEST_F(target_tool_test, points_off_the_map_are_free) {
         fill_guest_memory(0x12, landscape_map::first - 2 * landscape_map::width, landscape_map::size + 4 * 960);
         for (i32 k = 0; k < 8; ++k) {
             const i32 x = c.column - 2 + k, y = c.row - 2 + k;
-            if (x >= 0 && x < 960 && y >= 1) mem_write8(landscape_map::at(static_cast<u32>(x), static_cast<u32>(y)), 0x80);
+            if (x >= 0 && x < 960 && y >= 1)
+                mem_write8(landscape_map::at(static_cast<u32>(x), static_cast<u32>(y)), 0x80);
         }
         aim_cursor(c.column, c.row);
         tick(is_target_blocked);

@@ -145,9 +145,9 @@ struct selector_slot {
 };
 inline const std::vector<selector_slot>& selector_slots() {
     static const std::vector<selector_slot> slots = {
-        {&select_tool_0, select_tool_0_address, 0},   {&select_tool_3, select_tool_3_address, 3},
-        {&select_tool_4, select_tool_4_address, 4},   {&select_tool_5, select_tool_5_address, 5},
-        {&select_tool_9, select_tool_9_address, 9},   {&select_tool_18, select_tool_18_address, 18},
+        {&select_tool_0, select_tool_0_address, 0},    {&select_tool_3, select_tool_3_address, 3},
+        {&select_tool_4, select_tool_4_address, 4},    {&select_tool_5, select_tool_5_address, 5},
+        {&select_tool_9, select_tool_9_address, 9},    {&select_tool_18, select_tool_18_address, 18},
         {&select_tool_19, select_tool_19_address, 19}, {&select_tool_20, select_tool_20_address, 20},
     };
     return slots;
@@ -286,7 +286,8 @@ public:
         for (const selector_slot& s : selector_slots()) {
             const u32 tool = s.tool;
             watch(*s.slot, "select_tool_" + std::to_string(tool), [this, tool](const recorded_call&) {
-                selector_calls.push_back({tool, mem_read32(ts::tool_message_queued), mem_read32(ts::camera_follow_mode)});
+                selector_calls.push_back(
+                    {tool, mem_read32(ts::tool_message_queued), mem_read32(ts::camera_follow_mode)});
                 mem_write32(ts::current_tool, tool);
                 mem_write32(ts::camera_follow_mode, 0);
                 mem_write32(ts::controls_enabled, 1);
@@ -337,7 +338,7 @@ public:
         int tick;
     };
     std::vector<call> trace;
-    int tick = -1;  // stamped on each call
+    int tick = -1;           // stamped on each call
     u32 computer_teams = 0;  // bit t: team t is played by the computer
     i32 round_seconds = 60;  // what round_timer_seconds returns
     i32 speech_hold = 0;     // camera_hold the first speech_events of a turn sets

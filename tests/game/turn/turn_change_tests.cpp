@@ -76,9 +76,9 @@ protected:
 
 TEST_F(turn_change_fixture, start_next_turn_stores_the_ending_creature_and_gives_the_next_one_its_own_back) {
     const u32 o = cr::at(ending);
-    const u32 cleared[] = {cr::speed_x,     cr::speed_y,      cr::slippery,        cr::box_offset_x, cr::box_offset_y,
-                           cr::motion_word, cr::walking,      cr::action_state,    cr::animation_phase,
-                           cr::action_word, cr::pending_damage, cr::marker_release};
+    const u32 cleared[] = {cr::speed_x,         cr::speed_y,     cr::slippery,       cr::box_offset_x,
+                           cr::box_offset_y,    cr::motion_word, cr::walking,        cr::action_state,
+                           cr::animation_phase, cr::action_word, cr::pending_damage, cr::marker_release};
     for (u32 field : cleared) mem_write32(o + field, 0x5a5a0000 + field);
     mem_write32(o + cr::update_request, 9);
     mem_write32(cr::at(next) + cr::x, static_cast<u32>(-(300 * px + 5)));  // toward zero: pixel -300
@@ -234,9 +234,9 @@ TEST_F(turn_change_fixture, the_music_is_restarted_with_the_clock_frozen_once_it
         ASSERT_TRUE(call_guest(start_next_turn));
         names first_calls = callees->calls_from(start_next_turn_address);
         first_calls.resize(left > 0 ? 1 : 4);
-        const names expected = left > 0 ? names{"reset_turn_state"}
-                                        : names{"freeze_game_clock", "restart_music", "resume_game_clock",
-                                                "reset_turn_state"};
+        const names expected =
+            left > 0 ? names{"reset_turn_state"}
+                     : names{"freeze_game_clock", "restart_music", "resume_game_clock", "reset_turn_state"};
         EXPECT_EQ(first_calls, expected);
         if (left <= 0) {
             EXPECT_EQ(callees->freeze_depth_at_restart, 1);
@@ -356,8 +356,8 @@ TEST_F(turn_change_fixture, the_look_ahead_measures_the_creature_that_plays_next
 TEST_F(turn_change_fixture, the_hand_over_is_zoomed_for_a_next_creature_more_than_256_pixels_from_the_view_centre) {
     struct row {
         const char* what;
-        i32 x, y;                  // of creature 7, 1/512 pixel
-        i32 camera_x, camera_y;    // quarter pixels
+        i32 x, y;                // of creature 7, 1/512 pixel
+        i32 camera_x, camera_y;  // quarter pixels
         u32 zoom, option;
         bool zoomed;
     } rows[] = {
@@ -423,7 +423,8 @@ TEST_F(turn_change_fixture, end_turn_passes_the_turn_only_when_nothing_holds_the
              one_team_left();
              recorded_shot(3);
          },
-         {"check_round_end_replay"}, false},
+         {"check_round_end_replay"},
+         false},
         {"after that playback the round ends",
          [&](turn_callees&) {
              one_team_left();
@@ -433,9 +434,10 @@ TEST_F(turn_change_fixture, end_turn_passes_the_turn_only_when_nothing_holds_the
          },
          with(settle, {"check_round_over"}), false},
         {"a recorded shot of two events is played back",
-         [&](turn_callees&) { recorded_shot(2); }, {"check_round_end_replay", "request_replay_playback"}, false},
-        {"a shot of one event is not",
-         [&](turn_callees&) { recorded_shot(1); },
+         [&](turn_callees&) { recorded_shot(2); },
+         {"check_round_end_replay", "request_replay_playback"},
+         false},
+        {"a shot of one event is not", [&](turn_callees&) { recorded_shot(1); },
          with(with({"check_round_end_replay"}, settle), {"check_round_over", "drop_crate"}), true},
         {"nor one while it plays back",
          [&](turn_callees&) {
@@ -455,11 +457,12 @@ TEST_F(turn_change_fixture, end_turn_passes_the_turn_only_when_nothing_holds_the
              mem_write32(ts::damage_phase, 1);
          },
          with(settle, {"check_round_over", "drop_crate"}), true},
-        {"the menu is open",
-         [](turn_callees&) { mem_write32(go::menu_open_flag, 1); }, settle, false},
+        {"the menu is open", [](turn_callees&) { mem_write32(go::menu_open_flag, 1); }, settle, false},
         {"the round is over", [](turn_callees&) { mem_write32(ts::round_in_progress, 0); }, settle, false},
-        {"the speech holds the camera", [](turn_callees& c) { c.speech_hold = 50; },
-         {"speech_events", "check_round_over"}, false},
+        {"the speech holds the camera",
+         [](turn_callees& c) { c.speech_hold = 50; },
+         {"speech_events", "check_round_over"},
+         false},
         {"quiet, with the round time out",
          [](turn_callees& c) {
              mem_write32(menu_driver_words::quiet_flag, 1);

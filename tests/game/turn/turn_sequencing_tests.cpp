@@ -253,8 +253,9 @@ TEST_F(turn_sequencing_fixture, the_zoom_divides_twice_the_sine_by_3_toward_zero
     struct row {
         i32 entry;
         u32 zoom;
-    } rows[] = {{0, 0x10000},       {1, 0x10000},           {2, 0x10001}, {-1, 0x10000}, {-2, 0xffff},
-                {0x6000, 0x14000},  {-0x6000, 0xc000},      {0x40000000, 0x10000 + static_cast<u32>(-0x2aaaaaaa)}};
+    } rows[] = {
+        {0, 0x10000}, {1, 0x10000},      {2, 0x10001},      {-1, 0x10000},
+        {-2, 0xffff}, {0x6000, 0x14000}, {-0x6000, 0xc000}, {0x40000000, 0x10000 + static_cast<u32>(-0x2aaaaaaa)}};
     for (const row& r : rows) {
         mem_write32(fine_sine_table::at(33), static_cast<u32>(r.entry));
         mem_write32(ts::handover_step, 17);
