@@ -168,10 +168,10 @@ TEST_F(aim_test, nothing_turns_the_aim_while_something_holds_it) {
         i32 delay;
     };
     const hold_still_case cases[] = {
-        {"tool state 22", 22, 16, 0, 0, 0},   {"tool state 34", 34, 16, 0, 0, 0},
-        {"tool state 61", 61, 16, 0, 0, 0},   {"tool state 1", 1, 16, 0, 0, 0},
-        {"a charge", 0, 18, 0, 0, 0},         {"a tool used at once", 0, 17, 0, 0, 0},
-        {"a target choice", 43, 16, 1, 0, 0}, {"the aim locked", 0, 16, 0, 84, 0},
+        {"tool state 22", 22, 16, 0, 0, 0},     {"tool state 34", 34, 16, 0, 0, 0},
+        {"tool state 61", 61, 16, 0, 0, 0},     {"tool state 1", 1, 16, 0, 0, 0},
+        {"a charge", 0, 18, 0, 0, 0},           {"a tool used at once", 0, 17, 0, 0, 0},
+        {"a target choice", 43, 16, 1, 0, 0},   {"the aim locked", 0, 16, 0, 84, 0},
         {"the key delay runs", 0, 16, 0, 0, 5}, {"a negative delay is counted too", 0, 16, 0, 0, -3},
     };
     for (const hold_still_case& c : cases) {
@@ -270,12 +270,9 @@ TEST_F(mouse_target_test, no_target_without_a_fresh_click_the_targeted_tool_and_
         u32 now, before, state, choice;
     };
     const no_click_case cases[] = {
-        {"button up", 0, 0, 43, 1},
-        {"button held from the frame before", 1, 1, 43, 1},
-        {"button released", 0, 1, 43, 1},
-        {"tool state 22", 1, 0, 22, 1},
-        {"tool state 0", 1, 0, 0, 1},
-        {"no target choice open", 1, 0, 43, 0},
+        {"button up", 0, 0, 43, 1},       {"button held from the frame before", 1, 1, 43, 1},
+        {"button released", 0, 1, 43, 1}, {"tool state 22", 1, 0, 22, 1},
+        {"tool state 0", 1, 0, 0, 1},     {"no target choice open", 1, 0, 43, 0},
     };
     for (const no_click_case& c : cases) {
         SCOPED_TRACE(c.name);
