@@ -40,8 +40,8 @@ struct setting_key {
     bool timer;
 };
 constexpr setting_key setting_keys[] = {
-    {0x02, 50, true}, {0x03, 100, true}, {0x04, 150, true}, {0x05, 200, true},
-    {0x06, 250, true}, {0x0c, 1, false}, {0x0d, 0, false},
+    {0x02, 50, true},  {0x03, 100, true}, {0x04, 150, true}, {0x05, 200, true},
+    {0x06, 250, true}, {0x0c, 1, false},  {0x0d, 0, false},
 };
 
 // F1 to F10 and F11, each with the two selectors of its pair; the toggle
@@ -109,9 +109,8 @@ GUEST_FUNCTION(choose_tool) {
     }
     // 4. Whatever current_tool holds picks the dword, inside the table's team
     // row for the tools 0..21.
-    const u32 stock =
-        tool_stock_table::first +
-        4 * (mem_read32(ts::current_team) * tool_stock_table::tool_count + mem_read32(ts::current_tool));
+    const u32 stock = tool_stock_table::first +
+                      4 * (mem_read32(ts::current_team) * tool_stock_table::tool_count + mem_read32(ts::current_tool));
     if (mem_read32(stock) == 0) mem_write32(ts::target_choice_active, 0);
     // 5.
     regs.eax = mem_read32(ts::tool_key_this_tick);

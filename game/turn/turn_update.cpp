@@ -130,8 +130,9 @@ void charge(u32 c, u32 record) {
         regs.eax = 0;
         regs.edx = 2;
         guest_call(random_range, turn_update_address);
-        play_at_current_creature(regs.eax == 0 ? charge_samples[0] : regs.eax == 1 ? charge_samples[1]
-                                                                                     : charge_samples[2]);
+        play_at_current_creature(regs.eax == 0   ? charge_samples[0]
+                                 : regs.eax == 1 ? charge_samples[1]
+                                                 : charge_samples[2]);
     }
     add_to(ts::shot_power, power_step);
     if (in_set(instant_states, state)) {
@@ -271,8 +272,7 @@ GUEST_FUNCTION(turn_update) {
     if (mem_read32(ts::cord_state) == 1 && stock_of(mem_read32(ts::current_team), mem_read32(ts::current_tool)) != 0)
         guest_call(check_cord_drop, turn_update_address);
     // 11.
-    if (key_down_now(key_del) && mem_read32(ts::camera_hold) == 0)
-        guest_call(cycle_label_mode, turn_update_address);
+    if (key_down_now(key_del) && mem_read32(ts::camera_hold) == 0) guest_call(cycle_label_mode, turn_update_address);
     // 12.
     if (!key_down_now(keys::space)) mem_write32(ts::shot_charging, 0);
     // 13.
@@ -315,15 +315,13 @@ GUEST_FUNCTION(turn_update) {
         // 20.
         mem_write32(record + cr::motion_word, 0);
         mem_write32(record + cr::walking, 0);
-        if (key_down_now(keys::cursor_left) || key_down_now(keys::cursor_right))
-            mem_write32(ts::crosshair_hidden, 1);
+        if (key_down_now(keys::cursor_left) || key_down_now(keys::cursor_right)) mem_write32(ts::crosshair_hidden, 1);
         // 21.
         walk_and_jump(c, record);
         // 22.
         if (mem_read32(settings_image::creature_switch_option) != 0 && mem_read32(ts::tool_choice_flag) == 0 &&
             key_down_now(keys::alt) && key_down_now(key_m) &&
-            mem_read32(round_globals_block::creature_switch_delay) == 0 &&
-            mem_read32(computer_player::active) == 0)
+            mem_read32(round_globals_block::creature_switch_delay) == 0 && mem_read32(computer_player::active) == 0)
             switch_within_team();
     }
     // 23.

@@ -30,8 +30,7 @@ constexpr u32 creature = 9, team = 2;
 const u32 record = cr::at(creature);
 constexpr u32 f1 = 0x3b, f2 = 0x3c, f3 = 0x3d, f4 = 0x3e, f5 = 0x3f, f6 = 0x40, f7 = 0x41, f8 = 0x42, f9 = 0x43,
               f10 = 0x44, f11 = 0x57, f12 = 0x58;
-constexpr u32 key_1 = 0x02, key_2 = 0x03, key_3 = 0x04, key_4 = 0x05, key_5 = 0x06, key_minus = 0x0c,
-              key_equals = 0x0d;
+constexpr u32 key_1 = 0x02, key_2 = 0x03, key_3 = 0x04, key_4 = 0x05, key_5 = 0x06, key_minus = 0x0c, key_equals = 0x0d;
 
 u32 line(u32 k) { return text_line_table::tool_line(k); }
 u32 tool_state() { return mem_read32(record + cr::tool_state); }
@@ -239,14 +238,41 @@ TEST_F(tool_choice_test, setting_keys_set_the_timed_tool_in_hand) {
         {"tool 3, key 5", 36, {key_5}, 250, 7, line(10), line(10) + 18, '5', 0, "", 1},
         {"tool 20, key 2", 54, {key_2}, 100, 7, line(11), line(11) + 18, '2', 0, "", 1},
         {"tool 21, key 4", 67, {key_4}, 200, 7, line(12), line(12) + 18, '4', 0, "", 1},
-        {"keys 1 and 3 together: the later one decides", 4, {key_1, key_3}, 150, 7, line(1), line(1) + 15, '3', 0,
-         "", 2},
+        {"keys 1 and 3 together: the later one decides",
+         4,
+         {key_1, key_3},
+         150,
+         7,
+         line(1),
+         line(1) + 15,
+         '3',
+         0,
+         "",
+         2},
         {"tool 2, minus", 4, {key_minus}, 7, 1, line(1), 0, 0, line(1) + 25, "SWITCH ON   ", 1},
         {"tool 3, equals", 36, {key_equals}, 7, 0, line(10), 0, 0, line(10) + 28, "SWITCH OFF  ", 1},
-        {"tool 21, minus and equals: equals decides", 67, {key_minus, key_equals}, 7, 0, line(12), 0, 0,
-         line(12) + 28, "SWITCH OFF  ", 2},
-        {"tool 20, key 5 and minus", 54, {key_5, key_minus}, 250, 1, line(11), line(11) + 18, '5', line(11) + 28,
-         "SWITCH ON   ", 2},
+        {"tool 21, minus and equals: equals decides",
+         67,
+         {key_minus, key_equals},
+         7,
+         0,
+         line(12),
+         0,
+         0,
+         line(12) + 28,
+         "SWITCH OFF  ",
+         2},
+        {"tool 20, key 5 and minus",
+         54,
+         {key_5, key_minus},
+         250,
+         1,
+         line(11),
+         line(11) + 18,
+         '5',
+         line(11) + 28,
+         "SWITCH ON   ",
+         2},
     };
     for (const setting_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,7 +343,7 @@ TEST_F(tool_choice_test, the_target_choice_closes_when_the_tool_in_hand_has_no_s
         u32 choice_after;
     };
     const stock_case cases[] = {
-        {"unlimited", 6, -1, 1}, {"three left", 6, 3, 1}, {"one left", 21, 1, 1},
+        {"unlimited", 6, -1, 1}, {"three left", 6, 3, 1},        {"one left", 21, 1, 1},
         {"none left", 6, 0, 0},  {"tool 0, none left", 0, 0, 0},
     };
     for (const stock_case& c : cases) {

@@ -90,8 +90,7 @@ protected:
         mem_write32(ts::idle_action_ticks, 100);
         mem_write16(occupancy_test_mask, mask_before);
         for (u32 t = 0; t < tool_stock_table::tool_count; ++t)
-            for (u32 k = 0; k < tool_stock_table::team_count; ++k)
-                mem_write32(tool_stock_table::at(k, t), 0xffffffffu);
+            for (u32 k = 0; k < tool_stock_table::team_count; ++k) mem_write32(tool_stock_table::at(k, t), 0xffffffffu);
     }
 
     void install_doubles() {
@@ -113,9 +112,8 @@ protected:
              })
             watch(*slot, name, [](const recorded_call&) { regs.eax = 0xeeee0001; });
         watch(creature_pan, "creature_pan", [](const recorded_call&) { regs.eax = pan; });
-        watch(play_sound, "play_sound", [](const recorded_call&) {
-            regs.eax = regs.ebx = regs.ecx = regs.edx = 0xdddd0000;
-        });
+        watch(play_sound, "play_sound",
+              [](const recorded_call&) { regs.eax = regs.ebx = regs.ecx = regs.edx = 0xdddd0000; });
         watch(face_left_if_unset, "face_left_if_unset", [](const recorded_call&) {
             regs.eax = mem_read32(ts::current_creature) * cr::size;
             if (mem_read32(cr::first + regs.eax + cr::facing) == 0)
@@ -227,9 +225,9 @@ TEST_F(turn_update_test, the_countdown_cue_sounds_in_the_last_six_seconds) {
         bool cue;
     };
     const cue_case cases[] = {
-        {300, 0, true}, {250, 0, true},  {200, 0, true},  {150, 0, true},  {100, 0, true},  {50, 0, true},
-        {299, 0, false}, {301, 0, false}, {350, 0, false}, {1000, 0, false}, {1, 0, false}, {300, 1, false},
-        {50, 1, false}, {-50, 0, true},  {-49, 0, false},
+        {300, 0, true}, {250, 0, true},  {200, 0, true},  {150, 0, true},  {100, 0, true},
+        {50, 0, true},  {299, 0, false}, {301, 0, false}, {350, 0, false}, {1000, 0, false},
+        {1, 0, false},  {300, 1, false}, {50, 1, false},  {-50, 0, true},  {-49, 0, false},
     };
     for (const cue_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.countdown) + (c.stopped ? ", timer stopped" : ""));
@@ -444,9 +442,12 @@ TEST_F(turn_update_test, a_busy_creature_handles_no_key) {
         bool busy;
     };
     const busy_case cases[] = {
-        {"still", 0, 0, false},          {"the idle action", 15, 0, false},
-        {"the idle action in a jump", 15, 8, false}, {"still, a jump winding up", 0, 8, true},
-        {"another action", 7, 0, true},   {"action 16", 16, 0, true},
+        {"still", 0, 0, false},
+        {"the idle action", 15, 0, false},
+        {"the idle action in a jump", 15, 8, false},
+        {"still, a jump winding up", 0, 8, true},
+        {"another action", 7, 0, true},
+        {"action 16", 16, 0, true},
     };
     for (const busy_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -570,8 +571,8 @@ TEST_F(turn_update_test, the_first_tick_of_a_charge_plays_one_of_three_samples) 
         i32 sample;  // -1 none
     };
     const sample_case cases[] = {
-        {0, 0, 51},  {0, 1, 22},  {0, 2, 58},  {4, 1, 22},   {36, 2, 58},  {54, 0, 51},
-        {67, 1, 22}, {11, 0, -1}, {2, 0, -1},  {6, 0, -1},   {63, 0, -1},
+        {0, 0, 51},  {0, 1, 22},  {0, 2, 58}, {4, 1, 22}, {36, 2, 58}, {54, 0, 51},
+        {67, 1, 22}, {11, 0, -1}, {2, 0, -1}, {6, 0, -1}, {63, 0, -1},
     };
     for (const sample_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " / " + std::to_string(c.random));
@@ -921,8 +922,8 @@ TEST_F(turn_update_test, alt_m_does_nothing_unless_every_condition_holds) {
         u32 delay, computer;
     };
     const no_switch_case cases[] = {
-        {"option off", 0, 0, true, true, 0, 0},    {"the creature has acted", 1, 1, true, true, 0, 0},
-        {"Alt alone", 1, 0, true, false, 0, 0},    {"M alone", 1, 0, false, true, 0, 0},
+        {"option off", 0, 0, true, true, 0, 0},     {"the creature has acted", 1, 1, true, true, 0, 0},
+        {"Alt alone", 1, 0, true, false, 0, 0},     {"M alone", 1, 0, false, true, 0, 0},
         {"the delay runs", 1, 0, true, true, 3, 0}, {"a computer turn", 1, 0, true, true, 0, 1},
     };
     for (const no_switch_case& c : cases) {
