@@ -130,6 +130,11 @@ void turn_update_tick(benchmark::State& state, bool space) {
         turn_update();
         benchmark::DoNotOptimize(mem_read32(ts::current_tool));
     }
+    // What the last tick left: the power of the charge, the tool in hand and
+    // the label mode.
+    state.counters["shot_power"] = mem_read32(ts::shot_power);
+    state.counters["tool"] = mem_read32(ts::current_tool);
+    state.counters["label_mode"] = mem_read32(ts::label_mode);
     // The share of the game tick of 20 ms.
     state.counters["tick_share"] = benchmark::Counter(20e-3 * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
