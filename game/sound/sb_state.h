@@ -58,7 +58,7 @@ constexpr u32 reset_offset = 0x06;
 // The block mixers' loop words, kept in memory (unaligned): sample count,
 // voice-mixed flag, voice index and byte index, i32 each.
 namespace sb_mix_statics {
-constexpr u32 size = 16;  // of each mixer's words
+constexpr u32 size = 16;                           // of each mixer's words
 constexpr u32 stereo = 0x66bc4d, mono = 0x66bc5d;  // the two mixers' words
 constexpr u32 count = 0x00, mixed = 0x04, voice = 0x08, byte_index = 0x0c;
 }  // namespace sb_mix_statics

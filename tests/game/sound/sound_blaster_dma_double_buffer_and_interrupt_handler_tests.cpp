@@ -224,7 +224,8 @@ void mix_voice_contract(const recorded_call& call) {
         const u16 own = static_cast<u16>(voice_word(v, i));
         mem_write16(a, call.registers.edx ? static_cast<u16>(mem_read16(a) + own) : own);
     }
-    mem_write32(voice_table::at(voice_table::voice_position, v), mem_read32(voice_table::at(voice_table::voice_position, v)) + 1);
+    mem_write32(voice_table::at(voice_table::voice_position, v),
+                mem_read32(voice_table::at(voice_table::voice_position, v)) + 1);
 }
 
 class sb_mixer_test : public sb_transfer_test {
@@ -309,8 +310,8 @@ void start_output() {
     }
     EXPECT_TRUE(call_guest(sb_set_rate_and_dma_page));
     const u32 half = mem_read32(sd::dma_current_half), count = mem_read32(sd::block_frames) - 1;
-    for (const auto& [port, value] : {std::pair<u16, u32>{0x0C, 0}, {0x02, half}, {0x02, half >> 8}, {0x03, count},
-                                      {0x03, count >> 8}, {0x0A, 1}})
+    for (const auto& [port, value] :
+         {std::pair<u16, u32>{0x0C, 0}, {0x02, half}, {0x02, half >> 8}, {0x03, count}, {0x03, count >> 8}, {0x0A, 1}})
         port_out8(port, static_cast<u8>(value));
     port_in8(static_cast<u16>(mem_read32(sb_state::sb_port_read_status)));
     EXPECT_TRUE(call_guest(sb_start_dsp_block));
@@ -360,7 +361,8 @@ TEST_F(sb_cycle_test, the_machines_card_plays_each_mixed_half_the_first_twice_an
         time_slice();
     }
     std::vector<i16> left;
-    for (u32 i = first; i != sample_ring.write; ++i) left.push_back(sample_ring.frames[i & (sample_ring_frames - 1)][0]);
+    for (u32 i = first; i != sample_ring.write; ++i)
+        left.push_back(sample_ring.frames[i & (sample_ring_frames - 1)][0]);
     EXPECT_EQ(pic.in_service[0], 0) << "every interrupt ended";
     // Runs of one value: the speaker's level is 3/4 of the DAC's.
     std::vector<std::pair<i16, u32>> runs;

@@ -91,10 +91,8 @@ struct field_row {
 
 TEST_F(sb_detect_test, fields_are_read_in_any_order_and_either_case) {
     const field_row rows[] = {
-        {"a220 i10 d3", 0x220, 0x72, 0xA0, 0xA1, 3, 0x82},
-        {"I5 A240 D0", 0x240, 0x0D, 0x20, 0x21, 0, 0x87},
-        {"T6 D2 A260 I8 H5", 0x260, 0x70, 0xA0, 0xA1, 2, 0x81},
-        {"A22B I15 D1", 0x22B, 0x77, 0xA0, 0xA1, 1, 0x83},
+        {"a220 i10 d3", 0x220, 0x72, 0xA0, 0xA1, 3, 0x82},      {"I5 A240 D0", 0x240, 0x0D, 0x20, 0x21, 0, 0x87},
+        {"T6 D2 A260 I8 H5", 0x260, 0x70, 0xA0, 0xA1, 2, 0x81}, {"A22B I15 D1", 0x22B, 0x77, 0xA0, 0xA1, 1, 0x83},
         {"A280 I0", 0x280, 0x08, 0x20, 0x21, 0, 0x87},  // no D: channel 0
     };
     for (const field_row& r : rows) {
@@ -129,8 +127,8 @@ struct class_row {
 
 TEST_F(sb_detect_test, the_version_capped_by_the_highest_one_used_gives_the_cards_class) {
     const class_row rows[] = {
-        {4, 5, 0x302, 0x302, 1, 0, 0, 1}, {4, 5, 0x405, 0x405, 0, 1, 0, 1}, {3, 2, 0x405, 0x302, 1, 0, 0, 1},
-        {2, 1, 0x302, 0x201, 0, 0, 1, 1}, {1, 5, 0x302, 0x105, 0, 0, 1, 0}, {2, 0, 0x1FF, 0x1FF, 0, 0, 1, 0},
+        {4, 5, 0x302, 0x302, 1, 0, 0, 1},  {4, 5, 0x405, 0x405, 0, 1, 0, 1}, {3, 2, 0x405, 0x302, 1, 0, 0, 1},
+        {2, 1, 0x302, 0x201, 0, 0, 1, 1},  {1, 5, 0x302, 0x105, 0, 0, 1, 0}, {2, 0, 0x1FF, 0x1FF, 0, 0, 1, 0},
         {5, 0, 0x7FFF, 0x500, 0, 0, 1, 1},
     };
     for (const class_row& r : rows) {
@@ -216,9 +214,15 @@ TEST_F(sb_detect_test, bad_lines_and_channels_and_missing_values_are_no_card_and
         bool parsed;
     };
     const row rows[] = {
-        {"A220 I16 D1", 0x302, true},  {"A220 I7 D4", 0x302, true},           {"A220 I7 D5", 0x302, true},
-        {"A220 I99 D1", 0x302, true},  {"A220 I4294967295 D1", 0x302, true},  {"A220 I7 D4294967295", 0x302, true},
-        {"", 0x302, false},            {nullptr, 0x302, false},               {"A220 I7 D1", 0xFF, false},
+        {"A220 I16 D1", 0x302, true},
+        {"A220 I7 D4", 0x302, true},
+        {"A220 I7 D5", 0x302, true},
+        {"A220 I99 D1", 0x302, true},
+        {"A220 I4294967295 D1", 0x302, true},
+        {"A220 I7 D4294967295", 0x302, true},
+        {"", 0x302, false},
+        {nullptr, 0x302, false},
+        {"A220 I7 D1", 0xFF, false},
         {"A220 I7 D1", 0x80000000u, false},
     };
     for (const row& r : rows) {
@@ -255,8 +259,8 @@ TEST_F(sb_detect_test, a_long_value_is_cut_to_127_characters_inside_its_room_on_
     const std::string filler(200, 'X');
     const row rows[] = {
         {"A240 I5 D3 " + filler, 3},
-        {"A240 I5 " + filler + " D3", 0},  // D lies past the cut: channel 0
-        {"A240 I5 D" + std::string(117, '0') + "2", 2},  // 127 characters: the last one kept
+        {"A240 I5 " + filler + " D3", 0},                 // D lies past the cut: channel 0
+        {"A240 I5 D" + std::string(117, '0') + "2", 2},   // 127 characters: the last one kept
         {"A240 I5 D" + std::string(117, '0') + "23", 2},  // 128: the last one cut
     };
     for (const row& r : rows) {
@@ -267,9 +271,8 @@ TEST_F(sb_detect_test, a_long_value_is_cut_to_127_characters_inside_its_room_on_
         call(sb_detect);
         EXPECT_EQ(regs.eax, 1u);
         EXPECT_EQ(word(sb_state::sb_dma_channel), r.channel);
-        EXPECT_EQ(snapshot.writes_outside({{sb_state::sb_in_use, 4},
-                                           {sb_words_first, sb_words_size},
-                                           {program_.initial_esp - 1024, 1024}}),
+        EXPECT_EQ(snapshot.writes_outside(
+                      {{sb_state::sb_in_use, 4}, {sb_words_first, sb_words_size}, {program_.initial_esp - 1024, 1024}}),
                   "")
             << "nothing above the frame: both texts stay in their 128 bytes";
     }
@@ -284,9 +287,15 @@ struct env_field_row {
 
 TEST_F(sb_detect_test, a_field_is_what_follows_the_first_occurrence_of_its_letter_up_to_a_space) {
     const env_field_row rows[] = {
-        {"A220 I7 D1 T4", 'A', "220", 4}, {"A220 I7 D1 T4", 'T', "4", 13},   {"A220 I7 D1 T4", 'H', "", 13},
-        {"XA1 A2", 'A', "1", 3},          {"A220  I7", 'I', "7", 8},         {"I", 'I', "", 1},
-        {"D I7", 'D', "", 1},             {"a220 A330", 'A', "330", 9},      {"", 'A', "", 0},
+        {"A220 I7 D1 T4", 'A', "220", 4},
+        {"A220 I7 D1 T4", 'T', "4", 13},
+        {"A220 I7 D1 T4", 'H', "", 13},
+        {"XA1 A2", 'A', "1", 3},
+        {"A220  I7", 'I', "7", 8},
+        {"I", 'I', "", 1},
+        {"D I7", 'D', "", 1},
+        {"a220 A330", 'A', "330", 9},
+        {"", 'A', "", 0},
     };
     constexpr u32 text = 0x300000, destination = 0x300200;
     for (const env_field_row& r : rows) {
@@ -300,7 +309,8 @@ TEST_F(sb_detect_test, a_field_is_what_follows_the_first_occurrence_of_its_lette
         ASSERT_TRUE(call_guest(sb_env_field));
         EXPECT_TRUE(preserved({reg_ecx, reg_esi, reg_edi, reg_ebp}));
         std::string field;
-        for (u32 i = 0; mem_read8(destination + i) != 0 && i < 16; ++i) field += static_cast<char>(mem_read8(destination + i));
+        for (u32 i = 0; mem_read8(destination + i) != 0 && i < 16; ++i)
+            field += static_cast<char>(mem_read8(destination + i));
         EXPECT_EQ(field, r.field);
         EXPECT_EQ(regs.edx, text + r.stop);
         EXPECT_EQ(regs.ebx, destination + static_cast<u32>(r.field.size())) << "at the zero";
