@@ -45,9 +45,9 @@ GUEST_FUNCTION(sound_start) {
     push_registers({ebx, edx, esi});
     // 1.
     for (u32 voice = 0; voice < voice_table::count; ++voice) {
-        for (u32 array : {voice_table::position, voice_table::fraction, voice_table::end, voice_table::loop,
-                          voice_table::step, voice_table::frequency, voice_table::volume, voice_table::volume_a,
-                          voice_table::volume_b})
+        for (u32 array :
+             {voice_table::position, voice_table::fraction, voice_table::end, voice_table::loop, voice_table::step,
+              voice_table::frequency, voice_table::volume, voice_table::volume_a, voice_table::volume_b})
             mem_write32(voice_table::at(array, voice), 0);
         mem_write32(voice_table::at(voice_table::pan, voice), centred);
         back_edge();

@@ -5,9 +5,9 @@
 #include "host/core/types.h"
 
 namespace sound_bank {
-constexpr u32 start_table = 0;    // 256 x u32
-constexpr u32 end_table = 1024;   // 256 x u32
-constexpr u32 data = 2048;        // i8 samples
+constexpr u32 start_table = 0;   // 256 x u32
+constexpr u32 end_table = 1024;  // 256 x u32
+constexpr u32 data = 2048;       // i8 samples
 constexpr u32 header_words = 512;
 constexpr u32 sample_count = 256;
 constexpr u32 file_rate = 15360;  // Hz

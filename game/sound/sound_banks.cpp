@@ -174,8 +174,7 @@ GUEST_FUNCTION(load_sound_bank_resampled) {
     regs.eax = stream;
     guest_call(rt_fclose, load_sound_bank_resampled_address);
     // 7.
-    const u32 ratio =
-        static_cast<u32>(guest_idiv(static_cast<i32>(3 * wanted_rate), static_cast<i32>(file_rate)));
+    const u32 ratio = static_cast<u32>(guest_idiv(static_cast<i32>(3 * wanted_rate), static_cast<i32>(file_rate)));
     // 8.
     u32 total = 0;
     for (u32 i = 0; i < sound_bank::sample_count; ++i) {

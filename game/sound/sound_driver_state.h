@@ -15,13 +15,13 @@ constexpr u32 bank_name_hashes = 0x462794;     // 4 x u32, hash of the bank name
 constexpr u32 banks_loaded = 0x4627a4;         // u32, 1 once the buffers exist and the first banks are in
 
 // BSS.
-constexpr u32 dma_halves = 0x66ba5c;         // 2 x u32, linear addresses of the two half-buffers
-constexpr u32 bank_sample_rate = 0x66bba4;   // u32 Hz, frequency play_sound gives its voices
-constexpr u32 dma_block_handle = 0x66bba8;   // u32, selector << 16 | segment of the DMA block
-constexpr u32 sb_time_constant = 0x66bbb4;   // u32, 256 - 1000000 / rate
-constexpr u32 dma_current_half = 0x66bbe4;   // u32, linear address of the half mixed last
-constexpr u32 block_frames = 0x66bbe8;       // i32, frames of one DMA block
-constexpr u32 dma_half_index = 0x66bc4c;     // u8, 0 or 1: which of dma_halves is dma_current_half
+constexpr u32 dma_halves = 0x66ba5c;        // 2 x u32, linear addresses of the two half-buffers
+constexpr u32 bank_sample_rate = 0x66bba4;  // u32 Hz, frequency play_sound gives its voices
+constexpr u32 dma_block_handle = 0x66bba8;  // u32, selector << 16 | segment of the DMA block
+constexpr u32 sb_time_constant = 0x66bbb4;  // u32, 256 - 1000000 / rate
+constexpr u32 dma_current_half = 0x66bbe4;  // u32, linear address of the half mixed last
+constexpr u32 block_frames = 0x66bbe8;      // i32, frames of one DMA block
+constexpr u32 dma_half_index = 0x66bc4c;    // u8, 0 or 1: which of dma_halves is dma_current_half
 constexpr u32 sample_buffer_count = 4;
 constexpr u32 sample_buffer_size = 0xC0000;  // bytes of one sample buffer
 }  // namespace sound_driver_state

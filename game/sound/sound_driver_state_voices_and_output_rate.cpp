@@ -66,7 +66,9 @@ void dsp_write(u8 value) {
     port_out8(lo16(regs.edx), value);
 }
 
-void port_write(u32 port_word, u32 value) { port_out8(static_cast<u16>(mem_read32(port_word)), static_cast<u8>(value)); }
+void port_write(u32 port_word, u32 value) {
+    port_out8(static_cast<u16>(mem_read32(port_word)), static_cast<u8>(value));
+}
 }  // namespace
 
 // 0x42ac38. EAX voice v, EDX frequency in Hz, negative to keep the stored

@@ -30,8 +30,8 @@ protected:
         fill_guest_memory(0x55, area, 0x1000);
     }
     // Voice v on the bytes given at `address`, stepping by step (16.16).
-    void set_voice(u32 v, u32 address, const std::vector<u8>& bytes, u32 step, u32 volume_a, u32 volume_b,
-                   u32 loop = 0, u32 fraction = 0) {
+    void set_voice(u32 v, u32 address, const std::vector<u8>& bytes, u32 step, u32 volume_a, u32 volume_b, u32 loop = 0,
+                   u32 fraction = 0) {
         write_guest_bytes(address, bytes.data(), static_cast<u32>(bytes.size()));
         mem_write32(vt::at(vt::position, v), address);
         mem_write32(vt::at(vt::fraction, v), fraction);
@@ -93,11 +93,10 @@ TEST_F(mixer_test, a_short_first_voice_stores_and_clears_the_rest_and_a_second_a
     set_voice(1, samples + 0x100, {100, 1}, 0x10000, 1, 200);
     mix(mix_voice_stereo, 1, 6, 1);
     EXPECT_EQ(words(12),
-              (std::vector<i16>{static_cast<i16>(entry(255, 10) + entry(1, 100)),
-                                static_cast<i16>(entry(64, 10) + entry(200, 100)),
-                                static_cast<i16>(entry(255, 20) + entry(1, 1)),
-                                static_cast<i16>(entry(64, 20) + entry(200, 1)), entry(255, 0xF0), entry(64, 0xF0), 0,
-                                0, 0, 0, 0, 0}))
+              (std::vector<i16>{
+                  static_cast<i16>(entry(255, 10) + entry(1, 100)), static_cast<i16>(entry(64, 10) + entry(200, 100)),
+                  static_cast<i16>(entry(255, 20) + entry(1, 1)), static_cast<i16>(entry(64, 20) + entry(200, 1)),
+                  entry(255, 0xF0), entry(64, 0xF0), 0, 0, 0, 0, 0, 0}))
         << "a later voice that ends early leaves the earlier sums";
 }
 
@@ -112,16 +111,56 @@ TEST_F(mixer_test, where_the_sample_ends_and_what_follows_in_each_loop) {
     };
     const u32 none = 0xFFFFFFFFu;
     const row rows[] = {
-        {"a first voice ending on the last frame clears nothing", false, {1, 2, 3, 4}, 0x10000, 0, none, 4,
-         {0, 1, 2, 3}, 0, 0},
-        {"a loop goes on at its start in the same call", true, {1, 2, 3, 4}, 0x10000, 0, 1, 10,
-         {0, 1, 2, 3, 1, 2, 3, 1, 2, 3}, 1, 0},
-        {"step 0x8000 from fraction 0 reads each sample twice", false, {1, 2, 3, 4, 5}, 0x8000, 0, none, 6,
-         {0, 0, 1, 1, 2, 2}, 3, 0},
-        {"the fraction's carry moves the position", true, {1, 2, 3, 4, 5, 6, 7, 8}, 0x14000, 0xC0000000u, none, 4,
-         {0, 2, 3, 4}, 5, 0xC0000000u},
-        {"a loop keeps the fraction and drops the step past the end", false, {1, 2, 3}, 0x28000, 0, 0, 4,
-         {0, 2, 0, 2}, 0, 0},
+        {"a first voice ending on the last frame clears nothing",
+         false,
+         {1, 2, 3, 4},
+         0x10000,
+         0,
+         none,
+         4,
+         {0, 1, 2, 3},
+         0,
+         0},
+        {"a loop goes on at its start in the same call",
+         true,
+         {1, 2, 3, 4},
+         0x10000,
+         0,
+         1,
+         10,
+         {0, 1, 2, 3, 1, 2, 3, 1, 2, 3},
+         1,
+         0},
+        {"step 0x8000 from fraction 0 reads each sample twice",
+         false,
+         {1, 2, 3, 4, 5},
+         0x8000,
+         0,
+         none,
+         6,
+         {0, 0, 1, 1, 2, 2},
+         3,
+         0},
+        {"the fraction's carry moves the position",
+         true,
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         0x14000,
+         0xC0000000u,
+         none,
+         4,
+         {0, 2, 3, 4},
+         5,
+         0xC0000000u},
+        {"a loop keeps the fraction and drops the step past the end",
+         false,
+         {1, 2, 3},
+         0x28000,
+         0,
+         0,
+         4,
+         {0, 2, 0, 2},
+         0,
+         0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -144,7 +183,8 @@ TEST_F(mixer_test, where_the_sample_ends_and_what_follows_in_each_loop) {
 }
 
 TEST_F(mixer_test, loud_voices_wrap_in_16_bits_and_every_call_mixes_at_least_one_frame) {
-    for (u32 v = 0; v < 4; ++v) set_voice(v, samples + 0x10 * v, {127, 127, 127}, 0x10000, 255, 255, samples + 0x10 * v);
+    for (u32 v = 0; v < 4; ++v)
+        set_voice(v, samples + 0x10 * v, {127, 127, 127}, 0x10000, 255, 255, samples + 0x10 * v);
     for (u32 v = 0; v < 4; ++v) mix(mix_voice_mono, v, 2, v);
     const i16 one = entry(255, 127);
     EXPECT_EQ(one, 16192);
@@ -202,8 +242,9 @@ TEST_F(mixer_death_test, a_foreign_opcode_byte_at_a_store_is_fatal) {
         u32 store;
         const char* message;
     };
-    for (const row& r : {row{&mix_voice_stereo, mc::stereo::store_a, "unimplemented instruction at 42c51e: patched opcode"},
-                         row{&mix_voice_mono, mc::mono::store, "unimplemented instruction at 42c616: patched opcode"}}) {
+    for (const row& r :
+         {row{&mix_voice_stereo, mc::stereo::store_a, "unimplemented instruction at 42c51e: patched opcode"},
+          row{&mix_voice_mono, mc::mono::store, "unimplemented instruction at 42c616: patched opcode"}}) {
         set_voice(0, samples, {0x40, 0x40, 0x40, 0x40}, 0x10000, 255, 255);
         regs.eax = 0;
         regs.ebx = r.store;

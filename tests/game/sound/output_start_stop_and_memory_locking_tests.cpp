@@ -117,8 +117,7 @@ TEST_F(output_test, the_stop_removes_the_handler_and_frees_the_block_or_shuts_th
         u32 sb, gus;
         std::vector<std::string> calls;
     };
-    for (const row& r : {row{"Sound Blaster", 0x220, 0, {"remove", "free"}},
-                         row{"GUS", 0, 512, {"shutdown"}},
+    for (const row& r : {row{"Sound Blaster", 0x220, 0, {"remove", "free"}}, row{"GUS", 0, 512, {"shutdown"}},
                          row{"no card", 0, 0, {}}}) {
         SCOPED_TRACE(r.what);
         log.clear();

@@ -42,8 +42,8 @@ constexpr u32 name_address = 0x500000;
 // Signed 8-bit mono at 15360 Hz, as sox synthesises it.
 std::vector<u8> sox_tone(const std::string& folder, const std::string& spec) {
     const std::string path = folder + "/tone.raw";
-    const int status = run_command("sox -n -r 15360 -e signed-integer -b 8 -c 1 -t raw " + shell_quote(path) +
-                                   " synth " + spec);
+    const int status =
+        run_command("sox -n -r 15360 -e signed-integer -b 8 -c 1 -t raw " + shell_quote(path) + " synth " + spec);
     EXPECT_EQ(status, 0) << spec;
     return load_bytes(path);
 }
@@ -109,7 +109,9 @@ protected:
         }
         return names;
     }
-    std::vector<u8> buffer_bytes(u32 i, std::size_t n) const { return read_guest_bytes(buffer_address(i), static_cast<u32>(n)); }
+    std::vector<u8> buffer_bytes(u32 i, std::size_t n) const {
+        return read_guest_bytes(buffer_address(i), static_cast<u32>(n));
+    }
 
     temp_folders folders;
     stream_doubles streams;
@@ -302,8 +304,7 @@ TEST_F(bank_test, resample_linear_steps_in_1024ths_of_a_source_sample) {
     };
     const row rows[] = {
         {"equal rates copy", {1, 0x80, 0x7F, 0xFF, 9}, 4, 15360, 15360, {1, 0x80, 0x7F, 0xFF}},
-        {"two thirds, blended toward the next byte", {0, 100, 0x9C, 50, 0x80, 0x7F}, 6, 15360, 10240,
-         {0, 0, 50, 0xFF}},
+        {"two thirds, blended toward the next byte", {0, 100, 0x9C, 50, 0x80, 0x7F}, 6, 15360, 10240, {0, 0, 50, 0xFF}},
         {"double rate halves each step", {0, 10, 0xF6}, 2, 11025, 22050, {0, 5, 10, 0}},
     };
     for (const row& r : rows) {
@@ -318,12 +319,11 @@ TEST_F(bank_test, resample_linear_steps_in_1024ths_of_a_source_sample) {
         ASSERT_TRUE(call_guest(resample_linear, 4));
         EXPECT_EQ(regs.eax, r.out.size());
         EXPECT_TRUE(preserved({reg_esi, reg_edi, reg_ebp}));
-        EXPECT_EQ(read_guest_bytes(destination, static_cast<u32>(r.out.size()) + 1),
-                  [&] {
-                      std::vector<u8> v = r.out;
-                      v.push_back(0xCC);
-                      return v;
-                  }());
+        EXPECT_EQ(read_guest_bytes(destination, static_cast<u32>(r.out.size()) + 1), [&] {
+            std::vector<u8> v = r.out;
+            v.push_back(0xCC);
+            return v;
+        }());
     }
     push_arguments({10240});
     regs.eax = source;

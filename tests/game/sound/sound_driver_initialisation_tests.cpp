@@ -65,12 +65,10 @@ protected:
 TEST_F(sound_init_test, the_first_call_makes_the_buffers_loads_four_banks_and_starts_the_output) {
     const u32 result = init(44100);
     EXPECT_EQ(result, 1u);
-    EXPECT_EQ(log, (std::vector<std::string>{"lock 42c470 202",   "sb_detect",         "malloc c0000",
-                                             "lock 1000000 c0000", "malloc c0000",      "lock 1100000 c0000",
-                                             "malloc c0000",       "lock 1200000 c0000", "malloc c0000",
-                                             "lock 1300000 c0000", "bank 0 461a54",     "bank 1 461a62",
-                                             "bank 2 461a70",      "bank 3 461a7e",     "start",
-                                             "restart"}))
+    EXPECT_EQ(log, (std::vector<std::string>{"lock 42c470 202", "sb_detect", "malloc c0000", "lock 1000000 c0000",
+                                             "malloc c0000", "lock 1100000 c0000", "malloc c0000", "lock 1200000 c0000",
+                                             "malloc c0000", "lock 1300000 c0000", "bank 0 461a54", "bank 1 461a62",
+                                             "bank 2 461a70", "bank 3 461a7e", "start", "restart"}))
         << "a machine with both cards never asks for the GUS";
     for (u32 i = 0; i < 4; ++i) EXPECT_EQ(mem_read32(sds::sample_buffer_table + 4 * i), 0x1000000 + 0x100000 * i);
     EXPECT_EQ(mem_read32(sds::banks_loaded), 1u);
@@ -91,9 +89,9 @@ TEST_F(sound_init_test, a_gus_alone_loads_the_bank_of_slot_0_and_leaves_the_rate
     mem_write32(sds::output_rate, 11111);
     EXPECT_EQ(init(15000), 1u);
     EXPECT_EQ(log, (std::vector<std::string>{"lock 42c470 202", "sb_detect", "gus_detect", "malloc c0000",
-                                             "lock 1000000 c0000", "malloc c0000", "lock 1100000 c0000",
-                                             "malloc c0000", "lock 1200000 c0000", "malloc c0000",
-                                             "lock 1300000 c0000", "bank 0 461a54", "start"}));
+                                             "lock 1000000 c0000", "malloc c0000", "lock 1100000 c0000", "malloc c0000",
+                                             "lock 1200000 c0000", "malloc c0000", "lock 1300000 c0000",
+                                             "bank 0 461a54", "start"}));
     EXPECT_EQ(mem_read32(sds::output_rate), 11111u);
 }
 

@@ -299,9 +299,8 @@ protected:
     }
     // A double that logs its name and whether interrupts were off.
     recording_double::behaviour note(const char* name) {
-        return [this, name](const recorded_call&) {
-            log.push_back(std::string(name) + (regs.if_ ? " with IF set" : ""));
-        };
+        return
+            [this, name](const recorded_call&) { log.push_back(std::string(name) + (regs.if_ ? " with IF set" : "")); };
     }
     std::vector<std::string> log;
     recording_double stereo{sb_mix_stereo_block, 0, note("mix stereo")};

@@ -2,6 +2,7 @@
 // through the eight voices, the volume scaled by the effects option, and the
 // bank of the creature's team (the one converted bank on a GUS), with the
 // sample's range taken from that bank's offset tables.
+#include <string>
 #include <vector>
 
 #include "game/main/game_options.h"
@@ -53,7 +54,7 @@ TEST_F(play_sound_test, the_menu_lets_only_two_samples_through_and_the_quiet_fla
         bool plays;
     };
     const row rows[] = {
-        {"in play", 0, 0, 25, true},       {"menu open, 26", 1, 0, 26, true}, {"menu open, 61", 1, 0, 61, true},
+        {"in play", 0, 0, 25, true},        {"menu open, 26", 1, 0, 26, true},  {"menu open, 61", 1, 0, 61, true},
         {"menu open, 25", 1, 0, 25, false}, {"menu open, 62", 1, 0, 62, false}, {"quiet, 26", 1, 1, 26, false},
         {"quiet, 61", 0, 1, 61, false},     {"quiet in play", 0, 1, 3, false},
     };
@@ -115,6 +116,62 @@ TEST_F(play_sound_test, the_bank_is_the_creatures_team_on_a_sound_blaster_and_bu
             EXPECT_EQ(mem_read32(gus_state::gus_sample_base), bank_address(buffer));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// play_sound through the real start_voice and the stereo mixing loop.
+class effect_mix_test : public game_fixture {
+protected:
+    void SetUp() override {
+        game_fixture::SetUp();
+        mem_write32(sds::sample_buffer_table, bank);
+        mem_write32(settings_image::effects_volume_option, 10);
+        mem_write32(sds::bank_sample_rate, 15360);
+        mem_write32(sds::mixing_rate, 15360);
+        mem_write32(sds::last_voice, 7);
+        for (u32 b = 0; b < 256; ++b) mem_write16(volume_tables::row(126) + 2 * b, 0x100 + b);
+        for (u32 b = 0; b < 256; ++b) mem_write16(volume_tables::row(129) + 2 * b, 0x200 + b);
+        fill_guest_memory(0x55, area, 64);
+    }
+    // The voice the effect took, mixed alone into a 4-frame area.
+    u32 play_and_mix(u32 sample, u32 start_offset, u32 end_offset) {
+        mem_write32(bank + sound_bank::start_table + 4 * sample, start_offset);
+        mem_write32(bank + sound_bank::end_table + 4 * sample, end_offset);
+        regs.eax = sample;
+        regs.edx = 127;
+        regs.ebx = 255;
+        regs.ecx = 0;
+        EXPECT_TRUE(call_guest(play_sound));
+        const u32 voice = mem_read32(sds::last_voice);
+        regs.eax = voice;
+        regs.ebx = area;
+        regs.ecx = area + 4 * 4;
+        regs.edx = 0;
+        EXPECT_TRUE(call_guest(mix_voice_stereo));
+        return voice;
+    }
+    static constexpr u32 bank = 0x700000, area = 0x30000;
+};
+
+TEST_F(effect_mix_test, wild_offsets_play_masked_guest_memory_and_an_end_before_the_start_ends_at_once) {
+    // 0x7FFFF000 past the data area lies beyond 64 MiB: the voice plays the
+    // bytes the address mask folds it onto.
+    const u32 folded = (bank + sound_bank::data + 0x7FFFF000u) & guest_address_mask;
+    write_guest_bytes(folded, std::string("\x01\x02\x03\x04\x05", 5));
+    const u32 first = play_and_mix(9, 0x7FFFF000u, 0x7FFFF010u);
+    EXPECT_EQ(read_guest_bytes(area, 8), (std::vector<u8>{0x01, 0x01, 0x01, 0x02, 0x02, 0x01, 0x02, 0x02}));
+    EXPECT_EQ(mem_read32(voice_table::at(voice_table::position, first)), bank + sound_bank::data + 0x7FFFF004u)
+        << "the voice keeps its unmasked position";
+
+    fill_guest_memory(0x55, area, 64);
+    mem_write8(bank + sound_bank::data + 100, 0x07);
+    const u32 second = play_and_mix(10, 100, 50);
+    EXPECT_EQ(read_guest_bytes(area, 8), (std::vector<u8>{0x07, 0x01, 0x07, 0x02, 0, 0, 0, 0}))
+        << "one frame, then the rest of the area cleared";
+    EXPECT_EQ(mem_read32(voice_table::at(voice_table::position, second)), 0u);
 }
 
 }  // namespace
