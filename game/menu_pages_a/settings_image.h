@@ -7,6 +7,7 @@
 namespace settings_image {
 constexpr u32 first = 0x4609e0, size = 4824;
 constexpr u32 music_volume = 0x4619cc;             // i32, 0 to 10
+constexpr u32 effects_volume_option = 0x4619d0;    // i32, 0 to 10: sound effects at value / 10
 constexpr u32 turn_time_option = 0x4619c0;         // i32, turn time in seconds, 10 to 70; 70 = unlimited
 constexpr u32 sound_quality = 0x4619d4;            // i32, output rate = value x 1000 + 5000 Hz
 constexpr u32 movie_option = 0x4619dc;             // u32, films are played while it is non-zero
@@ -31,3 +32,11 @@ constexpr u32 fall_damage_option = 0x461b8c;    // i32, non-zero: the current cr
 constexpr u32 dud_mines_option = 0x461b98;      // i32, non-zero: each laid mine a dud with chance 1/5
 constexpr u32 handover_zoom_option = 0x461bac;  // i32, non-zero allows the zoomed hand-over
 }  // namespace settings_image
+
+// The sound bank name of each of the 20 team records, inside the team's
+// 14-byte entry after its picture number: the characters up to the first
+// space or NUL, at most 8, name the bank file.
+namespace bank_name_record {
+constexpr u32 first = 0x461a54, size = 14, count = 20;
+constexpr u32 at(u32 team) { return first + size * team; }
+}  // namespace bank_name_record

@@ -61,10 +61,10 @@ void mix_block(u32 samples, recompiled_fn mix_voice, u32 statics, u32 caller) {
     mem_write32(statics + sb_mix_statics::mixed, 0);
     // 2.
     for (mem_write32(statics + sb_mix_statics::voice, 0);
-         mem_read32(statics + sb_mix_statics::voice) < voice_table::voices;
+         mem_read32(statics + sb_mix_statics::voice) < voice_table::count;
          mem_write32(statics + sb_mix_statics::voice, mem_read32(statics + sb_mix_statics::voice) + 1)) {
         const u32 v = mem_read32(statics + sb_mix_statics::voice);
-        if (mem_read32(voice_table::at(voice_table::voice_position, v)) != 0) {
+        if (mem_read32(voice_table::at(voice_table::position, v)) != 0) {
             regs.eax = v;
             regs.ebx = half;
             regs.ecx = half + 2 * mem_read32(statics + sb_mix_statics::count);

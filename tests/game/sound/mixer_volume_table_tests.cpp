@@ -23,7 +23,9 @@ protected:
         EXPECT_EQ(snapshot.writes_outside({{volume_tables::first, 131072}, {program_.initial_esp - 64, 64}}), "")
             << "the table ends where the driver's other words begin";
     }
-    static i16 entry(u32 volume, u32 byte) { return static_cast<i16>(mem_read16(volume_tables::at(volume, byte))); }
+    static i16 entry(u32 volume, u32 byte) {
+        return static_cast<i16>(mem_read16(volume_tables::row(volume) + 2 * byte));
+    }
 };
 
 struct spot {

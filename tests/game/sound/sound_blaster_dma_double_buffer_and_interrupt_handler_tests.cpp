@@ -224,8 +224,7 @@ void mix_voice_contract(const recorded_call& call) {
         const u16 own = static_cast<u16>(voice_word(v, i));
         mem_write16(a, call.registers.edx ? static_cast<u16>(mem_read16(a) + own) : own);
     }
-    mem_write32(voice_table::at(voice_table::voice_position, v),
-                mem_read32(voice_table::at(voice_table::voice_position, v)) + 1);
+    mem_write32(voice_table::at(voice_table::position, v), mem_read32(voice_table::at(voice_table::position, v)) + 1);
 }
 
 class sb_mixer_test : public sb_transfer_test {
@@ -244,8 +243,8 @@ TEST_F(sb_mixer_test, sounding_voices_are_summed_and_the_high_bytes_packed_as_un
                          row{true, 7, 14, sb_mix_statics::stereo, sb_mix_stereo_block_address, &sb_mix_stereo_block}}) {
         SCOPED_TRACE(r.stereo ? "stereo" : "mono");
         mem_write32(sd::block_frames, r.frames);
-        for (u32 v = 0; v < 8; ++v) mem_write32(voice_table::at(voice_table::voice_position, v), 0);
-        for (u32 v : {2u, 5u, 7u}) mem_write32(voice_table::at(voice_table::voice_position, v), 0x500000 + v * 0x100);
+        for (u32 v = 0; v < 8; ++v) mem_write32(voice_table::at(voice_table::position, v), 0);
+        for (u32 v : {2u, 5u, 7u}) mem_write32(voice_table::at(voice_table::position, v), 0x500000 + v * 0x100);
         for (u32 i = 0; i < 64; ++i) mem_write8(half_0 + i, 0xEE);
         const recording_double& voice = r.stereo ? voice_stereo : voice_mono;
         const u32 before = voice.count();
@@ -273,7 +272,7 @@ TEST_F(sb_mixer_test, sounding_voices_are_summed_and_the_high_bytes_packed_as_un
         EXPECT_EQ(mem_read32(r.statics + sb_mix_statics::byte_index), r.count);
         EXPECT_EQ(snapshot.writes_outside({{half_0, 2 * r.count},
                                            {r.statics, sb_mix_statics::size},
-                                           {voice_table::voice_position, 32},
+                                           {voice_table::position, 32},
                                            {program_.initial_esp - 64, 64}}),
                   "");
     }
@@ -347,7 +346,7 @@ TEST_F(sb_cycle_test, the_machines_card_plays_each_mixed_half_the_first_twice_an
 
     set_rate(15151, 190, 216);
     set_halves(0x30000, 0);
-    mem_write32(voice_table::at(voice_table::voice_position, 3), 0x500000);
+    mem_write32(voice_table::at(voice_table::position, 3), 0x500000);
     start_output();
     EXPECT_EQ(sb_dsp.time_constant, 190);
     EXPECT_EQ(sb_dsp.block_length, 215u);
