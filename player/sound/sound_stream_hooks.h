@@ -14,7 +14,7 @@ constexpr u32 gus_stream_rate = sound_device_settings::gus_stream_rate;  // u32,
 constexpr u32 sb_stream_rate = sound_device_settings::sb_stream_rate;    // u32, Hz asked
 constexpr u32 gus_rate_in_use = sound_device_settings::gus_rate_in_use;  // i32, negative: the start failed
 constexpr u32 sb_rate_in_use = sound_device_settings::sb_rate_in_use;    // u32, 0: the start failed
-constexpr u32 gus_refill_callback = 0x427eac;  // u32, guest code address, 0 = none (silence)
-constexpr u32 sb_refill_callback = 0x42cf80;   // u32, guest code address, 0 = none (silence)
-constexpr u32 gus_stream_active = 0x427ea8;    // u32, 1 once the GUS stream runs
+constexpr u32 gus_refill_callback = 0x427eac;                            // u32, guest code address, 0 = none (silence)
+constexpr u32 sb_refill_callback = 0x42cf80;                             // u32, guest code address, 0 = none (silence)
+constexpr u32 gus_stream_active = 0x427ea8;                              // u32, 1 once the GUS stream runs
 }  // namespace sound_stream_hooks

@@ -17,7 +17,7 @@ namespace {
 
 using namespace sound_device_settings;
 
-constexpr u32 stream_voice = 0;        // GUS voice of the streams
+constexpr u32 stream_voice = 0;         // GUS voice of the streams
 constexpr u32 full_stream_volume = 64;  // of 0-64
 constexpr i32 highest_gus_irq = 7;
 
@@ -301,15 +301,11 @@ GUEST_FUNCTION(player_sound_set_timer_device) {
     // 6.
     regs.eax = sound_timer_routine;
     switch (device) {
-        case sound_device::gus_voices:
-            guest_call(player_gus_start_timer, player_sound_set_timer_device_address);
-            break;
+        case sound_device::gus_voices: guest_call(player_gus_start_timer, player_sound_set_timer_device_address); break;
         case sound_device::gus_mixer:
             guest_call(player_mixer_gus_set_tick, player_sound_set_timer_device_address);
             break;
-        case sound_device::sb_mixer:
-            guest_call(player_mixer_sb_set_tick, player_sound_set_timer_device_address);
-            break;
+        case sound_device::sb_mixer: guest_call(player_mixer_sb_set_tick, player_sound_set_timer_device_address); break;
         default: return leave(static_cast<u32>(-10));
     }
     mem_write32(sound_timer_device, device);
@@ -356,9 +352,7 @@ GUEST_FUNCTION(player_sound_discard_all) {
                     guest_call(player_gus_reset_samples, player_sound_discard_all_address);
                     break;
                 case sound_device::gus_mixer:
-                case sound_device::sb_mixer:
-                    guest_call(clear_mixer_samples, player_sound_discard_all_address);
-                    break;
+                case sound_device::sb_mixer: guest_call(clear_mixer_samples, player_sound_discard_all_address); break;
                 case sound_device::speaker:
                     guest_call(player_speaker_reset_samples, player_sound_discard_all_address);
                     break;

@@ -32,9 +32,8 @@ sound_card_doubles::sound_card_doubles() {
     watch(player_gus_shutdown, "gus_shutdown");
     watch(player_gus_reset_samples, "gus_reset_samples");
     watch(player_gus_set_voice_volume, "gus_set_voice_volume");
-    watch(player_gus_set_refill_callback, "gus_set_refill_callback", 0, [](const recorded_call& call) {
-        mem_write32(sound_stream_hooks::gus_refill_callback, call.registers.eax);
-    });
+    watch(player_gus_set_refill_callback, "gus_set_refill_callback", 0,
+          [](const recorded_call& call) { mem_write32(sound_stream_hooks::gus_refill_callback, call.registers.eax); });
     watch(player_sb_parse_env, "sb_parse_env", 0, [this](const recorded_call& call) {
         if (!sb_variable) return;
         mem_write32(call.registers.eax, sb_variable->port);
@@ -52,9 +51,8 @@ sound_card_doubles::sound_card_doubles() {
         mem_write16(sound_stream_hooks::sb_refill_rate, static_cast<u32>(rate));
         regs.eax = static_cast<u32>(rate);
     });
-    watch(player_sb_set_refill_callback, "sb_set_refill_callback", 0, [](const recorded_call& call) {
-        mem_write32(sound_stream_hooks::sb_refill_callback, call.registers.eax);
-    });
+    watch(player_sb_set_refill_callback, "sb_set_refill_callback", 0,
+          [](const recorded_call& call) { mem_write32(sound_stream_hooks::sb_refill_callback, call.registers.eax); });
     watch(player_mixer_gus_init, "mixer_gus_init");
     watch(player_mixer_gus_shutdown, "mixer_gus_shutdown");
     watch(player_mixer_gus_set_tick, "mixer_gus_set_tick");

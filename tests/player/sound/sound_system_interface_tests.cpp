@@ -31,8 +31,8 @@ constexpr u32 timer_routine = 0x4118f0;
 // What each device's start calls when it gets as far as it can.
 const names speaker_start = {"speaker_init"};
 const names gus_voices_start = {"gus_stop_timer", "gus_parse_env", "gus_init"};
-const names gus_mixer_start = {"gus_parse_env",  "gus_init",       "gus_start_stream",
-                               "mixer_gus_init", "gus_set_voice_volume"};
+const names gus_mixer_start = {"gus_parse_env", "gus_init", "gus_start_stream", "mixer_gus_init",
+                               "gus_set_voice_volume"};
 const names sb_mixer_start = {"mixer_sb_clear_tick", "sb_parse_env", "sb_init", "mixer_sb_init"};
 const names gus_stream_start = {"gus_parse_env", "gus_init", "gus_start_stream"};
 const names sb_stream_start = {"sb_parse_env", "sb_init"};
@@ -67,52 +67,39 @@ TEST_F(sound_interface_test, init_starts_the_devices_in_bit_order_and_returns_th
     } const cases[] = {
         {"nothing asked", 0, 0, true, true, true, 5, 0, {}, 0, 0},
         {"a bit without a device", 0, 8, true, true, true, 5, 0, {}, 8, 0},
-        {"every bit, every card answering",
-         0,
-         0xffffffff,
-         true,
-         true,
-         true,
-         5,
-         0,
-         joined({speaker_start, gus_voices_start, gus_mixer_start, sb_mixer_start, gus_stream_start,
+        {"every bit, every card answering", 0, 0xffffffff, true, true, true, 5, 0,
+         joined({speaker_start, gus_voices_start, gus_mixer_start, sb_mixer_start, gus_stream_start, sb_stream_start}),
+         ~every_device, every_device},
+        {"every bit, no card answering", 0, 0xffffffff, false, false, false, 5, 0,
+         joined({speaker_start,
+                 gus_voices_start,
+                 {"gus_parse_env", "gus_init"},
+                 {"mixer_sb_clear_tick", "sb_parse_env", "sb_init"},
+                 {"gus_parse_env", "gus_init"},
                  sb_stream_start}),
-         ~every_device,
-         every_device},
-        {"every bit, no card answering",
-         0,
-         0xffffffff,
-         false,
-         false,
-         false,
-         5,
-         0,
-         joined({speaker_start, gus_voices_start, {"gus_parse_env", "gus_init"},
-                 {"mixer_sb_clear_tick", "sb_parse_env", "sb_init"}, {"gus_parse_env", "gus_init"}, sb_stream_start}),
-         0xffffffff,
-         0},
+         0xffffffff, 0},
         {"the Sound Blaster stream already running", 512, 512, true, true, true, 5, 0, {}, 0, 512},
         {"both Sound Blaster devices, the stream running", 512, 0x210, true, true, true, 5, 0, sb_mixer_start, 0,
          0x210},
-        {"a GUS interrupt above 7 stops the mixer and the stream, not the voices",
-         0,
-         0x106,
-         true,
-         true,
-         true,
-         8,
-         0,
-         joined({gus_voices_start, {"gus_parse_env"}, {"gus_parse_env"}}),
-         0x104,
-         2},
+        {"a GUS interrupt above 7 stops the mixer and the stream, not the voices", 0, 0x106, true, true, true, 8, 0,
+         joined({gus_voices_start, {"gus_parse_env"}, {"gus_parse_env"}}), 0x104, 2},
         {"a negative GUS interrupt passes", 0, 256, true, true, true, -1, 0, gus_stream_start, 0, 256},
         {"the parse word keeps the environment of the GUS", 0, 0x106, true, true, true, 5, 0x100,
          joined({{"gus_stop_timer", "gus_init"},
                  {"gus_init", "gus_start_stream", "mixer_gus_init", "gus_set_voice_volume"},
                  {"gus_init", "gus_start_stream"}}),
          0, 0x106},
-        {"the parse word keeps the environment of the Sound Blaster", 0, 0x210, true, true, true, 5, 0x10,
-         {"mixer_sb_clear_tick", "sb_init", "mixer_sb_init", "sb_init"}, 0, 0x210},
+        {"the parse word keeps the environment of the Sound Blaster",
+         0,
+         0x210,
+         true,
+         true,
+         true,
+         5,
+         0x10,
+         {"mixer_sb_clear_tick", "sb_init", "mixer_sb_init", "sb_init"},
+         0,
+         0x210},
         {"the speaker failing, the rest going on", 0, 0x201, false, true, true, 5, 0,
          joined({speaker_start, sb_stream_start}), 1, 512},
     };
@@ -134,11 +121,11 @@ TEST_F(sound_interface_test, init_starts_the_devices_in_bit_order_and_returns_th
 TEST_F(sound_interface_test, init_hands_each_card_its_settings_after_the_environment_parse) {
     const u32 values[] = {0x5a001, 0x5a002, 0x5a003, 0x5a004, 0x5a005, 0x5a006, 0x5a007, 0x5a008,
                           0x5a009, 0x5a00a, 0x5a00b, 0x5a00c, 0x5a00d, 0x5a00e, 0x5a00f};
-    const u32 fields[] = {settings::sb_mixer_voices, settings::sb_port,       settings::sb_dma_channel,
-                          settings::sb_irq,          settings::sb_type,       settings::sb_stream_rate,
-                          settings::gus_voices,      settings::gus_second_setting, settings::gus_port,
-                          settings::gus_value_2,     settings::gus_value_3,   settings::gus_second_irq,
-                          settings::gus_stream_rate, settings::gus_refill_rate, settings::gus_mixer_voices};
+    const u32 fields[] = {
+        settings::sb_mixer_voices, settings::sb_port,         settings::sb_dma_channel,  settings::sb_irq,
+        settings::sb_type,         settings::sb_stream_rate,  settings::gus_voices,      settings::gus_second_setting,
+        settings::gus_port,        settings::gus_value_2,     settings::gus_value_3,     settings::gus_second_irq,
+        settings::gus_stream_rate, settings::gus_refill_rate, settings::gus_mixer_voices};
     for (u32 i = 0; i < std::size(fields); ++i) mem_write32(fields[i], values[i]);
     mem_write32(settings::gus_irq, 5);
     mem_write32(settings::speaker_voices, 4);
@@ -250,9 +237,8 @@ TEST_F(sound_interface_test, shutdown_stops_each_running_device_through_its_card
         {"a bit without a device stays", 0x408, {}, 0x408},
         {"every device",
          every_device | 8,
-         {"speaker_shutdown", "gus_shutdown", "mixer_gus_shutdown", "gus_shutdown", "mixer_gus_shutdown",
-          "sb_shutdown", "mixer_sb_shutdown", "gus_shutdown", "mixer_gus_shutdown", "sb_shutdown",
-          "mixer_sb_shutdown"},
+         {"speaker_shutdown", "gus_shutdown", "mixer_gus_shutdown", "gus_shutdown", "mixer_gus_shutdown", "sb_shutdown",
+          "mixer_sb_shutdown", "gus_shutdown", "mixer_gus_shutdown", "sb_shutdown", "mixer_sb_shutdown"},
          8},
         {"the Sound Blaster stream", 512, {"sb_shutdown", "mixer_sb_shutdown"}, 0},
     };
@@ -349,7 +335,9 @@ TEST_F(sound_interface_test, discard_all_stops_the_timer_and_forgets_every_loade
          {"gus_stop_timer", "speaker_reset_samples", "gus_reset_samples", "clear_mixer_samples",
           "clear_mixer_samples"}},
         {"the GUS mixer timing", 4, 4, {"mixer_gus_clear_tick", "clear_mixer_samples"}},
-        {"the Sound Blaster mixer timing, the streams running", 0x310, 16,
+        {"the Sound Blaster mixer timing, the streams running",
+         0x310,
+         16,
          {"mixer_sb_clear_tick", "clear_mixer_samples"}},
     };
     for (const auto& c : cases) {

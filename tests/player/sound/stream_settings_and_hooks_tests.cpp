@@ -35,10 +35,14 @@ TEST_F(stream_settings_test, refill_rates_are_clamped_and_go_to_the_card_of_each
         u32 result, gus_rate;
         u16 sb_rate;
     } const cases[] = {
-        {256, 0, 0, 1, untouched16},          {256, 1000, 0, 200, untouched16},
-        {4, -5, 0, 1, untouched16},           {256, 200, 0, 200, untouched16},
-        {512, 3, 0, untouched, 3},            {16, 250, 0, untouched, 200},
-        {0x311, 3, 1, 3, 3},                  {2, 50, 2, untouched, untouched16},
+        {256, 0, 0, 1, untouched16},
+        {256, 1000, 0, 200, untouched16},
+        {4, -5, 0, 1, untouched16},
+        {256, 200, 0, 200, untouched16},
+        {512, 3, 0, untouched, 3},
+        {16, 250, 0, untouched, 200},
+        {0x311, 3, 1, 3, 3},
+        {2, 50, 2, untouched, untouched16},
         {0xffffffff, 7, 0xfffffceb, 7, 7},
     };
     for (const auto& c : cases) {
@@ -123,12 +127,8 @@ TEST_F(stream_settings_test, the_format_reports_8_bit_mono_at_the_rate_in_use_ev
         bool served;
         u32 rate;
     } const cases[] = {
-        {512, 0xfffffffc, 21739, true, 21739},
-        {512, 22050, 0, true, 0},
-        {256, 0xfffffffc, 21739, true, 0xfffffffc},
-        {256, 19293, 0, true, 19293},
-        {16, 19293, 21739, false, 0},
-        {4, 19293, 21739, false, 0},
+        {512, 0xfffffffc, 21739, true, 21739}, {512, 22050, 0, true, 0},     {256, 0xfffffffc, 21739, true, 0xfffffffc},
+        {256, 19293, 0, true, 19293},          {16, 19293, 21739, false, 0}, {4, 19293, 21739, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
@@ -169,9 +169,15 @@ TEST_F(stream_settings_test, only_the_gus_stream_has_a_volume) {
         bool sets;
         i32 level;
     } const cases[] = {
-        {256, 64, 0, true, 511}, {256, 32, 0, true, 255},         {256, 1, 0, true, 7},
-        {256, 0, 0, true, 0},    {256, 100, 0, true, 798},        {256, -1, 0, true, -7},
-        {512, 64, 0xffffffff, false, 0}, {4, 64, 0xffffffff, false, 0}, {0, 64, 0xffffffff, false, 0},
+        {256, 64, 0, true, 511},
+        {256, 32, 0, true, 255},
+        {256, 1, 0, true, 7},
+        {256, 0, 0, true, 0},
+        {256, 100, 0, true, 798},
+        {256, -1, 0, true, -7},
+        {512, 64, 0xffffffff, false, 0},
+        {4, 64, 0xffffffff, false, 0},
+        {0, 64, 0xffffffff, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
@@ -208,8 +214,8 @@ TEST_F(movie_stream_test, the_sound_blaster_stream_starts_at_the_movies_rate_wit
     mem_write32(player_display_state::sound_device_word, 512);
     cards->sb_variable = sb_environment{0x220, 1, 7, 4};
     EXPECT_EQ(open_movie_sound(22050), 21739u);
-    EXPECT_EQ(cards->names(), (std::vector<std::string>{"sb_set_refill_rate", "sb_parse_env", "sb_init",
-                                                        "sb_set_refill_callback"}));
+    EXPECT_EQ(cards->names(),
+              (std::vector<std::string>{"sb_set_refill_rate", "sb_parse_env", "sb_init", "sb_set_refill_callback"}));
     const recorded_call start = cards->calls_of("sb_init").at(0);
     EXPECT_EQ(start.registers.eax, 22050u);
     EXPECT_EQ(start.registers.edx, 0x220u);
