@@ -5,8 +5,7 @@
 // by the VGA model and compared with the encoder's pictures through their
 // palettes by ImageMagick. Movies played to the end in mode X and in mode
 // 13h, stopped by Esc, refused for their headers, and cut short.
-#include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,12 +37,12 @@ constexpr u32 escape_scan_code = 0x01;
 // What the run showed, gathered by pass-through wrappers on the slots of
 // the real functions.
 struct scene_record {
-    u32 ticks = 0;             // timer interrupts that reached the player's handler
-    u32 callback_tick = ~0u;   // the tick count when the frame callback was set
+    u32 ticks = 0;                                      // timer interrupts that reached the player's handler
+    u32 callback_tick = ~0u;                            // the tick count when the frame callback was set
     std::vector<u32> present_ticks, divisors, reloads;  // per shown frame
-    std::vector<u32> screens;  // per shown frame, 320 x 200 of 0x00RRGGBB
-    u32 escape_after = ~0u;    // Esc goes down once this many frames are shown
-    u32 vector_8 = ~0u, vector_9 = ~0u;  // when the engine shut down last
+    std::vector<u32> screens;                           // per shown frame, 320 x 200 of 0x00RRGGBB
+    u32 escape_after = ~0u;                             // Esc goes down once this many frames are shown
+    u32 vector_8 = ~0u, vector_9 = ~0u;                 // when the engine shut down last
     u32 shown() const { return static_cast<u32>(present_ticks.size()); }
 };
 scene_record scene;
@@ -68,7 +67,8 @@ void capturing_present() {
     scene.reloads.push_back(mem_read32(player_timer_state::frame_reload));
     auto frame = std::make_unique<indexed_frame>();
     const bool built = vga_frame(*frame) == 1 && frame->width == 320 && frame->height == 200;
-    for (u32 i = 0; i < screen_pixels; ++i) scene.screens.push_back(built ? frame->palette[frame->pixels[i]] : 0xff00ff);
+    for (u32 i = 0; i < screen_pixels; ++i)
+        scene.screens.push_back(built ? frame->palette[frame->pixels[i]] : 0xff00ff);
     if (scene.shown() == scene.escape_after) queue_key_event(escape_scan_code, 1);
 }
 
@@ -97,40 +97,19 @@ std::vector<u8> screen_state() {
     return state;
 }
 
-std::vector<u8> header_patched(const avi_file& file, u32 offset, u32 value) {
-    std::vector<u8> bytes = file.bytes;
-    patch32(bytes, offset, value);
-    return bytes;
-}
-
-std::string text_of(const std::vector<u8>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 class player_scene_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         movie = new scene_movie(make_scene_movie());
         folders = new temp_folders;
-        const avi_file& file = movie->file;
-        std::vector<u8> junk = file.bytes;
-        insert_bytes(junk, file.movie_list, chunk_bytes("JUNK", std::vector<u8>(24, 0)), {0});
-        std::vector<u8> rifx = file.bytes;
-        patch_code(rifx, 0, "RIFX");
-        const std::vector<u8> cut(file.bytes.begin(), file.bytes.begin() + file.record(12));
-        const u32 main_header = file.main_header;
-        make_player_cd(
-            folders->game,
-            {{"FMV/TEST.AVI", text_of(file.bytes)},
-             {"FMV/WIDE.AVI", text_of(header_patched(file, main_header + main_header_fields::width, 321))},
-             {"FMV/TALL.AVI", text_of(header_patched(file, main_header + main_header_fields::height, 201))},
-             {"FMV/NOFRAME.AVI", text_of(header_patched(file, main_header + main_header_fields::total_frames, 0))},
-             {"FMV/NOREC.AVI",
-              text_of(header_patched(file, main_header + main_header_fields::suggested_buffer_size, 0))},
-             {"FMV/BIGREC.AVI",
-              text_of(header_patched(file, main_header + main_header_fields::suggested_buffer_size, 0x10000))},
-             {"FMV/SHORTSTR.AVI", text_of(header_patched(file, file.video_stream_list + 4, 3))},
-             {"FMV/JUNK.AVI", text_of(junk)},
-             {"FMV/RIFX.AVI", text_of(rifx)},
-             {"FMV/CUT.AVI", text_of(cut)}});
+#if defined(_WIN32)
+        // No xorriso runs under Wine: the image of the same files is made
+        // before the run, on the Linux side.
+        const char* image = std::getenv("KRANX_PLAYER_SCENE_CD");
+        if (image) save_bytes(folders->game + "/KRANX.ISO", load_bytes(image));
+#else
+        make_player_cd(folders->game, scene_disc_files(*movie));
+#endif
     }
     static void TearDownTestSuite() {
         delete folders;
@@ -139,6 +118,7 @@ protected:
         movie = nullptr;
     }
     void SetUp() override {
+        ASSERT_TRUE(file_exists(folders->game + "/KRANX.ISO")) << "no CD image of the scene";
         ASSERT_TRUE(start_program_run(folders->game, folders->save, folders->game + "/KRANX.ISO"));
         fake_clock_read_step = 5000;  // the host clock moves on while the player polls it
         scene = scene_record{};
@@ -181,19 +161,26 @@ protected:
             const std::vector<u32> screen = expected_screen(*movie, k);
             expected.insert(expected.end(), screen.begin(), screen.end());
         }
+        long differing_here = 0;
+        for (u32 k = 0; k < frames; ++k) {
+            long n = 0;
+            for (u32 i = k * screen_pixels; i < (k + 1) * screen_pixels; ++i) n += expected[i] != scene.screens[i];
+            differing_here += n;
+            if (n != 0)
+                ADD_FAILURE() << "frame " << k << " (type " << movie->types[k] << ", blocks of "
+                              << movie->block_sizes[k] << ") differs in " << n << " pixels";
+        }
+#if defined(_WIN32)
+        static_cast<void>(name);
+        const long differing = differing_here;  // no ImageMagick under Wine
+#else
         const std::string folder = make_test_folder(name);
         const std::string built = folder + "/shown.png", reference = folder + "/expected.png";
         const i32 height = static_cast<i32>(200 * frames);
-        if (!write_png(built, scene.screens.data(), 320, height) ||
-            !write_png(reference, expected.data(), 320, height))
+        if (!write_png(built, scene.screens.data(), 320, height) || !write_png(reference, expected.data(), 320, height))
             return -1;
         const long differing = count_differing_pixels(built, reference);
-        if (differing != 0)
-            for (u32 k = 0; k < frames; ++k)
-                if (!std::equal(expected.begin() + k * screen_pixels, expected.begin() + (k + 1) * screen_pixels,
-                                scene.screens.begin() + k * screen_pixels))
-                    ADD_FAILURE() << "frame " << k << " (type " << movie->types[k] << ", blocks of "
-                                  << movie->block_sizes[k] << ") differs; see " << folder;
+#endif
         return differing;
     }
 
@@ -248,8 +235,8 @@ TEST_F(player_scene_test, esc_held_stops_the_movie_and_the_pc_is_given_back) {
 }
 
 TEST_F(player_scene_test, files_the_player_refuses_leave_the_screen_untouched) {
-    const char* const files[] = {"WIDE.AVI",     "TALL.AVI", "NOFRAME.AVI", "NOREC.AVI", "BIGREC.AVI",
-                                 "SHORTSTR.AVI", "JUNK.AVI", "RIFX.AVI"};
+    const char* const files[] = {"WIDE.AVI",   "TALL.AVI",     "NOFRAME.AVI", "NOREC.AVI",
+                                 "BIGREC.AVI", "SHORTSTR.AVI", "JUNK.AVI",    "RIFX.AVI"};
     for (const char* file : files) {
         SCOPED_TRACE(file);
         scene = scene_record{};

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "player/main/avi_header_block.h"
 #include "tests/player/codec/reference_encoder.h"
 #include "tests/player/player_image.h"
 
@@ -9,6 +10,14 @@ namespace {
 
 constexpr u32 split_dac = 0x10, two_buffers = 0x04;
 constexpr u32 picture_x = (320 - scene_movie::width) / 2, picture_y = (200 - scene_movie::height) / 2;
+
+std::string text_of(const std::vector<u8>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string patched(const avi_file& file, u32 offset, u32 value) {
+    std::vector<u8> bytes = file.bytes;
+    patch32(bytes, offset, value);
+    return text_of(bytes);
+}
 
 u8 index_of(u32 value) { return static_cast<u8>(1 + value % scene_movie::colours); }
 
@@ -38,8 +47,7 @@ std::vector<u8> moved_picture(std::mt19937& random, const std::vector<u8>& from)
     std::vector<u8> picture(frame_bytes, 0);
     for (u32 y = 0; y < scene_movie::height; ++y)
         for (u32 x = 0; x < scene_movie::width; ++x)
-            picture[y * frame_row + x] =
-                x == 0 ? static_cast<u8>(colour_of(random)) : from[y * frame_row + x - 1];
+            picture[y * frame_row + x] = x == 0 ? static_cast<u8>(colour_of(random)) : from[y * frame_row + x - 1];
     return picture;
 }
 
@@ -96,7 +104,8 @@ scene_movie make_scene_movie() {
             encode_blocks(kind, side, scene_movie::width, scene_movie::height, picture, current, &previous);
         std::vector<u8> frame_palette;
         if (with_palette) {
-            for (u32 i = 0; i < 3 * scene_movie::colours; ++i) frame_palette.push_back(static_cast<u8>(byte_of(random)));
+            for (u32 i = 0; i < 3 * scene_movie::colours; ++i)
+                frame_palette.push_back(static_cast<u8>(byte_of(random)));
             palette = frame_palette;
         }
         avi.frames.push_back(frame_bytes_of(type, with_palette ? &frame_palette : nullptr, side, blocks));
@@ -108,6 +117,25 @@ scene_movie make_scene_movie() {
     }
     movie.file = write_avi(avi);
     return movie;
+}
+
+std::map<std::string, std::string> scene_disc_files(const scene_movie& movie) {
+    const avi_file& file = movie.file;
+    const u32 header = file.main_header;
+    std::vector<u8> junk = file.bytes;
+    insert_bytes(junk, file.movie_list, chunk_bytes("JUNK", std::vector<u8>(24, 0)), {0});
+    std::vector<u8> rifx = file.bytes;
+    patch_code(rifx, 0, "RIFX");
+    return {{"FMV/TEST.AVI", text_of(file.bytes)},
+            {"FMV/WIDE.AVI", patched(file, header + main_header_fields::width, 321)},
+            {"FMV/TALL.AVI", patched(file, header + main_header_fields::height, 201)},
+            {"FMV/NOFRAME.AVI", patched(file, header + main_header_fields::total_frames, 0)},
+            {"FMV/NOREC.AVI", patched(file, header + main_header_fields::suggested_buffer_size, 0)},
+            {"FMV/BIGREC.AVI", patched(file, header + main_header_fields::suggested_buffer_size, 0x10000)},
+            {"FMV/SHORTSTR.AVI", patched(file, file.video_stream_list + 4, 3)},
+            {"FMV/JUNK.AVI", text_of(junk)},
+            {"FMV/RIFX.AVI", text_of(rifx)},
+            {"FMV/CUT.AVI", std::string(file.bytes.begin(), file.bytes.begin() + file.record(12))}};
 }
 
 std::vector<u32> expected_screen(const scene_movie& movie, u32 k) {

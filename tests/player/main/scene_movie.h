@@ -9,6 +9,8 @@
 //   const scene_movie movie = make_scene_movie();
 //   save_bytes(path, movie.file.bytes);
 //   const std::vector<u32> screen = expected_screen(movie, 7);
+#include <map>
+#include <string>
 #include <vector>
 
 #include "host/core/types.h"
@@ -25,6 +27,13 @@ struct scene_movie {
 };
 
 scene_movie make_scene_movie();
+
+// The files of the scene's CD beside FMV/ZUZI.EXE, by their path on the
+// disc: the movie as TEST.AVI, copies refused for their headers (a picture
+// wider or taller than the screen, no frames, a record size of 0 or above
+// 65535, a stream list of 3 bytes, a JUNK chunk before the movie list, a
+// RIFX form) and CUT.AVI, which ends after its twelfth record.
+std::map<std::string, std::string> scene_disc_files(const scene_movie& movie);
 
 // The 320 x 200 screen (0x00RRGGBB, rows top first) that frame k should
 // give: the picture centred, each index n shown in colour n - 1 of its
