@@ -6,6 +6,7 @@
 // palettes by ImageMagick. Movies played to the end in mode X and in mode
 // 13h, stopped by Esc, refused for their headers, and cut short.
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,20 +81,27 @@ void noting_shutdown() {
 
 // The adapter's state that a picture depends on.
 std::vector<u8> screen_state() {
-    std::vector<u8> state;
-    const auto add = [&](const void* bytes, std::size_t size) {
-        const u8* p = static_cast<const u8*>(bytes);
-        state.insert(state.end(), p, p + size);
+    struct part {
+        const void* bytes;
+        std::size_t size;
     };
-    add(vga.planes, sizeof vga.planes);
-    add(vga.sequencer, sizeof vga.sequencer);
-    add(vga.graphics, sizeof vga.graphics);
-    add(vga.crtc, sizeof vga.crtc);
-    add(vga.attribute, sizeof vga.attribute);
-    add(vga.dac, sizeof vga.dac);
-    add(&vga.pixel_mask, 1);
-    add(&vga.misc_output, 1);
-    add(&vga.mode, sizeof vga.mode);
+    const part parts[] = {{vga.planes, sizeof vga.planes},
+                          {vga.sequencer, sizeof vga.sequencer},
+                          {vga.graphics, sizeof vga.graphics},
+                          {vga.crtc, sizeof vga.crtc},
+                          {vga.attribute, sizeof vga.attribute},
+                          {vga.dac, sizeof vga.dac},
+                          {&vga.pixel_mask, 1},
+                          {&vga.misc_output, 1},
+                          {&vga.mode, sizeof vga.mode}};
+    std::size_t total = 0;
+    for (const part& p : parts) total += p.size;
+    std::vector<u8> state(total);
+    std::size_t at = 0;
+    for (const part& p : parts) {
+        std::memcpy(state.data() + at, p.bytes, p.size);
+        at += p.size;
+    }
     return state;
 }
 
