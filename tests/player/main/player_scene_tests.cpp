@@ -128,7 +128,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(file_exists(folders->game + "/KRANX.ISO")) << "no CD image of the scene";
         ASSERT_TRUE(start_program_run(folders->game, folders->save, folders->game + "/KRANX.ISO"));
-        fake_clock_read_step = 5000;  // the host clock moves on while the player polls it
+        fake_clock_read_step = 5000;      // the host clock moves on while the player polls it
+        cycle_budget = cycles_per_slice;  // earlier tests leave it large: time slices as in a run
         scene = scene_record{};
         real_timer_isr = player_timer_isr;
         real_present = present_frame_modex;
