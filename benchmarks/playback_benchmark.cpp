@@ -8,6 +8,12 @@
 // current-frame copy frame, 8 x 8 blocks); the chunk walk and the present
 // callback are stand-ins that do nothing but return.
 //
+// frame_tick_shown_mode_x, frame_tick_shown_mode_13h: the whole tick as an
+// intro plays it, nothing stood in: the real chunk walk, decode_frame with
+// that fill frame carrying a palette of 127 colours, palette_callback into
+// the split DAC and present_frame_modex into the VGA model (mode X: the plane
+// copy and the page flip; mode 13h: the row copy). The goal is 2 ms a frame.
+//
 // spinning_on_a_full_ring: run_playback's loop for a fixed wall time with a
 // reader that always finds the ring full and no timer installed, over the
 // real time slice and the host clock; the counter cpu_share is the process's
@@ -23,6 +29,7 @@
 #include "benchmarks/guest_memory_scope.h"
 #include "host/core/process.h"
 #include "host/core/recompiled.h"
+#include "host/devices/vga.h"
 #include "player/codec/codec_state.h"
 #include "player/codec/dispatch_tables.h"
 #include "player/codec/motion_offset_tables.h"
@@ -30,6 +37,8 @@
 #include "player/main/avi_header_block.h"
 #include "player/main/chunk_ring.h"
 #include "player/main/entries.h"
+#include "player/main/player_display_state.h"
+#include "player/main/player_main_data.h"
 #include "player/screen/entries.h"
 #include "programs/program_records.h"
 #include "runtime/entries.h"
@@ -147,6 +156,61 @@ void frame_tick_of(benchmark::State& state, block_kind kind, u32 type) {
 void frame_tick_fill(benchmark::State& state) { frame_tick_of(state, block_kind::fill, 1); }
 void frame_tick_copy_current(benchmark::State& state) { frame_tick_of(state, block_kind::copy_current, 3); }
 
+// Mode 13h set through the model, mode X on top of it when asked, and the
+// display fields of a 320 x 200 movie of 127 colours in the split DAC with
+// the gamma table of exponent 1.
+void set_up_screen(bool mode_x) {
+    namespace display = player_display_state;
+    reset_vga();
+    vga_set_mode(0x13);
+    mem_write32(display::mode_x_flag, mode_x ? 1 : 0);
+    if (mode_x) {
+        push32(0);
+        init_mode_x();
+    }
+    mem_write32(display::video_flags, 0x14);
+    mem_write32(display::colour_count, 127);
+    mem_write32(display::picture_width, 320);
+    mem_write32(display::picture_rows, 200);
+    mem_write32(display::back_page_origin, 0xa0000);
+    mem_write32(display::front_page_origin, mode_x ? 0xa8000 : 0xa0000);
+    mem_write32(display::front_page_start, mode_x ? 0x8000 : 0);
+    mem_write32(player_main_data::frame_row_length, 320);
+    for (u32 i = 0; i < 256; ++i) mem_write8(display::gamma_table + i, static_cast<u8>(i >> 2));
+}
+
+void frame_tick_shown(benchmark::State& state, bool mode_x) {
+    guest_memory_scope memory;
+    std::vector<u8> picture = plasma_picture();
+    for (u8& p : picture) p = static_cast<u8>(1 + p % 127);  // the indices of 127 colours
+    std::vector<u8> palette(3 * 127);
+    for (u32 i = 0; i < palette.size(); ++i) palette[i] = static_cast<u8>(i * 5);
+    std::vector<u8> model(frame_bytes, 0);
+    const std::vector<u8> frame =
+        frame_bytes_of(1, &palette, 8, encode_blocks(block_kind::fill, 8, 320, 200, picture, model, nullptr));
+    const std::vector<u8> record = record_of(frame);
+    set_up_player(static_cast<u32>(record.size()));
+    mem_write32(codec_state::palette_callback, palette_callback_address);
+    mem_write16(avi_header_block::codec_header + codec_header_fields::colour_count, 127);
+    for (u32 i = 0; i < record.size(); ++i) mem_write8(slot + i, record[i]);
+    set_up_screen(mode_x);
+    for (auto _ : state) {
+        cycle_budget = 1 << 30;
+        mem_write8(chunk_ring::slot_flags, 2);
+        mem_write32(chunk_ring::ring_write_counter, 1);
+        mem_write32(chunk_ring::frame_read_counter, 0);
+        push32(0);
+        frame_tick();
+    }
+    if (mem_read32(chunk_ring::frame_counter) != state.iterations())
+        state.SkipWithError("not every tick took its frame");
+    state.counters["frame_bytes"] = static_cast<double>(frame.size());
+    current_process = nullptr;
+}
+
+void frame_tick_shown_mode_x(benchmark::State& state) { frame_tick_shown(state, true); }
+void frame_tick_shown_mode_13h(benchmark::State& state) { frame_tick_shown(state, false); }
+
 // The abort check: stops the loop once the wall time has passed.
 std::chrono::steady_clock::time_point spin_until;
 u64 loop_passes;
@@ -197,6 +261,8 @@ void spinning_on_a_full_ring(benchmark::State& state) {
 
 BENCHMARK(frame_tick_fill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame_tick_copy_current)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_tick_shown_mode_x)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_tick_shown_mode_13h)->Unit(benchmark::kMicrosecond);
 BENCHMARK(spinning_on_a_full_ring)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 BENCHMARK_MAIN();
