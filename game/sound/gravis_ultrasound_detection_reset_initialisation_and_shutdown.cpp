@@ -5,6 +5,7 @@
 // measured with markers every 256 KB; the driver takes it only with at
 // least 512 KB and never uses more than 512.
 #include "game/sound/entries.h"
+#include "game/sound/gus_register_calls.h"
 #include "game/sound/gus_state.h"
 #include "game/system/entries.h"
 #include "host/core/ports.h"
@@ -27,19 +28,8 @@ u16 irq_dma_control_port() {
     return static_cast<u16>(mem_read32(gus_state::gus_upper_port_base) - gus_control_ports::irq_dma_control_offset);
 }
 
-void write16(u32 voice, u8 number, u32 value, u32 caller) {
-    regs.eax = voice;
-    regs.edx = number;
-    regs.ebx = value;
-    guest_call(gus_write16, caller);
-}
-
-void write8(u32 voice, u8 number, u32 value, u32 caller) {
-    regs.eax = voice;
-    regs.edx = number;
-    regs.ebx = value;
-    guest_call(gus_write8, caller);
-}
+using gus_calls::write16;
+using gus_calls::write8;
 
 void poke(u32 address, u32 byte, u32 caller) {
     regs.eax = address;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/sound/entries.h"
+#include "game/sound/gus_register_calls.h"
 #include "game/sound/gus_state.h"
 #include "host/core/log.h"
 #include "host/core/saved_registers.h"
@@ -13,19 +14,8 @@ namespace krnx {
 namespace {
 constexpr u32 pair_offset = 8;
 
-void write16(u32 voice, u8 number, u32 value, u32 caller) {
-    regs.eax = voice;
-    regs.edx = number;
-    regs.ebx = value;
-    guest_call(gus_write16, caller);
-}
-
-void write8(u32 voice, u8 number, u32 value, u32 caller) {
-    regs.eax = voice;
-    regs.edx = number;
-    regs.ebx = value;
-    guest_call(gus_write8, caller);
-}
+using gus_calls::write16;
+using gus_calls::write8;
 
 // A DRAM byte address in the card's format for the register pairs 02h/03h,
 // 04h/05h and 0Ah/0Bh: bits 7-22 in the high register, bits 0-6 in bits
