@@ -8,7 +8,7 @@
 #include "game/sound/sb_dsp_io.h"
 #include "game/sound/sb_state.h"
 #include "game/sound/sound_driver_state.h"
-#include "host/core/descriptors.h"
+#include "game/system/handler_frame.h"
 #include "host/core/interrupts.h"
 #include "host/core/saved_registers.h"
 #include "runtime/entries.h"
@@ -174,14 +174,7 @@ GUEST_FUNCTION(sb_mix_mono_block) {
 // sb_start_dsp_block, sb_mix_stereo_block or sb_mix_mono_block.
 GUEST_FUNCTION(sb_isr) {
     // 1.
-    push_all();
-    push32(regs.ds);
-    push32(regs.es);
-    push32(regs.fs);
-    push32(regs.gs);
-    regs.ebp = regs.esp;
-    regs.df = 0;
-    guest_call(rt_load_data_segment, sb_isr_address);
+    handler_prologue(sb_isr_address);
     // 2.-7.
     program_dma_block();
     // 8.
@@ -204,12 +197,7 @@ GUEST_FUNCTION(sb_isr) {
     if (mem_read32(sb_state::sb_pic_command_port) != master_command_port)
         port_out8(sb_port(sb_state::sb_pic_command_port), end_of_interrupt);
     // 12.
-    load_seg(seg_gs, static_cast<u16>(pop32()));
-    load_seg(seg_fs, static_cast<u16>(pop32()));
-    load_seg(seg_es, static_cast<u16>(pop32()));
-    load_seg(seg_ds, static_cast<u16>(pop32()));
-    pop_all();
-    iret();
+    handler_epilogue();
 }
 
 }  // namespace krnx

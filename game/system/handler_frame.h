@@ -1,5 +1,5 @@
 #pragma once
-// The frame both game interrupt handlers (timer_isr, keyboard_isr) build on
+// The frame the game interrupt handlers (timer_isr, keyboard_isr, sb_isr) build on
 // the guest stack on entry. EBP points at its lowest dword while the handler
 // runs, and rt_chain_interrupt finds the interrupted registers through EBP,
 // so the layout is binding. Offsets from EBP, one u32 each; the selectors

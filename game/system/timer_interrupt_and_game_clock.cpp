@@ -6,6 +6,7 @@
 #include "game/system/handler_frame.h"
 #include "game/system/timer_state.h"
 #include "host/core/descriptors.h"
+#include "host/core/interrupt_frame.h"
 #include "host/core/interrupts.h"
 #include "host/core/ports.h"
 #include "runtime/entries.h"
@@ -26,24 +27,14 @@ constexpr u32 timer_vector = 8;
 // Entry of both handlers: pushad, push DS, ES, FS, GS; EBP := ESP; cld;
 // rt_load_data_segment.
 void handler_prologue(u32 handler_address) {
-    push_all();
-    push32(regs.ds);
-    push32(regs.es);
-    push32(regs.fs);
-    push32(regs.gs);
+    push_all_and_segments();
     regs.ebp = regs.esp;
     regs.df = 0;
     guest_call(rt_load_data_segment, handler_address);
 }
 
 // pop GS, FS, ES, DS; popad.
-void pop_handler_frame() {
-    load_seg(seg_gs, static_cast<u16>(pop32()));
-    load_seg(seg_fs, static_cast<u16>(pop32()));
-    load_seg(seg_es, static_cast<u16>(pop32()));
-    load_seg(seg_ds, static_cast<u16>(pop32()));
-    pop_all();
-}
+void pop_handler_frame() { pop_segments_and_all(); }
 
 // Exit of both handlers: pop the frame, iretd.
 void handler_epilogue() {
