@@ -5,28 +5,45 @@
 // and passes the turn within the team; with Space up it aims, sets the timed
 // tool's timer and switch, takes all eleven F-keys' tools through the real
 // selectors with their name lines drawn into the message bar, walks and
-// starts a jump. The callees that are not in this build (the walking step,
-// the tools' per-tick steps, the turn change, play_sound) are small
-// stand-ins.
+// starts a jump. Its callees (the walking step, the jump, the tools' per-tick
+// steps and use, the Space action, the turn change and the creature switch,
+// play_sound) are small stand-ins there, so the tick is turn_update's own
+// work; the two benchmarks after them run the turn change for real.
+//
+// The turn change: a whole end_turn that hands the turn on at once through
+// start_next_turn, in a round of four teams of four, the next creature's kept
+// timed tool taken through its selector from the tool slot table; and Alt+M at
+// its worst, a turn_update whose creature switch goes round 17 times because
+// the current team has no creature left in play. Only the routines that are
+// not written yet and play_sound are stand-ins there.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
+#include "game/ai/computer_player.h"
+#include "game/ai/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
+#include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/key_state_snapshot.h"
+#include "game/main/round_globals.h"
 #include "game/main/text_line_table.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/entries.h"
 #include "game/objects/entries.h"
 #include "game/sound/entries.h"
 #include "game/turn/entries.h"
 #include "host/core/guest.h"
+#include "host/core/process.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
+#include "tests/game/turn/tool_slot_selectors.h"
 
 namespace {
 
@@ -143,8 +160,133 @@ void turn_update_tick(benchmark::State& state, bool space) {
 void all_game_keys_down(benchmark::State& state) { turn_update_tick(state, true); }
 void all_game_keys_but_space_down(benchmark::State& state) { turn_update_tick(state, false); }
 
+// ---- the turn change --------------------------------------------------------
+
+// The routines of other folders that are not written yet, and play_sound.
+void human_turn() {
+    regs.eax = 0;
+    guest_return();
+}
+void seconds_left() {
+    regs.eax = 60;
+    guest_return();
+}
+struct pending_stand_ins {
+    function_double sound{play_sound, returns};
+    function_double crate{drop_crate, returns};
+    function_double line_tools{reset_line_tools, returns};
+    function_double cord{check_cord_drop, returns};
+    function_double computer{is_computer_turn, human_turn};
+    function_double seconds{round_timer_seconds, seconds_left};
+};
+
+// KRNX.EXE's entry table for the selectors reached through call_indirect.
+struct game_process {
+    game_process() {
+        process.program = &krnx_program;
+        process.memory = guest_memory_base;
+        current_process = &process;
+    }
+    ~game_process() { current_process = nullptr; }
+    process_record process{};
+};
+
+// A round of four teams of four on the ground, every creature with the timed
+// tool kept from its last turn and its settings; creature 0's turn.
+void set_up_round() {
+    if (guest_memory_base) std::memset(guest_memory_base, 0, guest_memory_size);
+    set_up_game();
+    turn_fixtures::plant_tool_slot_selectors();
+    for (u32 k = 0; k < text_line_table::tool_line_count; ++k)
+        for (u32 c = 0; c < text_line_table::columns; ++c) mem_write8(text_line_table::tool_template(k) + c, 'A' + k);
+    for (u32 n = 0; n < cr::count; ++n) {
+        const u32 r = cr::at(n);
+        mem_write32(r + cr::x, (40 + 56 * n) * 512);
+        mem_write32(r + cr::y, static_cast<u32>(ground_row - 1) * 512);
+        mem_write32(r + cr::facing, 1);
+        mem_write32(r + cr::health, 100);
+        mem_write32(r + cr::kept_tool, 2);
+        mem_write32(r + cr::kept_aim_angle, n);
+        mem_write32(r + cr::saved_timer_setting, 150);
+        mem_write32(r + cr::saved_switch_setting, 1);
+        mem_write32(r + cr::tool_state, 4);
+    }
+    for (u32 team = 0; team < 4; ++team) {
+        mem_write32(ts::team_last_index + 4 * team, 3);
+        mem_write32(computer_player::team_control_words + 4 * team, 3);
+    }
+    mem_write32(ts::round_in_progress, 1);
+    mem_write32(ts::turn_length, 1500);
+    mem_write32(frame_globals_block::music_ticks_left, 0x7fffffff);
+    mem_write32(ts::current_creature, 0);
+    mem_write32(ts::current_team, 0);
+    mem_write32(ts::current_tool, 2);
+}
+
+void end_turn_with_start_next_turn(benchmark::State& state) {
+    set_up_round();
+    const pending_stand_ins doubles;
+    const game_process process;
+    u32 handed_over = 0;
+    for (auto _ : state) {
+        cycle_budget = 1 << 30;
+        const u32 before = mem_read32(ts::current_creature);
+        mem_write32(ts::camera_hold, 0);
+        mem_write32(ts::controls_enabled, 0);
+        mem_write32(ts::handover_step, 0);
+        push32(0);
+        end_turn();
+        handed_over += mem_read32(ts::current_creature) != before ? 1 : 0;
+    }
+    // Every call hands the turn on: 1.
+    state.counters["handed_over"] = benchmark::Counter(handed_over, benchmark::Counter::kAvgIterations);
+    state.counters["tick_share"] = benchmark::Counter(20e-3 * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The real creature switch, counted.
+recompiled_fn real_switch = nullptr;
+u64 switches = 0;
+void counted_switch() {
+    ++switches;
+    real_switch();
+}
+
+void creature_switch_at_its_worst(benchmark::State& state) {
+    set_up_round();
+    const pending_stand_ins doubles;
+    const game_process process;
+    // Team 0, whose creature 0 has the turn, has nobody left in play: the
+    // switch never comes back to it.
+    for (u32 n = 0; n < 4; ++n) mem_write32(cr::at(n) + cr::out_of_play, 1);
+    real_switch = switch_to_next_creature;
+    const function_double counting(switch_to_next_creature, counted_switch);
+    switches = 0;
+    for (auto _ : state) {
+        cycle_budget = 1 << 30;
+        mem_write32(ts::current_creature, 0);
+        mem_write32(ts::current_team, 0);
+        mem_write32(ts::camera_hold, 0);
+        mem_write32(ts::controls_enabled, 1);
+        mem_write32(ts::input_blocked, 0);
+        mem_write32(ts::tool_choice_flag, 0);
+        mem_write32(ts::turn_countdown, 1000);
+        mem_write32(round_globals_block::creature_switch_delay, 0);
+        for (u32 k = 0; k < keys::size; ++k) mem_write8(keys::at(k), 0);
+        mem_write8(keys::at(keys::alt), 1);
+        mem_write8(keys::at(0x32), 1);  // M
+        push32(0);
+        turn_update();
+    }
+    state.counters["switches"] = benchmark::Counter(static_cast<double>(switches), benchmark::Counter::kAvgIterations);
+    state.counters["tick_share"] = benchmark::Counter(20e-3 * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(all_game_keys_down)->Unit(benchmark::kMicrosecond);
 BENCHMARK(all_game_keys_but_space_down)->Unit(benchmark::kMicrosecond);
+BENCHMARK(end_turn_with_start_next_turn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(creature_switch_at_its_worst)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -21,7 +21,6 @@
 #include "game/main/round_globals.h"
 #include "game/main/startup_files.h"
 #include "game/main/text_line_table.h"
-#include "game/main/tool_slot_table.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -34,6 +33,7 @@
 #include "game/turn/tool_line_texts.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
+#include "tests/game/turn/tool_slot_selectors.h"
 
 namespace {
 
@@ -53,21 +53,6 @@ constexpr u32 count_column = 37;
 constexpr u32 throw_action = 5;
 constexpr i32 throw_first = 40, throw_last = 48, throw_step = 4, throw_event = 44;
 constexpr u32 animation_rows = 70;
-
-// The selector that tool slot entry k names (slot k holds tool k), and the
-// alternatives 24-29 of the slots 3, 5 and 9.
-struct slot_selector {
-    u32 entry, address;
-};
-constexpr slot_selector slot_selectors[] = {
-    {0, select_tool_0_address},   {1, select_tool_1_address},   {2, select_tool_2_address},
-    {3, select_tool_3_address},   {4, select_tool_4_address},   {5, select_tool_5_address},
-    {6, select_tool_6_address},   {7, select_tool_7_address},   {8, select_tool_8_address},
-    {9, select_tool_9_address},   {10, select_tool_10_address}, {11, select_tool_11_address},
-    {12, select_tool_12_address}, {13, select_tool_13_address}, {24, select_tool_20_address},
-    {25, select_tool_18_address}, {26, select_tool_19_address}, {27, select_tool_3_address},
-    {28, select_tool_5_address},  {29, select_tool_9_address},
-};
 
 // The name line templates: "TOOL nn", and tool 2's line with the places of
 // its timer digit (15), its switch word (25-36) and its count (37-39).
@@ -122,8 +107,7 @@ protected:
         for (u32 t = 0; t < column_table::count; ++t) mem_write32(column_table::at(t), count_column);
         // The tool slot table and the stocks: 3 of every tool, tool 0
         // unlimited.
-        for (const slot_selector& s : slot_selectors)
-            mem_write32(tool_slot_entry::at(s.entry) + tool_slot_entry::selector, s.address);
+        turn_fixtures::plant_tool_slot_selectors();
         for (u32 team = 0; team < tool_stock_table::team_count; ++team)
             for (u32 t = 0; t < tool_stock_table::tool_count; ++t)
                 mem_write32(tool_stock_table::at(team, t), t == 0 ? static_cast<u32>(-1) : 3);
