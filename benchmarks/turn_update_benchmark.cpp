@@ -63,14 +63,32 @@ constexpr u32 game_keys[] = {0x1c, 0x2e, 0x32, 0x38, 0x39, 0x48, 0x4b, 0x4d, 0x5
 
 void returns() { guest_return(); }
 
-struct stand_ins {
+// The routines of other folders that are not written yet, and play_sound.
+void human_turn() {
+    regs.eax = 0;
+    guest_return();
+}
+void seconds_left() {
+    regs.eax = 60;
+    guest_return();
+}
+struct pending_stand_ins {
     function_double sound{play_sound, returns};
+    function_double crate{drop_crate, returns};
+    function_double line_tools{reset_line_tools, returns};
+    function_double cord{check_cord_drop, returns};
+    function_double computer{is_computer_turn, human_turn};
+    function_double seconds{round_timer_seconds, seconds_left};
+};
+
+// Those, and turn_update's own callees for the tick benchmarks.
+struct stand_ins {
+    pending_stand_ins pending;
     function_double end{end_turn, returns};
     function_double jump{launch_jump, returns};
     function_double tool_move{end_tool_move, returns};
     function_double teleport{update_teleport_tool, returns};
     function_double strike{update_strike_tool, returns};
-    function_double cord{check_cord_drop, returns};
     function_double space_action{perform_space_action, returns};
     function_double use{use_tool, returns};
     function_double walk{walk_creature, returns};
@@ -161,24 +179,6 @@ void all_game_keys_down(benchmark::State& state) { turn_update_tick(state, true)
 void all_game_keys_but_space_down(benchmark::State& state) { turn_update_tick(state, false); }
 
 // ---- the turn change --------------------------------------------------------
-
-// The routines of other folders that are not written yet, and play_sound.
-void human_turn() {
-    regs.eax = 0;
-    guest_return();
-}
-void seconds_left() {
-    regs.eax = 60;
-    guest_return();
-}
-struct pending_stand_ins {
-    function_double sound{play_sound, returns};
-    function_double crate{drop_crate, returns};
-    function_double line_tools{reset_line_tools, returns};
-    function_double cord{check_cord_drop, returns};
-    function_double computer{is_computer_turn, human_turn};
-    function_double seconds{round_timer_seconds, seconds_left};
-};
 
 // KRNX.EXE's entry table for the selectors reached through call_indirect.
 struct game_process {
