@@ -10,6 +10,7 @@
 
 #include "game/ai/computer_player.h"
 #include "game/ai/entries.h"
+#include "game/creatures_text/message_queue.h"
 #include "game/explosions/entries.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
@@ -351,6 +352,14 @@ TEST_F(turn_control_scene_test, a_shot_with_the_timed_tool_then_the_hand_over_an
     EXPECT_EQ(mem_read32(ts::turn_counter), turn_counter + 1);
     EXPECT_EQ(mem_read32(ts::round_turn_count), round_turns + 1);
     EXPECT_EQ(mem_read32(ts::input_blocked), 1u);
+    // The turn-start message for creature 4, then tool 3's line queued
+    // behind it rather than shown.
+    const u32 written = mem_read32(message_queue::write_index);
+    const u32 start_slot = message_queue::at((written + 2) % 4), tool_slot = message_queue::at((written + 3) % 4);
+    EXPECT_EQ(mem_read32(start_slot + message_queue::text), text_line_table::round_start_line);
+    EXPECT_EQ(mem_read32(start_slot + message_queue::creature), 4u);
+    EXPECT_EQ(mem_read32(tool_slot + message_queue::text), text_line_table::tool_line(10));
+    EXPECT_EQ(mem_read32(ts::tool_message_queued), 0u);
     // Input opens 50 ticks after the hand-over.
     while (mem_read32(ts::input_blocked) != 0 && ticks < handover_tick + 200) tick();
     EXPECT_EQ(ticks, handover_tick + 50);
