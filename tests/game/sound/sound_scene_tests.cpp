@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "game/ai/entries.h"
+#include "game/creatures_text/entries.h"
+#include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/menu_driver_words.h"
@@ -25,6 +27,7 @@
 #include "game/sound/sound_driver_state.h"
 #include "game/sound/sound_driver_strings.h"
 #include "game/system/file_loader_strings.h"
+#include "game/system/entries.h"
 #include "game/system/packed_file.h"
 #include "host/core/guest.h"
 #include "host/core/interrupts.h"
@@ -33,16 +36,20 @@
 #include "host/core/pic.h"
 #include "host/core/ports.h"
 #include "host/core/process.h"
+#include "host/core/programs.h"
+#include "host/core/sha1.h"
 #include "host/core/time_slice.h"
 #include "host/devices/sound_blaster.h"
 #include "host/devices/sound_mixer.h"
 #include "host/dos/program_exec.h"
+#include "runtime/entries.h"
 #include "runtime/library.h"
 #include "tests/game/sound/bank_files.h"
 #include "tests/game/sound/sound_doubles.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/iso_fixtures.h"
+#include "tests/support/le_builder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/ogg_fixtures.h"
 #include "tests/support/runtime_doubles.h"
@@ -62,6 +69,58 @@ const char* const bank_names[4] = {"SCENEA", "SCENEB", "SCENEC", "SCENED"};
 std::vector<u8> dsp_bytes;
 void note_dsp_byte(u32, u16 port, u32 value) {
     if (port == dsp_write_port) dsp_bytes.push_back(static_cast<u8>(value));
+}
+
+// The film: a child program in the video player's place that takes every
+// block of DOS memory it can get and fills it, from an LE file of its own.
+constexpr u32 child_code_base = 0x400000, child_stack = 0x4311e0;
+constexpr u8 child_fill = 0xCC;
+struct child_run {
+    u32 blocks = 0, bytes = 0;
+    u32 extended_blocks = 0;  // of its own pool when it started
+    bool inherited_first_megabyte = false;
+};
+child_run child;
+u32 parent_marker_address = 0;
+
+void fill_dos_memory() {
+    child.extended_blocks = extended_pool.block_count;
+    child.inherited_first_megabyte = mem_read32(parent_marker_address) == 0x5EC0A5ED;
+    for (;;) {
+        regs.eax = 0x0100;
+        regs.ebx = 0xFFFF;
+        soft_int(0x31);
+        const u32 largest = lo16(regs.ebx);
+        if (!regs.cf || largest == 0) break;
+        regs.eax = 0x0100;
+        regs.ebx = largest;
+        soft_int(0x31);
+        if (regs.cf) break;
+        const u32 start = lo16(regs.eax) * 16;
+        for (u32 i = 0; i < largest * 16; ++i) mem_write8(start + i, child_fill);
+        ++child.blocks;
+        child.bytes += largest * 16;
+    }
+    regs.eax = 0;
+}
+recompiled_fn child_entry = fill_dos_memory;
+const entry_record child_entries[] = {{child_code_base, &child_entry}};
+
+std::vector<u8> film_child_file() {
+    le_builder module;
+    const u32 code = module.add_object(child_code_base, 0x1000, le_object_code);
+    module.add_page(code, std::vector<u8>(64, 0xC3));
+    return module.build();
+}
+
+const program_record& film_child_record() {
+    static char digest[41] = {};
+    static program_record record = {"ZUZI.EXE", digest, child_code_base, child_stack, child_entries, 1};
+    if (!digest[0]) {
+        const std::vector<u8> file = film_child_file();
+        sha1_hex(file.data(), file.size(), digest);
+    }
+    return record;
 }
 
 // The game folder of the scene: the four bank files (sample 0 of the first
@@ -87,6 +146,8 @@ void make_scene_files() {
     const std::string tree = files->folders.root + "/disc";
     make_folders(tree + "/DATA");
     write_file(tree + "/DATA/README.TXT", "the data track of the scene's disc");
+    make_folders(tree + "/FMV");
+    save_bytes(tree + "/FMV/ZUZI.EXE", film_child_file());
     make_iso_xorriso(tree, files->image(), "deep_paths:long_paths");
     make_tone_ogg(game + "/KRANX1.OGG", cd_tone);
 }
@@ -233,7 +294,8 @@ TEST_F(sound_scene_test, the_driver_finds_the_card_reads_the_banks_and_plays_a_s
     EXPECT_EQ(conventional_free - pool_total_free(conventional_pool), 0x10000u) << "the DMA block";
     // The reset, the version, the speaker, then the rate and the first block.
     ASSERT_GE(dsp_bytes.size(), 6u);
-    EXPECT_EQ(std::vector<u8>(dsp_bytes.end() - 6, dsp_bytes.end()), (std::vector<u8>{0x40, 0xBE, 0x48, 0xD7, 0x00, 0x1C}));
+    EXPECT_EQ(std::vector<u8>(dsp_bytes.end() - 6, dsp_bytes.end()),
+              (std::vector<u8>{0x40, 0xBE, 0x48, 0xD7, 0x00, 0x1C}));
     EXPECT_EQ(mem_read32(sds::output_rate), 15151u);
     EXPECT_EQ(sb_dsp.time_constant, 190);
     EXPECT_EQ(sb_dsp.dma_active, 1);
@@ -269,8 +331,8 @@ TEST_F(sound_scene_test, under_a_cd_track_the_spectrum_holds_both_tones) {
     const measured m = measure(both, "with_cd");
     ASSERT_FALSE(m.spectrum.empty());
     const double low = band_power(m.spectrum, 230, 270), high = band_power(m.spectrum, 980, 1020);
-    const double rest = band_power(m.spectrum, 20, 200) + band_power(m.spectrum, 300, 950) +
-                        band_power(m.spectrum, 1050, 20000);
+    const double rest =
+        band_power(m.spectrum, 20, 200) + band_power(m.spectrum, 300, 950) + band_power(m.spectrum, 1050, 20000);
     EXPECT_GT(low, 10 * rest) << "the CD's 250 Hz";
     EXPECT_GT(high, 10 * rest) << "the sample's 1000 Hz";
     EXPECT_GT(low, high / 100);
@@ -294,7 +356,8 @@ TEST_F(sound_scene_test, a_restart_at_12000_hz_reads_no_bank_and_plays_the_sampl
     EXPECT_EQ(mem_read32(sds::sb_time_constant), 173u);
     EXPECT_EQ(mem_read32(sds::block_frames), 172u);
     ASSERT_GE(dsp_bytes.size(), 6u);
-    EXPECT_EQ(std::vector<u8>(dsp_bytes.end() - 6, dsp_bytes.end()), (std::vector<u8>{0x40, 173, 0x48, 171, 0x00, 0x1C}));
+    EXPECT_EQ(std::vector<u8>(dsp_bytes.end() - 6, dsp_bytes.end()),
+              (std::vector<u8>{0x40, 173, 0x48, 171, 0x00, 0x1C}));
     EXPECT_EQ(sb_dsp.time_constant, 173);
     play(0, 128, 255, 0);
     expect_one_second_of_1000_hz(play_frames(mix_rate * 6 / 5), "at_12000");
@@ -323,7 +386,8 @@ TEST_F(sound_scene_test, a_long_guest_computation_leaves_no_gap_in_the_ring) {
     ASSERT_GE(frames, mix_rate * 2 / 5);
     ASSERT_LE(frames, sample_ring_frames);
     std::vector<i16> left;
-    for (u32 i = first; i != sample_ring.write; ++i) left.push_back(sample_ring.frames[i & (sample_ring_frames - 1)][0]);
+    for (u32 i = first; i != sample_ring.write; ++i)
+        left.push_back(sample_ring.frames[i & (sample_ring_frames - 1)][0]);
     const measured m = measure(left, "during_computation");
     ASSERT_TRUE(m.stats.valid);
     EXPECT_NEAR(m.stats.rough_frequency, 1000, 10);
@@ -332,6 +396,82 @@ TEST_F(sound_scene_test, a_long_guest_computation_leaves_no_gap_in_the_ring) {
     // played twice over silence.
     for (std::size_t at = 0; at + 44 <= left.size(); at += 44)
         ASSERT_GT(peak_level(left, at, at + 44), 4000) << "at frame " << at;
+}
+
+// The game's conventional-memory blocks in use and their bytes.
+struct dos_block {
+    u32 start;
+    std::vector<u8> bytes;
+    bool operator==(const dos_block&) const = default;
+};
+std::vector<dos_block> game_dos_blocks() {
+    std::vector<dos_block> blocks;
+    for (u32 i = 0; i < conventional_pool.block_count; ++i) {
+        const pool_block& b = conventional_pool.blocks[i];
+        if (b.in_use) blocks.push_back({b.start, read_guest_bytes(b.start, b.length)});
+    }
+    return blocks;
+}
+
+class film_test : public sound_scene_test {
+protected:
+    // The screen, keyboard, timer and mouse around the film; the sound
+    // driver and the CD player are the real ones.
+    recording_double fade{fade_run}, pages{copy_work_buffer_to_pages}, keyboard_out{remove_keyboard},
+        timer_out{remove_timer}, cd_fade{fade_cd_volume}, palette{set_palette}, timer_in{install_timer},
+        keyboard_in{install_keyboard}, mouse_set_up{setup_mouse}, mouse_poll{poll_mouse}, panel{draw_panel_background},
+        meters{reset_power_and_wind}, frame{draw_frame};
+    std::vector<dos_block> before_child, after_child;
+    u32 free_before_child = 0, free_after_child = 0, child_exit_code = ~0u;
+    // The player's run: the host's nested run of the child, as DOS runs the
+    // program the spawn names.
+    recording_double spawn{rt_spawn_path, 0, [this](const recorded_call&) {
+                               before_child = game_dos_blocks();
+                               free_before_child = pool_total_free(conventional_pool);
+                               child_exit_code = regs.eax =
+                                   run_program(&film_child_record(), "D:\\FMV\\ZUZI.EXE", " /modex D:\\FMV\\FILM.AVI");
+                               after_child = game_dos_blocks();
+                               free_after_child = pool_total_free(conventional_pool);
+                           }};
+};
+
+TEST_F(film_test, a_child_that_takes_all_dos_memory_leaves_the_games_blocks_and_the_sound_plays_on) {
+    child = child_run{};
+    ASSERT_EQ(init(15000), 1u);
+    ASSERT_TRUE(call_guest(cd_init));
+    ASSERT_EQ(regs.eax, 1u);
+    mem_write32(settings_image::sound_quality, 10);
+    parent_marker_address = 0x9E000;
+    mem_write32(parent_marker_address, 0x5EC0A5ED);
+    play(0, 128, 255, 0);
+    play_frames(mix_rate / 10);
+
+    const u32 film_name = 0x500000;
+    write_guest_string(film_name, "FILM");
+    regs.eax = film_name;
+    regs.edx = 0;
+    ASSERT_TRUE(call_guest(play_movie));
+    ASSERT_EQ(spawn.count(), 1u);
+    EXPECT_EQ(child_exit_code, 0u);
+
+    EXPECT_TRUE(child.inherited_first_megabyte);
+    EXPECT_EQ(child.extended_blocks, 1u) << "a fresh extended pool";
+    EXPECT_GT(child.bytes, 0x60000u) << "the child had most of the DOS memory";
+    ASSERT_FALSE(before_child.empty()) << "the CD player's request blocks";
+    ASSERT_EQ(after_child.size(), before_child.size());
+    for (std::size_t i = 0; i < before_child.size(); ++i) {
+        SCOPED_TRACE(before_child[i].start);
+        EXPECT_EQ(after_child[i].start, before_child[i].start);
+        EXPECT_TRUE(after_child[i].bytes == before_child[i].bytes) << "the child wrote into a block of the game's";
+    }
+    EXPECT_EQ(free_after_child, free_before_child) << "the child's blocks are gone with it";
+    EXPECT_EQ(mem_read8(parent_marker_address), child_fill) << "the child's first megabyte came back";
+
+    // The driver started again at 5000 + 1000 x 10 Hz.
+    EXPECT_EQ(get_pm_vector(0x0F), sb_isr_address);
+    EXPECT_EQ(mem_read32(sds::output_rate), 15151u);
+    play(0, 128, 255, 0);
+    expect_one_second_of_1000_hz(play_frames(mix_rate * 6 / 5), "after_film");
 }
 
 }  // namespace
