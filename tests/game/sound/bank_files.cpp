@@ -27,7 +27,8 @@ std::vector<u8> sox_tone(const std::string& folder, const std::string& spec) {
     static_cast<void>(folder);
     const char* tones = std::getenv("KRANX_SOUND_TONES");
     EXPECT_NE(tones, nullptr) << "no folder of tones made before the run";
-    const std::vector<u8> samples = tones ? load_bytes(std::string(tones) + "/" + tone_file_name(spec)) : std::vector<u8>{};
+    const std::vector<u8> samples =
+        tones ? load_bytes(std::string(tones) + "/" + tone_file_name(spec)) : std::vector<u8>{};
     EXPECT_FALSE(samples.empty()) << spec;
     return samples;
 #else

@@ -7,7 +7,9 @@
 // mixing loops and sample ring: the ring written as WAV is measured with
 // sox, alone, under a CD track (a 250-Hz tone from sox and oggenc on an
 // xorriso image) and after a restart at another rate; a long guest
-// computation leaves no gap in it.
+// computation leaves no gap in it. Last the film between rounds: play_movie
+// runs a child in the video player's place that takes and fills all the DOS
+// memory it can get, and the game's blocks and its sound come through.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -37,7 +39,6 @@
 #include "host/core/ports.h"
 #include "host/core/process.h"
 #include "host/core/programs.h"
-#include "host/core/sha1.h"
 #include "host/core/time_slice.h"
 #include "host/devices/sound_blaster.h"
 #include "host/devices/sound_mixer.h"
@@ -46,10 +47,12 @@
 #include "runtime/library.h"
 #include "tests/game/sound/bank_files.h"
 #include "tests/game/sound/sound_doubles.h"
+#include "tests/game/sound/sound_scene_disc.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
+#if !defined(_WIN32)
 #include "tests/support/iso_fixtures.h"
-#include "tests/support/le_builder.h"
+#endif
 #include "tests/support/log_capture.h"
 #include "tests/support/ogg_fixtures.h"
 #include "tests/support/runtime_doubles.h"
@@ -62,65 +65,12 @@ namespace sds = sound_driver_state;
 constexpr u32 krnx_image_end = 0x671200;
 constexpr u32 dsp_write_port = 0x22C;
 constexpr i32 cd_track = 2;  // the first audio track: KRANX1.OGG
-const tone_spec cd_tone = {44100 * 3, 2, 250, 250, 0.5};
 const char* const bank_names[4] = {"SCENEA", "SCENEB", "SCENEC", "SCENED"};
 
 // The bytes written to the DSP's command port while a test watches.
 std::vector<u8> dsp_bytes;
 void note_dsp_byte(u32, u16 port, u32 value) {
     if (port == dsp_write_port) dsp_bytes.push_back(static_cast<u8>(value));
-}
-
-// The film: a child program in the video player's place that takes every
-// block of DOS memory it can get and fills it, from an LE file of its own.
-constexpr u32 child_code_base = 0x400000, child_stack = 0x4311e0;
-constexpr u8 child_fill = 0xCC;
-struct child_run {
-    u32 blocks = 0, bytes = 0;
-    u32 extended_blocks = 0;  // of its own pool when it started
-    bool inherited_first_megabyte = false;
-};
-child_run child;
-u32 parent_marker_address = 0;
-
-void fill_dos_memory() {
-    child.extended_blocks = extended_pool.block_count;
-    child.inherited_first_megabyte = mem_read32(parent_marker_address) == 0x5EC0A5ED;
-    for (;;) {
-        regs.eax = 0x0100;
-        regs.ebx = 0xFFFF;
-        soft_int(0x31);
-        const u32 largest = lo16(regs.ebx);
-        if (!regs.cf || largest == 0) break;
-        regs.eax = 0x0100;
-        regs.ebx = largest;
-        soft_int(0x31);
-        if (regs.cf) break;
-        const u32 start = lo16(regs.eax) * 16;
-        for (u32 i = 0; i < largest * 16; ++i) mem_write8(start + i, child_fill);
-        ++child.blocks;
-        child.bytes += largest * 16;
-    }
-    regs.eax = 0;
-}
-recompiled_fn child_entry = fill_dos_memory;
-const entry_record child_entries[] = {{child_code_base, &child_entry}};
-
-std::vector<u8> film_child_file() {
-    le_builder module;
-    const u32 code = module.add_object(child_code_base, 0x1000, le_object_code);
-    module.add_page(code, std::vector<u8>(64, 0xC3));
-    return module.build();
-}
-
-const program_record& film_child_record() {
-    static char digest[41] = {};
-    static program_record record = {"ZUZI.EXE", digest, child_code_base, child_stack, child_entries, 1};
-    if (!digest[0]) {
-        const std::vector<u8> file = film_child_file();
-        sha1_hex(file.data(), file.size(), digest);
-    }
-    return record;
 }
 
 // The game folder of the scene: the four bank files (sample 0 of the first
@@ -143,25 +93,72 @@ void make_scene_files() {
         for (const std::string& spec : tones[b]) samples.push_back(sox_tone(files->folders.root, spec));
         save_bytes(game + "/SND/" + bank_names[b] + ".BNK", bank_image(samples));
     }
+#if defined(_WIN32)
+    // No xorriso, sox or oggenc runs under Wine: the image of the same tree
+    // and the track are made before the run, on the Linux side.
+    if (const char* made = std::getenv("KRANX_SOUND_SCENE")) {
+        save_bytes(files->image(), load_bytes(std::string(made) + "/KRANX.ISO"));
+        save_bytes(game + "/KRANX1.OGG", load_bytes(std::string(made) + "/KRANX1.OGG"));
+    }
+#else
     const std::string tree = files->folders.root + "/disc";
-    make_folders(tree + "/DATA");
-    write_file(tree + "/DATA/README.TXT", "the data track of the scene's disc");
-    make_folders(tree + "/FMV");
-    save_bytes(tree + "/FMV/ZUZI.EXE", film_child_file());
+    write_scene_disc_tree(tree);
     make_iso_xorriso(tree, files->image(), "deep_paths:long_paths");
-    make_tone_ogg(game + "/KRANX1.OGG", cd_tone);
+    make_tone_ogg(game + "/KRANX1.OGG", scene_cd_tone);
+#endif
 }
 
-// The left channel of the ring as sox measures it.
+// The left channel of the ring as sox measures it: its spectrum, the power
+// of 4096-point windows summed per bin, and the rough frequency.
 struct measured {
-    sox_stats stats;
+    double rough_frequency = 0;
     std::vector<spectrum_bin> spectrum;
 };
+#if defined(_WIN32)
+// No sox runs under Wine: the same figures worked out here, the spectrum as
+// sox's (Hann windows of 4096 points, one after the other), the rough
+// frequency from the upward zero crossings.
+measured measure(const std::vector<i16>& left, const std::string&) {
+    constexpr u32 n = 4096;
+    const double pi = std::acos(-1.0);
+    std::vector<double> cosine(n), sine(n), window(n);
+    for (u32 i = 0; i < n; ++i) {
+        cosine[i] = std::cos(2 * pi * i / n);
+        sine[i] = std::sin(2 * pi * i / n);
+        window[i] = 0.5 - 0.5 * std::cos(2 * pi * i / n);
+    }
+    measured m;
+    std::vector<double> power(n / 2 + 1, 0.0);
+    std::vector<double> x(n);
+    for (std::size_t at = 0; at + n <= left.size(); at += n) {
+        for (u32 i = 0; i < n; ++i) x[i] = left[at + i] / 32768.0 * window[i];
+        for (u32 k = 0; k <= n / 2; ++k) {
+            double re = 0, im = 0;
+            for (u32 i = 0, phase = 0; i < n; ++i, phase = (phase + k) & (n - 1)) {
+                re += x[i] * cosine[phase];
+                im -= x[i] * sine[phase];
+            }
+            power[k] += re * re + im * im;
+        }
+    }
+    for (u32 k = 0; k <= n / 2; ++k) m.spectrum.push_back({static_cast<double>(k) * mix_rate / n, power[k]});
+    std::vector<std::size_t> ups;
+    for (std::size_t i = 1; i < left.size(); ++i)
+        if (left[i - 1] < 0 && left[i] >= 0) ups.push_back(i);
+    if (ups.size() > 1)
+        m.rough_frequency =
+            static_cast<double>(ups.size() - 1) * mix_rate / static_cast<double>(ups.back() - ups.front());
+    return m;
+}
+#else
 measured measure(const std::vector<i16>& left, const std::string& name) {
     const std::string path = files->folders.root + "/" + name + ".wav";
     EXPECT_TRUE(write_wav(path, left, mix_rate));
-    return {sox_stat(path), sox_spectrum(path)};
+    const sox_stats stats = sox_stat(path);
+    EXPECT_TRUE(stats.valid);
+    return {stats.rough_frequency, sox_spectrum(path)};
 }
+#endif
 
 double peak_level(const std::vector<i16>& left, std::size_t from, std::size_t to) {
     i32 peak = 0;
@@ -389,8 +386,7 @@ TEST_F(sound_scene_test, a_long_guest_computation_leaves_no_gap_in_the_ring) {
     for (u32 i = first; i != sample_ring.write; ++i)
         left.push_back(sample_ring.frames[i & (sample_ring_frames - 1)][0]);
     const measured m = measure(left, "during_computation");
-    ASSERT_TRUE(m.stats.valid);
-    EXPECT_NEAR(m.stats.rough_frequency, 1000, 10);
+    EXPECT_NEAR(m.rough_frequency, 1000, 10);
     EXPECT_NEAR(peak_frequency(m.spectrum), 1000, 10);
     // Every millisecond holds a full swing of the sine: no block missed or
     // played twice over silence.
@@ -436,13 +432,13 @@ protected:
 };
 
 TEST_F(film_test, a_child_that_takes_all_dos_memory_leaves_the_games_blocks_and_the_sound_plays_on) {
-    child = child_run{};
+    film_child = film_child_run{};
     ASSERT_EQ(init(15000), 1u);
     ASSERT_TRUE(call_guest(cd_init));
     ASSERT_EQ(regs.eax, 1u);
     mem_write32(settings_image::sound_quality, 10);
-    parent_marker_address = 0x9E000;
-    mem_write32(parent_marker_address, 0x5EC0A5ED);
+    film_child.marker_address = 0x9E000;
+    mem_write32(film_child.marker_address, 0x5EC0A5ED);
     play(0, 128, 255, 0);
     play_frames(mix_rate / 10);
 
@@ -454,9 +450,9 @@ TEST_F(film_test, a_child_that_takes_all_dos_memory_leaves_the_games_blocks_and_
     ASSERT_EQ(spawn.count(), 1u);
     EXPECT_EQ(child_exit_code, 0u);
 
-    EXPECT_TRUE(child.inherited_first_megabyte);
-    EXPECT_EQ(child.extended_blocks, 1u) << "a fresh extended pool";
-    EXPECT_GT(child.bytes, 0x60000u) << "the child had most of the DOS memory";
+    EXPECT_EQ(film_child.marker_seen, 0x5EC0A5EDu) << "the game's first megabyte";
+    EXPECT_EQ(film_child.extended_blocks, 1u) << "a fresh extended pool";
+    EXPECT_GT(film_child.bytes, 0x60000u) << "the child had most of the DOS memory";
     ASSERT_FALSE(before_child.empty()) << "the CD player's request blocks";
     ASSERT_EQ(after_child.size(), before_child.size());
     for (std::size_t i = 0; i < before_child.size(); ++i) {
@@ -465,7 +461,7 @@ TEST_F(film_test, a_child_that_takes_all_dos_memory_leaves_the_games_blocks_and_
         EXPECT_TRUE(after_child[i].bytes == before_child[i].bytes) << "the child wrote into a block of the game's";
     }
     EXPECT_EQ(free_after_child, free_before_child) << "the child's blocks are gone with it";
-    EXPECT_EQ(mem_read8(parent_marker_address), child_fill) << "the child's first megabyte came back";
+    EXPECT_EQ(mem_read8(film_child.marker_address), film_child_fill) << "the child's first megabyte came back";
 
     // The driver started again at 5000 + 1000 x 10 Hz.
     EXPECT_EQ(get_pm_vector(0x0F), sb_isr_address);
