@@ -63,14 +63,18 @@ using namespace krnx;
 namespace sds = sound_driver_state;
 
 constexpr u32 krnx_image_end = 0x671200;
-constexpr u32 dsp_write_port = 0x22C;
+constexpr u32 dsp_write_port = 0x22C, dma_address_port = 0x02;
 constexpr i32 cd_track = 2;  // the first audio track: KRANX1.OGG
 const char* const bank_names[4] = {"SCENEA", "SCENEB", "SCENEC", "SCENED"};
 
-// The bytes written to the DSP's command port while a test watches.
+// The bytes written to the DSP's command port while a test watches, and
+// the count of writes to channel 1's address register (two for each block
+// the handler gives the card).
 std::vector<u8> dsp_bytes;
+u32 dma_address_writes = 0;
 void note_dsp_byte(u32, u16 port, u32 value) {
     if (port == dsp_write_port) dsp_bytes.push_back(static_cast<u8>(value));
+    if (port == dma_address_port) ++dma_address_writes;
 }
 
 // The game folder of the scene: the four bank files (sample 0 of the first
@@ -377,7 +381,10 @@ TEST_F(sound_scene_test, a_long_guest_computation_leaves_no_gap_in_the_ring) {
     fake_clock_read_step = 20;  // the guest's work moves the clock on
     cycle_budget = cycles_per_slice;
     const u32 first = sample_ring.write;
+    dma_address_writes = 0;
     ASSERT_TRUE(call_guest(ai_aim_search));
+    // 70 blocks a second: the handler ran for each block of the half second.
+    EXPECT_NEAR(dma_address_writes / 2.0, 70.0 * computation_us / 1000000, 2);
     fake_clock_read_step = 0;
     const u32 frames = sample_ring.write - first;
     ASSERT_GE(frames, mix_rate * 2 / 5);
