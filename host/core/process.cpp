@@ -111,6 +111,9 @@ u32 run_program(const program_record* program, const char* dos_path, const char*
     set_start_registers(program);
     reset_descriptor_table();
     dpmi_memory_init();
+    // As under DOS, the parent's conventional-memory blocks stay in use while
+    // its child runs: the child's DOS memory is what the parent left free.
+    if (parent) conventional_pool = parent->pools.conventional;
     build_psp(psp_address, tail, dos_path);
     restart_time_slice_clocks();
     log_line("run %s %s", dos_path, tail);

@@ -24,12 +24,12 @@
 #include "game/system/staging_buffer.h"
 #include "host/core/log.h"
 #include "runtime/entries.h"
+#include "tests/game/sound/bank_files.h"
 #include "tests/game/sound/sound_doubles.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/packer.h"
 #include "tests/support/runtime_doubles.h"
-#include "tests/support/shell_commands.h"
 
 namespace {
 using namespace krnx;
@@ -38,30 +38,6 @@ namespace sds = sound_driver_state;
 constexpr u32 buffer_address(u32 i) { return 0x1000000 + sds::sample_buffer_size * i; }
 constexpr u32 heap_end = buffer_address(4) + 0x10000;  // what follows the last buffer
 constexpr u32 name_address = 0x500000;
-
-// Signed 8-bit mono at 15360 Hz, as sox synthesises it.
-std::vector<u8> sox_tone(const std::string& folder, const std::string& spec) {
-    const std::string path = folder + "/tone.raw";
-    const int status =
-        run_command("sox -n -r 15360 -e signed-integer -b 8 -c 1 -t raw " + shell_quote(path) + " synth " + spec);
-    EXPECT_EQ(status, 0) << spec;
-    return load_bytes(path);
-}
-
-// A bank: the header's two offset tables, then the samples back to back.
-std::vector<u8> bank_image(const std::vector<std::vector<u8>>& samples) {
-    std::vector<u8> starts, ends, data;
-    for (u32 n = 0; n < 256; ++n) {
-        const u32 start = static_cast<u32>(data.size());
-        if (n < samples.size()) data.insert(data.end(), samples[n].begin(), samples[n].end());
-        put32(starts, start);
-        put32(ends, static_cast<u32>(data.size()));
-    }
-    std::vector<u8> image = starts;
-    image.insert(image.end(), ends.begin(), ends.end());
-    image.insert(image.end(), data.begin(), data.end());
-    return image;
-}
 
 class bank_test : public game_fixture {
 protected:

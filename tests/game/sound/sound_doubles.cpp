@@ -6,8 +6,22 @@
 #include "host/core/memory_pools.h"
 #include "host/dos/cd_audio.h"
 #include "tests/support/fake_clock.h"
+#if !defined(_WIN32)
 #include "tests/support/iso_fixtures.h"
+#endif
 
+pass_through::pass_through(recompiled_fn& slot)
+    : real_(slot), double_(slot, 0, [this](const recorded_call&) {
+          // The real function sees its return address where the caller put
+          // it; the double's own return is then one too many.
+          real_();
+          regs.esp -= 4;
+      }) {}
+
+u32 real_to_linear(u32 pointer) { return (pointer >> 16) * 16 + (pointer & 0xFFFF); }
+
+// The CD fixture needs the POSIX tools (genisoimage, sox, oggenc).
+#if !defined(_WIN32)
 const tone_spec cd_track_tones[2] = {
     {44100, 2, 440, 660, 0.5},     // one second: 75 sectors
     {588 * 30, 1, 1000, 0, 0.25},  // 30 sectors
@@ -57,13 +71,4 @@ u32 cd_fixture::init_player() {
     EXPECT_TRUE(call_guest(krnx::cd_init));
     return regs.eax;
 }
-
-pass_through::pass_through(recompiled_fn& slot)
-    : real_(slot), double_(slot, 0, [this](const recorded_call&) {
-          // The real function sees its return address where the caller put
-          // it; the double's own return is then one too many.
-          real_();
-          regs.esp -= 4;
-      }) {}
-
-u32 real_to_linear(u32 pointer) { return (pointer >> 16) * 16 + (pointer & 0xFFFF); }
+#endif

@@ -71,6 +71,11 @@ TEST_F(run_program_test, full_run_with_timer_and_nested_child) {
     EXPECT_TRUE(observed.descriptors_kept);
     // The parent's pools as they were: its next block lands where it would have.
     EXPECT_EQ(observed.dpmi_block_after_child, observed.dpmi_block_expected);
+    // The child's DOS memory kept the parent's block in use: the largest
+    // block it could take lay elsewhere and the parent's bytes stayed.
+    EXPECT_TRUE(observed.dos_block_kept);
+    EXPECT_NE(observed.child_dos_block, 0u);
+    EXPECT_GE(observed.child_dos_bytes, 0x80000u);
 
     // The child started with the parent's BIOS data area, no vector hooked
     // (the parent had hooked 08h), its own PSP and environment.

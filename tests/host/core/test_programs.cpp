@@ -100,6 +100,18 @@ void note_child_start() {
     observed.child_bios_area_as_parent = same;
 }
 
+// DPMI 0100h: a DOS block of this many paragraphs filled with a byte; its
+// linear address, 0 when refused.
+u32 allocate_dos_block(u32 paragraphs, u8 fill) {
+    regs.eax = 0x0100;
+    regs.ebx = paragraphs;
+    guest_int(0x31);
+    if (regs.cf) return 0;
+    const u32 start = lo16(regs.eax) * 16u;
+    for (u32 i = 0; i < paragraphs * 16; ++i) mem_write8(start + i, fill);
+    return start;
+}
+
 // A back-edge with the budget used up: one time slice.
 void next_slice() {
     cycle_budget = 1;
@@ -128,6 +140,7 @@ void full_run() {
 
     const u32 first_block = allocate_dpmi_block(0x10000);
     observed.dpmi_block_expected = first_block + 0x10000;
+    const u32 dos_block = allocate_dos_block(0x100, 0xA5);
     regs.eax = 0x0000;  // DPMI: one descriptor of the parent's own
     regs.ecx = 1;
     guest_int(0x31);
@@ -147,6 +160,9 @@ void full_run() {
     guest_int(0x21);
     observed.child_exit_code = regs.eax & 0xFFFF;
     observed.dpmi_block_after_child = allocate_dpmi_block(0x10000);
+    observed.dos_block_kept = dos_block != 0;
+    for (u32 i = 0; i < 0x1000; ++i)
+        if (mem_read8(dos_block + i) != 0xA5) observed.dos_block_kept = false;
     dos_exit(42);
 }
 
@@ -249,6 +265,12 @@ GUEST_FUNCTION(child_main) {
             mem_write8(0x1800, 0xC1);
             mem_write8(0x2200, 0xC2);
             allocate_dpmi_block(0x20000);
+            // All the DOS memory it can get, filled.
+            regs.eax = 0x0100;
+            regs.ebx = 0xFFFF;
+            guest_int(0x31);
+            observed.child_dos_block = allocate_dos_block(lo16(regs.ebx), 0xC3);
+            observed.child_dos_bytes = lo16(regs.ebx) * 16u;
             regs.eax = 0x0000;  // a descriptor of the child's
             regs.ecx = 4;
             guest_int(0x31);

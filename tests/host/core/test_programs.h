@@ -55,12 +55,14 @@ struct run_observation {
     bool descriptors_kept;       // the parent's descriptor table after the child
     u32 dpmi_block_after_child;  // where the next DPMI block landed
     u32 dpmi_block_expected;     // where it lands without a child
+    bool dos_block_kept;         // the parent's DOS block, 1000h bytes of A5h, after the child
     // What CHILD.EXE found at its start (write_and_exit).
     bool child_ran;
     std::string child_tail;  // PSP 81h on, by the length byte at 80h
     bool child_tail_ends_in_cr;
-    std::string child_environment;  // 1000h-1065h
-    std::string child_path;         // from 1066h to its zero byte
+    u32 child_dos_block, child_dos_bytes;  // the largest DOS block it could get, filled with C3h
+    std::string child_environment;         // 1000h-1065h
+    std::string child_path;                // from 1066h to its zero byte
     u32 child_vector_08;
     bool child_bios_area_as_parent;  // 400h-4FFh as the parent had it just before 4Bh
     u8 parent_bios_area[256];

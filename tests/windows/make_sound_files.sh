@@ -1,0 +1,25 @@
+#!/bin/sh
+# What the Windows-side tests of game/sound read, made as the native tests
+# make it: the writer (under Wine) lists the tones and writes the sound
+# scene's disc tree; sox makes each tone as signed 8-bit mono at 15360 Hz
+# into tones/, sox and oggenc the scene's CD track KRANX1.OGG (three seconds
+# of 250 Hz on both channels at half scale), xorriso the image KRANX.ISO.
+#   make_sound_files.sh <wine64> <kranx_sound_files_writer.exe> <work folder>
+set -u
+wine=$1 writer=$2 work=$3
+. "$(dirname "$0")/run_writer.sh"
+run_writer "$work"
+mkdir -p "$work/tones" || { echo "cannot make $work/tones"; exit 1; }
+count=0
+while read -r file spec; do
+  # shellcheck disable=SC2086 # the specification is sox's words
+  sox -n -r 15360 -e signed-integer -b 8 -c 1 -t raw "$work/tones/$file" synth $spec 2>/dev/null ||
+    { echo "sox failed on $spec"; exit 1; }
+  count=$((count + 1))
+done < "$work/tones.txt"
+[ "$count" -gt 0 ] || { echo "no tones listed"; exit 1; }
+sox -r 44100 -c 2 -n -b 16 "$work/track.wav" synth 132300s sine 250 sine 250 vol 0.5 2>/dev/null &&
+  oggenc -Q -o "$work/KRANX1.OGG" "$work/track.wav" || { echo "the CD track failed"; exit 1; }
+xorriso -no_rc -outdev "$work/KRANX.ISO" -compliance deep_paths:long_paths -map "$work/disc" / -commit \
+  >/dev/null 2>&1 || { echo "xorriso failed"; exit 1; }
+echo "$count tones, the CD image and its track in $work"

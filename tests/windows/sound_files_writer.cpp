@@ -1,0 +1,25 @@
+// Writes what the Windows-side tests of game/sound need made by tools on the
+// Linux side before the run: the list of their tones (one line each, its file
+// name and its sox specification) and the folder tree of the sound scene's
+// disc, for sox, oggenc and xorriso.
+//   kranx_sound_files_writer <folder>
+#include <cstdio>
+#include <string>
+
+#include "tests/game/sound/bank_files.h"
+#include "tests/game/sound/sound_scene_disc.h"
+#include "tests/support/dos_fixtures.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kranx_sound_files_writer <folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    std::string list;
+    for (u32 i = 0; i < test_tone_spec_count; ++i)
+        list += tone_file_name(test_tone_specs[i]) + " " + test_tone_specs[i] + "\n";
+    write_file(folder + "/tones.txt", list);
+    write_scene_disc_tree(folder + "/disc");
+    return read_file(folder + "/tones.txt") == list && file_exists(folder + "/disc/FMV/ZUZI.EXE") ? 0 : 1;
+}
