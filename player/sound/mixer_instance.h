@@ -9,8 +9,8 @@
 
 namespace mixer_instance {
 constexpr u32 size = 468;
-constexpr u32 gus = 0x424ef0;  // device 4
-constexpr u32 sb = 0x4250c4;   // device 16
+constexpr u32 gus = 0x424ef0;      // device 4
+constexpr u32 sb = 0x4250c4;       // device 16
 constexpr u32 voice_count = 0;     // i32, voices mixed, 0-16
 constexpr u32 rate = 4;            // i32, output rate in Hz, positive
 constexpr u32 time_to_tick = 8;    // i32, 1/65536 s until the tick routine is due (below 1: due)

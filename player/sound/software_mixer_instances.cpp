@@ -233,7 +233,8 @@ GUEST_FUNCTION(reset_mixer_voices) {
     push32(regs.edx);
     regs.ebx = regs.eax;
     mem_write32(regs.ebx + mixer_instance::time_to_tick, 0);
-    for (regs.edx = 0; static_cast<i32>(regs.edx) < static_cast<i32>(mem_read32(regs.ebx + mixer_instance::voice_count));
+    for (regs.edx = 0;
+         static_cast<i32>(regs.edx) < static_cast<i32>(mem_read32(regs.ebx + mixer_instance::voice_count));
          ++regs.edx) {
         const u32 index = regs.edx;
         regs.eax = regs.ebx;

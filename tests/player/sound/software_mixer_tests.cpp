@@ -120,8 +120,7 @@ protected:
         write_player_image_data();
         // Rows of distinct entries, so that a wrong row, column or sum shows.
         for (u32 r = 0; r < mixer_volume_table::rows; ++r)
-            for (u32 b = 0; b < 256; ++b)
-                mem_write8(table + r * 256 + b, (r * 37 + b * 11 + (b >> 3)) & 0xff);
+            for (u32 b = 0; b < 256; ++b) mem_write8(table + r * 256 + b, (r * 37 + b * 11 + (b >> 3)) & 0xff);
         for (u32 b = 0; b < 256; ++b) mem_write8(table + mixer_volume_table::size + b, 0xee);
         for (u32 i = 0; i < 0x10000; ++i) mem_write8(samples + i, (i * 7 + (i >> 8) * 13) & 0xff);
     }
@@ -171,8 +170,7 @@ protected:
 };
 
 // A voice in segment 0 whose bytes lie at samples + offset.
-voice_model voice_at(u32 offset, u32 length, u32 loop_offset, u32 loop_length, u32 step, u8 volume,
-                     u32 position = 0) {
+voice_model voice_at(u32 offset, u32 length, u32 loop_offset, u32 loop_length, u32 step, u8 volume, u32 position = 0) {
     voice_model v;
     v.volume = volume;
     v.step = step;
@@ -198,15 +196,15 @@ TEST_F(software_mixer_test, each_loop_renders_every_count_as_the_position_moved_
     // Steps of no integer part, of 1, of 1.5, the largest, and 0; positions
     // with and without a fraction.
     const voice_model voices[] = {
-        voice_at(0x100, 64, 0, 1, 0x2000, 12, 0x7fff),     voice_at(0x300, 64, 0, 1, 0x8000, 64, 0x18000),
-        voice_at(0x500, 64, 0, 1, 0xc000, 65, 0x4321),     voice_at(0x700, 64, 0, 1, 0x3fffff, 31, 0x10000),
+        voice_at(0x100, 64, 0, 1, 0x2000, 12, 0x7fff), voice_at(0x300, 64, 0, 1, 0x8000, 64, 0x18000),
+        voice_at(0x500, 64, 0, 1, 0xc000, 65, 0x4321), voice_at(0x700, 64, 0, 1, 0x3fffff, 31, 0x10000),
         voice_at(0x900, 64, 0, 1, 0, 2, 0x5ffff),
     };
     for (const loop_case& l : loops) {
         for (const voice_model& v : voices) {
             for (u32 n = 0; n <= 24; ++n) {
-                SCOPED_TRACE(testing::Message() << "stride " << l.stride << (l.adds ? " add" : "") << " step "
-                                                << v.step << " n " << n);
+                SCOPED_TRACE(testing::Message()
+                             << "stride " << l.stride << (l.adds ? " add" : "") << " step " << v.step << " n " << n);
                 const u32 span = n * l.stride + output_guard;
                 for (u32 i = 0; i < span + output_guard; ++i) mem_write8(output - output_guard + i, 0xa0 + i);
                 std::vector<u8> expected(span + output_guard);
@@ -227,9 +225,8 @@ TEST_F(software_mixer_test, each_loop_renders_every_count_as_the_position_moved_
                 EXPECT_EQ(got, expected);
                 for (u32 k = 0; k < 8; ++k)
                     EXPECT_EQ(mem_read8(l.immediates[k]), n >= 8 ? (v.step >> 15) & 0xff : 0x5a) << k;
-                EXPECT_EQ(snapshot.writes_outside({{output, n * l.stride},
-                                                   {l.immediates[0], 0x60},
-                                                   {regs.esp - stack_bytes, stack_bytes}}),
+                EXPECT_EQ(snapshot.writes_outside(
+                              {{output, n * l.stride}, {l.immediates[0], 0x60}, {regs.esp - stack_bytes, stack_bytes}}),
                           "");
                 EXPECT_EQ(read_voice(0), voice_model{}) << "the voice record is not touched";
                 if (HasFailure()) return;
@@ -271,8 +268,9 @@ TEST_F(software_mixer_test, advance_voice_applies_the_segment_end_and_the_loop_k
         EXPECT_EQ(read_voice(3), expected);
         model_advance(v, c.n);
         EXPECT_EQ(read_voice(3), v);
-        EXPECT_EQ(snapshot.writes_outside({{mixer_instance::voice(instance, 3), 8}, {regs.esp - stack_bytes, stack_bytes}}),
-                  "");
+        EXPECT_EQ(
+            snapshot.writes_outside({{mixer_instance::voice(instance, 3), 8}, {regs.esp - stack_bytes, stack_bytes}}),
+            "");
     }
 }
 
@@ -311,9 +309,9 @@ TEST_F(software_mixer_test, without_voices_the_buffer_stays_while_the_time_runs_
     // Ticks of 300 / 65536 s: chunks of 100 samples, 1.04 ticks each.
     EXPECT_EQ(tick.count(), 5u);
     EXPECT_EQ(output_bytes(500), std::vector<u8>(500, 0x3c));
-    EXPECT_EQ(snapshot.writes_outside({{instance + mixer_instance::time_to_tick, 4},
-                                       {regs.esp - stack_bytes, stack_bytes}}),
-              "");
+    EXPECT_EQ(
+        snapshot.writes_outside({{instance + mixer_instance::time_to_tick, 4}, {regs.esp - stack_bytes, stack_bytes}}),
+        "");
 }
 
 TEST_F(software_mixer_test, chunks_end_where_the_tick_is_due) {
@@ -336,7 +334,8 @@ TEST_F(software_mixer_test, chunks_end_where_the_tick_is_due) {
         SCOPED_TRACE(c.what);
         set_instance(c.rate, c.time_to_tick, {voice_at(0, 4000, 0, 4000, 0x8000, 64)});
         std::vector<u32> chunks, tick_times;
-        recording_double store(mix_voice_store, 8, [&](const recorded_call& call) { chunks.push_back(call.arguments[1]); });
+        recording_double store(mix_voice_store, 8,
+                               [&](const recorded_call& call) { chunks.push_back(call.arguments[1]); });
         recording_double tick(player_speaker_tick, 0, [&](const recorded_call& call) {
             EXPECT_EQ(call.registers.eax, instance);
             tick_times.push_back(call.registers.ebx);
