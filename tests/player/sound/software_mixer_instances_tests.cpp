@@ -32,8 +32,8 @@ constexpr u32 untouched = 0xdddddddd;
 // sample rounded to singles, the sum and quotient in doubles, cut toward
 // zero, the 32-bit integer's low byte (0x80000000 out of range).
 u8 reference_entry(u32 row, u32 column, i32 voices) {
-    const float power = static_cast<float>(std::pow(static_cast<double>(2 * row) * player_image::mixer_level_factor,
-                                                    static_cast<double>(0.6f)));
+    const float power = static_cast<float>(
+        std::pow(static_cast<double>(2 * row) * player_image::mixer_level_factor, static_cast<double>(0.6f)));
     const float scaled = static_cast<float>(static_cast<i8>(column) * static_cast<double>(power));
     const double v = std::trunc((static_cast<double>(scaled) + player_image::mixer_addend) / voices);
     const i32 integer = v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<i32>(v) : INT32_MIN;
@@ -97,8 +97,8 @@ const instance_side sides[] = {
      &player_mixer_gus_set_tick, &player_mixer_gus_clear_tick, &player_gus_set_refill_callback,
      player_mixer_gus_refill_address, sound_stream_hooks::gus_refill_callback},
     {"Sound Blaster side", mixer_instance::sb, &player_mixer_sb_init, &player_mixer_sb_shutdown,
-     &player_mixer_sb_refill, &player_mixer_sb_set_tick, &player_mixer_sb_clear_tick,
-     &player_sb_set_refill_callback, player_mixer_sb_refill_address, sound_stream_hooks::sb_refill_callback},
+     &player_mixer_sb_refill, &player_mixer_sb_set_tick, &player_mixer_sb_clear_tick, &player_sb_set_refill_callback,
+     player_mixer_sb_refill_address, sound_stream_hooks::sb_refill_callback},
 };
 
 // Every general register but ESP back on its marker.
@@ -122,7 +122,8 @@ protected:
     }
 
     u32 memory_answer = table_memory;  // what the conventional-memory request gives
-    recording_double alloc{player_sound_alloc_conventional, 0, [this](const recorded_call&) { regs.eax = memory_answer; }};
+    recording_double alloc{player_sound_alloc_conventional, 0,
+                           [this](const recorded_call&) { regs.eax = memory_answer; }};
     recording_double gus_setter{player_gus_set_refill_callback, 0, [](const recorded_call& call) {
                                     mem_write32(sound_stream_hooks::gus_refill_callback, call.registers.eax);
                                 }};
@@ -337,9 +338,8 @@ TEST_F(mixer_instances_test, a_period_gives_the_step_of_its_note_at_the_rate) {
         i32 period;
         u32 rate, step;
     } const cases[] = {
-        {100, 22000, 47187}, {113, 22000, 47187},  {428, 22000, 12457}, {856, 22000, 6228},
-        {1000, 22000, 6228}, {-5, 22000, 47187},   {428, 44000, 6228},  {428, 21739, 12607},
-        {113, 8000, 129765}, {856, 1, 137035776},
+        {100, 22000, 47187}, {113, 22000, 47187}, {428, 22000, 12457}, {856, 22000, 6228},  {1000, 22000, 6228},
+        {-5, 22000, 47187},  {428, 44000, 6228},  {428, 21739, 12607}, {113, 8000, 129765}, {856, 1, 137035776},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.period);
@@ -355,8 +355,8 @@ TEST_F(mixer_instances_test, a_period_gives_the_step_of_its_note_at_the_rate) {
         EXPECT_EQ(regs.edx, c.step);
         EXPECT_EQ(regs.ebx, c.rate);
         EXPECT_EQ(mem_read32(mixer_instance::voice(block, 5) + voice_field::step), c.step);
-        EXPECT_EQ(snapshot.writes_outside(
-                      {{mixer_instance::voice(block, 5) + voice_field::step, 4}, {regs.esp - stack_bytes, stack_bytes}}),
+        EXPECT_EQ(snapshot.writes_outside({{mixer_instance::voice(block, 5) + voice_field::step, 4},
+                                           {regs.esp - stack_bytes, stack_bytes}}),
                   "");
     }
     for (const u32 index : {0xffffffffu, 16u}) {
