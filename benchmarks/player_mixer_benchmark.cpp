@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <bit>
-#include <cstdlib>
 
+#include "benchmarks/guest_memory_scope.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
 #include "player/sound/entries.h"
@@ -31,10 +31,7 @@ constexpr u32 voices = 16, rate = 44000, refill_bytes = 1024;
 // Guest memory with the volume table of 16 voices and 16 voices looping at
 // note periods across the three octaves, at different volumes.
 void set_up_voices() {
-    if (!guest_memory_base)
-        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
     cycle_budget = 1 << 30;
-    regs = guest_registers{};
     regs.esp = stack_top;
     mem_write32(mixer_volume_table::level_factor, std::bit_cast<u32>(1.0f / 64));
     mem_write32(mixer_volume_table::addend, std::bit_cast<u32>(128.0f));
@@ -63,6 +60,7 @@ void set_up_voices() {
 }
 
 void player_mix_voices_16_voices_44000_hz(benchmark::State& state) {
+    guest_memory_scope memory;
     set_up_voices();
     for (auto _ : state) {
         push32(table);
