@@ -211,7 +211,7 @@ TEST_F(software_mixer_test, each_loop_renders_every_count_as_the_position_moved_
                 for (u32 i = 0; i < expected.size(); ++i) expected[i] = static_cast<u8>(0xa0 + i);
                 for (u32 k = 0; k < 8; ++k) mem_write8(l.immediates[k], 0x5a);
                 model_mix(v, n, !l.adds, expected.data() + output_guard, l.stride);
-                guest_memory_snapshot snapshot;
+                guest_memory_snapshot snapshot(0, player_image::image_end);  // every byte the loop may reach
                 regs.df = 1;
                 call_loop(*l.loop, v, n);
                 EXPECT_EQ(regs.eax, v.start[0]);
