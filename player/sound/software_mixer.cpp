@@ -25,7 +25,7 @@ using mixer_voice::fraction_bits;
 constexpr i32 default_tick_time = 1310;  // 1/65536 s, just under 1/50 s, without a tick routine
 constexpr u32 pushed_registers = 32;     // the eight general registers of push_all
 
-// How a loop puts an entry into the output, and how far on the next lies.
+// How a loop puts an entry into the output.
 enum class mix_output { store, add };
 
 // The mix loop over the voice's current segment: EAX = the segment's first

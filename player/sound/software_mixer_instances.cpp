@@ -46,7 +46,7 @@ double fpu_pop() {
 double read_single(u32 address) { return std::bit_cast<float>(mem_read32(address)); }
 void write_single(u32 address, double value) { mem_write32(address, std::bit_cast<u32>(static_cast<float>(value))); }
 
-// A start (Algorithms of the GUS side told once): EAX = voices, EDX = rate.
+// A start, the same on both sides: EAX = voices, EDX = rate.
 // EAX = the refill routine's address as the card's setter leaves it, or 0
 // without table memory. Keeps EBX.
 void start_instance(u32 block, recompiled_fn& set_refill_callback, u32 refill_address, u32 caller) {
