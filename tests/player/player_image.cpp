@@ -17,6 +17,7 @@
 #include "player/main/player_main_strings.h"
 #include "player/sound/dma_channel_record.h"
 #include "player/sound/mixer_rate_cases.h"
+#include "player/sound/mixer_volume_table.h"
 #include "tests/player/codec/codec_fixture.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/le_builder.h"
@@ -164,6 +165,8 @@ void write_player_image_data() {
     mem_write8(monochrome_read_out::attribute, player_image::mono_attribute);
     write_motion_tables();
     write_dispatch_tables();
+    mem_write32(mixer_volume_table::level_factor, std::bit_cast<u32>(player_image::mixer_level_factor));
+    mem_write32(mixer_volume_table::addend, std::bit_cast<u32>(player_image::mixer_addend));
     for (u32 n = 0; n < dma_channel_record::count; ++n) {
         const player_image::dma_channel_image& c = player_image::dma_channels[n];
         const u32 record = dma_channel_record::at(n);

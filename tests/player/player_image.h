@@ -8,7 +8,8 @@
 // factors (so that the gamma table of exponent 1 is i >> 2) and bounds, the
 // time unit (hundredths of a second), the PIT clock, the ring's memory
 // budget, the read-out's texts and attribute, the codec's tables, the DMA
-// channel table and the jump table of the mixer rates.
+// channel table, the jump table of the mixer rates and the volume curve of
+// the mixer's tables.
 //
 //   write_player_image_data();                 // a player_fixture test: the data in guest memory
 //   save_bytes(tree + "/FMV/ZUZI.EXE", build_player_image());
@@ -62,6 +63,11 @@ inline constexpr dma_channel_image dma_channels[8] = {
     {0x89, 0xc8, 0xca, 0xd4, 0xd6, 0xd8, 0x06, 0x02, 0x4a, 0x46, 4},
     {0x8a, 0xcc, 0xce, 0xd4, 0xd6, 0xd8, 0x07, 0x03, 0x4b, 0x47, 5},
 };
+
+// The mixer's volume curve: volume 64 at the full level (pow(64 x 1/64,
+// 0.6) = 1) and the output's bias of 128 shared among the voices, so that a
+// table for n voices holds trunc((s x level + 128) / n).
+constexpr float mixer_level_factor = 1.0f / 64, mixer_addend = 128.0f;
 }  // namespace player_image
 
 // The image's initialised data written into the current guest memory, as
