@@ -102,8 +102,8 @@ void stop_current_creature(const blast_kind& kind, u32 record) {
     }
     if (!kind.at_impact) {
         if (mem_read32(ts::tool_move_ticks) != 0) mem_write32(ts::shot_power, lowest_shot_power);
-        for (u32 word : {ts::tool_motion_flag, ts::tool_move_ticks, ts::teleport_depart_ticks, ts::teleport_arrive_ticks,
-                         ts::aim_locked})
+        for (u32 word : {ts::tool_motion_flag, ts::tool_move_ticks, ts::teleport_depart_ticks,
+                         ts::teleport_arrive_ticks, ts::aim_locked})
             mem_write32(word, 0);
     } else {
         mem_write32(ts::aim_locked, 0);

@@ -46,10 +46,10 @@ constexpr u32 effect_side = 8;
 namespace crate {
 constexpr u32 first = game_state_region::crate_records, size = 36, count = 5;
 constexpr u32 at(u32 n) { return first + size * n; }
-constexpr u32 x = 0x00;              // i32, 1/512 pixel
-constexpr u32 y = 0x04;              // i32, 1/512 pixel
-constexpr u32 content = 0x14;        // u32, index into crate_content_table
-constexpr u32 saved_under = 0x18;    // u32, landscape_map offset, 0 = nothing saved
+constexpr u32 x = 0x00;                  // i32, 1/512 pixel
+constexpr u32 y = 0x04;                  // i32, 1/512 pixel
+constexpr u32 content = 0x14;            // u32, index into crate_content_table
+constexpr u32 saved_under = 0x18;        // u32, landscape_map offset, 0 = nothing saved
 constexpr u32 content_table = 0x4623e4;  // u32 per content index; 30 and 31 blow up silently
 }  // namespace crate
 }  // namespace explosion_data

@@ -20,9 +20,7 @@ constexpr i32 right_edge = 491520;                        // 960 pixels
 constexpr i32 largest_scaled_size = 90;
 constexpr i32 sound_offset = 81920;  // 160 pixels
 
-void add_shake(i32 amount) {
-    write_i32(ts::shake_amplitude, add(read_i32(ts::shake_amplitude), amount));
-}
+void add_shake(i32 amount) { write_i32(ts::shake_amplitude, add(read_i32(ts::shake_amplitude), amount)); }
 
 }  // namespace
 

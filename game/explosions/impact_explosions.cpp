@@ -28,8 +28,13 @@ struct impact {
 };
 
 impact read_impact() {
-    impact hit{static_cast<i32>(regs.eax), static_cast<i32>(regs.edx), static_cast<i32>(regs.ebx),
-               static_cast<i32>(regs.ecx), 1, 0, mem_read32(regs.esp + 4) != 0};
+    impact hit{static_cast<i32>(regs.eax),
+               static_cast<i32>(regs.edx),
+               static_cast<i32>(regs.ebx),
+               static_cast<i32>(regs.ecx),
+               1,
+               0,
+               mem_read32(regs.esp + 4) != 0};
     hit.direction = hit.speed_x <= 0 ? 1 : -1;
     hit.blast_x = hit.direction == 1 ? hit.x : sub(hit.x, 5120);
     return hit;
@@ -59,8 +64,8 @@ void impact_blasts(const impact& hit, i32 creatures_y, i32 objects_y, i32 size, 
 void throw_debris(const impact& hit, u32 g, u32 count, i32 x, i32 y, u32 return_address) {
     mem_write32(particle_group_flags::at(g), 1);
     for (u32 i = 0; i < count; ++i) {
-        fill_particle(pr::group_size * g + i, static_cast<u32>(x), static_cast<u32>(y), impact_throw, hit.direction,
-                      g, return_address);
+        fill_particle(pr::group_size * g + i, static_cast<u32>(x), static_cast<u32>(y), impact_throw, hit.direction, g,
+                      return_address);
         back_edge();
     }
 }

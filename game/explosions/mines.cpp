@@ -77,9 +77,8 @@ void test_contact(u32 record, i32 px, i32 py) {
         return;
     }
     if (mem_read32(record + mr::fuse_timer) != 0) return;
-    const u32 fuse = option == random_fuse_option
-                         ? static_cast<u32>(draw_random(2, 150, mine_tick_address)) & ~1u
-                         : option * 50;
+    const u32 fuse =
+        option == random_fuse_option ? static_cast<u32>(draw_random(2, 150, mine_tick_address)) & ~1u : option * 50;
     mem_write32(record + mr::fuse_timer, fuse);
 }
 
