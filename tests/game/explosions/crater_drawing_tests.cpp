@@ -61,13 +61,13 @@ protected:
 TEST_F(draw_crater_test, cuts_the_clipped_shape_and_saves_the_clipped_rectangle_first) {
     struct clip_case {
         i32 left, top;
-        bool saved;                   // an undo entry is made
+        bool saved;                         // an undo entry is made
         i32 width, height, skip_x, skip_y;  // the rectangle saved and where it starts in the shape
     };
     const clip_case cases[] = {
-        {100, 100, true, 21, 21, 0, 0}, {-5, 50, true, 16, 21, 5, 0},  {300, -5, true, 21, 16, 0, 5},
+        {100, 100, true, 21, 21, 0, 0}, {-5, 50, true, 16, 21, 5, 0},   {300, -5, true, 21, 16, 0, 5},
         {950, 379, true, 10, 21, 0, 0}, {500, 390, true, 21, 10, 0, 0}, {400, 400, true, 21, 0, 0, 0},
-        {960, 10, true, 0, 21, 0, 0},   {-21, 10, false, 0, 0, 0, 0},  {961, 10, false, 0, 0, 0, 0},
+        {960, 10, true, 0, 21, 0, 0},   {-21, 10, false, 0, 0, 0, 0},   {961, 10, false, 0, 0, 0, 0},
         {10, 401, false, 0, 0, 0, 0},   {10, -21, true, 21, 0, 0, 21},  {-3, -4, true, 18, 17, 3, 4},
     };
     for (const clip_case& c : cases) {

@@ -52,8 +52,8 @@ TEST_F(start_explosion_test, points_far_above_or_below_the_map_take_no_record) {
         bool taken, faint_sound;
     };
     const range_case cases[] = {
-        {200000, -16384, false, true},  {200000, -16383, true, false}, {491520, 195584, false, false},
-        {491521, 195584, false, true},  {200000, 195583, true, false}, {-5, 300000, false, false},
+        {200000, -16384, false, true}, {200000, -16383, true, false}, {491520, 195584, false, false},
+        {491521, 195584, false, true}, {200000, 195583, true, false}, {-5, 300000, false, false},
         {600000, -20000, false, true},
     };
     for (const range_case& c : cases) {
@@ -82,8 +82,8 @@ TEST_F(start_explosion_test, the_size_sets_the_sounds_and_the_shake_and_the_opti
         u32 option;
         i32 size, stored;
     };
-    const size_case cases[] = {{1, 23, 34}, {1, 56, 84}, {1, 25, 37},  {1, 75, 90},  {1, -3, -4}, {0, 150, 150},
-                               {0, 40, 40}, {0, 41, 41}, {0, 31, 31},  {0, 32, 32},  {1, 27, 40}, {1, 28, 42}};
+    const size_case cases[] = {{1, 23, 34}, {1, 56, 84}, {1, 25, 37}, {1, 75, 90}, {1, -3, -4}, {0, 150, 150},
+                               {0, 40, 40}, {0, 41, 41}, {0, 31, 31}, {0, 32, 32}, {1, 27, 40}, {1, 28, 42}};
     constexpr i32 x = 300000, y = 100000;
     for (const size_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "option " << c.option << " size " << c.size);
@@ -107,8 +107,9 @@ TEST_F(start_explosion_test, the_size_sets_the_sounds_and_the_shake_and_the_opti
                                                        {55, pan_of(x + 81920, camera_x), 255, current}}));
             EXPECT_EQ(read_i32(ts::shake_amplitude), 1000 + 3584);
         } else {
-            EXPECT_EQ(played, (std::vector<sound_call>{
-                                  {55, pan_of(x, camera_x), static_cast<u32>(3 * c.stored + 32), current}}));
+            EXPECT_EQ(
+                played,
+                (std::vector<sound_call>{{55, pan_of(x, camera_x), static_cast<u32>(3 * c.stored + 32), current}}));
             EXPECT_EQ(read_i32(ts::shake_amplitude), 1000 + (c.stored >= 32 ? 2560 : 1024));
         }
     }
