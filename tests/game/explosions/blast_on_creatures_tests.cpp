@@ -123,8 +123,10 @@ protected:
 
 TEST_F(blast_creatures_test, each_creature_takes_the_damage_push_and_raise_of_the_model) {
     const blast_call calls[] = {
-        {200 * 512 + 100, 100 * 512 + 50, 30, 40, 5, false},  {200 * 512, 100 * 512, 60, 70, 0, false},
-        {200 * 512 + 100, 100 * 512 + 50, 20, 40, 0, true},   {300 * 512, 80 * 512 - 7, 16, 25, 0, true},
+        {200 * 512 + 100, 100 * 512 + 50, 30, 40, 5, false},
+        {200 * 512, 100 * 512, 60, 70, 0, false},
+        {200 * 512 + 100, 100 * 512 + 50, 20, 40, 0, true},
+        {300 * 512, 80 * 512 - 7, 16, 25, 0, true},
         {200 * 512, 100 * 512, 45, 50, 5, false},
     };
     // Offsets of the creatures from the point, in 1/512 pixel, with speeds.
@@ -132,9 +134,15 @@ TEST_F(blast_creatures_test, each_creature_takes_the_damage_push_and_raise_of_th
         i32 ox, oy, vx, vy;
     };
     const placed creatures[] = {
-        {0, 0, 0, 0},       {15 * 512, 26 * 512, 300, -400}, {25 * 512 + 100, 20 * 512, -50, 1000},
-        {-3 * 512, 30 * 512 - 1, 0, 7},   {40 * 512, -2 * 512, 60, 0},       {10 * 512 + 511, 12 * 512, 1, 1},
-        {-20 * 512, 9 * 512, -700, 20},   {12 * 512, 18 * 512 + 200, 0, -5}, {70 * 512, 26 * 512, 0, 0},
+        {0, 0, 0, 0},
+        {15 * 512, 26 * 512, 300, -400},
+        {25 * 512 + 100, 20 * 512, -50, 1000},
+        {-3 * 512, 30 * 512 - 1, 0, 7},
+        {40 * 512, -2 * 512, 60, 0},
+        {10 * 512 + 511, 12 * 512, 1, 1},
+        {-20 * 512, 9 * 512, -700, 20},
+        {12 * 512, 18 * 512 + 200, 0, -5},
+        {70 * 512, 26 * 512, 0, 0},
     };
     constexpr u32 first = 4;
     for (const blast_call& b : calls) {
@@ -309,10 +317,14 @@ TEST_F(blast_creatures_test, the_raise_tests_the_point_four_pixels_up_on_the_map
         bool raised;
     };
     const raise_case cases[] = {
-        {"free", 100, 200, false, false, true},          {"ground above", 100, 200, true, false, false},
-        {"creature above", 100, 200, false, true, false}, {"row 4", 100, 4, true, false, true},
-        {"row 0", 100, 0, false, false, true},           {"column -1", -1, 200, false, false, true},
-        {"column 960", 960, 200, false, false, true},    {"row 403 over the map's end", 100, 403, false, false, true},
+        {"free", 100, 200, false, false, true},
+        {"ground above", 100, 200, true, false, false},
+        {"creature above", 100, 200, false, true, false},
+        {"row 4", 100, 4, true, false, true},
+        {"row 0", 100, 0, false, false, true},
+        {"column -1", -1, 200, false, false, true},
+        {"column 960", 960, 200, false, false, true},
+        {"row 403 over the map's end", 100, 403, false, false, true},
     };
     for (const raise_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,7 +349,10 @@ TEST_F(blast_creatures_test, the_current_creature_lets_go_and_loses_its_control)
         u32 ropes_released, cords_released;
     };
     const control_case cases[] = {
-        {false, 2, 0, 0, 0, 1, 0}, {false, 1, 2, 31, 5, 0, 1}, {true, 2, 3, 31, 5, 1, 1}, {true, 0, 1, 0, 9, 0, 0},
+        {false, 2, 0, 0, 0, 1, 0},
+        {false, 1, 2, 31, 5, 0, 1},
+        {true, 2, 3, 31, 5, 1, 1},
+        {true, 0, 1, 0, 9, 0, 0},
     };
     for (const control_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at_impact << " rope " << c.rope << " cord " << c.cord);
@@ -371,8 +386,8 @@ TEST_F(blast_creatures_test, the_current_creature_lets_go_and_loses_its_control)
         EXPECT_EQ(mem_read32(ts::camera_follow_mode), teleport ? 0u : 9u);
         EXPECT_EQ(read_i32(ts::shot_power), teleport || (!c.at_impact && c.move_ticks != 0) ? 16 : 120);
         for (u32 w : {ts::tool_move_ticks, ts::teleport_depart_ticks, ts::teleport_arrive_ticks})
-            EXPECT_EQ(mem_read32(w), c.at_impact ? (w == ts::tool_move_ticks ? static_cast<u32>(c.move_ticks) : 9u)
-                                                 : 0u);
+            EXPECT_EQ(mem_read32(w),
+                      c.at_impact ? (w == ts::tool_move_ticks ? static_cast<u32>(c.move_ticks) : 9u) : 0u);
     }
 }
 

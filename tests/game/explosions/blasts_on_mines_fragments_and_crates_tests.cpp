@@ -50,7 +50,7 @@ TEST_F(object_blast_test, mines_in_reach_are_thrown_from_the_centre_and_lifted) 
         i32 speed_x, speed_y;
     };
     const mine_case cases[] = {
-        {20, 0, 0, true, 0, -1600},     {20, 19, 6, true, 0, 0},        {20, 20, 0, false, 0, 0},
+        {20, 0, 0, true, 0, -1600},     {20, 19, 6, true, 0, 0},       {20, 20, 0, false, 0, 0},
         {20, 10, -4, true, 1120, -448}, {20, -3, 12, true, -240, 960}, {40, 0, -39, true, 0, -64},
         {0, 0, 0, false, 0, 0},
     };
@@ -84,7 +84,7 @@ TEST_F(object_blast_test, fragments_in_reach_are_thrown_up_and_outward) {
     };
     // Size 40: the centre 20 pixels right of and below the point.
     const fragment_case cases[] = {
-        {0, 0, true, 656, -320}, {-10, 3, true, -496, -296}, {0, -39, true, 656, -8},
+        {0, 0, true, 656, -320},  {-10, 3, true, -496, -296}, {0, -39, true, 656, -8},
         {25, 31, true, 240, -72}, {40, 0, false, 0, 0},       {-24, -32, false, 0, 0},
     };
     for (const fragment_case& c : cases) {

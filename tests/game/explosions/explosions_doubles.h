@@ -4,6 +4,7 @@
 // model of x_pan, and the behaviours of the callees of other folders that the
 // tests put on their slots.
 #include <cstdlib>
+#include <vector>
 
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
@@ -82,5 +83,17 @@ protected:
     static void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
     static void ground(u32 x, u32 y, u8 colour = 0x31) { mem_write8(landscape_map::at(x, y), colour); }
 };
+
+}  // namespace explosions_test
+
+namespace explosions_test {
+
+// One entry of the sprite queue as the real queue_sprite filled it.
+struct queued_sprite {
+    u32 sprite;
+    i32 x, y, width, height;
+    bool operator==(const queued_sprite&) const = default;
+};
+std::vector<queued_sprite> queued_sprites();
 
 }  // namespace explosions_test
