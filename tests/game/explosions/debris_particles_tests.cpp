@@ -76,9 +76,10 @@ TEST_F(particles_test, an_update_moves_rebounds_and_frees_the_particles) {
         u8 bounces_after;
     };
     const update_case cases[] = {
-        {"flying", 512 * 100 + 7, 512 * 100, 300, -600, 0, false, false, 512 * 100 + 307, 512 * 100 - 600, 300, -539, 0},
-        {"rebound", 512 * 100, 512 * 100, 1000, 1000 - 61, 2, true, false, 512 * 100 + 1000, 512 * 100 + 939, -333, -333,
-         3},
+        {"flying", 512 * 100 + 7, 512 * 100, 300, -600, 0, false, false, 512 * 100 + 307, 512 * 100 - 600, 300, -539,
+         0},
+        {"rebound", 512 * 100, 512 * 100, 1000, 1000 - 61, 2, true, false, 512 * 100 + 1000, 512 * 100 + 939, -333,
+         -333, 3},
         {"rebound back", 512 * 100, 512 * 100, -700, 2, 0, true, false, 512 * 100 - 700, 512 * 100 + 2, 233, -21, 1},
         {"slow rebound", 512 * 100, 512 * 100, 2, -63, 0, true, false, 512 * 100 + 2, 512 * 100 - 63, 0, 0, 1},
         {"sixth rebound", 512 * 100, 512 * 100, 0, 0, 5, true, true, 512 * 100, 512 * 100, 0, -20, 6},
@@ -167,8 +168,8 @@ TEST_F(particles_test, particles_are_drawn_by_the_view_origin_and_the_zoom) {
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         if (c.drawn) {
             EXPECT_EQ(mem_read8(work_buffer::at(static_cast<u32>(c.sx), static_cast<u32>(c.sy))), 0xa5u);
-            EXPECT_EQ(snapshot.writes_outside({{work_buffer::at(static_cast<u32>(c.sx), static_cast<u32>(c.sy)), 1},
-                                               {regs.esp - 4, 4}}),
+            EXPECT_EQ(snapshot.writes_outside(
+                          {{work_buffer::at(static_cast<u32>(c.sx), static_cast<u32>(c.sy)), 1}, {regs.esp - 4, 4}}),
                       "");
         } else {
             EXPECT_EQ(snapshot.writes_outside({{regs.esp - 4, 4}}), "");

@@ -115,9 +115,9 @@ TEST_F(effects_test, a_rebound_off_a_creature_reverses_at_a_third) {
 }
 
 TEST_F(effects_test, effects_are_queued_by_frame_and_sheet_and_the_option_stops_everything) {
-    effect(0, 512 * 50, 512 * 60, 0, 0, 0);       // speed 0: the left sheet
+    effect(0, 512 * 50, 512 * 60, 0, 0, 0);         // speed 0: the left sheet
     effect(17, 512 * 70 + 9, 512 * 80, 5, 0, 124);  // frame 7, right sheet
-    effect(127, -512 * 3, 512 * 10, -5, 0, 37);   // frame 2, beside the map
+    effect(127, -512 * 3, 512 * 10, -5, 0, 37);     // frame 2, beside the map
     mem_write32(frame_globals_block::sprite_queue_count, 0);
     ASSERT_TRUE(call_guest(draw_secondary_effects));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
