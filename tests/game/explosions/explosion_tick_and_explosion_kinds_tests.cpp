@@ -124,10 +124,9 @@ TEST_F(explosion_tick_test, the_size_chooses_the_kind_and_the_fragment_exemption
         bool fragments;
     };
     const kind_case cases[] = {
-        {0, 0, 50, "large", true},  {0, 0, 49, "medium", true}, {0, 0, 32, "medium", true},
-        {0, 0, 31, "small", true},  {0, 0, 23, "small", false}, {0, 0, 56, "large", false},
-        {0, 0, 34, "medium", true}, {0, 0, 84, "large", true},  {1, 0, 34, "medium", false},
-        {1, 0, 84, "large", false}, {1, 0, 23, "small", true},  {1, 0, 56, "large", true},
+        {0, 0, 50, "large", true},   {0, 0, 49, "medium", true}, {0, 0, 32, "medium", true}, {0, 0, 31, "small", true},
+        {0, 0, 23, "small", false},  {0, 0, 56, "large", false}, {0, 0, 34, "medium", true}, {0, 0, 84, "large", true},
+        {1, 0, 34, "medium", false}, {1, 0, 84, "large", false}, {1, 0, 23, "small", true},  {1, 0, 56, "large", true},
         {0, 1, 45, "medium", false},
     };
     for (const kind_case& c : cases) {
@@ -201,8 +200,8 @@ TEST_F(explosion_kind_test, each_kind_samples_throws_and_cuts_with_its_constants
     const kind_case cases[] = {
         {&blow_crater_large, 512 * 300 + 10, 512 * 200 + 20, 332, 61, 16384, 64, 16, explosion_data::large_crater, 296,
          196},
-        {&blow_crater_medium, 512 * 300 + 10, 512 * 200 + 20, 324, 47, 12288, 64, 12, explosion_data::medium_crater, 298,
-         206},
+        {&blow_crater_medium, 512 * 300 + 10, 512 * 200 + 20, 324, 47, 12288, 64, 12, explosion_data::medium_crater,
+         298, 206},
         {&blow_crater_small, 512 * 300 + 10, 512 * 200 + 20, 312, 21, 6144, 32, 8, explosion_data::small_crater, 298,
          210},
         {&blow_crater_small, -700, -600, 11, 21, 6144, 32, 8, explosion_data::small_crater, -3, 9},

@@ -64,7 +64,10 @@ TEST_F(impact_test, the_large_impact_cuts_throws_its_whole_group_and_blasts_abov
         i32 direction, blast_x;
     };
     const impact_case cases[] = {
-        {0, 3000, 1, 1, ix}, {-5, -2048, 1, 1, ix}, {7, 4096, 1, -1, ix - 5120}, {300, 0, 0, -1, ix - 5120},
+        {0, 3000, 1, 1, ix},
+        {-5, -2048, 1, 1, ix},
+        {7, 4096, 1, -1, ix - 5120},
+        {300, 0, 0, -1, ix - 5120},
     };
     for (const impact_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.vx << ", " << c.vy << " debris " << c.debris);
