@@ -56,9 +56,8 @@ TEST_F(draw_explosions_test, each_live_record_queues_the_frame_of_its_phase_in_i
     live(7, 512 * 959, 512 * 381, 90, 9);
     ASSERT_TRUE(call_guest(draw_explosions));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-    EXPECT_EQ(queued_sprites(), (std::vector<queued_sprite>{frame(3, 100, 50), frame(13, 100, 50),
-                                                            frame(13, 88, -7), frame(10, 0, 20),
-                                                            frame(19, -12, 20), frame(9, 959, 381)}));
+    EXPECT_EQ(queued_sprites(), (std::vector<queued_sprite>{frame(3, 100, 50), frame(13, 100, 50), frame(13, 88, -7),
+                                                            frame(10, 0, 20), frame(19, -12, 20), frame(9, 959, 381)}));
 }
 
 }  // namespace
