@@ -107,7 +107,10 @@ TEST_F(mine_tick_test, a_mine_in_the_air_falls_moves_and_steps_its_animation) {
         bool camera;
     };
     const air_case cases[] = {
-        {640, 120, 2, 5, 4, true}, {-63, 0, 127, -3, 0, true}, {0, 9, 10, 0, 0, false}, {-640, 5, 123, 1, 0, true},
+        {640, 120, 2, 5, 4, true},
+        {-63, 0, 127, -3, 0, true},
+        {0, 9, 10, 0, 0, false},
+        {-640, 5, 123, 1, 0, true},
     };
     for (const air_case& c : cases) {
         SCOPED_TRACE(c.vx);
@@ -269,7 +272,7 @@ TEST_F(mine_tick_test, mines_leave_below_row_382_with_a_splash_and_beside_the_ma
     };
     // The rows and columns after the move (free air, so line_blocked keeps them).
     const exit_case cases[] = {
-        {500, 382, 0, true, false}, {500, 383, 0, false, true}, {960, 300, 0, true, false},
+        {500, 382, 0, true, false},  {500, 383, 0, false, true}, {960, 300, 0, true, false},
         {961, 300, 0, false, false}, {-1, 300, 0, false, false},
     };
     for (const exit_case& c : cases) {
