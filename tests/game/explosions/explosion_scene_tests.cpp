@@ -53,7 +53,8 @@ void creature_in_the_box(const recorded_call& call) {
     const i32 w = static_cast<i32>(call.registers.ebx), h = static_cast<i32>(call.registers.ecx);
     regs.eax = 0;
     for (u32 n = 0; n < cr::count; ++n) {
-        const i32 x = static_cast<i32>(mem_read32(cr::at(n) + cr::x)), y = static_cast<i32>(mem_read32(cr::at(n) + cr::y));
+        const i32 x = static_cast<i32>(mem_read32(cr::at(n) + cr::x)),
+                  y = static_cast<i32>(mem_read32(cr::at(n) + cr::y));
         if (x == 0) continue;
         const i32 ix = x - cx + w / 2 + 4096, iy = y - cy + h / 2 + 512;
         if (0 < ix && ix < w + 8192 && 0 < iy && iy < h + 5120) {

@@ -189,6 +189,12 @@ protected:
     recording_double crater_{draw_crater, 16, registers_changed};
 };
 
+// The shapes and pictures lie where the game's data has them.
+static_assert(explosion_data::large_crater.address == 0x51eaf0 && explosion_data::medium_crater.address == 0x51c7b8 &&
+              explosion_data::small_crater.address == 0x51c798 && explosion_data::impact_crater.address == 0x51c780 &&
+              explosion_data::small_impact_crater.address == 0x51c770 && explosion_data::mine_sprites == 0x50dbf0 &&
+              explosion_data::effects_right == 0x52cb90 && explosion_data::effects_left == 0x599bd0);
+
 TEST_F(explosion_kind_test, each_kind_samples_throws_and_cuts_with_its_constants) {
     struct kind_case {
         recompiled_fn* kind;
