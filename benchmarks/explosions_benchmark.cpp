@@ -41,7 +41,7 @@ namespace mr = mine_record;
 
 constexpr u32 stack_top = 0x671200;
 constexpr i32 ground_row = 300;
-constexpr i64 budget = i64{1} << 40;
+constexpr i32 budget = 1 << 30;
 
 void returns() { guest_return(); }
 void returns_4() { guest_return(4); }
@@ -152,8 +152,7 @@ std::vector<saved_range> state_ranges() {
 void report(benchmark::State& state, i64 back_edges) {
     state.counters["tick_share"] = benchmark::Counter(20e-3 * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["time_slices"] =
-        static_cast<double>(back_edges) / 4000.0 / static_cast<double>(state.iterations());
+    state.counters["time_slices"] = static_cast<double>(back_edges) / 4000.0 / static_cast<double>(state.iterations());
 }
 
 void run(benchmark::State& state, void (*fill)(), void (*step)(), bool restore_map) {
@@ -163,13 +162,15 @@ void run(benchmark::State& state, void (*fill)(), void (*step)(), bool restore_m
     std::vector<saved_range> ranges = state_ranges();
     if (!restore_map) ranges.pop_back();
     for (saved_range& r : ranges) r.save();
-    cycle_budget = budget;
+    i64 back_edges = 0;
     for (auto _ : state) {
         for (const saved_range& r : ranges) r.restore();
         regs.esp = stack_top;
+        cycle_budget = budget;
         step();
+        back_edges += budget - cycle_budget;
     }
-    report(state, budget - cycle_budget);
+    report(state, back_edges);
 }
 
 void call(recompiled_fn fn) {
@@ -177,9 +178,18 @@ void call(recompiled_fn fn) {
     fn();
 }
 
+// The copy that starts each iteration of the two benchmarks above and below,
+// alone: its time is to be taken off theirs.
+void restore_only(benchmark::State& state) {
+    run(
+        state, fill_explosions, [] {}, true);
+}
+BENCHMARK(restore_only)->Unit(benchmark::kMicrosecond);
+
 void explosion_tick_full(benchmark::State& state) {
     // The kind's crater changes the map: restored too (375 KB a call).
-    run(state, fill_explosions, [] { call(explosion_tick); }, true);
+    run(
+        state, fill_explosions, [] { call(explosion_tick); }, true);
 }
 BENCHMARK(explosion_tick_full)->Unit(benchmark::kMicrosecond);
 
@@ -187,17 +197,20 @@ void draw_particles_1024(benchmark::State& state) {
     set_up();
     fill_explosions();
     mem_write32(ts::zoom, static_cast<u32>(state.range(0)));
-    cycle_budget = budget;
+    i64 back_edges = 0;
     for (auto _ : state) {
         regs.esp = stack_top;
+        cycle_budget = budget;
         call(draw_particles);
+        back_edges += budget - cycle_budget;
     }
-    report(state, budget - cycle_budget);
+    report(state, back_edges);
 }
 BENCHMARK(draw_particles_1024)->Arg(0x10000)->Arg(0x20000)->Unit(benchmark::kMicrosecond);
 
 void mine_tick_24(benchmark::State& state) {
-    run(state, fill_mines, [] { call(mine_tick); }, false);
+    run(
+        state, fill_mines, [] { call(mine_tick); }, false);
 }
 BENCHMARK(mine_tick_24)->Unit(benchmark::kMicrosecond);
 
