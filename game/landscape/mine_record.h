@@ -14,8 +14,9 @@ constexpr u32 previous_y = 0x0c;         // i32
 constexpr u32 speed_x = 0x10;            // i32, 1/512 pixel per tick
 constexpr u32 speed_y = 0x14;            // i32, gravity added every tick
 constexpr u32 animation_counter = 0x18;  // i32, 0..127
-constexpr u32 kind = 0x1c;               // i32, 0 normal, -1 dud, 1536 goes off at once
-constexpr u32 fuse = 0x20;               // i32, 0 = not lit, lowered by 2 a tick
+constexpr u32 trigger_mode = 0x1c;       // i32, 0 placed (fuse by option), -1 dud, 1536 dropped: goes off at once
+constexpr u32 fuse_timer = 0x20;         // i32, ticks x 2, 0 = not lit, lowered by 2 a tick
 constexpr u32 motion_hold = 0x24;        // i32, motion countdown: 0 when laid, 7 while fast, lowered by mine_tick
-constexpr u32 dud = 0xFFFFFFFFu;         // kind of a mine no creature sets off
+constexpr u32 dud = 0xFFFFFFFFu;         // trigger_mode of a mine no creature sets off
+constexpr u32 dropped = 1536;            // trigger_mode of a mine laid with the mine tool
 }  // namespace krnx::mine_record

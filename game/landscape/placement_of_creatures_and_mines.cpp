@@ -178,15 +178,15 @@ GUEST_FUNCTION(place_mines) {
                 mem_write32(record + mine_record::speed_y, 0);
                 mem_write32(record + mine_record::animation_counter, 0);
                 mem_write32(record + mine_record::x, static_cast<u32>(s.x) * 512);
-                mem_write32(record + mine_record::fuse, 0);
+                mem_write32(record + mine_record::fuse_timer, 0);
                 mem_write32(record + mine_record::y, static_cast<u32>(s.y) * 512);
-                mem_write32(record + mine_record::kind, 0);
+                mem_write32(record + mine_record::trigger_mode, 0);
                 mem_write32(record + mine_record::motion_hold, 0);
                 if (mem_read32(settings_image::dud_mines_option) != 0) {
                     regs.eax = 0;
                     regs.edx = dud_odds;
                     guest_call(random_range, place_mines_address);
-                    if (regs.eax == 0) mem_write32(record + mine_record::kind, mine_record::dud);
+                    if (regs.eax == 0) mem_write32(record + mine_record::trigger_mode, mine_record::dud);
                 }
                 break;
             }

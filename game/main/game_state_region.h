@@ -2,6 +2,7 @@
 // game_state_region: the 6990 bytes of simulation state from guest 0x62706a
 // (object, creature and turn records, tool stock) that the instant replay
 // copies whole into replay_snapshot_area, which ends where the region begins.
+#include "game/explosions/explosion_record.h"
 #include "game/landscape/mine_record.h"
 #include "game/main/creature_record.h"
 #include "game/main/tool_stock_table.h"
@@ -29,7 +30,7 @@ constexpr u32 crate_records = 0x6281be;                      // 5 x 36 bytes
 constexpr u32 tool_stock_table = ::tool_stock_table::first;  // 4 teams x 22 dwords
 constexpr u32 chunk_records = 0x6283d2;                      // 32 x 32 bytes
 constexpr u32 walker_record = ::walker_record::first;        // 44 bytes
-constexpr u32 explosion_records = 0x6287fe;                  // 8 x 24 bytes
+constexpr u32 explosion_records = explosion_record::first;   // 8 x 24 bytes
 constexpr u32 turn_state = turn_state_block::first;          // 758 bytes
 // Copied as 1747 dwords and one 16-bit word.
 constexpr u32 dword_count = 1747;

@@ -1,6 +1,8 @@
 #pragma once
 // The per-round tables that reset_round_tables empties. An object record is
 // free when its first position word is 0.
+#include "game/explosions/effect_record.h"
+#include "game/explosions/particle_record.h"
 #include "host/core/types.h"
 
 namespace round_tables {
@@ -21,9 +23,9 @@ constexpr u32 mine_fields[] = {0x00, 0x10, 0x14, 0x18, 0x20};
 // Particles: 8 groups of 128 packed 18-byte records, x at +2.
 constexpr record_table particle_records{0x4c0f4e, 1024, 18};
 constexpr u32 particle_x = 0x02;
-constexpr u32 particle_group_flags = 0x4ed090, particle_group_count = 8;
-constexpr u32 effect_group_flags = 0x64b5b0, effect_group_count = 8;
-constexpr u32 particle_group_colours = 0x4ed0b0, colour_entry_size = 16;
+constexpr u32 particle_group_flags = ::particle_group_flags::first, particle_group_count = 8;
+constexpr u32 effect_group_flags = ::effect_group_flags::first, effect_group_count = 8;
+constexpr u32 particle_group_colours = debris_colour_table::first, colour_entry_size = 16;
 constexpr u32 first_particle_colour = 65;  // 65, 66, 67, 68 per group
 // 20 rows of 640 bytes behind the message bar, 0x80 = see-through.
 constexpr u32 message_bar_strip = 0x4b5150, message_bar_strip_size = 12800;

@@ -47,7 +47,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(frame_globals_block::display_page_offset, 0);
     mem_write32(turn_state_block::zoom_transition, 0);
     mem_write32(turn_state_block::new_wind_flag, 0);
-    mem_write32(turn_state_block::word_6288ca, 0);
+    mem_write32(turn_state_block::blast_hit_flag, 0);
     mem_write16(occupancy_test_mask, 0xFFFF);
     mem_write32(random_stream::seed, 0);
     mem_write32(random_stream::addend, 0);
@@ -125,7 +125,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::handover_step, 0);
     mem_write32(turn_state_block::handover_zoom_active, 0);
     mem_write32(turn_state_block::target_cursor_kind, 0);
-    mem_write32(turn_state_block::word_628a00, 0);
+    mem_write32(turn_state_block::mine_blasted_flag, 0);
     mem_write32(turn_state_block::tool_switch_setting, 0);
     mem_write32(turn_state_block::turn_timer_stopped, 0);
     mem_write32(turn_state_block::rope_near_x, 0);

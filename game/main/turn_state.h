@@ -10,7 +10,7 @@ namespace turn_state_block {
 constexpr u32 first = 0x6288c2, size = 758;
 constexpr u32 zoom_transition = 0x6288c2;  // i32, 0 none, 1 zooming in, 2 zooming out
 constexpr u32 new_wind_flag = 0x6288c6;    // u32, new-wind flag: while set, the wind is drawn anew
-constexpr u32 word_6288ca = 0x6288ca;      // u32, used in explosions
+constexpr u32 blast_hit_flag = 0x6288ca;   // u32, set by the blasts on creatures, read by nobody
 // 0x6288ce: occupancy_test_mask (u16, own_bit_mask of turn control), game/landscape/occupancy_mask.h.
 // 0x6288d0, 0x6288d4: random_stream::seed and addend, game/system/random_stream.h.
 constexpr u32 word_6288d8 = 0x6288d8;         // u32
@@ -94,7 +94,7 @@ constexpr u32 round_turn_count = 0x6289f0;       // i32, turns started in this r
 constexpr u32 handover_step = 0x6289f4;  // u32, non-zero during the hand-over: 1 at the start, +16 a tick when zoomed
 constexpr u32 handover_zoom_active = 0x6289f8;   // u32, 1 while the zoomed hand-over runs
 constexpr u32 target_cursor_kind = 0x6289fc;     // u32, 1: the target cursor is drawn with its second sprite
-constexpr u32 word_628a00 = 0x628a00;            // u32, used in explosions and projectiles
+constexpr u32 mine_blasted_flag = 0x628a00;      // u32, 1 after a blast on mines that moved a mine
 constexpr u32 tool_switch_setting = 0x628a04;    // i32, 0 or 1, shown as one of two words in the timed tools' lines
 constexpr u32 turn_timer_stopped = 0x628a08;     // u32, set once a shot or tool use has begun and at time-up
 constexpr u32 rope_near_x = 0x628a0c;            // i32, the rope's creature end, 1/512 pixel

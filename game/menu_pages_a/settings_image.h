@@ -27,10 +27,12 @@ constexpr u32 tool_1_delay = 0x461b70;             // i32, the same for tool 1
 constexpr u32 random_placement_option = 0x4619b0;  // i32, 0 = creatures spread from the left, else random spots
 constexpr u32 wind_option = 0x461b78;              // i32, index into wind_maximum_table, 0-3
 constexpr u32 creature_switch_option = 0x461b7c;   // i32, non-zero allows the creature switch (Alt+M)
-constexpr u32 retreat_time_option = 0x461b80;   // i32, the retreat after a shot lasts the option x 50 ticks; 0 = none
-constexpr u32 fall_damage_option = 0x461b8c;    // i32, non-zero: the current creature takes fall damage once a turn
-constexpr u32 dud_mines_option = 0x461b98;      // i32, non-zero: each laid mine a dud with chance 1/5
-constexpr u32 handover_zoom_option = 0x461bac;  // i32, non-zero allows the zoomed hand-over
+constexpr u32 retreat_time_option = 0x461b80;  // i32, the retreat after a shot lasts the option x 50 ticks; 0 = none
+constexpr u32 fall_damage_option = 0x461b8c;   // i32, non-zero: the current creature takes fall damage once a turn
+constexpr u32 dud_mines_option = 0x461b98;     // i32, non-zero: each laid mine a dud with chance 1/5
+constexpr u32 secondary_effects_option = 0x461b88;  // u32, 0: explosions throw no secondary effects
+constexpr u32 mine_fuse_option = 0x461b9c;          // i32, 0 placed mines go off at once, 4 random fuse, v: fuse v x 50
+constexpr u32 handover_zoom_option = 0x461bac;      // i32, non-zero allows the zoomed hand-over
 }  // namespace settings_image
 
 // The sound bank name of each of the 20 team records, inside the team's

@@ -68,7 +68,7 @@ GUEST_FUNCTION(reset_turn_state) {
     // 5.
     mem_write32(ts::teleport_depart_ticks, 0);
     mem_write32(ts::teleport_arrive_ticks, 0);
-    mem_write32(te::word_46220c, 0);
+    mem_write32(te::crate_sound_countdown, 0);
     mem_write32(te::camera_focus_hold, 0);
     mem_write32(ts::line_release_flag, 0);
     guest_call(reset_line_tools, reset_turn_state_address);

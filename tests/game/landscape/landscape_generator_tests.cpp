@@ -389,7 +389,7 @@ TEST_F(landscape_round_test, a_seed_gives_a_whole_round) {
             const i32 cy = static_cast<i32>(mem_read32(creature_record::at(k) + creature_record::y)) / 512;
             EXPECT_TRUE(std::abs(cx - x) >= 24 || std::abs(cy - y) >= 24) << k;
         }
-        const u32 kind = mem_read32(mine + mine_record::kind);
+        const u32 kind = mem_read32(mine + mine_record::trigger_mode);
         EXPECT_TRUE(kind == 0 || kind == mine_record::dud);
         duds += kind == mine_record::dud;
     }

@@ -200,9 +200,9 @@ protected:
         SCOPED_TRACE(i);
         EXPECT_EQ(mine(i, mine_record::x), static_cast<u32>(x) * 512);
         EXPECT_EQ(mine(i, mine_record::y), static_cast<u32>(y) * 512);
-        EXPECT_EQ(mine(i, mine_record::kind), kind);
-        for (u32 f : {mine_record::speed_x, mine_record::speed_y, mine_record::animation_counter, mine_record::fuse,
-                      mine_record::motion_hold})
+        EXPECT_EQ(mine(i, mine_record::trigger_mode), kind);
+        for (u32 f : {mine_record::speed_x, mine_record::speed_y, mine_record::animation_counter,
+                      mine_record::fuse_timer, mine_record::motion_hold})
             EXPECT_EQ(mine(i, f), 0u) << f;
         EXPECT_EQ(mine(i, mine_record::previous_x), mine_marker(i, mine_record::previous_x));
         EXPECT_EQ(mine(i, mine_record::previous_y), mine_marker(i, mine_record::previous_y));
@@ -255,7 +255,7 @@ TEST_F(mine_placement_test, duds_are_drawn_for_laid_mines_only_and_failed_mines_
     for (u32 i = 0; i < 8; ++i) {
         if (i == 2) {
             EXPECT_EQ(mine(2, mine_record::x), 0u);
-            EXPECT_EQ(mine(2, mine_record::kind), mine_marker(2, mine_record::kind));
+            EXPECT_EQ(mine(2, mine_record::trigger_mode), mine_marker(2, mine_record::trigger_mode));
             continue;
         }
         const i32 x = 100 + 50 * static_cast<i32>(i);

@@ -98,7 +98,7 @@ inline const std::vector<std::pair<u32, u32>>& reset_rows() {
             {ts::fall_damage_taken, 0},
             {ts::teleport_depart_ticks, 0},
             {ts::teleport_arrive_ticks, 0},
-            {turn_event_block::word_46220c, 0},
+            {turn_event_block::crate_sound_countdown, 0},
             {turn_event_block::camera_focus_hold, 0},
             {ts::line_release_flag, 0},
             {ts::playfield_exit_flag, 0},

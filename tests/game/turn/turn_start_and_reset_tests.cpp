@@ -55,7 +55,7 @@ const reset_row reset_rows[] = {
     {ts::fall_damage_taken, 0, before_tool_panel},
     {ts::teleport_depart_ticks, 0, before_line_tools},
     {ts::teleport_arrive_ticks, 0, before_line_tools},
-    {te::word_46220c, 0, before_line_tools},
+    {te::crate_sound_countdown, 0, before_line_tools},
     {te::camera_focus_hold, 0, before_line_tools},
     {ts::line_release_flag, 0, before_line_tools},
     {ts::playfield_exit_flag, 0, before_creature_events},
