@@ -1,0 +1,53 @@
+#pragma once
+// What the projectile tests share: an open landscape to plant ground and
+// creatures in, behaviours of the callees of other folders as the
+// projectiles rely on them, and the game's random stream stepped as the
+// tests expect it.
+#include "game/landscape/landscape_map.h"
+#include "game/landscape/occupancy_mask.h"
+#include "game/system/random_stream.h"
+#include "host/core/guest.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/guest_memory.h"
+
+namespace projectiles_test {
+
+constexpr i32 px = 512;  // one pixel in position units
+
+inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
+inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
+
+// Every pixel of the map empty, no creature in the occupancy mask, every
+// creature counted by the collision tests.
+inline void open_landscape() {
+    fill_guest_memory(krnx::landscape_map::empty, krnx::landscape_map::first, krnx::landscape_map::size);
+    fill_guest_memory(0, krnx::occupancy_mask::first, krnx::occupancy_mask::size);
+    mem_write16(krnx::occupancy_test_mask, krnx::occupancy_mask::every_creature);
+}
+inline void ground_at(i32 x, i32 y) { mem_write8(krnx::landscape_map::at(static_cast<u32>(x), static_cast<u32>(y)), 0x21); }
+// Creature n's bit in the cell of pixel (x, y).
+inline void creature_at(u32 n, i32 x, i32 y) {
+    const u32 word = krnx::occupancy_mask::word_at(static_cast<u32>(x), static_cast<u32>(y));
+    mem_write16(word, static_cast<u16>(mem_read16(word) | (1u << n)));
+}
+
+// play_sound: ESI, EDI, EBP kept; EAX to EDX come back changed.
+inline void sound_played(const recorded_call&) { regs.eax = regs.ebx = regs.ecx = regs.edx = 0x50505050; }
+// start_explosion (one stack dword, the lift): ESI, EDI, EBP kept.
+inline void explosion_started(const recorded_call&) { regs.eax = regs.ebx = regs.ecx = regs.edx = 0xe0e0e0e0; }
+
+// The game's random stream: the seed words of turn_state_block.
+struct random_model {
+    u32 seed, addend;
+    random_model() : seed(mem_read32(random_stream::seed)), addend(mem_read32(random_stream::addend)) {}
+    i32 draw(i32 lo, i32 hi) {
+        seed = (seed * random_stream::multiplier + addend + random_stream::increment) & 0xffff;
+        return lo + static_cast<i32>((static_cast<u32>(hi - lo + 1) * seed) >> 16);
+    }
+};
+inline void seed_random(u32 seed, u32 addend) {
+    mem_write32(random_stream::seed, seed);
+    mem_write32(random_stream::addend, addend);
+}
+
+}  // namespace projectiles_test
