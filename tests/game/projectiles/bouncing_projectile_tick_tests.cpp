@@ -5,6 +5,7 @@
 // halved rebound and flight sound, the four ends and the plain explosion with
 // and without the team bonus, the edges of the map with their sounds, and the
 // bystander's remark that is scheduled once a run.
+#include <optional>
 #include <vector>
 
 #include "game/ai/computer_player.h"
@@ -36,11 +37,20 @@ constexpr u32 r = bp::first;
 
 class bouncing_projectile_tick_test : public game_fixture {
 protected:
-    recording_double sound{play_sound, 0, sound_played};
-    recording_double explosion{start_explosion, 4, explosion_started};
+    std::optional<recording_double> sound_double, explosion_double;
+    // Fresh recordings of play_sound and start_explosion.
+    void record_anew() {
+        sound_double.reset();
+        explosion_double.reset();
+        sound_double.emplace(play_sound, 0, sound_played);
+        explosion_double.emplace(start_explosion, 4, explosion_started);
+    }
+    const recording_double& sound() const { return *sound_double; }
+    const recording_double& explosion() const { return *explosion_double; }
 
     void SetUp() override {
         game_fixture::SetUp();
+        record_anew();
         open_landscape();
         mem_write32(ts::current_creature, thrower);
         write_i32(cr::at(thrower) + cr::x, 100 * px);
@@ -66,7 +76,7 @@ protected:
     // The samples played, in order.
     std::vector<u32> samples() const {
         std::vector<u32> out;
-        for (const recorded_call& c : sound.calls()) out.push_back(c.registers.eax);
+        for (const recorded_call& c : sound().calls()) out.push_back(c.registers.eax);
         return out;
     }
 };
@@ -83,7 +93,7 @@ TEST_F(bouncing_projectile_tick_test, the_projectile_moves_by_its_speed_then_fal
     EXPECT_EQ(read_i32(r + bp::timer), 99);
     EXPECT_EQ(read_i32(ts::camera_hold), 50);
     EXPECT_EQ(mem_read32(ts::camera_follow_mode), 1u);
-    EXPECT_EQ(explosion.count() + sound.count(), 0u);
+    EXPECT_EQ(explosion().count() + sound().count(), 0u);
 }
 
 TEST_F(bouncing_projectile_tick_test, gravity_is_capped_and_skipped_for_a_still_projectile_unless_the_computer_plays) {
@@ -179,15 +189,14 @@ TEST_F(bouncing_projectile_tick_test, another_creature_stops_the_projectile_and_
 
 TEST_F(bouncing_projectile_tick_test, code_11_hums_every_16th_tick_and_holds_the_camera_where_it_is) {
     for (const auto& [timer, hums] : {std::pair{241, true}, {242, false}, {225, true}, {17, true}, {2, false}}) {
-        sound.~recording_double();
-        new (&sound) recording_double(play_sound, 0, sound_played);
+        record_anew();
         mem_write32(ts::camera_target_x, 1234);
         mem_write32(ts::camera_follow_mode, 3);
         launch(11, 500 * px, 200 * px, 0, 0, timer);
         tick();
-        EXPECT_EQ(sound.count(), hums ? 1u : 0u) << timer;
+        EXPECT_EQ(sound().count(), hums ? 1u : 0u) << timer;
         if (hums) {
-            const guest_registers& at = sound.calls()[0].registers;
+            const guest_registers& at = sound().calls()[0].registers;
             EXPECT_EQ(at.eax, 29u);
             EXPECT_EQ(at.edx, 255u * (320 - 200) / 320);
             EXPECT_EQ(at.ebx, 48u);
@@ -220,8 +229,7 @@ const end_case end_cases[] = {
 TEST_F(bouncing_projectile_tick_test, the_end_of_the_timer_starts_the_codes_explosion_and_burst) {
     for (const end_case& c : end_cases) {
         SCOPED_TRACE(c.what);
-        explosion.~recording_double();
-        new (&explosion) recording_double(start_explosion, 4, explosion_started);
+        record_anew();
         for (u32 k = 0; k < fr::count; ++k) mem_write32(fr::at(k) + fr::x, 0);
         mem_write32(team_crate_flags::at(thrower / 4), c.bonus);
         mem_write32(team_crate_flags::at(1), 1);  // another team's bonus
@@ -233,8 +241,8 @@ TEST_F(bouncing_projectile_tick_test, the_end_of_the_timer_starts_the_codes_expl
         random_model model;
         tick();
         EXPECT_EQ(mem_read32(r + bp::x), 0u);
-        ASSERT_EQ(explosion.count(), 1u);
-        const recorded_call& e = explosion.calls()[0];
+        ASSERT_EQ(explosion().count(), 1u);
+        const recorded_call& e = explosion().calls()[0];
         EXPECT_EQ(static_cast<i32>(e.registers.eax), (500 + c.dx) * px);
         EXPECT_EQ(static_cast<i32>(e.registers.edx), (200 + c.dy) * px);
         EXPECT_EQ(static_cast<i32>(e.registers.ebx), c.size);
@@ -290,8 +298,7 @@ TEST_F(bouncing_projectile_tick_test, leaving_the_map_removes_it_with_a_splash_b
     };
     for (const edge_case& c : cases) {
         SCOPED_TRACE(c.what);
-        sound.~recording_double();
-        new (&sound) recording_double(play_sound, 0, sound_played);
+        record_anew();
         mem_write32(random_stream::seed, seed_drawing(c.zero_draw));
         random_model model;
         mem_write32(ts::controls_enabled, 1);
@@ -301,14 +308,14 @@ TEST_F(bouncing_projectile_tick_test, leaving_the_map_removes_it_with_a_splash_b
         EXPECT_EQ(mem_read32(r + bp::x) == 0, c.removed);
         EXPECT_EQ(samples(), c.samples);
         if (!c.samples.empty()) {
-            EXPECT_EQ(sound.calls()[0].registers.ebx, 128u);
-            EXPECT_EQ(sound.calls()[0].registers.ecx, thrower);
+            EXPECT_EQ(sound().calls()[0].registers.ebx, 128u);
+            EXPECT_EQ(sound().calls()[0].registers.ecx, thrower);
         }
         if (c.draws) model.draw(0, 4);
         EXPECT_EQ(mem_read32(random_stream::seed), model.seed);
         EXPECT_EQ(mem_read32(ts::input_blocked), c.code == 11 ? 1u : 0u);
         EXPECT_EQ(mem_read32(ts::controls_enabled), c.code == 11 ? 0u : 1u);
-        EXPECT_EQ(explosion.count(), 0u);
+        EXPECT_EQ(explosion().count(), 0u);
     }
 }
 
@@ -316,7 +323,7 @@ TEST_F(bouncing_projectile_tick_test, a_timer_run_out_off_the_map_explodes_and_l
     mem_write32(random_stream::seed, seed_drawing(false));
     launch(4, 400 * px, 390 * px, 0, 0, 1);
     tick();
-    EXPECT_EQ(explosion.count(), 1u);
+    EXPECT_EQ(explosion().count(), 1u);
     EXPECT_EQ(samples(), std::vector<u32>{14});
     EXPECT_EQ(mem_read32(r + bp::x), 0u);
 }
@@ -337,12 +344,12 @@ TEST_F(bouncing_projectile_tick_test, the_last_creature_near_a_still_projectile_
     EXPECT_EQ(read_i32(remark_countdown), 99 - 33);
     // The countdown runs on; the remark comes as the timer reaches 33.
     while (read_i32(r + bp::timer) > 33) {
-        EXPECT_EQ(sound.count(), 0u);
+        EXPECT_EQ(sound().count(), 0u);
         random_model model;
         tick();
         if (read_i32(r + bp::timer) == 33) {
-            ASSERT_EQ(sound.count(), 1u);
-            const recorded_call& call = sound.calls()[0];
+            ASSERT_EQ(sound().count(), 1u);
+            const recorded_call& call = sound().calls()[0];
             const u32 choices[3] = {16, 23, 31};
             EXPECT_EQ(call.registers.eax, choices[model.draw(0, 2)]);
             EXPECT_EQ(call.registers.edx, 255u * (320 - (400 - 300)) / 320);
@@ -380,7 +387,39 @@ TEST_F(bouncing_projectile_tick_test, without_a_projectile_only_the_remark_count
     EXPECT_EQ(read_i32(remark_countdown), 1);
     EXPECT_EQ(snapshot.writes_outside({{remark_countdown, 4}, {stack, 64}}), "");
     tick();
-    EXPECT_EQ(sound.count(), 1u);
+    EXPECT_EQ(sound().count(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class end_routine_test : public bouncing_projectile_tick_test {};
+
+TEST_F(end_routine_test, the_end_routines_keep_ebx_and_ecx_and_code_11_ends_the_turn_before_its_explosion) {
+    const std::pair<recompiled_fn*, u32> routines[] = {
+        {&explode_with_heavy_fragments, explode_with_heavy_fragments_address},
+        {&explode_with_fused_fragments, explode_with_fused_fragments_address},
+        {&explode_with_fragments, explode_with_fragments_address},
+        {&explode_and_end_turn, explode_and_end_turn_address},
+    };
+    for (const auto& [routine, address] : routines) {
+        mem_write32(ts::controls_enabled, 1);
+        u32 controls_at_explosion = 7;
+        explosion_double.reset();
+        explosion_double.emplace(start_explosion, 4, [&](const recorded_call& call) {
+            controls_at_explosion = mem_read32(ts::controls_enabled);
+            explosion_started(call);
+        });
+        regs.eax = 321;
+        regs.edx = 123;
+        ASSERT_TRUE(call_guest(*routine));
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
+        ASSERT_EQ(explosion().count(), 1u);
+        EXPECT_EQ(explosion().calls()[0].return_address, address);
+        EXPECT_EQ(controls_at_explosion, address == explode_and_end_turn_address ? 0u : 1u);
+        EXPECT_EQ(explosion().calls()[0].registers.eax, static_cast<u32>((321 - (address == explode_and_end_turn_address ? 24 : 12)) * px));
+    }
 }
 
 }  // namespace

@@ -51,3 +51,39 @@ inline void seed_random(u32 seed, u32 addend) {
 }
 
 }  // namespace projectiles_test
+
+#include <cmath>
+
+#include "game/main/frame_globals.h"
+#include "game/renderer/sine_table.h"
+#include "game/renderer/sprite_queue.h"
+
+namespace projectiles_test {
+
+// A sine table of 16.16 values: entry a is sin(a / 256 of a turn) x 65536,
+// rounded. The tests read their expectations back from the planted entries.
+inline void plant_sine_table() {
+    for (u32 a = 0; a < krnx::sine_table::count; ++a)
+        write_i32(krnx::sine_table::at(a), static_cast<i32>(std::lround(std::sin(a * 6.283185307179586 / 256) * 65536)));
+}
+inline i32 sine_entry(u32 a) { return read_i32(krnx::sine_table::at(a & 0xff)); }
+
+// The sprite queue as queue_sprite fills it.
+struct queued_sprite {
+    u32 sprite;
+    i32 x, y, width, height;
+    bool operator==(const queued_sprite&) const = default;
+};
+inline u32 queue_count() { return mem_read32(frame_globals_block::sprite_queue_count); }
+inline queued_sprite queued(u32 n) {
+    namespace q = krnx::sprite_queue_entry;
+    const u32 e = q::at(n);
+    return {mem_read32(e + q::sprite), read_i32(e + q::x), read_i32(e + q::y), read_i32(e + q::width),
+            read_i32(e + q::height)};
+}
+inline std::ostream& operator<<(std::ostream& out, const queued_sprite& s) {
+    return out << "{" << std::hex << s.sprite << std::dec << " at " << s.x << ", " << s.y << ", " << s.width << " x "
+               << s.height << "}";
+}
+
+}  // namespace projectiles_test
