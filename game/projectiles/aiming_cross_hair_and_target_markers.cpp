@@ -89,8 +89,8 @@ GUEST_FUNCTION(draw_target_cursor) {
     write_i32(ts::camera_target_y, plus(y, -camera_up));
     mem_write32(ts::camera_follow_mode, 0);
     // 3.
-    const u32 sprite =
-        mem_read32(ts::target_cursor_kind) != 0 ? projectile_sprites::target_cursor_second : projectile_sprites::target_cursor;
+    const u32 sprite = mem_read32(ts::target_cursor_kind) != 0 ? projectile_sprites::target_cursor_second
+                                                               : projectile_sprites::target_cursor;
     queue_and_close_target_cursor(sprite, x / 4, y / 4, cursor_width, cursor_height);
 }
 
@@ -162,7 +162,8 @@ GUEST_FUNCTION(draw_impact_marker) {
     push_registers({ebx, ecx, edx});
     const i32 counter = read_i32(ts::impact_marker_frame);
     if (counter != 0) {
-        const u32 frame = mem_read32(ts::impact_marker_sprite) + static_cast<u32>(impact_frame_width * (counter / impact_frame_ticks));
+        const u32 frame = mem_read32(ts::impact_marker_sprite) +
+                          static_cast<u32>(impact_frame_width * (counter / impact_frame_ticks));
         queue(frame, pixel_of(read_i32(ts::impact_marker_x)), pixel_of(read_i32(ts::impact_marker_y)),
               impact_frame_width, impact_frame_height, draw_impact_marker_address);
     }

@@ -62,7 +62,8 @@ GUEST_FUNCTION(launch_bouncing_projectile) {
             const i32 speed_x = times(times(power, ax), thrown_factor) / 256;
             write_i32(record + bp::speed_x, speed_x);
             write_i32(record + bp::speed_y, negated(times(times(power, ay), thrown_factor) / 256));
-            mem_write32(record + bp::sprite, speed_x > 0 ? projectile_sprites::sheet_right : projectile_sprites::sheet_left);
+            mem_write32(record + bp::sprite,
+                        speed_x > 0 ? projectile_sprites::sheet_right : projectile_sprites::sheet_left);
             mem_write32(ts::squash_counter, 0);
             write_i32(record + bp::timer, thrown_timer);
             regs.eax = mem_read32(record + bp::x);

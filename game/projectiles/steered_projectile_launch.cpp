@@ -87,7 +87,8 @@ GUEST_FUNCTION(launch_steered_projectile) {
         const i32 ax = read_i32(ts::aim_offset_x), ay = read_i32(ts::aim_offset_y);
         // 2.-4.
         write_i32(record + sp::x, plus(beside_box(c), times(ax, aim_reach) / aim_radius));
-        write_i32(record + sp::y, plus(plus(read_i32(c + cr::box_y), -start_up), negated(times(ay, aim_reach) / aim_radius)));
+        write_i32(record + sp::y,
+                  plus(plus(read_i32(c + cr::box_y), -start_up), negated(times(ay, aim_reach) / aim_radius)));
         // 5.
         mem_write32(record + sp::launch_code, code);
         write_i32(record + sp::flight_countdown, flight_ticks);
@@ -192,7 +193,8 @@ GUEST_FUNCTION(launch_volley_shot) {
         guest_call(random_range, launch_volley_shot_address);
         // 6.-7.
         const u32 a = mem_read32(ts::aim_angle) + regs.eax;
-        write_i32(record + sp::speed_x, times(at_radius(a + quarter_turn), times(read_i32(c + cr::facing), volley_factor)));
+        write_i32(record + sp::speed_x,
+                  times(at_radius(a + quarter_turn), times(read_i32(c + cr::facing), volley_factor)));
         write_i32(record + sp::speed_y, times(at_radius(a), -volley_factor));
         // 8.
         if (mem_read32(computer_player::active) != 0) {

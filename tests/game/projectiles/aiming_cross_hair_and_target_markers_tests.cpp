@@ -106,9 +106,9 @@ TEST_F(crosshair_test, the_aim_offsets_follow_the_aim_angle_and_the_cross_hair_s
         i32 side;          // the cross-hair's side of the creature
     };
     const aim_case cases[] = {
-        {0x25, 4, 1, 0x25, 0x65, 1},      {0x25, 16, 1, 0x20, 0x60, 1},   {0x25, 4, -1, 0x25, 0x65, -1},
-        {0x25, 16, 0, 0x20, 0x60, -1},    {0x1c0, 11, 1, 0xc0, 0x00, 1},  {0xfe, 16, -1, 0xe0, 0x20, -1},
-        {0x40, 67, 0, 0x40, 0x80, -1},    {0x13, 0, 1, 0x13, 0x53, 1},
+        {0x25, 4, 1, 0x25, 0x65, 1},   {0x25, 16, 1, 0x20, 0x60, 1},  {0x25, 4, -1, 0x25, 0x65, -1},
+        {0x25, 16, 0, 0x20, 0x60, -1}, {0x1c0, 11, 1, 0xc0, 0x00, 1}, {0xfe, 16, -1, 0xe0, 0x20, -1},
+        {0x40, 67, 0, 0x40, 0x80, -1}, {0x13, 0, 1, 0x13, 0x53, 1},
     };
     for (const aim_case& c : cases) {
         mem_write32(ts::aim_angle, c.angle);
@@ -120,7 +120,8 @@ TEST_F(crosshair_test, the_aim_offsets_follow_the_aim_angle_and_the_cross_hair_s
         EXPECT_EQ(read_i32(ts::aim_offset_y), oy) << std::hex << c.angle << " tool " << c.tool;
         EXPECT_EQ(read_i32(ts::aim_offset_x), ox) << std::hex << c.angle << " tool " << c.tool;
         ASSERT_EQ(queue_count(), 1u);
-        EXPECT_EQ(queued(0), (queued_sprite{projectile_sprites::crosshair, 300 + 4 * c.side + ox - 3, 150 - 6 - oy, 6, 6}));
+        EXPECT_EQ(queued(0),
+                  (queued_sprite{projectile_sprites::crosshair, 300 + 4 * c.side + ox - 3, 150 - 6 - oy, 6, 6}));
     }
 }
 
@@ -145,14 +146,18 @@ TEST_F(crosshair_test, a_creature_that_cannot_aim_shows_none_and_keeps_the_last_
         {"rising 255", [] { write_i32(cr::at(n) + cr::speed_y, -255); }, true},
         {"an action state", [] { write_i32(cr::at(n) + cr::action_state, 2); }, false},
         {"tool state 5", [] { write_i32(cr::at(n) + cr::tool_state, 5); }, false},
-        {"tool state 56, rope armed", [] {
+        {"tool state 56, rope armed",
+         [] {
              write_i32(cr::at(n) + cr::tool_state, 56);
              mem_write32(ts::rope_state, 1);
-         }, true},
-        {"tool state 56, rope attached", [] {
+         },
+         true},
+        {"tool state 56, rope attached",
+         [] {
              write_i32(cr::at(n) + cr::tool_state, 56);
              mem_write32(ts::rope_state, 2);
-         }, false},
+         },
+         false},
     };
     for (const u32 tool : {0u, 4u, 6u, 11u, 16u, 31u, 36u, 39u, 43u, 47u, 54u, 67u}) {
         write_i32(cr::at(n) + cr::tool_state, static_cast<i32>(tool));
@@ -176,7 +181,8 @@ TEST_F(crosshair_test, a_creature_that_cannot_aim_shows_none_and_keeps_the_last_
 class target_marker_test : public game_fixture {};
 
 TEST_F(target_marker_test, a_chosen_target_with_an_x_is_marked) {
-    for (const auto& [chosen, x, marked] : {std::tuple{1u, 412, true}, {0u, 412, false}, {1u, 0, false}, {5u, -3, true}}) {
+    for (const auto& [chosen, x, marked] :
+         {std::tuple{1u, 412, true}, {0u, 412, false}, {1u, 0, false}, {5u, -3, true}}) {
         mem_write32(frame_globals_block::sprite_queue_count, 0);
         mem_write32(ts::target_marked, chosen);
         write_i32(ts::target_point_x, x);

@@ -41,9 +41,9 @@ TEST_F(draw_bouncing_projectiles_test, no_projectile_queues_nothing) {
 }
 
 TEST_F(draw_bouncing_projectiles_test, code_11_shows_two_frames_for_each_fifty_ticks_of_its_timer) {
-    const std::pair<i32, i32> frames[] = {{250, 0}, {249, 0}, {248, 0}, {247, 1}, {244, 1}, {243, 0}, {200, 0},
-                                          {199, 3}, {150, 3}, {149, 5}, {100, 5}, {99, 6},  {50, 6},  {49, 8},
-                                          {4, 9},   {3, 8},   {0, 8}};
+    const std::pair<i32, i32> frames[] = {{250, 0}, {249, 0}, {248, 0}, {247, 1}, {244, 1}, {243, 0},
+                                          {200, 0}, {199, 3}, {150, 3}, {149, 5}, {100, 5}, {99, 6},
+                                          {50, 6},  {49, 8},  {4, 9},   {3, 8},   {0, 8}};
     for (const auto& [timer, f] : frames) {
         for (const u32 sheet : {projectile_sprites::sheet_right, projectile_sprites::sheet_left}) {
             mem_write32(frame_globals_block::sprite_queue_count, 0);

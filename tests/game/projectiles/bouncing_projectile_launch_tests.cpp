@@ -43,10 +43,8 @@ const launch_case launch_cases[] = {
     {"code 67", 67, 1, 16, 30, 0, cx + 3072, cy - 6144, 40, 0, 150, projectile_sprites::small},
     {"an unknown code flies as 36", 7, 1, 16, -1, 1, cx + 3072, cy - 6144, -1, -1, 150, projectile_sprites::small},
     {"power 16 truncates to -1 and -1", 4, 1, 16, -1, 1, cx + 3072, cy - 6144, -1, -1, 150, projectile_sprites::small},
-    {"code 11 to the right", 11, 1, 100, 20, 22, cx + 1536, cy - 2048, 425, -467, 250,
-     projectile_sprites::sheet_right},
-    {"code 11 facing -1", 11, -1, 100, -20, 22, cx - 1536, cy - 2048, -425, -467, 250,
-     projectile_sprites::sheet_left},
+    {"code 11 to the right", 11, 1, 100, 20, 22, cx + 1536, cy - 2048, 425, -467, 250, projectile_sprites::sheet_right},
+    {"code 11 facing -1", 11, -1, 100, -20, 22, cx - 1536, cy - 2048, -425, -467, 250, projectile_sprites::sheet_left},
     {"code 11 facing 0 with a rightward aim", 11, 0, 100, 20, 22, cx - 1536, cy - 2048, 425, -467, 250,
      projectile_sprites::sheet_right},
     {"code 11, power 16 truncates to 0 and 0: the left sheet", 11, 1, 16, -1, 1, cx + 1536, cy - 2048, 0, 0, 250,
@@ -132,7 +130,8 @@ TEST_F(launch_bouncing_projectile_test, a_second_launch_while_the_projectile_fli
     }
 }
 
-TEST_F(launch_bouncing_projectile_test, the_computer_players_plan_replaces_the_start_the_speed_and_the_fuse_but_not_of_code_11) {
+TEST_F(launch_bouncing_projectile_test,
+       the_computer_players_plan_replaces_the_start_the_speed_and_the_fuse_but_not_of_code_11) {
     mem_write32(computer_player::active, 1);
     aim(launch_cases[0]);
     // The plan's placement: x, y, both speeds and the timer, EAX = steps.

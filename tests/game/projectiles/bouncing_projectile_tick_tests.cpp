@@ -103,8 +103,13 @@ TEST_F(bouncing_projectile_tick_test, gravity_is_capped_and_skipped_for_a_still_
         i32 after;
     };
     const gravity_case cases[] = {
-        {0, 0x3fff, 0, (0x3fff + gravity) | 1}, {0, 0x4000, 0, 0x4000}, {0, 0, 0, 0},   {5, 0, 0, gravity | 1},
-        {0, 0, 1, gravity},                     {0, 0x5000, 1, 0x5000 + gravity},     {-3, -100, 0, -59},
+        {0, 0x3fff, 0, (0x3fff + gravity) | 1},
+        {0, 0x4000, 0, 0x4000},
+        {0, 0, 0, 0},
+        {5, 0, 0, gravity | 1},
+        {0, 0, 1, gravity},
+        {0, 0x5000, 1, 0x5000 + gravity},
+        {-3, -100, 0, -59},
     };
     for (const gravity_case& c : cases) {
         // High above the map (row 5 and less): no line test.
@@ -328,13 +333,14 @@ TEST_F(bouncing_projectile_tick_test, a_timer_run_out_off_the_map_explodes_and_l
     EXPECT_EQ(mem_read32(r + bp::x), 0u);
 }
 
-TEST_F(bouncing_projectile_tick_test, the_last_creature_near_a_still_projectile_remarks_33_ticks_before_it_ends_once_a_run) {
+TEST_F(bouncing_projectile_tick_test,
+       the_last_creature_near_a_still_projectile_remarks_33_ticks_before_it_ends_once_a_run) {
     for (i32 x = 300; x < 500; ++x) ground_at(x, 300);
     const i32 x = 400 * px + 17, y = 299 * px;
     write_i32(cr::at(3) + cr::x, x + 127 * px);  // within 128 pixels
     write_i32(cr::at(3) + cr::y, y);
     write_i32(cr::at(9) + cr::x, x - 90 * px);
-    write_i32(cr::at(9) + cr::y, y - 90 * px);  // 90^2 + 90^2 < 128^2
+    write_i32(cr::at(9) + cr::y, y - 90 * px);    // 90^2 + 90^2 < 128^2
     write_i32(cr::at(12) + cr::x, x + 128 * px);  // just out of reach
     write_i32(cr::at(12) + cr::y, y);
     launch(4, x, y, 0, 0, 100);
@@ -418,7 +424,8 @@ TEST_F(end_routine_test, the_end_routines_keep_ebx_and_ecx_and_code_11_ends_the_
         ASSERT_EQ(explosion().count(), 1u);
         EXPECT_EQ(explosion().calls()[0].return_address, address);
         EXPECT_EQ(controls_at_explosion, address == explode_and_end_turn_address ? 0u : 1u);
-        EXPECT_EQ(explosion().calls()[0].registers.eax, static_cast<u32>((321 - (address == explode_and_end_turn_address ? 24 : 12)) * px));
+        EXPECT_EQ(explosion().calls()[0].registers.eax,
+                  static_cast<u32>((321 - (address == explode_and_end_turn_address ? 24 : 12)) * px));
     }
 }
 

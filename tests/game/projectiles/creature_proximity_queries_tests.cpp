@@ -139,8 +139,12 @@ TEST_F(proximity_test, without_a_walker_walker_in_box_finds_nothing_and_keeps_ec
 }
 
 TEST_F(proximity_test, max_axis_distance_gives_the_larger_magnitude_and_its_sign) {
-    for (const auto& [dx, dy, distance, sign] : {std::tuple{3, -7, 7u, 0xffffffffu}, {-7, 7, 7u, 0u}, {-8, 7, 8u, 0xffffffffu},
-                                                 {0, 0, 0u, 0u}, {9, -2, 9u, 0u}, {-5, -5, 5u, 0xffffffffu}}) {
+    for (const auto& [dx, dy, distance, sign] : {std::tuple{3, -7, 7u, 0xffffffffu},
+                                                 {-7, 7, 7u, 0u},
+                                                 {-8, 7, 8u, 0xffffffffu},
+                                                 {0, 0, 0u, 0u},
+                                                 {9, -2, 9u, 0u},
+                                                 {-5, -5, 5u, 0xffffffffu}}) {
         regs.eax = static_cast<u32>(dx);
         regs.edx = static_cast<u32>(dy);
         ASSERT_TRUE(call_guest(max_axis_distance));

@@ -117,7 +117,8 @@ TEST_F(fragment_row_test, eight_fragments_fall_from_above_toward_the_cursor_colu
         // The last fragment stands over the cursor column.
         EXPECT_EQ(read_i32(fr::at(7) + fr::x) / px, c.cursor / 4);
         EXPECT_EQ(mem_read32(turn_event_block::small_fragment_flag), 1u);
-        EXPECT_EQ(snapshot.writes_outside({{fr::first, 8 * fr::size}, {turn_event_block::small_fragment_flag, 4}, {stack, 4}}),
+        EXPECT_EQ(snapshot.writes_outside(
+                      {{fr::first, 8 * fr::size}, {turn_event_block::small_fragment_flag, 4}, {stack, 4}}),
                   "");
     }
 }

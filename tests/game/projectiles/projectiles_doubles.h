@@ -24,7 +24,9 @@ inline void open_landscape() {
     fill_guest_memory(0, krnx::occupancy_mask::first, krnx::occupancy_mask::size);
     mem_write16(krnx::occupancy_test_mask, krnx::occupancy_mask::every_creature);
 }
-inline void ground_at(i32 x, i32 y) { mem_write8(krnx::landscape_map::at(static_cast<u32>(x), static_cast<u32>(y)), 0x21); }
+inline void ground_at(i32 x, i32 y) {
+    mem_write8(krnx::landscape_map::at(static_cast<u32>(x), static_cast<u32>(y)), 0x21);
+}
 // Creature n's bit in the cell of pixel (x, y).
 inline void creature_at(u32 n, i32 x, i32 y) {
     const u32 word = krnx::occupancy_mask::word_at(static_cast<u32>(x), static_cast<u32>(y));
@@ -64,7 +66,8 @@ namespace projectiles_test {
 // rounded. The tests read their expectations back from the planted entries.
 inline void plant_sine_table() {
     for (u32 a = 0; a < krnx::sine_table::count; ++a)
-        write_i32(krnx::sine_table::at(a), static_cast<i32>(std::lround(std::sin(a * 6.283185307179586 / 256) * 65536)));
+        write_i32(krnx::sine_table::at(a),
+                  static_cast<i32>(std::lround(std::sin(a * 6.283185307179586 / 256) * 65536)));
 }
 inline i32 sine_entry(u32 a) { return read_i32(krnx::sine_table::at(a & 0xff)); }
 
