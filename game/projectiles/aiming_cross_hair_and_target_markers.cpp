@@ -7,10 +7,10 @@
 #include "game/main/turn_state.h"
 #include "game/projectiles/entries.h"
 #include "game/projectiles/guest_arithmetic.h"
+#include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/projectiles/target_cursor_tail.h"
-#include "game/renderer/entries.h"
-#include "game/renderer/sine_table.h"
+#include "game/renderer/sprite_queue_call.h"
 #include "game/turn/turn_event_block.h"
 #include "host/core/saved_registers.h"
 
@@ -23,7 +23,7 @@ namespace cr = creature_record;
 namespace ts = turn_state_block;
 
 constexpr i32 cursor_width = 16, cursor_height = 14, camera_left = 640, camera_up = 308;
-constexpr i32 marker_size = 6, crosshair_radius = 30, crosshair_beside = 4, crosshair_up = 6, crosshair_centre = 3;
+constexpr i32 marker_size = 6, crosshair_beside = 4, crosshair_up = 6, crosshair_centre = 3;
 constexpr i32 slowest_fall = 256;
 constexpr u32 eight_directions_tool = 16, rope_tool = 56, rope_armed = 1;
 constexpr u32 quarter_turn = 64, direction_mask = 0xe0;
@@ -33,15 +33,6 @@ constexpr u32 impact_camera_hold = 50;
 
 // queue_sprite's return address, in draw_target_cursor's close.
 constexpr u32 target_cursor_close_address = 0x41b766;
-
-void queue(u32 sprite, i32 left, i32 top, i32 width, i32 height, u32 return_address) {
-    push32(static_cast<u32>(height));
-    regs.eax = sprite;
-    regs.edx = static_cast<u32>(left);
-    regs.ebx = static_cast<u32>(top);
-    regs.ecx = static_cast<u32>(width);
-    guest_call(queue_sprite, return_address);
-}
 
 bool aiming_tool(u32 tool_state) {
     for (u32 t : aiming_tools)
@@ -59,13 +50,10 @@ bool crosshair_shown(u32 c) {
            mem_read32(c + cr::action_state) == 0 && aiming_tool(mem_read32(c + cr::tool_state));
 }
 
-// A sine-table entry at the cross-hair's radius, in pixels.
-i32 at_radius(u32 angle) { return scaled(read_i32(sine_table::at(angle & 0xff)), crosshair_radius, 65536); }
-
 }  // namespace
 
 void queue_and_close_target_cursor(u32 sprite, i32 left, i32 top, i32 width, i32 height) {
-    queue(sprite, left, top, width, height, target_cursor_close_address);
+    queue_sprite_call(sprite, left, top, width, height, target_cursor_close_address);
     pop_registers({ebx, ecx, edx});
     guest_return();
 }
@@ -110,17 +98,17 @@ GUEST_FUNCTION(draw_crosshair) {
             j = (angle + quarter_turn) & direction_mask;
         }
         // 3.-4.
-        const i32 offset_y = at_radius(i);
+        const i32 offset_y = projectile_calls::at_crosshair_radius(i);
         i32 facing = read_i32(c + cr::facing);
         if (facing == 0) facing = -1;
-        const i32 offset_x = times(at_radius(j), facing);
+        const i32 offset_x = times(projectile_calls::at_crosshair_radius(j), facing);
         write_i32(ts::aim_offset_y, offset_y);
         write_i32(ts::aim_offset_x, offset_x);
         // 5.-6.
         const i32 x = pixel_of(read_i32(c + cr::x)), y = pixel_of(read_i32(c + cr::y));
         const i32 bx = read_i32(c + cr::facing) < 1 ? x - crosshair_beside : x + crosshair_beside;
-        queue(projectile_sprites::crosshair, bx + offset_x - crosshair_centre, y - crosshair_up - offset_y, marker_size,
-              marker_size, draw_crosshair_address);
+        queue_sprite_call(projectile_sprites::crosshair, bx + offset_x - crosshair_centre, y - crosshair_up - offset_y,
+                          marker_size, marker_size, draw_crosshair_address);
     }
     // 7.
     mem_write32(ts::crosshair_hidden, 0);
@@ -134,8 +122,8 @@ GUEST_FUNCTION(draw_crosshair) {
 GUEST_FUNCTION(draw_target_marker) {
     push_registers({ebx, ecx, edx});
     if (mem_read32(ts::target_marked) != 0 && mem_read32(ts::target_point_x) != 0)
-        queue(projectile_sprites::target_marker, read_i32(ts::target_point_x), read_i32(ts::target_point_y),
-              marker_size, marker_size, draw_target_marker_address);
+        queue_sprite_call(projectile_sprites::target_marker, read_i32(ts::target_point_x), read_i32(ts::target_point_y),
+                          marker_size, marker_size, draw_target_marker_address);
     pop_registers({ebx, ecx, edx});
     guest_return();
 }
@@ -164,8 +152,8 @@ GUEST_FUNCTION(draw_impact_marker) {
     if (counter != 0) {
         const u32 frame = mem_read32(ts::impact_marker_sprite) +
                           static_cast<u32>(impact_frame_width * (counter / impact_frame_ticks));
-        queue(frame, pixel_of(read_i32(ts::impact_marker_x)), pixel_of(read_i32(ts::impact_marker_y)),
-              impact_frame_width, impact_frame_height, draw_impact_marker_address);
+        queue_sprite_call(frame, pixel_of(read_i32(ts::impact_marker_x)), pixel_of(read_i32(ts::impact_marker_y)),
+                          impact_frame_width, impact_frame_height, draw_impact_marker_address);
     }
     pop_registers({ebx, ecx, edx});
     guest_return();

@@ -10,9 +10,8 @@
 #include "game/projectiles/bouncing_projectile_record.h"
 #include "game/projectiles/entries.h"
 #include "game/projectiles/guest_arithmetic.h"
+#include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
-#include "game/sound/entries.h"
-#include "game/turn/entries.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -66,13 +65,8 @@ GUEST_FUNCTION(launch_bouncing_projectile) {
                         speed_x > 0 ? projectile_sprites::sheet_right : projectile_sprites::sheet_left);
             mem_write32(ts::squash_counter, 0);
             write_i32(record + bp::timer, thrown_timer);
-            regs.eax = mem_read32(record + bp::x);
-            guest_call(x_pan, launch_bouncing_projectile_address);
-            regs.edx = regs.eax;
-            regs.eax = throw_sample;
-            regs.ebx = full_volume;
-            regs.ecx = c;
-            guest_call(play_sound, launch_bouncing_projectile_address);
+            projectile_calls::play_at_x(throw_sample, read_i32(record + bp::x), full_volume, c,
+                                        launch_bouncing_projectile_address);
         } else {
             // 6.
             mem_write32(record + bp::sprite, projectile_sprites::small);

@@ -13,10 +13,9 @@
 #include "game/projectiles/bouncing_projectile_record.h"
 #include "game/projectiles/entries.h"
 #include "game/projectiles/guest_arithmetic.h"
+#include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
-#include "game/sound/entries.h"
 #include "game/system/entries.h"
-#include "game/turn/entries.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -46,17 +45,6 @@ constexpr u32 frame_px = 0, frame_py = 4, frame_hit_x = 8, frame_hit_y = 12, fra
               frame_bytes = 24;
 
 u32 current() { return mem_read32(ts::current_creature); }
-
-// sample at pan x_pan(x) and volume, from the bank of creature's team.
-void play_at(u32 sample, i32 x, u32 volume, u32 creature, u32 caller) {
-    regs.eax = static_cast<u32>(x);
-    guest_call(x_pan, caller);
-    regs.edx = regs.eax;
-    regs.eax = sample;
-    regs.ebx = volume;
-    regs.ecx = creature;
-    guest_call(play_sound, caller);
-}
 
 void explode(i32 x, i32 y, i32 size, i32 strength, i32 lift, u32 caller) {
     push32(static_cast<u32>(lift));
@@ -163,7 +151,8 @@ GUEST_FUNCTION(bouncing_projectile_tick) {
             regs.eax = 0;
             regs.edx = 2;
             guest_call(random_range, self);
-            play_at(remark_samples[regs.eax], read_i32(remark_x), full_volume, mem_read32(remark_creature), self);
+            projectile_calls::play_at_x(remark_samples[regs.eax], read_i32(remark_x), full_volume,
+                                        mem_read32(remark_creature), self);
         }
     }
     const u32 record = bp::at(0);
@@ -195,7 +184,8 @@ GUEST_FUNCTION(bouncing_projectile_tick) {
         bool traced = true;
         if (code == thrown_code) {
             if ((timer & 15) == 0)
-                play_at(flight_sample, position_of(read_i32(frame + frame_px)), flight_volume, current(), self);
+                projectile_calls::play_at_x(flight_sample, position_of(read_i32(frame + frame_px)), flight_volume,
+                                            current(), self);
             mem_write32(ts::camera_hold, camera_hold_ticks);
         } else {
             regs.eax = mem_read32(frame + frame_px);
@@ -301,7 +291,7 @@ GUEST_FUNCTION(bouncing_projectile_tick) {
                 regs.edx = 4;
                 guest_call(random_range, self);
                 if (regs.eax == 0) {
-                    play_at(leaving_sample, position_of(px), leaving_volume, current(), self);
+                    projectile_calls::play_at_x(leaving_sample, position_of(px), leaving_volume, current(), self);
                     splash = false;
                 }
             }

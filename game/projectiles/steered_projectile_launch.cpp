@@ -9,10 +9,9 @@
 #include "game/physics/speech_globals.h"
 #include "game/projectiles/entries.h"
 #include "game/projectiles/guest_arithmetic.h"
+#include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/projectiles/steered_projectile_record.h"
-#include "game/renderer/sine_table.h"
-#include "game/sound/entries.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
 #include "game/turn/turn_event_block.h"
@@ -29,7 +28,8 @@ namespace ts = turn_state_block;
 
 constexpr u32 unguided_code = 0, light_code = 1, steered_code = 2, horizontal_code = 34, rope_code = 56;
 constexpr u32 narrow_volley_tool = 39;
-constexpr i32 start_up = 2560, start_right = 1536, start_left = 2560, aim_reach = 3072, aim_radius = 30;
+constexpr i32 start_up = 2560, start_right = 1536, start_left = 2560, aim_reach = 3072;
+constexpr i32 aim_radius = projectile_calls::crosshair_radius;
 constexpr i32 power_factor = 349, power_base = 15;
 constexpr i32 flight_ticks = 32, horizontal_flight_ticks = 20;
 constexpr i32 unguided_countdown = 75, light_countdown = 24;
@@ -41,9 +41,6 @@ constexpr u32 quarter_turn = 64;
 
 u32 current() { return mem_read32(ts::current_creature); }
 
-// A sine-table entry at the cross-hair's radius, in pixels.
-i32 at_radius(u32 angle) { return scaled(read_i32(sine_table::at(angle & 0xff)), aim_radius, 65536); }
-
 // The start x beside creature record c: 3 pixels right when it faces right,
 // else 5 pixels left of its box point.
 i32 beside_box(u32 c) {
@@ -52,13 +49,8 @@ i32 beside_box(u32 c) {
 }
 
 void play_at_record(u32 record, u32 volume) {
-    regs.eax = mem_read32(record + sp::x);
-    guest_call(x_pan, launch_steered_projectile_address);
-    regs.edx = regs.eax;
-    regs.eax = shot_sample;
-    regs.ebx = volume;
-    regs.ecx = current();
-    guest_call(play_sound, launch_steered_projectile_address);
+    projectile_calls::play_at_x(shot_sample, read_i32(record + sp::x), volume, current(),
+                                launch_steered_projectile_address);
 }
 
 // The speeds of the power shots: the aim offsets times 349 (power - 15) / 256.
@@ -148,8 +140,8 @@ GUEST_FUNCTION(launch_steered_projectile) {
                 i32 f = read_i32(c + cr::facing);
                 if (f == 0) f = -1;
                 const u32 a = mem_read32(ts::aim_angle);
-                const i32 offset_y = at_radius(a);
-                const i32 offset_x = times(at_radius(a + quarter_turn), f);
+                const i32 offset_y = projectile_calls::at_crosshair_radius(a);
+                const i32 offset_x = times(projectile_calls::at_crosshair_radius(a + quarter_turn), f);
                 write_i32(ts::aim_offset_y, offset_y);
                 write_i32(ts::aim_offset_x, offset_x);
                 write_i32(record + sp::speed_x, times(offset_x, rope_factor));
@@ -193,9 +185,9 @@ GUEST_FUNCTION(launch_volley_shot) {
         guest_call(random_range, launch_volley_shot_address);
         // 6.-7.
         const u32 a = mem_read32(ts::aim_angle) + regs.eax;
-        write_i32(record + sp::speed_x,
-                  times(at_radius(a + quarter_turn), times(read_i32(c + cr::facing), volley_factor)));
-        write_i32(record + sp::speed_y, times(at_radius(a), -volley_factor));
+        write_i32(record + sp::speed_x, times(projectile_calls::at_crosshair_radius(a + quarter_turn),
+                                              times(read_i32(c + cr::facing), volley_factor)));
+        write_i32(record + sp::speed_y, times(projectile_calls::at_crosshair_radius(a), -volley_factor));
         // 8.
         if (mem_read32(computer_player::active) != 0) {
             regs.eax = k;
@@ -225,11 +217,7 @@ GUEST_FUNCTION(volley_tick) {
         if (sound) {  // 5.
             regs.eax = current();
             guest_call(creature_pan, volley_tick_address);
-            regs.edx = regs.eax;
-            regs.eax = volley_sample;
-            regs.ebx = full_volume;
-            regs.ecx = current();
-            guest_call(play_sound, volley_tick_address);
+            projectile_calls::play_with_pan(volley_sample, full_volume, current(), volley_tick_address);
         }
         if (mem_read32(ts::aim_locked) == 0) mem_write32(ts::controls_enabled, 0);  // 6.
     }
