@@ -40,7 +40,8 @@ void set_up() {
     for (u32 i = 0; i < landscape_map::size; ++i) mem_write8(landscape_map::first + i, i / 960 < 300 ? 0x80 : 0x20);
     mem_write16(occupancy_test_mask, 0xffff);
     for (u32 a = 0; a < sine_table::count; ++a)
-        mem_write32(sine_table::at(a), static_cast<u32>(static_cast<i32>(std::lround(std::sin(a * 6.2831853 / 256) * 65536))));
+        mem_write32(sine_table::at(a),
+                    static_cast<u32>(static_cast<i32>(std::lround(std::sin(a * 6.2831853 / 256) * 65536))));
     mem_write32(menu_driver_words::quiet_flag, 1);  // play_sound returns at once
     mem_write32(ts::current_creature, thrower);
     const u32 c = cr::at(thrower);

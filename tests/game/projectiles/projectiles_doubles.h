@@ -54,20 +54,22 @@ inline void seed_random(u32 seed, u32 addend) {
 
 }  // namespace projectiles_test
 
-#include <cmath>
-
 #include "game/main/frame_globals.h"
 #include "game/renderer/sine_table.h"
 #include "game/renderer/sprite_queue.h"
 
 namespace projectiles_test {
 
-// A sine table of 16.16 values: entry a is sin(a / 256 of a turn) x 65536,
-// rounded. The tests read their expectations back from the planted entries.
+// A sine table of 16.16 values, 256 steps a turn, by Bhaskara's integer
+// approximation (the same on every host). The tests read their expectations
+// back from the planted entries.
+inline i32 approximate_sine(u32 a) {
+    const i64 t = a % 128, p = t * (128 - t);
+    const i32 s = static_cast<i32>(65536 * 4 * p / (20480 - p));
+    return a % 256 < 128 ? s : -s;
+}
 inline void plant_sine_table() {
-    for (u32 a = 0; a < krnx::sine_table::count; ++a)
-        write_i32(krnx::sine_table::at(a),
-                  static_cast<i32>(std::lround(std::sin(a * 6.283185307179586 / 256) * 65536)));
+    for (u32 a = 0; a < krnx::sine_table::count; ++a) write_i32(krnx::sine_table::at(a), approximate_sine(a));
 }
 inline i32 sine_entry(u32 a) { return read_i32(krnx::sine_table::at(a & 0xff)); }
 
