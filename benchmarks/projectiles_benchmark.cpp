@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 
+#include "benchmarks/guest_memory_scope.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
@@ -32,10 +32,7 @@ namespace ts = turn_state_block;
 constexpr u32 stack_top = 0x671200, thrower = 3;
 
 void set_up() {
-    if (!guest_memory_base)
-        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
     cycle_budget = 1 << 30;
-    regs = guest_registers{};
     regs.esp = stack_top;
     for (u32 i = 0; i < landscape_map::size; ++i) mem_write8(landscape_map::first + i, i / 960 < 300 ? 0x80 : 0x20);
     mem_write16(occupancy_test_mask, 0xffff);
@@ -74,7 +71,12 @@ void call(recompiled_fn fn) {
 }
 
 void projectile_tick_and_frame(benchmark::State& state) {
+    guest_memory_scope memory;
     set_up();
+    drop_projectile();
+    call(bouncing_projectile_tick);
+    if (static_cast<i32>(mem_read32(bp::first + bp::speed_y)) >= 0)
+        state.SkipWithError("the projectile did not rebound");
     for (auto _ : state) {
         drop_projectile();
         if (mem_read32(ts::aim_locked) == 0) {  // a new volley of 72, the steered records free again
@@ -94,6 +96,7 @@ void projectile_tick_and_frame(benchmark::State& state) {
 }
 
 void bounce_per_call(benchmark::State& state) {
+    guest_memory_scope memory;
     set_up();
     constexpr u32 speed_x = 0x700000, speed_y = 0x700004;
     for (auto _ : state) {
