@@ -9,6 +9,8 @@
 #include "game/main/turn_state.h"
 #include "game/objects/fragment_record.h"
 #include "game/objects/walker_record.h"
+#include "game/projectiles/bouncing_projectile_record.h"
+#include "game/projectiles/steered_projectile_record.h"
 #include "host/core/types.h"
 
 // Three u32 flags per team, teams in order, set by crates of content 32, 33
@@ -24,8 +26,9 @@ constexpr u32 fragment_records = fragment_record::first;     // 10 x 28 bytes
 constexpr u32 mine_records = krnx::mine_record::first;       // 24 x 40 bytes
 constexpr u32 creature_records = creature_record::first;     // 16 x 172 bytes
 constexpr u32 team_crate_flags = ::team_crate_flags::first;  // 48 bytes
-constexpr u32 steered_projectiles = 0x628032;                // 8 x 36 bytes
-constexpr u32 bouncing_projectile = 0x628176;                // 36 bytes
+// 8 x 36 bytes, then 36 bytes:
+constexpr u32 steered_projectiles = steered_projectile_record::first;
+constexpr u32 bouncing_projectile = bouncing_projectile_record::first;
 constexpr u32 crate_records = 0x6281be;                      // 5 x 36 bytes
 constexpr u32 tool_stock_table = ::tool_stock_table::first;  // 4 teams x 22 dwords
 constexpr u32 chunk_records = 0x6283d2;                      // 32 x 32 bytes

@@ -156,9 +156,9 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::tool_key_this_tick, 0);
     mem_write32(turn_state_block::tool_key_last_tick, 0);
     mem_write32(turn_state_block::last_tool_key, 0);
-    mem_write32(turn_state_block::word_628a7c, 0);
-    mem_write32(turn_state_block::word_628a80, 0);
-    mem_write32(turn_state_block::word_628a84, 0);
+    mem_write32(turn_state_block::squash_offset_x, 0);
+    mem_write32(turn_state_block::squash_offset_y, 0);
+    mem_write32(turn_state_block::squash_counter, 0);
     mem_write32(turn_state_block::playfield_exit_flag, 0);
     mem_write32(turn_state_block::death_cry_creature, 0);
     mem_write32(turn_state_block::tool_key_toggles, 0);

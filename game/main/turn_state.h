@@ -118,9 +118,9 @@ constexpr u32 shot_charging = 0x628a6c;        // u32, a charge or tool move beg
 constexpr u32 tool_key_this_tick = 0x628a70;   // u32, scancode of the last F-key found down in this run, 0 = none
 constexpr u32 tool_key_last_tick = 0x628a74;   // u32, tool_key_this_tick of the previous run
 constexpr u32 last_tool_key = 0x628a78;        // u32, scancode of the F-key that made the last tool choice in this turn
-constexpr u32 word_628a7c = 0x628a7c;          // u32, used in projectiles
-constexpr u32 word_628a80 = 0x628a80;          // u32, used in projectiles
-constexpr u32 word_628a84 = 0x628a84;          // u32, used in projectiles
+constexpr u32 squash_offset_x = 0x628a7c;      // i32, pixels the small bouncing projectile is drawn shifted by
+constexpr u32 squash_offset_y = 0x628a80;      // i32
+constexpr u32 squash_counter = 0x628a84;       // i32, ticks of the squashed image: > 0 side, < 0 vertical
 constexpr u32 playfield_exit_flag = 0x628a88;  // u32, a creature left the playfield or died in this turn
 constexpr u32 death_cry_creature = 0x628a8c;   // u32, creature whose death cry is pending
 constexpr u32 tool_key_toggles = 0x628a90;     // 11 x u32, F1..F10, F11: which tool of the key's pair it chooses

@@ -4,7 +4,7 @@
 #include "game/main/turn_state.h"
 #include "game/physics/animation_table.h"
 #include "game/physics/entries.h"
-#include "game/renderer/entries.h"
+#include "game/renderer/sprite_queue_call.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -17,15 +17,6 @@ constexpr i32 body_size = 16, label_rows = 6, number_width = 15, glyph_width = 5
 constexpr i32 highest_rise = 40;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
-void queue(u32 sprite, i32 left, i32 top, i32 width, i32 height, u32 return_address) {
-    push32(static_cast<u32>(height));
-    regs.eax = sprite;
-    regs.edx = static_cast<u32>(left);
-    regs.ebx = static_cast<u32>(top);
-    regs.ecx = static_cast<u32>(width);
-    guest_call(queue_sprite, return_address);
-}
 
 }  // namespace
 
@@ -43,16 +34,16 @@ GUEST_FUNCTION(queue_creature_label) {
         if (rise > highest_rise) rise = highest_rise;
         const i32 digits = read_i32(n + creature_record::label_value);
         const i32 left = read_i32(n + creature_record::x) / 512 - (3 - digits) * glyph_width / 2 - 7;
-        queue(cell + label_sheet::damage_cells, left, read_i32(n + creature_record::y) / 512 - rise - 14, number_width,
-              label_rows, queue_creature_label_address);
+        queue_sprite_call(cell + label_sheet::damage_cells, left, read_i32(n + creature_record::y) / 512 - rise - 14,
+                          number_width, label_rows, queue_creature_label_address);
     }
     const i32 w = read_i32(n + creature_record::name_length) * glyph_width;  // 2.
-    queue(cell + label_sheet::name_cells, read_i32(n + creature_record::x) / 512 - w / 2,
-          read_i32(n + creature_record::y) / 512 - 20, w, label_rows, queue_creature_label_address);
+    queue_sprite_call(cell + label_sheet::name_cells, read_i32(n + creature_record::x) / 512 - w / 2,
+                      read_i32(n + creature_record::y) / 512 - 20, w, label_rows, queue_creature_label_address);
     const i32 digits = read_i32(n + creature_record::label_health);  // 3.
     const i32 left = read_i32(n + creature_record::x) / 512 - (number_width - digits * glyph_width) / 2 - 7;
-    queue(cell + label_sheet::health_cells, left, read_i32(n + creature_record::y) / 512 - 14, number_width, label_rows,
-          queue_creature_label_address);
+    queue_sprite_call(cell + label_sheet::health_cells, left, read_i32(n + creature_record::y) / 512 - 14, number_width,
+                      label_rows, queue_creature_label_address);
     pop_callee_saved();
     guest_return();
 }
@@ -84,7 +75,7 @@ GUEST_FUNCTION(draw_creatures) {
                 read_i32(n + creature_record::box_y) / 512 - 12 + read_i32(n + creature_record::box_offset_y);
             const bool hidden = index == mem_read32(turn_state_block::current_creature) &&
                                 mem_read32(turn_state_block::teleport_arrive_ticks) != 0;
-            if (!hidden) queue(frame, left, top, body_size, body_size, draw_creatures_address);  // 5.
+            if (!hidden) queue_sprite_call(frame, left, top, body_size, body_size, draw_creatures_address);  // 5.
         }
         back_edge();
     }

@@ -84,7 +84,7 @@ inline void creature_taken_out(const recorded_call& call) {
 inline void creature_events_reset(const recorded_call&) {
     namespace sw = speech_words;
     for (u32 flag :
-         {sw::big_hit, sw::parameter_match, sw::team_first_lost, sw::self_hit, sw::own_team_hit, sw::event_flag_24,
+         {sw::big_hit, sw::parameter_match, sw::team_first_lost, sw::self_hit, sw::own_team_hit, sw::remark_countdown,
           sw::creature_lost, sw::enemy_hit_remark, sw::own_team_near_miss, sw::enemy_near_miss, sw::revenge,
           sw::repeat_victim, sw::first_hurt_creature, sw::first_blast_damage})
         mem_write32(flag, 0);
