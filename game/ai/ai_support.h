@@ -1,0 +1,64 @@
+#pragma once
+// What the computer player's routines share: signed reads of guest dwords,
+// the controlled creature and its team, creature positions, squared pixel
+// distances with the guest's wrapping arithmetic, and the blocked-pixel test
+// of the simulations.
+#include "game/ai/computer_player.h"
+#include "game/landscape/occupancy_mask.h"
+#include "game/main/creature_record.h"
+#include "host/core/guest.h"
+
+namespace krnx::ai {
+
+namespace cp = computer_player;
+namespace cr = creature_record;
+
+inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
+inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
+
+// 32-bit products and sums that wrap as the guest's do.
+inline i32 wrap_mul(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
+inline i32 wrap_add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
+inline i32 wrap_sub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
+
+// Whole pixels of a 1/512-pixel position or difference, truncated toward 0.
+inline i32 pixels(i32 raw) { return raw / 512; }
+
+// The guest's signed division by a run-time value that is never 0 where it
+// is used; INT32_MIN / -1 wraps as the quotient does not fit either way.
+inline i32 truncating_div(i32 a, i32 b) { return b == -1 ? wrap_sub(0, a) : a / b; }
+
+inline i32 controlled_creature() { return read_i32(cp::creature); }
+inline i32 own_team() { return controlled_creature() / 4; }
+inline i32 team_of(u32 n) { return static_cast<i32>(n) / 4; }
+
+inline u32 creature_field(u32 n, u32 field) { return cr::first + cr::size * n + field; }
+inline i32 creature_x(u32 n) { return read_i32(creature_field(n, cr::x)); }
+inline i32 creature_y(u32 n) { return read_i32(creature_field(n, cr::y)); }
+inline i32 creature_health(u32 n) { return read_i32(creature_field(n, cr::health)); }
+// The controlled creature's record, indexed as the guest does with any value.
+inline u32 controlled_field(u32 field) { return cr::first + cr::size * static_cast<u32>(controlled_creature()) + field; }
+
+// Squared distance in square pixels of two 1/512-pixel positions.
+inline i32 squared_distance(i32 x1, i32 y1, i32 x2, i32 y2) {
+    const i32 dx = pixels(wrap_sub(x1, x2)), dy = pixels(wrap_sub(y1, y2));
+    return wrap_add(wrap_mul(dx, dx), wrap_mul(dy, dy));
+}
+
+// Squared distance of a point in whole pixels to a 1/512-pixel position.
+inline i32 squared_pixel_distance(i32 x, i32 y, i32 raw_x, i32 raw_y) {
+    const i32 dx = wrap_sub(x, pixels(raw_x)), dy = wrap_sub(y, pixels(raw_y));
+    return wrap_add(wrap_mul(dx, dx), wrap_mul(dy, dy));
+}
+
+// A pixel blocks when y >= 1, 0 <= x <= 959 and its map byte is not empty
+// or its occupancy word holds a creature of the test mask; every other point
+// is free (rows from 400 on read what follows the map, as the guest does).
+inline bool blocked(i32 x, i32 y) {
+    return y >= 1 && static_cast<u32>(x) <= 959 && solid_pixel(static_cast<u32>(x), static_cast<u32>(y));
+}
+
+inline void set_test_mask(u32 value) { mem_write16(occupancy_test_mask, value); }
+inline u32 own_bit(u32 n) { return 1u << (n & 31); }
+
+}  // namespace krnx::ai
