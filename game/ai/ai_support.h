@@ -7,6 +7,7 @@
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
 #include "host/core/guest.h"
+#include "host/core/recompiled.h"
 
 namespace krnx::ai {
 
@@ -57,6 +58,30 @@ inline i32 squared_pixel_distance(i32 x, i32 y, i32 raw_x, i32 raw_y) {
 inline bool blocked(i32 x, i32 y) {
     return y >= 1 && static_cast<u32>(x) <= 959 && solid_pixel(static_cast<u32>(x), static_cast<u32>(y));
 }
+
+// The smallest squared distance from (x, y) px to the records in use (x at
+// position_field, y after it) that keep(n) takes, from the bound's dword.
+template <typename Keep>
+i32 nearest(u32 first, u32 size, u32 count, u32 position_field, i32 x, i32 y, u32 bound, Keep keep) {
+    i32 best = read_i32(bound);
+    for (u32 n = 0; n < count; ++n) {
+        back_edge();
+        const u32 record = first + size * n;
+        const i32 rx = read_i32(record + position_field);
+        if (rx == 0 || !keep(n)) continue;
+        const i32 d = squared_pixel_distance(x, y, rx, read_i32(record + position_field + 4));
+        if (d < best) best = d;
+    }
+    return best;
+}
+
+template <typename Keep>
+i32 nearest_creature(i32 x, i32 y, u32 bound, Keep keep) {
+    return nearest(cr::first, cr::size, cr::count, cr::x, x, y, bound, keep);
+}
+
+// Four landscape bytes read as one dword, all empty.
+inline bool empty_dword(u32 address) { return mem_read32(address) == 0x80808080u; }
 
 inline void set_test_mask(u32 value) { mem_write16(occupancy_test_mask, value); }
 inline u32 own_bit(u32 n) { return 1u << (n & 31); }

@@ -102,9 +102,13 @@ TEST_F(aim_search_test, the_stock_decides_the_tool_or_ends_the_search) {
         mem_write16(occupancy_test_mask, 0x1234);
         recording_double scatter(ai_scatter_target), fuse(ai_adjust_fuse);
         const u32 result = search(c.tool);
-        if (!c.searched) EXPECT_EQ(result, 0u);
+        if (!c.searched) {
+            EXPECT_EQ(result, 0u);
+        }
         EXPECT_EQ(mem_read32(cp::plan_tool), c.tool_after);
-        if (!c.searched) EXPECT_EQ(read_i32(cp::plan_miss), miss_start);
+        if (!c.searched) {
+            EXPECT_EQ(read_i32(cp::plan_miss), miss_start);
+        }
         EXPECT_EQ(scatter.count() != 0, c.searched);
         EXPECT_EQ(fuse.count(), c.searched ? 1u : 0u);
         EXPECT_EQ(mem_read16(occupancy_test_mask), c.searched ? 0xffff : 0x1234);

@@ -125,8 +125,12 @@ TEST_F(state_machine_test, each_state_calls_its_action_and_moves_on_by_the_resul
             const recording_double& d = calls_of(*c.action);
             ASSERT_EQ(d.count(), 1u);
             EXPECT_EQ(d.calls()[0].return_address, ai_state_machine_address);
-            if (c.eax != none) EXPECT_EQ(d.calls()[0].registers.eax, c.eax);
-            if (c.edx != none) EXPECT_EQ(d.calls()[0].registers.edx, c.edx);
+            if (c.eax != none) {
+                EXPECT_EQ(d.calls()[0].registers.eax, c.eax);
+            }
+            if (c.edx != none) {
+                EXPECT_EQ(d.calls()[0].registers.edx, c.edx);
+            }
             if (c.action == &ai_drive_aim) {
                 EXPECT_EQ(d.calls()[0].registers.ebx, 150u);
                 EXPECT_EQ(d.calls()[0].registers.ecx, 0u);

@@ -78,13 +78,9 @@ TEST_F(straight_search_test, the_distance_window_of_each_level) {
         // Level 2 draws once at the end; a state whose draw keeps the plan.
         mem_write32(cp::random_state, 0);
         mem_write32(cp::random_addend, 0);
-        // The aimed point straight up keeps the scatter (levels 1 and 2) to
-        // the one column: the enemy stands on a pillar of its own.
-        open_landscape();
+        // The scatter of levels 1 and 2 left out (a double), so that the
+        // distance is the one set here.
         place_creature(8, start_x - c.distance, start_y + 2, 10);
-        if (c.level != 0) {
-            fill_box(0, 0, 960, 400, 0x80);
-        }
         recording_double scatter(ai_scatter_target);
         EXPECT_EQ(search() != 0, c.taken);
     }
