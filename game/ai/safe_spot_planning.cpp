@@ -85,6 +85,7 @@ GUEST_FUNCTION(ai_plan_safe_spot) {
         regs.ebx = 0xffff ^ own_bit(static_cast<u32>(controlled_creature()));
         guest_call(ai_creature_distance, from);
         const bool near = static_cast<i32>(regs.eax) < spacing / 2;
+        regs.eax = 0;
         if (near || mode != 1) {
             // 5.
             i32 best = 0, chosen_x = 0, chosen_y = 0;
