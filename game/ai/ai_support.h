@@ -1,9 +1,10 @@
 #pragma once
 // What the computer player's routines share: signed reads of guest dwords,
 // the controlled creature and its team, creature positions, squared pixel
-// distances with the guest's wrapping arithmetic, and the blocked-pixel test
-// of the simulations.
+// distances with the guest's wrapping arithmetic, the blocked-pixel test
+// of the simulations and the terrain-step probe of the walks.
 #include "game/ai/computer_player.h"
+#include "game/creatures_text/entries.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
 #include "host/core/guest.h"
@@ -38,7 +39,9 @@ inline i32 creature_x(u32 n) { return read_i32(creature_field(n, cr::x)); }
 inline i32 creature_y(u32 n) { return read_i32(creature_field(n, cr::y)); }
 inline i32 creature_health(u32 n) { return read_i32(creature_field(n, cr::health)); }
 // The controlled creature's record, indexed as the guest does with any value.
-inline u32 controlled_field(u32 field) { return cr::first + cr::size * static_cast<u32>(controlled_creature()) + field; }
+inline u32 controlled_field(u32 field) {
+    return cr::first + cr::size * static_cast<u32>(controlled_creature()) + field;
+}
 
 // Squared distance in square pixels of two 1/512-pixel positions.
 inline i32 squared_distance(i32 x1, i32 y1, i32 x2, i32 y2) {
@@ -85,5 +88,30 @@ inline bool empty_dword(u32 address) { return mem_read32(address) == 0x80808080u
 
 inline void set_test_mask(u32 value) { mem_write16(occupancy_test_mask, value); }
 inline u32 own_bit(u32 n) { return 1u << (n & 31); }
+
+// probe_terrain_step from (x, y) px with step d, called from `from`; the
+// far end lands in probe_end_x/probe_end_y, EAX = its answer.
+inline i32 probe_step(i32 x, i32 y, i32 d, u32 from) {
+    push32(static_cast<u32>(d));
+    regs.eax = static_cast<u32>(x);
+    regs.edx = static_cast<u32>(y);
+    regs.ebx = cp::probe_end_x;
+    regs.ecx = cp::probe_end_y;
+    guest_call(probe_terrain_step, from);
+    return static_cast<i32>(regs.eax);
+}
+
+// A curved shot kept as the plan: its miss and rating, the start speed (the
+// facing from its sign), the flight's stop parameter and its length in ticks.
+inline void keep_curved_plan(i32 miss, i32 rating, i32 vx, i32 vy, i32 parameter, i32 ticks) {
+    write_i32(cp::plan_miss, miss);
+    write_i32(cp::plan_rating, rating);
+    write_i32(cp::shot_speed_x, vx);
+    write_i32(cp::shot_speed_y, vy);
+    write_i32(cp::plan_parameter, parameter);
+    mem_write32(cp::plan_mode, 1);
+    write_i32(cp::plan_facing, vx < 0 ? -1 : 1);
+    write_i32(cp::plan_ticks, ticks);
+}
 
 }  // namespace krnx::ai

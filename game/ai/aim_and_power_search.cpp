@@ -130,14 +130,7 @@ void try_candidate(u32 base, u32 i, i32 t, bool bouncing, i32 margin, i32& healt
     // 12.
     if (bouncing && (n < 40 || !timing_window(n))) return;
     mem_write32(cp::plan_target, i);
-    write_i32(cp::plan_rating, rating);
-    write_i32(cp::plan_miss, d2);
-    write_i32(cp::shot_speed_x, vx0);
-    write_i32(cp::shot_speed_y, vy0);
-    write_i32(cp::plan_parameter, stop != 0 ? n : t);
-    mem_write32(cp::plan_mode, 1);
-    write_i32(cp::plan_facing, vx0 < 0 ? -1 : 1);
-    write_i32(cp::plan_ticks, t);
+    keep_curved_plan(d2, rating, vx0, vy0, stop != 0 ? n : t, t);
     health = creature_health(i);
 }
 
@@ -215,14 +208,11 @@ GUEST_FUNCTION(ai_search_steered_shot) {
     regs.eax = regs.edx = 0;
     guest_call(ai_aim_search, ai_search_steered_shot_address);
     mem_write32(steered_plan::result, regs.eax);
-    const std::pair<u32, u32> copies[] = {{steered_plan::rating, cp::plan_rating},
-                                          {steered_plan::speed_y, cp::shot_speed_y},
-                                          {steered_plan::speed_x, cp::shot_speed_x},
-                                          {steered_plan::accel_y, cp::shot_accel_y},
-                                          {steered_plan::accel_x, cp::shot_accel_x},
-                                          {steered_plan::facing, cp::plan_facing},
-                                          {steered_plan::parameter, cp::plan_parameter},
-                                          {steered_plan::miss, cp::plan_miss}};
+    const std::pair<u32, u32> copies[] = {
+        {steered_plan::rating, cp::plan_rating},       {steered_plan::speed_y, cp::shot_speed_y},
+        {steered_plan::speed_x, cp::shot_speed_x},     {steered_plan::accel_y, cp::shot_accel_y},
+        {steered_plan::accel_x, cp::shot_accel_x},     {steered_plan::facing, cp::plan_facing},
+        {steered_plan::parameter, cp::plan_parameter}, {steered_plan::miss, cp::plan_miss}};
     for (const auto& [slot, field] : copies) {
         regs.eax = mem_read32(field);
         mem_write32(slot, regs.eax);
@@ -240,15 +230,12 @@ GUEST_FUNCTION(ai_search_bouncing_shot) {
     regs.eax = regs.edx = 4;
     guest_call(ai_aim_search, ai_search_bouncing_shot_address);
     mem_write32(bouncing_plan::result, regs.eax);
-    const std::pair<u32, u32> copies[] = {{bouncing_plan::accel_x, cp::shot_accel_x},
-                                          {bouncing_plan::accel_y, cp::shot_accel_y},
-                                          {bouncing_plan::speed_x, cp::shot_speed_x},
-                                          {bouncing_plan::speed_y, cp::shot_speed_y},
-                                          {bouncing_plan::rating, cp::plan_rating},
-                                          {bouncing_plan::mode, cp::plan_mode},
-                                          {bouncing_plan::parameter, cp::plan_parameter},
-                                          {bouncing_plan::miss, cp::plan_miss},
-                                          {bouncing_plan::facing, cp::plan_facing}};
+    const std::pair<u32, u32> copies[] = {
+        {bouncing_plan::accel_x, cp::shot_accel_x},     {bouncing_plan::accel_y, cp::shot_accel_y},
+        {bouncing_plan::speed_x, cp::shot_speed_x},     {bouncing_plan::speed_y, cp::shot_speed_y},
+        {bouncing_plan::rating, cp::plan_rating},       {bouncing_plan::mode, cp::plan_mode},
+        {bouncing_plan::parameter, cp::plan_parameter}, {bouncing_plan::miss, cp::plan_miss},
+        {bouncing_plan::facing, cp::plan_facing}};
     for (const auto& [slot, field] : copies) mem_write32(slot, mem_read32(field));
     regs.eax = read_i32(cp::plan_tool) == 36 ? 1 : 0;
     mem_write32(bouncing_plan::tool_36, regs.eax);

@@ -29,50 +29,50 @@ constexpr u32 walk_trace = 0x4626f8;       // i32, ai_walk_trace: 1 during the t
 // Zero-initialised data.
 constexpr u32 target_ratings = 0x64b900;  // 16 x u32, ai_target_ratings, one per creature
 constexpr u32 target_rating(u32 n) { return target_ratings + 4 * n; }
-constexpr u32 steer_delay = 0x64b940;             // i32, ai_steer_delay: ticks left of the steered shot
-constexpr u32 turn_ticks = 0x64b944;              // i32, ai_turn_ticks: computer ticks of the turn
-constexpr u32 click_delay = 0x64b948;             // i32, ai_click_delay: calls before the click
-constexpr u32 target_x = 0x64b94c;                // i32, ai_target_x: click point (px)
-constexpr u32 target_y = 0x64b950;                // i32, ai_target_y (px)
-constexpr u32 walk_spot_dir = 0x64b954;           // i32, ai_walk_spot_dir: -1 or +1
-constexpr u32 walk_spot_y = 0x64b958;             // i32, ai_walk_spot_y (px)
-constexpr u32 walk_spot_x = 0x64b95c;             // i32, ai_walk_spot_x (px)
-constexpr u32 walk_spot_score = 0x64b960;         // i32, ai_walk_spot_score
-constexpr u32 spot_walk_last_column = 0x64b964;   // i32, ai_spot_walk_last_column (px)
-constexpr u32 spot_walk_stall = 0x64b968;         // i32, ai_spot_walk_stall
-constexpr u32 spot_walk_settle = 0x64b96c;        // i32, ai_spot_walk_settle
-constexpr u32 walk_stall = 0x64b970;              // i32, ai_walk_stall
-constexpr u32 walk_settle = 0x64b974;             // i32, ai_walk_settle
-constexpr u32 retreat_column = 0x64b978;          // i32, ai_retreat_column (px)
-constexpr u32 victim_health = 0x64b97c;           // i32, ai_victim_health, -1 = none
-constexpr u32 walk_last_column = 0x64b980;        // i32, ai_walk_last_column (px)
-constexpr u32 attack_column = 0x64b984;           // i32, ai_attack_column (px)
-constexpr u32 no_random_choice = 0x64ba04;        // i32, ai_no_random_choice
-constexpr u32 any_range = 0x64ba08;               // i32, ai_any_range
-constexpr u32 control_ticks = 0x64ba0c;           // i32, ai_control_ticks: ticks since take-over
-constexpr u32 probe_end_y = 0x64ba10;             // i32, ai_probe_end_y, scratch
-constexpr u32 probe_end_x = 0x64ba14;             // i32, ai_probe_end_x, scratch
-constexpr u32 facing_wait = 0x64ba18;             // i32, ai_facing_wait
-constexpr u32 plan_ticks = 0x64ba1c;              // i32, ai_plan_ticks: flight ticks of the plan, 0 = none
-constexpr u32 plan_miss = 0x64ba20;               // i32, ai_plan_miss: squared miss of the best plan
-constexpr u32 plan_rating = 0x64ba24;             // u32, ai_plan_rating: the plan target's rating
-constexpr u32 shot_x = 0x64ba28;                  // i32, ai_shot_x: start of the shot
-constexpr u32 shot_y = 0x64ba2c;                  // i32, ai_shot_y
-constexpr u32 plan_facing = 0x64ba30;             // i32, ai_plan_facing: -1 or 1
-constexpr u32 shot_accel_x = 0x64ba34;            // i32, ai_shot_accel_x: per-tick change of speed x
-constexpr u32 shot_accel_y = 0x64ba38;            // i32, ai_shot_accel_y
-constexpr u32 plan_parameter = 0x64ba3c;          // i32, ai_plan_parameter: flight ticks or fuse
-constexpr u32 plan_power = 0x64ba40;              // i32, ai_plan_power
-constexpr u32 shot_speed_x = 0x64ba44;            // i32, ai_shot_speed_x: start speed
-constexpr u32 shot_speed_y = 0x64ba48;            // i32, ai_shot_speed_y
-constexpr u32 plan_aim = 0x64ba4c;                // i32, ai_plan_aim
-constexpr u32 plan_mode = 0x64ba50;               // i32, ai_plan_mode
-constexpr u32 plan_target = 0x64ba54;             // i32, ai_plan_target: creature index
-constexpr u32 plan_tool = 0x64ba58;               // i32, ai_plan_tool: planned tool state
+constexpr u32 steer_delay = 0x64b940;            // i32, ai_steer_delay: ticks left of the steered shot
+constexpr u32 turn_ticks = 0x64b944;             // i32, ai_turn_ticks: computer ticks of the turn
+constexpr u32 click_delay = 0x64b948;            // i32, ai_click_delay: calls before the click
+constexpr u32 target_x = 0x64b94c;               // i32, ai_target_x: click point (px)
+constexpr u32 target_y = 0x64b950;               // i32, ai_target_y (px)
+constexpr u32 walk_spot_dir = 0x64b954;          // i32, ai_walk_spot_dir: -1 or +1
+constexpr u32 walk_spot_y = 0x64b958;            // i32, ai_walk_spot_y (px)
+constexpr u32 walk_spot_x = 0x64b95c;            // i32, ai_walk_spot_x (px)
+constexpr u32 walk_spot_score = 0x64b960;        // i32, ai_walk_spot_score
+constexpr u32 spot_walk_last_column = 0x64b964;  // i32, ai_spot_walk_last_column (px)
+constexpr u32 spot_walk_stall = 0x64b968;        // i32, ai_spot_walk_stall
+constexpr u32 spot_walk_settle = 0x64b96c;       // i32, ai_spot_walk_settle
+constexpr u32 walk_stall = 0x64b970;             // i32, ai_walk_stall
+constexpr u32 walk_settle = 0x64b974;            // i32, ai_walk_settle
+constexpr u32 retreat_column = 0x64b978;         // i32, ai_retreat_column (px)
+constexpr u32 victim_health = 0x64b97c;          // i32, ai_victim_health, -1 = none
+constexpr u32 walk_last_column = 0x64b980;       // i32, ai_walk_last_column (px)
+constexpr u32 attack_column = 0x64b984;          // i32, ai_attack_column (px)
+constexpr u32 no_random_choice = 0x64ba04;       // i32, ai_no_random_choice
+constexpr u32 any_range = 0x64ba08;              // i32, ai_any_range
+constexpr u32 control_ticks = 0x64ba0c;          // i32, ai_control_ticks: ticks since take-over
+constexpr u32 probe_end_y = 0x64ba10;            // i32, ai_probe_end_y, scratch
+constexpr u32 probe_end_x = 0x64ba14;            // i32, ai_probe_end_x, scratch
+constexpr u32 facing_wait = 0x64ba18;            // i32, ai_facing_wait
+constexpr u32 plan_ticks = 0x64ba1c;             // i32, ai_plan_ticks: flight ticks of the plan, 0 = none
+constexpr u32 plan_miss = 0x64ba20;              // i32, ai_plan_miss: squared miss of the best plan
+constexpr u32 plan_rating = 0x64ba24;            // u32, ai_plan_rating: the plan target's rating
+constexpr u32 shot_x = 0x64ba28;                 // i32, ai_shot_x: start of the shot
+constexpr u32 shot_y = 0x64ba2c;                 // i32, ai_shot_y
+constexpr u32 plan_facing = 0x64ba30;            // i32, ai_plan_facing: -1 or 1
+constexpr u32 shot_accel_x = 0x64ba34;           // i32, ai_shot_accel_x: per-tick change of speed x
+constexpr u32 shot_accel_y = 0x64ba38;           // i32, ai_shot_accel_y
+constexpr u32 plan_parameter = 0x64ba3c;         // i32, ai_plan_parameter: flight ticks or fuse
+constexpr u32 plan_power = 0x64ba40;             // i32, ai_plan_power
+constexpr u32 shot_speed_x = 0x64ba44;           // i32, ai_shot_speed_x: start speed
+constexpr u32 shot_speed_y = 0x64ba48;           // i32, ai_shot_speed_y
+constexpr u32 plan_aim = 0x64ba4c;               // i32, ai_plan_aim
+constexpr u32 plan_mode = 0x64ba50;              // i32, ai_plan_mode
+constexpr u32 plan_target = 0x64ba54;            // i32, ai_plan_target: creature index
+constexpr u32 plan_tool = 0x64ba58;              // i32, ai_plan_tool: planned tool state
 }  // namespace computer_player
 
 // The three plan slots of the searches, interleaved in 0x64b988-0x64ba00.
-namespace steered_plan {  // ai_steered_plan, from ai_search_steered_shot
+namespace steered_plan {             // ai_steered_plan, from ai_search_steered_shot
 constexpr u32 rating = 0x64b9d8;     // u32
 constexpr u32 speed_y = 0x64b9dc;    // i32
 constexpr u32 speed_x = 0x64b9e0;    // i32
@@ -84,7 +84,7 @@ constexpr u32 miss = 0x64b9f4;       // i32
 constexpr u32 result = 0x64b9f8;     // i32, flight ticks, 0 = none
 }  // namespace steered_plan
 
-namespace bouncing_plan {  // ai_bouncing_plan, from ai_search_bouncing_shot
+namespace bouncing_plan {            // ai_bouncing_plan, from ai_search_bouncing_shot
 constexpr u32 accel_x = 0x64b98c;    // i32
 constexpr u32 accel_y = 0x64b990;    // i32
 constexpr u32 speed_x = 0x64b998;    // i32
@@ -98,7 +98,7 @@ constexpr u32 facing = 0x64b9fc;     // i32
 constexpr u32 result = 0x64ba00;     // i32, flight ticks, 0 = none
 }  // namespace bouncing_plan
 
-namespace straight_plan {  // ai_straight_plan, kept by ai_search_straight_shot
+namespace straight_plan {         // ai_straight_plan, kept by ai_search_straight_shot
 constexpr u32 choice = 0x64b994;  // i32, ai_straight_choice: 1 when tool 39 was taken
 constexpr u32 result = 0x64b9b4;  // i32, ai_straight_result
 }  // namespace straight_plan

@@ -104,9 +104,7 @@ void run_state(i32 state) {
             call_walk_toward(cp::attack_column, -1);
             if (regs.eax != 0) next(905);
             break;
-        case 905:
-            strike_when_close(910);
-            break;
+        case 905: strike_when_close(910); break;
         case 910:
             call_walk_toward(cp::retreat_column, 1);
             if (regs.eax != 0) next(0);
@@ -115,9 +113,7 @@ void run_state(i32 state) {
             call_walk_toward(cp::attack_column, 1);
             if (regs.eax != 0) next(955);
             break;
-        case 955:
-            strike_when_close(960);
-            break;
+        case 955: strike_when_close(960); break;
         case 960:
             call_walk_toward(cp::retreat_column, -1);
             if (regs.eax != 0) next(0);
@@ -170,9 +166,7 @@ void run_state(i32 state) {
             guest_call(ai_search_bouncing_shot, call_from);
             next(92);
             break;
-        case 92:
-            choose_after_curved_searches();
-            break;
+        case 92: choose_after_curved_searches(); break;
         case 100:
         case 200:
             guest_call(ai_drive_planned_shot, call_from);
@@ -203,9 +197,7 @@ void run_state(i32 state) {
             aim_up_and_charge();
             if (regs.eax != 0) next(0);
             break;
-        case 800:
-            next(500);
-            break;
+        case 800: next(500); break;
         case 500:
             regs.eax = 61;
             regs.edx = 50;
@@ -213,8 +205,7 @@ void run_state(i32 state) {
             guest_call(ai_drive_tool, call_from);
             if (regs.eax != 0) mem_write8(key_state_snapshot::at(key_state_snapshot::space), 1);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -24,30 +24,21 @@ void press(u32 scancode) { mem_write8(ks::at(scancode), 1); }
 u32 function_key(i32 tool) {
     switch (tool) {
         case 0:
-        case 43:
-            return key_f1;
+        case 43: return key_f1;
         case 4:
-        case 36:
-            return key_f1 + 1;
+        case 36: return key_f1 + 1;
         case 6:
-        case 39:
-            return key_f1 + 2;
+        case 39: return key_f1 + 2;
         case 25:
-        case 34:
-            return key_f1 + 3;
+        case 34: return key_f1 + 3;
         case 11:
-        case 51:
-            return key_f1 + 4;
+        case 51: return key_f1 + 4;
         case 22:
-        case 38:
-            return key_f1 + 5;
+        case 38: return key_f1 + 5;
         case 16:
-        case 20:
-            return key_f1 + 6;
-        case 61:
-            return key_f1 + 8;
-        default:
-            return 0;
+        case 20: return key_f1 + 6;
+        case 61: return key_f1 + 8;
+        default: return 0;
     }
 }
 
@@ -105,7 +96,8 @@ GUEST_FUNCTION(ai_drive_tool) {
         const u32 key = function_key(wanted);
         if (key != 0) press(key);
         if (timed) {
-            if (parameter != read_i32(ts::tool_timer_setting)) press(key_digit_1 + static_cast<u32>(parameter / 50) - 1);
+            if (parameter != read_i32(ts::tool_timer_setting))
+                press(key_digit_1 + static_cast<u32>(parameter / 50) - 1);
             if (mode != read_i32(ts::tool_switch_setting)) press(mode != 0 ? key_minus : key_equals);
         }
     }

@@ -42,9 +42,9 @@ GUEST_FUNCTION(ai_mine_distance) {
 // or the bound at 0x42577a. Keeps EBX, ECX, ESI, EDI, EBP.
 GUEST_FUNCTION(ai_team_distance) {
     const i32 team = own_team();
-    regs.eax = static_cast<u32>(nearest_creature(static_cast<i32>(regs.eax), static_cast<i32>(regs.edx),
-                                                 code::team_distance_bound,
-                                                 [team](u32 n) { return team_of(n) == team; }));
+    regs.eax =
+        static_cast<u32>(nearest_creature(static_cast<i32>(regs.eax), static_cast<i32>(regs.edx),
+                                          code::team_distance_bound, [team](u32 n) { return team_of(n) == team; }));
     guest_return();
 }
 

@@ -32,9 +32,9 @@ GUEST_FUNCTION(ai_crate_distance) {
 // creature of the set, or the bound at 0x425644. Keeps ECX, ESI, EDI, EBP.
 GUEST_FUNCTION(ai_creature_distance) {
     const u32 set = regs.ebx;
-    regs.eax = static_cast<u32>(nearest_creature(static_cast<i32>(regs.eax), static_cast<i32>(regs.edx),
-                                                 code::creature_distance_bound,
-                                                 [set](u32 n) { return (set >> n & 1) != 0; }));
+    regs.eax =
+        static_cast<u32>(nearest_creature(static_cast<i32>(regs.eax), static_cast<i32>(regs.edx),
+                                          code::creature_distance_bound, [set](u32 n) { return (set >> n & 1) != 0; }));
     guest_return();
 }
 

@@ -97,14 +97,7 @@ void try_target(u32 base, u32 i, const limits& limit, bool any_range, i32 level)
     const i32 best = read_i32(cp::plan_miss), rating = read_i32(cp::target_rating(i));
     if (!(d2 < best || (d2 == best && rating > read_i32(cp::plan_rating)))) return;
     // 10.
-    write_i32(cp::plan_miss, d2);
-    write_i32(cp::shot_speed_x, vx);
-    write_i32(cp::plan_rating, rating);
-    write_i32(cp::shot_speed_y, vy);
-    write_i32(cp::plan_parameter, stop != 0 ? n : t);
-    mem_write32(cp::plan_mode, 1);
-    write_i32(cp::plan_facing, vx < 0 ? -1 : 1);
-    write_i32(cp::plan_ticks, t);
+    keep_curved_plan(d2, rating, vx, vy, stop != 0 ? n : t, t);
     mem_write32(cp::no_random_choice, health < limit.half_health ? 0 : 1);
 }
 

@@ -3,7 +3,6 @@
 // the blast; the attack and retreat columns are left for the walking states.
 #include "game/ai/ai_support.h"
 #include "game/ai/entries.h"
-#include "game/creatures_text/entries.h"
 #include "game/main/turn_state.h"
 #include "host/core/saved_registers.h"
 
@@ -72,7 +71,8 @@ GUEST_FUNCTION(ai_plan_walk_attack) {
                 regs.eax = 0;
                 regs.edx = static_cast<u32>(wrap_mul(8, level));
                 guest_call(ai_random_range, from);
-                write_i32(cp::attack_column, wrap_add(read_i32(cp::attack_column), wrap_mul(static_cast<i32>(regs.eax), d)));
+                write_i32(cp::attack_column,
+                          wrap_add(read_i32(cp::attack_column), wrap_mul(static_cast<i32>(regs.eax), d)));
                 phase = 2;
             }
         }
@@ -97,13 +97,7 @@ GUEST_FUNCTION(ai_plan_walk_attack) {
         // 8.
         if (y - 8 > 0 && static_cast<u32>(x) < 960 && attack_blocked(x, y - 8)) phase = 0;
         // 9.
-        push32(static_cast<u32>(d));
-        regs.eax = static_cast<u32>(x);
-        regs.edx = static_cast<u32>(y);
-        regs.ebx = cp::probe_end_x;
-        regs.ecx = cp::probe_end_y;
-        guest_call(probe_terrain_step, from);
-        const i32 r = static_cast<i32>(regs.eax);
+        const i32 r = probe_step(x, y, d, from);
         if (r < -0x1ffff || r > 0x20000) phase = 0;
         // 10.
         --budget;

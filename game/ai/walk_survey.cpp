@@ -5,7 +5,6 @@
 // into the playfield view.
 #include "game/ai/ai_support.h"
 #include "game/ai/entries.h"
-#include "game/creatures_text/entries.h"
 #include "game/main/turn_state.h"
 #include "game/renderer/work_buffer.h"
 #include "host/core/saved_registers.h"
@@ -19,16 +18,7 @@ namespace ts = turn_state_block;
 
 constexpr u32 from = ai_plan_walk_spot_address;
 
-// probe_terrain_step from (x, y) px with step d; EAX = its answer.
-i32 probe(i32 x, i32 y, i32 d) {
-    push32(static_cast<u32>(d));
-    regs.eax = static_cast<u32>(x);
-    regs.edx = static_cast<u32>(y);
-    regs.ebx = cp::probe_end_x;
-    regs.ecx = cp::probe_end_y;
-    guest_call(probe_terrain_step, from);
-    return static_cast<i32>(regs.eax);
-}
+i32 probe(i32 x, i32 y, i32 d) { return probe_step(x, y, d, from); }
 
 u32 query(recompiled_fn routine, i32 x, i32 y, u32 ebx = 0) {
     regs.eax = static_cast<u32>(x);

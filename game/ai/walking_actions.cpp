@@ -3,7 +3,6 @@
 // rises, and then a wait until the creature has been at rest long enough.
 #include "game/ai/ai_support.h"
 #include "game/ai/entries.h"
-#include "game/creatures_text/entries.h"
 #include "game/main/key_state_snapshot.h"
 #include "host/core/saved_registers.h"
 
@@ -109,13 +108,8 @@ GUEST_FUNCTION(ai_walk_over_terrain) {
             }
             // 1.4.
             if (probing) {
-                push32(d > 0 ? 1 : static_cast<u32>(-1));
-                regs.eax = static_cast<u32>(probe_column);
-                regs.edx = static_cast<u32>(r);
-                regs.ebx = cp::probe_end_x;
-                regs.ecx = cp::probe_end_y;
-                guest_call(probe_terrain_step, ai_walk_over_terrain_address);
-                if (static_cast<i32>(regs.eax) <= -0x20000) press(ks::enter);
+                if (probe_step(probe_column, r, d > 0 ? 1 : -1, ai_walk_over_terrain_address) <= -0x20000)
+                    press(ks::enter);
             }
         }
         // 1.5.

@@ -29,9 +29,20 @@ void place_raw(u32 n, i32 raw_x, i32 raw_y, i32 health) {
 
 void place_creature(u32 n, i32 x, i32 y, i32 health) { place_raw(n, x * 512, y * 512, health); }
 
+void open_ground() {
+    open_landscape();
+    fill_rows(301, landscape_map::height, 0);
+}
+
 void control(u32 creature, i32 level) {
     mem_write32(cp::creature, creature);
     write_i32(cp::level, level);
+}
+
+void stand_on_ground(u32 creature, i32 x) {
+    open_ground();
+    control(creature, 0);
+    place_creature(creature, x, 300);
 }
 
 void plant_code_words() {
@@ -41,8 +52,11 @@ void plant_code_words() {
         write_i32(a, distance_bound);
     write_i32(code::aim_search_miss_start, miss_start);
     write_i32(code::straight_miss_start, miss_start);
-    const i32 records[5][3] = {{17, 25, level_2_health_limit}, {level_0_miss_limit, 64, 256}, {16384, 4096, 1024},
-                               {65536, 16384, 4096},          {4096, 2304, 1024}};
+    const i32 records[5][3] = {{17, 25, level_2_health_limit},
+                               {level_0_miss_limit, 64, 256},
+                               {16384, 4096, 1024},
+                               {65536, 16384, 4096},
+                               {4096, 2304, 1024}};
     for (u32 r = 0; r < 5; ++r)
         for (u32 level = 0; level < 3; ++level)
             write_i32(code::straight_health_limits + code::level_record_size * r + 4 * level, records[r][level]);

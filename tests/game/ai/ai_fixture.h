@@ -26,11 +26,15 @@ void reset_markers();
 void open_landscape();
 void fill_rows(u32 first_row, u32 end_row, u8 value);
 void fill_box(u32 x, u32 y, u32 width, u32 height, u8 value);
+// Open sky over solid ground from row 301 down.
+void open_ground();
 
 // Creature n at pixel (x, y) (1/512 pixel in the record) with a health.
 void place_creature(u32 n, i32 x, i32 y, i32 health = 100);
 void place_raw(u32 n, i32 raw_x, i32 raw_y, i32 health = 100);
 void control(u32 creature, i32 level);
+// Open ground, and the controlled creature (level 0) standing on it at x.
+void stand_on_ground(u32 creature, i32 x);
 
 // The code-image words: the start bounds of the searches (large values) and
 // the level records (the two values the game leaves open chosen here).

@@ -135,8 +135,8 @@ TEST_F(aim_search_test, flight_times_per_tool_and_the_enemies_tried_for_each) {
 
 TEST_F(aim_search_test, the_power_window_is_18_to_141) {
     place_creature(8, 500, 200);
-    for (const auto& [root, tried] : {std::pair{130u, false}, std::pair{131u, true}, std::pair{5540u, true},
-                                      std::pair{5541u, false}}) {
+    for (const auto& [root, tried] :
+         {std::pair{130u, false}, std::pair{131u, true}, std::pair{5540u, true}, std::pair{5541u, false}}) {
         SCOPED_TRACE(root);
         recording_double power(isqrt, 0, [root = root](const recorded_call&) { regs.eax = root; });
         recording_double step(ai_pre_step_shot, 0, [](const recorded_call&) { regs.eax = 1000; });
@@ -293,9 +293,8 @@ TEST_F(aim_search_test, a_good_bouncing_plan_takes_tool_36_when_the_target_stand
         if (c.team_mate_distance < 300) place_creature(shooter, 100, 206);
         set_stock(0, 3, c.entry3);
         recording_double blast(ai_blast_favours_enemies, 0, [](const recorded_call&) { regs.eax = 1; });
-        recording_double fuse(ai_adjust_fuse, 0, [](const recorded_call&) {
-            EXPECT_EQ(mem_read16(occupancy_test_mask), 0xffff);
-        });
+        recording_double fuse(ai_adjust_fuse, 0,
+                              [](const recorded_call&) { EXPECT_EQ(mem_read16(occupancy_test_mask), 0xffff); });
         placed_flights flights(bouncing_times, {8}, [&](i32 t, u32, i32 ax, i32 ay) {
             return flight_end{ax - c.miss_px * 512, ay, t};
         });

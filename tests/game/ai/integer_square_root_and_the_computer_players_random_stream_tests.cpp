@@ -20,12 +20,29 @@ u32 root_of(u32 n) {
 class isqrt_test : public ai_fixture {};
 
 TEST_F(isqrt_test, the_case_table) {
-    const std::pair<u32, u32> cases[] = {
-        {0, 0},          {1, 1},          {2, 1},          {3, 1},           {4, 2},          {5, 3},
-        {8, 3},          {9, 3},          {10, 3},         {15, 3},          {16, 4},         {17, 5},
-        {24, 5},         {25, 5},         {100, 10},       {101, 11},        {0x3fffffff, 32767},
-        {0x40000000, 32768}, {0x40000001, 65535}, {0x7fffffff, 65535}, {0u - 5, 3}, {0u - 16, 4},
-        {0x80000000u, 1}};
+    const std::pair<u32, u32> cases[] = {{0, 0},
+                                         {1, 1},
+                                         {2, 1},
+                                         {3, 1},
+                                         {4, 2},
+                                         {5, 3},
+                                         {8, 3},
+                                         {9, 3},
+                                         {10, 3},
+                                         {15, 3},
+                                         {16, 4},
+                                         {17, 5},
+                                         {24, 5},
+                                         {25, 5},
+                                         {100, 10},
+                                         {101, 11},
+                                         {0x3fffffff, 32767},
+                                         {0x40000000, 32768},
+                                         {0x40000001, 65535},
+                                         {0x7fffffff, 65535},
+                                         {0u - 5, 3},
+                                         {0u - 16, 4},
+                                         {0x80000000u, 1}};
     for (const auto& [n, root] : cases) {
         SCOPED_TRACE(n);
         EXPECT_EQ(root_of(n), root);
@@ -37,7 +54,8 @@ TEST_F(isqrt_test, exact_for_squares_and_the_odd_neighbour_otherwise_up_to_2_to_
     u32 mismatches = 0;
     for (u32 n = 1; n <= (1u << 20); ++n) {
         const u32 floor_root = static_cast<u32>(std::sqrt(static_cast<double>(n)));
-        const u32 expected = floor_root * floor_root == n ? floor_root : (floor_root % 2 == 1 ? floor_root : floor_root + 1);
+        const u32 expected =
+            floor_root * floor_root == n ? floor_root : (floor_root % 2 == 1 ? floor_root : floor_root + 1);
         regs.eax = n;
         push32(test_return_address);
         isqrt();

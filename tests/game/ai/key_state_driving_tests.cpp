@@ -119,8 +119,12 @@ TEST_F(drive_tool_test, timed_tools_get_the_digit_of_the_rounded_parameter_and_t
         std::set<u32> keys;
     };
     const timed_case cases[] = {
-        {4, 75, 1, 250, 1, {0x3c, 0x02}},   {4, 76, 1, 250, 1, {0x3c, 0x03}},  {4, 0, 1, 250, 1, {0x3c, 0x02}},
-        {4, -30, 1, 250, 1, {0x3c, 0x02}},  {36, 300, 1, 50, 1, {0x3c, 0x06}}, {36, 174, 0, 150, 1, {0x3c, 0x0d}},
+        {4, 75, 1, 250, 1, {0x3c, 0x02}},
+        {4, 76, 1, 250, 1, {0x3c, 0x03}},
+        {4, 0, 1, 250, 1, {0x3c, 0x02}},
+        {4, -30, 1, 250, 1, {0x3c, 0x02}},
+        {36, 300, 1, 50, 1, {0x3c, 0x06}},
+        {36, 174, 0, 150, 1, {0x3c, 0x0d}},
         {36, 176, 1, 150, 0, {0x3c, 0x05, 0x0c}},
         // Parameter and mode already right: only the function key.
         {4, 110, 1, 100, 1, {0x3c}},

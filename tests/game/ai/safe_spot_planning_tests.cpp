@@ -21,10 +21,7 @@ class safe_spot_test : public ai_fixture {
 protected:
     void SetUp() override {
         ai_fixture::SetUp();
-        open_landscape();
-        fill_rows(301, 400, 0);
-        control(walker, 0);
-        place_creature(walker, 100, 300);
+        stand_on_ground(walker, 100);
         place_creature(9, 120, 300);
         set_stock(1, 0);
         set_stock(1, 11, -1);

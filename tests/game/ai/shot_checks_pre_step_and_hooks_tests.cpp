@@ -48,9 +48,10 @@ TEST_F(shot_checks_test, a_target_is_clear_without_own_creatures_within_the_radi
     place_creature(1, 100, 200);
     place_creature(10, 300, 200);
     place_creature(2, 700, 200);
-    const std::tuple<const char*, u32, i32, u32> cases[] = {
-        {"own team's creature", 2, 0, 0}, {"shooter 200 px away", 10, 0, 1}, {"team mate 127 px", 10, 173, 0},
-        {"team mate 128 px", 10, 172, 1}};
+    const std::tuple<const char*, u32, i32, u32> cases[] = {{"own team's creature", 2, 0, 0},
+                                                            {"shooter 200 px away", 10, 0, 1},
+                                                            {"team mate 127 px", 10, 173, 0},
+                                                            {"team mate 128 px", 10, 172, 1}};
     for (const auto& [what, target, mate_x, answer] : cases) {
         SCOPED_TRACE(what);
         place_raw(3, mate_x != 0 ? mate_x * 512 : 0, 200 * 512);

@@ -12,14 +12,14 @@ class pick_plan_test : public ai_fixture {
 protected:
     void SetUp() override {
         ai_fixture::SetUp();
-        const std::pair<u32, i32> steered[] = {{steered_plan::speed_x, 11}, {steered_plan::speed_y, 12},
-                                               {steered_plan::accel_x, 13}, {steered_plan::accel_y, 14},
+        const std::pair<u32, i32> steered[] = {{steered_plan::speed_x, 11},   {steered_plan::speed_y, 12},
+                                               {steered_plan::accel_x, 13},   {steered_plan::accel_y, 14},
                                                {steered_plan::parameter, 15}, {steered_plan::facing, -1},
                                                {steered_plan::result, 17}};
-        const std::pair<u32, i32> bouncing[] = {{bouncing_plan::speed_x, 21}, {bouncing_plan::speed_y, 22},
-                                                {bouncing_plan::accel_x, 23}, {bouncing_plan::accel_y, 24},
+        const std::pair<u32, i32> bouncing[] = {{bouncing_plan::speed_x, 21},   {bouncing_plan::speed_y, 22},
+                                                {bouncing_plan::accel_x, 23},   {bouncing_plan::accel_y, 24},
                                                 {bouncing_plan::parameter, 25}, {bouncing_plan::facing, 1},
-                                                {bouncing_plan::result, 27}, {bouncing_plan::mode, 28}};
+                                                {bouncing_plan::result, 27},    {bouncing_plan::mode, 28}};
         for (const auto& [a, v] : steered) write_i32(a, v);
         for (const auto& [a, v] : bouncing) write_i32(a, v);
     }
@@ -31,7 +31,7 @@ TEST_F(pick_plan_test, the_smaller_miss_or_within_8_px_the_rating_decides) {
         u32 steered_rating, bouncing_rating;
         bool steered;
     };
-    const pick_case cases[] = {{64, 64, 5, 9, false}, {30, 60, 9, 5, true}, {30, 60, 5, 9, false},
+    const pick_case cases[] = {{64, 64, 5, 9, false}, {30, 60, 9, 5, true},   {30, 60, 5, 9, false},
                                {65, 64, 9, 5, false}, {100, 200, 5, 9, true}, {500, 500, 9, 5, true}};
     for (const pick_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.steered_miss << "/" << c.bouncing_miss);
@@ -88,9 +88,12 @@ TEST_F(power_and_aim_test, the_speed_becomes_power_and_aim) {
         i32 vx, vy, power, aim;
     };
     // The synthetic table holds R / 2; the aim is that x 64 / 1024.
-    const power_case cases[] = {{12000, 0, 290, 0},      {0, -5000, 129, 64},
-                                {0, 5000, 129, -64},     {0, 0, 15, 64},
-                                {3, -4, 15, 1638 / 2 * 64 / 1024}, {-3000, -4000, 129, 1638 / 2 * 64 / 1024},
+    const power_case cases[] = {{12000, 0, 290, 0},
+                                {0, -5000, 129, 64},
+                                {0, 5000, 129, -64},
+                                {0, 0, 15, 64},
+                                {3, -4, 15, 1638 / 2 * 64 / 1024},
+                                {-3000, -4000, 129, 1638 / 2 * 64 / 1024},
                                 {3000, 4000, 129, -(1638 / 2) * 64 / 1024}};
     for (const power_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.vx << ", " << c.vy);

@@ -70,7 +70,7 @@ TEST_F(straight_search_test, the_distance_window_of_each_level) {
         i32 level, distance;
         bool taken;
     };
-    const window_case cases[] = {{0, 32, false}, {0, 33, true},  {0, 639, true},  {0, 640, false},
+    const window_case cases[] = {{0, 32, false}, {0, 33, true},   {0, 639, true}, {0, 640, false},
                                  {1, 383, true}, {1, 384, false}, {2, 127, true}, {2, 128, false}};
     for (const window_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " at " << c.distance);

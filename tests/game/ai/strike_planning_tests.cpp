@@ -63,7 +63,8 @@ TEST_F(strike_test, refusals_leave_the_plan_alone) {
         {"locked", [] { write_i32(ts::turn_counter, 5); }},
         {"no stock", [] { set_stock(3, 1, 0); }},
         {"shooter under an overhang", [] { fill_box(100, 10, 1, 1, 0); }},
-        {"no enemy under open sky", [] {
+        {"no enemy under open sky",
+         [] {
              fill_box(500, 150, 1, 1, 0);
              fill_box(700, 150, 1, 1, 0);
          }},

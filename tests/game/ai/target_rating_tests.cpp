@@ -12,9 +12,7 @@ using namespace ai_test;
 
 constexpr u32 shooter = 1;  // team 0
 
-u32 rating(u32 safety, u32 closeness, u32 crowd, u32 hit) {
-    return safety << 24 | closeness << 16 | crowd << 8 | hit;
-}
+u32 rating(u32 safety, u32 closeness, u32 crowd, u32 hit) { return safety << 24 | closeness << 16 | crowd << 8 | hit; }
 
 void place_mine(u32 n, i32 x, i32 y) {
     write_i32(mine_record::at(n) + mine_record::x, x * 512);

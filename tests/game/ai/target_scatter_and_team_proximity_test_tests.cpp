@@ -101,8 +101,11 @@ TEST_F(team_near_point_test, own_creatures_inside_the_radius_count_the_shooter_t
         i32 dx;
         u32 answer;
     };
-    const near_case cases[] = {{"the shooter", 5, 23, 1},    {"a team mate", 6, -23, 1}, {"at the radius", 7, 24, 0},
-                               {"another team", 9, 1, 0},    {"absent", 4, 0, 0}};
+    const near_case cases[] = {{"the shooter", 5, 23, 1},
+                               {"a team mate", 6, -23, 1},
+                               {"at the radius", 7, 24, 0},
+                               {"another team", 9, 1, 0},
+                               {"absent", 4, 0, 0}};
     for (const near_case& c : cases) {
         SCOPED_TRACE(c.what);
         for (u32 n = 0; n < 16; ++n) place_raw(n, 0, 0);

@@ -21,10 +21,7 @@ class walk_attack_test : public ai_fixture {
 protected:
     void SetUp() override {
         ai_fixture::SetUp();
-        open_landscape();
-        fill_rows(301, 400, 0);
-        control(walker, 0);
-        place_creature(walker, 400, 300);
+        stand_on_ground(walker, 400);
         set_stock(0, 0);
         set_stock(0, 6, -1);
         write_i32(ts::turn_length, 100);  // 75 steps
@@ -125,12 +122,11 @@ TEST_F(walk_attack_test, a_fall_or_climb_of_33_rows_ends_the_walk_and_32_does_no
         u32 top_row;  // of the ground right of column 420
         i32 retreat;
     };
-    const step_case cases[] = {{"fall of 32", 332, 475}, {"fall of 33", 333, 421},
-                               {"climb of 32", 269, 475}, {"climb of 33", 268, 421}};
+    const step_case cases[] = {
+        {"fall of 32", 332, 475}, {"fall of 33", 333, 421}, {"climb of 32", 269, 475}, {"climb of 33", 268, 421}};
     for (const step_case& c : cases) {
         SCOPED_TRACE(c.what);
-        open_landscape();
-        fill_rows(301, 400, 0);
+        open_ground();
         fill_box(421, 0, 539, 400, 0x80);
         fill_box(421, c.top_row, 539, 400 - c.top_row, 0);
         plan(-1);

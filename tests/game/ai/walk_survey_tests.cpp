@@ -21,10 +21,7 @@ class walk_survey_test : public ai_fixture {
 protected:
     void SetUp() override {
         ai_fixture::SetUp();
-        open_landscape();
-        fill_rows(301, 400, 0);
-        control(walker, 0);
-        place_creature(walker, 400, 300);
+        stand_on_ground(walker, 400);
         place_creature(12, 410, 300);
         write_i32(ts::turn_length, 400);  // 300 steps
         write_i32(ts::gravity, 61);
@@ -97,8 +94,7 @@ TEST_F(walk_survey_test, the_side_the_budget_and_a_mine_end_the_walk) {
 TEST_F(walk_survey_test, a_fall_of_32_rows_goes_on_and_33_ends_the_walk) {
     for (const auto& [top, ends] : {std::pair{332u, false}, std::pair{333u, true}}) {
         SCOPED_TRACE(top);
-        open_landscape();
-        fill_rows(301, 400, 0);
+        open_ground();
         fill_box(0, 301, 350, top - 301, 0x80);
         const u32 ticks = ticks_of(-1);
         // 51 ticks to column 349; the walk stops there or runs on.

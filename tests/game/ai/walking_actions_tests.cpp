@@ -24,14 +24,11 @@ std::set<u32> pressed() {
     return keys;
 }
 
-class walking_test : public ai_fixture {
+class walking_action_test : public ai_fixture {
 protected:
     void SetUp() override {
         ai_fixture::SetUp();
-        open_landscape();
-        fill_rows(301, 400, 0);
-        control(walker, 0);
-        place_creature(walker, 400, 300);
+        stand_on_ground(walker, 400);
         mem_write16(occupancy_test_mask, 0xffff);
     }
     static void release() {
@@ -53,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(walking_test, walking_toward_a_column_and_arriving) {
+TEST_F(walking_action_test, walking_toward_a_column_and_arriving) {
     write_i32(cp::walk_stall, 8);
     write_i32(cp::walk_settle, 8);
     write_i32(cp::walk_last_column, 400);
@@ -70,7 +67,7 @@ TEST_F(walking_test, walking_toward_a_column_and_arriving) {
     EXPECT_EQ(read_i32(cp::walk_stall), 0);
 }
 
-TEST_F(walking_test, a_wall_stalls_the_walk_after_8_calls_and_the_creature_must_settle) {
+TEST_F(walking_action_test, a_wall_stalls_the_walk_after_8_calls_and_the_creature_must_settle) {
     write_i32(cp::walk_stall, 8);
     write_i32(cp::walk_settle, 8);
     write_i32(cp::walk_last_column, 400);
@@ -88,7 +85,7 @@ TEST_F(walking_test, a_wall_stalls_the_walk_after_8_calls_and_the_creature_must_
     EXPECT_EQ(read_i32(cp::walk_settle), 8);
 }
 
-TEST_F(walking_test, the_walk_to_the_spot_stalls_only_while_standing) {
+TEST_F(walking_action_test, the_walk_to_the_spot_stalls_only_while_standing) {
     write_i32(cp::walk_spot_x, 420);
     write_i32(cp::walk_spot_dir, 1);
     write_i32(cp::spot_walk_stall, 8);
@@ -114,7 +111,7 @@ TEST_F(walking_test, the_walk_to_the_spot_stalls_only_while_standing) {
     EXPECT_TRUE(pressed().empty());
 }
 
-TEST_F(walking_test, more_than_32_px_from_the_spot_a_rise_ahead_presses_enter) {
+TEST_F(walking_action_test, more_than_32_px_from_the_spot_a_rise_ahead_presses_enter) {
     write_i32(cp::walk_spot_dir, -1);
     write_i32(cp::spot_walk_settle, 8);
     write_i32(cp::spot_walk_last_column, 401);
@@ -131,7 +128,8 @@ TEST_F(walking_test, more_than_32_px_from_the_spot_a_rise_ahead_presses_enter) {
         SCOPED_TRACE(c.spot);
         write_i32(cp::walk_spot_x, c.spot);
         write_i32(cp::spot_walk_stall, 8);
-        recording_double probe(probe_terrain_step, 4, [&](const recorded_call&) { regs.eax = static_cast<u32>(c.answer); });
+        recording_double probe(probe_terrain_step, 4,
+                               [&](const recorded_call&) { regs.eax = static_cast<u32>(c.answer); });
         EXPECT_EQ(over_terrain(), 0u);
         ASSERT_EQ(probe.count(), c.probed ? 1u : 0u);
         if (c.probed) {
@@ -152,7 +150,7 @@ TEST_F(walking_test, more_than_32_px_from_the_spot_a_rise_ahead_presses_enter) {
     EXPECT_EQ(mem_read8(ks::at(ks::enter)), 1);
 }
 
-TEST_F(walking_test, once_settled_the_walk_to_the_spot_keeps_reporting_it) {
+TEST_F(walking_action_test, once_settled_the_walk_to_the_spot_keeps_reporting_it) {
     write_i32(cp::walk_spot_x, 400);
     write_i32(cp::walk_spot_dir, 1);
     write_i32(cp::spot_walk_stall, 8);
