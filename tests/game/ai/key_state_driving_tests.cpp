@@ -1,13 +1,16 @@
 // Key driving: the tool driver's quiet first second, its one press in 16
 // calls with the function key of each tool pair, the rounded parameter's
 // digit and the mode keys for the timed tools; the aim driver's turn, wait,
-// aim and charge with its power clamps; the planned shot's aim delay.
+// aim and charge with its power clamps; the planned shot's aim delay; and
+// both drivers against the turn's real tool choice and aim keys.
+#include <algorithm>
 #include <set>
 #include <vector>
 
 #include "game/ai/entries.h"
 #include "game/main/key_state_snapshot.h"
 #include "game/main/turn_state.h"
+#include "game/turn/entries.h"
 #include "tests/game/ai/ai_fixture.h"
 
 namespace {
@@ -145,6 +148,41 @@ TEST_F(drive_tool_test, timed_tools_get_the_digit_of_the_rounded_parameter_and_t
     EXPECT_EQ(pressing_call(4, 100, 1), (std::set<u32>{0x3c, 0x03}));
 }
 
+// The turn's real tool choice reads the tool driver's presses in the same
+// tick: the F-key picks the tool (the second press of F2 its stand-in), the
+// digit and the minus or equals key set the timed tool's fuse and mode.
+TEST_F(drive_tool_test, the_turns_tool_choice_takes_the_driven_keys_until_the_tool_is_held) {
+    struct tool_case {
+        i32 wanted, parameter, mode;
+        std::vector<i32> held;  // tool states accepted as the wanted one
+    };
+    const tool_case cases[] = {{6, 0, 0, {6, 39}}, {4, 150, 1, {4, 36}}, {4, 100, 0, {4, 36}}, {11, 0, 0, {11, 51}}};
+    for (const tool_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tool " << c.wanted);
+        mem_write32(ts::current_creature, creature);
+        mem_write32(ts::current_team, creature / 4);
+        write_i32(cr::at(creature) + cr::tool_state, 0);
+        set_stock(creature / 4, -1);
+        u32 ticks = 0;
+        for (; ticks < 400; ++ticks) {
+            release_all();
+            regs.eax = static_cast<u32>(c.wanted);
+            regs.edx = static_cast<u32>(c.parameter);
+            regs.ebx = static_cast<u32>(c.mode);
+            ASSERT_TRUE(call_guest(ai_drive_tool));
+            if (regs.eax == 1) break;
+            ASSERT_TRUE(call_guest(choose_tool));
+        }
+        EXPECT_LT(ticks, 400u);
+        const i32 state = read_i32(cr::at(creature) + cr::tool_state);
+        EXPECT_NE(std::find(c.held.begin(), c.held.end(), state), c.held.end()) << state;
+        if (c.wanted == 4) {
+            EXPECT_EQ(read_i32(ts::tool_timer_setting), c.parameter);
+            EXPECT_EQ(read_i32(ts::tool_switch_setting), c.mode);
+        }
+    }
+}
+
 class drive_aim_test : public ai_fixture {
 protected:
     void SetUp() override {
@@ -218,6 +256,35 @@ TEST_F(drive_aim_test, a_turn_key_holds_the_aim_keys_for_two_calls) {
     EXPECT_EQ(aim_call(0, 1, 100), 0u);
     EXPECT_EQ(pressed_keys(), std::set<u32>{ks::cursor_right});
     EXPECT_EQ(read_i32(cp::facing_wait), 2);
+}
+
+// The real aim keys of the turn read the aim driver's presses in the same
+// tick: the aim walks to the wanted angle one a tick (a step of 32 at once
+// for tool state 16), and Space follows on the tick after it arrives.
+TEST_F(drive_aim_test, the_turns_aim_keys_bring_the_aim_to_the_wanted_angle_then_space) {
+    struct aim_case {
+        u32 tool_state;
+        i32 from, wanted, moves;
+    };
+    const aim_case cases[] = {{0, 0, -20, 20}, {0, -64, 64, 128}, {0, 30, 30, 0}, {16, 0, 32, 1}, {16, 0, -32, 1}};
+    for (const aim_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.tool_state << " from " << c.from << " to " << c.wanted);
+        mem_write32(ts::current_creature, creature);
+        write_i32(cr::at(creature) + cr::tool_state, static_cast<i32>(c.tool_state));
+        write_i32(ts::aim_angle, c.from);
+        write_i32(ts::aim_key_delay, 0);
+        write_i32(ts::shot_power, 16);
+        write_i32(cp::facing_wait, 0);
+        i32 ticks = 0;
+        for (; ticks < 200; ++ticks) {
+            aim_call(c.wanted, 1, 100);
+            if (pressed_keys() == std::set<u32>{ks::space}) break;
+            ASSERT_TRUE(call_guest(aim_with_keys));
+        }
+        EXPECT_EQ(ticks, c.moves);
+        EXPECT_EQ(read_i32(ts::aim_angle), c.wanted);
+        EXPECT_EQ(read_i32(cr::at(creature) + cr::facing), 1);
+    }
 }
 
 class drive_planned_shot_test : public ai_fixture {};
