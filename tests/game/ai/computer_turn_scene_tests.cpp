@@ -6,7 +6,9 @@
 // the occupancy test mask at rest after every tick, and the give-up after
 // 3000 ticks. The same turn runs at the levels a settings file may hold
 // beyond 0-2 (-5 and 0x80000000), where every table look-up by level reads
-// only masked guest memory.
+// only masked guest memory. And the turn with the real turn control after
+// the computer player in every tick, up to the strike's fragment row (a
+// double: the projectiles are not built yet) at the planned target.
 #include <algorithm>
 #include <vector>
 
@@ -16,12 +18,16 @@
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/game_options.h"
 #include "game/main/game_state_region.h"
+#include "game/main/frame_globals.h"
 #include "game/main/key_state_snapshot.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/objects/entries.h"
+#include "game/sound/entries.h"
+#include "game/projectiles/entries.h"
 #include "game/system/entries.h"
+#include "game/turn/entries.h"
 #include "tests/game/ai/ai_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/main/main_doubles.h"
@@ -153,6 +159,50 @@ TEST_F(computer_turn_scene, levels_outside_0_to_2_run_a_turn_on_masked_guest_mem
         EXPECT_GE(states.size(), 4u);
         for (u32 n = 0; n < 16; ++n) EXPECT_EQ(mem_read32(cp::target_rating(n)), expected_rating(n, 1)) << n;
     }
+}
+
+// With the real turn control after the computer player in every tick (its
+// tool choice, aim keys and strike tool real, the keys read in the tick they
+// are pressed and gone in the next): the drop shot's tool is picked with its
+// F-key, clicked at the planned target, and the strike fires its fragment row
+// at that point the tick after the click.
+TEST_F(computer_turn_scene, turn_control_takes_the_planned_strike_from_the_keys_and_the_click) {
+    write_i32(cp::team_control(0), 0);
+    mem_write32(ts::current_team, 0);
+    write_i32(ts::turn_countdown, 100000);
+    write_i32(ts::shot_power, 16);
+    mem_write32(settings_image::turn_time_option, 70);
+    trace.watch(play_sound, "play_sound");
+    struct launch {
+        u32 tick;
+        i32 cursor_x, cursor_y, target_x, target_y, tool_state;
+        u32 controls;
+    };
+    std::vector<launch> launches;
+    u32 tick = 0;
+    trace.watch(fragment_row, "fragment_row", 0, [&](const recorded_call&) {
+        launches.push_back({tick, read_i32(ts::target_cursor_x), read_i32(ts::target_cursor_y), read_i32(cp::target_x),
+                            read_i32(cp::target_y), read_i32(cr::at(1) + cr::tool_state),
+                            mem_read32(ts::controls_enabled)});
+    });
+    u32 click_tick = 0;
+    for (; tick < 600; ++tick) {
+        ASSERT_TRUE(call_guest(ai_tick)) << tick;
+        if (click_tick == 0 && mem_read32(frame_globals_block::mouse_left_button) != 0) click_tick = tick;
+        ASSERT_TRUE(call_guest(turn_update)) << tick;
+        for (u32 k = 0; k < key_state_snapshot::size; ++k) mem_write8(key_state_snapshot::at(k), 0);
+        mem_write32(frame_globals_block::mouse_left_button_before, mem_read32(frame_globals_block::mouse_left_button));
+    }
+    ASSERT_EQ(launches.size(), 1u);
+    const launch& l = launches[0];
+    EXPECT_EQ(read_i32(cp::plan_tool), 38);
+    EXPECT_EQ(l.tool_state, 38);
+    EXPECT_EQ(l.cursor_x / 4, l.target_x);
+    EXPECT_EQ(l.cursor_y / 4, l.target_y);
+    EXPECT_EQ(l.controls, 0u);
+    EXPECT_GT(click_tick, 0u);
+    EXPECT_EQ(l.tick, click_tick + 1);
+    EXPECT_EQ(trace.count("play_sound"), 1u);
 }
 
 }  // namespace
