@@ -1,12 +1,15 @@
 #pragma once
 // What the computer player's routines share: signed reads of guest dwords,
-// the controlled creature and its team, creature positions, squared pixel
-// distances with the guest's wrapping arithmetic, the blocked-pixel test
-// of the simulations and the terrain-step probe of the walks.
+// the controlled creature, its team and its tool stock, creature positions,
+// squared pixel distances with the guest's wrapping arithmetic, the
+// blocked-pixel test and the line trace of the simulations, the terrain-step
+// probe of the walks and the keeping of a curved plan.
 #include "game/ai/computer_player.h"
 #include "game/creatures_text/entries.h"
+#include "game/landscape/entries.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
+#include "game/main/tool_stock_table.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
 
@@ -33,6 +36,11 @@ inline i32 truncating_div(i32 a, i32 b) { return b == -1 ? wrap_sub(0, a) : a / 
 inline i32 controlled_creature() { return read_i32(cp::creature); }
 inline i32 own_team() { return controlled_creature() / 4; }
 inline i32 team_of(u32 n) { return static_cast<i32>(n) / 4; }
+
+// The own team's stock of a tool-stock entry (0: none left).
+inline i32 own_stock(u32 tool) {
+    return read_i32(tool_stock_table::first + tool_stock_table::row_size * static_cast<u32>(own_team()) + 4 * tool);
+}
 
 inline u32 creature_field(u32 n, u32 field) { return cr::first + cr::size * n + field; }
 inline i32 creature_x(u32 n) { return read_i32(creature_field(n, cr::x)); }
@@ -99,6 +107,23 @@ inline i32 probe_step(i32 x, i32 y, i32 d, u32 from) {
     regs.ecx = cp::probe_end_y;
     guest_call(probe_terrain_step, from);
     return static_cast<i32>(regs.eax);
+}
+
+// trace_line back from the pixel (x, y) to (from_x, from_y), called from
+// `from`: the pixel position in the dwords at `at` and at + 4 (trace_line
+// reads and overwrites them), its last free point into the two after them.
+// EAX = its answer, non-zero when the way is blocked.
+inline u32 trace_back(u32 at, i32 x, i32 y, i32 from_x, i32 from_y, u32 from) {
+    write_i32(at, x);
+    write_i32(at + 4, y);
+    push32(at + 12);
+    push32(at + 8);
+    regs.eax = at;
+    regs.edx = at + 4;
+    regs.ebx = static_cast<u32>(from_x);
+    regs.ecx = static_cast<u32>(from_y);
+    guest_call(trace_line, from);
+    return regs.eax;
 }
 
 // A curved shot kept as the plan: its miss and rating, the start speed (the

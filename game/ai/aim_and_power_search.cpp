@@ -5,8 +5,6 @@
 // it for the steered and the bouncing projectile and keep their plans.
 #include "game/ai/ai_support.h"
 #include "game/ai/entries.h"
-#include "game/landscape/entries.h"
-#include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "host/core/saved_registers.h"
 
@@ -27,10 +25,6 @@ namespace frame {
 constexpr u32 aim_x = 0, aim_y = 4, x = 8, y = 12, vx = 16, vy = 20, px = 24, py = 28, stop_x = 32, stop_y = 36;
 constexpr u32 size = 40;
 }  // namespace frame
-
-i32 stock(i32 team, u32 tool) {
-    return read_i32(tool_stock_table::first + tool_stock_table::row_size * static_cast<u32>(team) + 4 * tool);
-}
 
 bool timing_window(i32 n) {
     const i32 m = n % 50;
@@ -91,16 +85,7 @@ void try_candidate(u32 base, u32 i, i32 t, bool bouncing, i32 margin, i32& healt
         vy = wrap_add(vy, accel_y);
         const i32 py = pixels(y);
         if (py > margin) {
-            write_i32(base + frame::px, pixels(x));
-            write_i32(base + frame::py, py);
-            push32(base + frame::stop_y);
-            push32(base + frame::stop_x);
-            regs.eax = base + frame::px;
-            regs.edx = base + frame::py;
-            regs.ebx = static_cast<u32>(pixels(ox));
-            regs.ecx = static_cast<u32>(pixels(oy));
-            guest_call(trace_line, from);
-            stop = regs.eax;
+            stop = trace_back(base + frame::px, pixels(x), py, pixels(ox), pixels(oy), from);
         }
         if (static_cast<u32>(x) - 2048 > 0x77000 || vy >= 0x4000) stop = 2;
         ++n;
@@ -155,8 +140,8 @@ GUEST_FUNCTION(ai_aim_search) {
     mem_write32(cp::plan_rating, 0);
     // 2.
     const i32 team = own_team();
-    if (tool == 4 && stock(team, 2) == 0) mem_write32(cp::plan_tool, 36);
-    if ((read_i32(cp::plan_tool) == 36 && stock(team, 3) == 0) || (tool == 0 && stock(team, 0) == 0)) {
+    if (tool == 4 && own_stock(2) == 0) mem_write32(cp::plan_tool, 36);
+    if ((read_i32(cp::plan_tool) == 36 && own_stock(3) == 0) || (tool == 0 && own_stock(0) == 0)) {
         regs.eax = 0;
         pop_callee_saved();
         guest_return();
@@ -186,7 +171,7 @@ GUEST_FUNCTION(ai_aim_search) {
     set_test_mask(0xffff);
     const i32 miss = read_i32(cp::plan_miss);
     if ((miss >= 256 && miss <= 4095) || (miss < 256 && health >= 51)) {
-        if (stock(team, 3) != 0 && read_i32(cp::plan_tool) == 4) {
+        if (own_stock(3) != 0 && read_i32(cp::plan_tool) == 4) {
             regs.eax = mem_read32(cp::plan_target);
             regs.edx = 0x4000;
             guest_call(ai_target_clear_of_team, from);

@@ -4,7 +4,6 @@
 #include "game/ai/ai_support.h"
 #include "game/ai/entries.h"
 #include "game/main/key_state_snapshot.h"
-#include "game/main/tool_stock_table.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -22,10 +21,7 @@ struct close_tool {
 constexpr close_tool close_tools[] = {{6, 20, 25}, {7, 30, 34}, {9, 50, 51}, {8, 70, 11}};
 constexpr u32 blocking_tool = 19;
 
-bool in_stock(u32 tool) {
-    const u32 row = tool_stock_table::first + tool_stock_table::row_size * static_cast<u32>(own_team());
-    return mem_read32(row + 4 * tool) != 0;
-}
+bool in_stock(u32 tool) { return own_stock(tool) != 0; }
 
 bool available(const close_tool& t) { return in_stock(t.tool) && (t.tool != 9 || !in_stock(blocking_tool)); }
 

@@ -5,7 +5,6 @@
 #include "game/ai/ai_support.h"
 #include "game/ai/entries.h"
 #include "game/main/game_options.h"
-#include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "host/core/saved_registers.h"
@@ -46,8 +45,7 @@ GUEST_FUNCTION(ai_plan_drop_shot) {
     // 1.-2.
     const bool locked = read_i32(ts::turn_counter) <
                         wrap_mul(read_i32(settings_image::tool_10_delay), read_i32(game_options_block::team_count));
-    const u32 stock = tool_stock_table::first + tool_stock_table::row_size * static_cast<u32>(team) + 4 * 10;
-    if (!locked && mem_read32(stock) != 0 && gravity != 0) {
+    if (!locked && own_stock(10) != 0 && gravity != 0) {
         // 3.
         i32 best = 0, chosen = -1;
         const i32 radius = read_i32(base + 4 * mem_read32(cp::level));

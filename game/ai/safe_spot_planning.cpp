@@ -5,7 +5,6 @@
 #include "game/ai/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/main/game_options.h"
-#include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "host/core/log.h"
@@ -77,8 +76,7 @@ GUEST_FUNCTION(ai_plan_safe_spot) {
     // 2.-3.
     const bool locked = wrap_mul(read_i32(settings_image::tool_11_delay), read_i32(game_options_block::team_count)) >
                         read_i32(turn_state_block::turn_counter);
-    const u32 stock = tool_stock_table::first + tool_stock_table::row_size * static_cast<u32>(own_team()) + 4 * tool;
-    if (!locked && mem_read32(stock) != 0) {
+    if (!locked && own_stock(tool) != 0) {
         // 4.
         regs.eax = static_cast<u32>(pixels(read_i32(controlled_field(cr::x))));
         regs.edx = static_cast<u32>(pixels(read_i32(controlled_field(cr::y))));

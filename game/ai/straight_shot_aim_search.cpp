@@ -5,8 +5,6 @@
 // state action that runs it and picks the tool.
 #include "game/ai/ai_support.h"
 #include "game/ai/entries.h"
-#include "game/landscape/entries.h"
-#include "game/main/tool_stock_table.h"
 #include "host/core/saved_registers.h"
 #include "host/core/string_ops.h"
 
@@ -25,10 +23,6 @@ namespace frame {
 constexpr u32 health_limits = 0, miss_limits = 12, aim_x = 24, aim_y = 28, px = 32, py = 36, stop_x = 40, stop_y = 44;
 constexpr u32 size = 48;
 }  // namespace frame
-
-i32 stock(i32 team, u32 tool) {
-    return read_i32(tool_stock_table::first + tool_stock_table::row_size * static_cast<u32>(team) + 4 * tool);
-}
 
 // Three dword moves of a level record from the code image into the frame.
 void copy_level_record(u32 source, u32 destination) {
@@ -67,16 +61,7 @@ void try_target(u32 base, u32 i, const limits& limit, bool any_range, i32 level)
     // 6.
     const u32 bit = own_bit(i);
     set_test_mask(mem_read16(occupancy_test_mask) ^ bit);
-    write_i32(base + frame::px, pixels(x));
-    write_i32(base + frame::py, pixels(y));
-    push32(base + frame::stop_y);
-    push32(base + frame::stop_x);
-    regs.eax = base + frame::px;
-    regs.edx = base + frame::py;
-    regs.ebx = static_cast<u32>(pixels(shot_x));
-    regs.ecx = static_cast<u32>(pixels(shot_y));
-    guest_call(trace_line, from);
-    const u32 stop = regs.eax;
+    const u32 stop = trace_back(base + frame::px, pixels(x), pixels(y), pixels(shot_x), pixels(shot_y), from);
     set_test_mask(mem_read16(occupancy_test_mask) ^ bit);
     const i32 stop_x = read_i32(base + frame::stop_x), stop_y = read_i32(base + frame::stop_y);
     // 7.
@@ -123,7 +108,7 @@ GUEST_FUNCTION(ai_straight_aim_search) {
     mem_write32(cp::plan_tool, 6);
     // 2.
     const i32 team = own_team();
-    if (stock(team, 4) != 0 || stock(team, 5) != 0) {
+    if (own_stock(4) != 0 || own_stock(5) != 0) {
         // 3.
         mem_write32(cp::shot_accel_x, 0);
         mem_write32(cp::shot_accel_y, 0);
@@ -131,7 +116,7 @@ GUEST_FUNCTION(ai_straight_aim_search) {
         const i32 level = read_i32(cp::level);
         const bool any_range = mem_read32(cp::any_range) != 0;
         limits limit{1000, 0, 0x100000};
-        if (!any_range && (stock(team, 0) != 0 || stock(team, 2) != 0 || stock(team, 3) != 0)) {
+        if (!any_range && (own_stock(0) != 0 || own_stock(2) != 0 || own_stock(3) != 0)) {
             limit.health = read_i32(base + frame::health_limits + 4 * static_cast<u32>(level));
             limit.miss = read_i32(base + frame::miss_limits + 4 * static_cast<u32>(level));
         }
@@ -174,9 +159,8 @@ GUEST_FUNCTION(ai_search_straight_shot) {
     mem_write32(straight_plan::result, regs.eax);
     // 3.
     if (regs.eax != 0) {
-        const i32 team = own_team();
-        u32 choice = stock(team, 4) == 0 ? 1 : 0;
-        if (stock(team, 4) != 0 && stock(team, 5) != 0) {
+        u32 choice = own_stock(4) == 0 ? 1 : 0;
+        if (own_stock(4) != 0 && own_stock(5) != 0) {
             if (mem_read32(cp::no_random_choice) != 0) {
                 choice = 0;
             } else {

@@ -4,7 +4,6 @@
 #include "game/ai/ai_support.h"
 #include "game/ai/entries.h"
 #include "game/main/game_options.h"
-#include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "host/core/saved_registers.h"
@@ -39,8 +38,7 @@ GUEST_FUNCTION(ai_plan_strike) {
     // 1.-3.
     const bool locked = read_i32(turn_state_block::turn_counter) <
                         wrap_mul(read_i32(settings_image::tool_1_delay), read_i32(game_options_block::team_count));
-    const u32 stock = tool_stock_table::first + tool_stock_table::row_size * static_cast<u32>(team) + 4 * 1;
-    if (!locked && mem_read32(stock) != 0 &&
+    if (!locked && own_stock(1) != 0 &&
         clear_above(pixels(read_i32(controlled_field(cr::x))), pixels(read_i32(controlled_field(cr::y))) - 5)) {
         // 4.
         i32 best = 0, chosen = -1;
