@@ -6,6 +6,8 @@
 #include "game/main/creature_record.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
+#include "game/objects/chunk_record.h"
+#include "game/objects/crate_record.h"
 #include "game/objects/fragment_record.h"
 #include "game/objects/walker_record.h"
 #include "host/core/types.h"
@@ -25,9 +27,9 @@ constexpr u32 creature_records = creature_record::first;     // 16 x 172 bytes
 constexpr u32 team_crate_flags = ::team_crate_flags::first;  // 48 bytes
 constexpr u32 steered_projectiles = 0x628032;                // 8 x 36 bytes
 constexpr u32 bouncing_projectile = 0x628176;                // 36 bytes
-constexpr u32 crate_records = 0x6281be;                      // 5 x 36 bytes
+constexpr u32 crate_records = crate_record::first;           // 5 x 36 bytes
 constexpr u32 tool_stock_table = ::tool_stock_table::first;  // 4 teams x 22 dwords
-constexpr u32 chunk_records = 0x6283d2;                      // 32 x 32 bytes
+constexpr u32 chunk_records = chunk_record::first;           // 32 x 32 bytes
 constexpr u32 walker_record = ::walker_record::first;        // 44 bytes
 constexpr u32 explosion_records = 0x6287fe;                  // 8 x 24 bytes
 constexpr u32 turn_state = turn_state_block::first;          // 758 bytes

@@ -59,7 +59,7 @@ GUEST_FUNCTION(reset_turn_state) {
     mem_write32(ts::tool_choice_flag, 0);
     mem_write32(te::after_use_flag, 0);
     mem_write32(ts::aim_locked, 0);
-    mem_write32(te::word_462228, 0);
+    mem_write32(te::small_fragment_flag, 0);
     mem_write32(ts::fall_damage_taken, 0);
     // 3.
     guest_call(reset_tool_panel, reset_turn_state_address);

@@ -94,7 +94,7 @@ inline const std::vector<std::pair<u32, u32>>& reset_rows() {
             {ts::tool_choice_flag, 0},
             {turn_event_block::after_use_flag, 0},
             {ts::aim_locked, 0},
-            {turn_event_block::word_462228, 0},
+            {turn_event_block::small_fragment_flag, 0},
             {ts::fall_damage_taken, 0},
             {ts::teleport_depart_ticks, 0},
             {ts::teleport_arrive_ticks, 0},

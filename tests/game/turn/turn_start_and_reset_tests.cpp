@@ -51,7 +51,7 @@ const reset_row reset_rows[] = {
     {ts::tool_choice_flag, 0, before_tool_panel},
     {te::after_use_flag, 0, before_tool_panel},
     {ts::aim_locked, 0, before_tool_panel},
-    {te::word_462228, 0, before_tool_panel},
+    {te::small_fragment_flag, 0, before_tool_panel},
     {ts::fall_damage_taken, 0, before_tool_panel},
     {ts::teleport_depart_ticks, 0, before_line_tools},
     {ts::teleport_arrive_ticks, 0, before_line_tools},
