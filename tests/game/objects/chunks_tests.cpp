@@ -193,7 +193,9 @@ TEST_F(chunk_tick_test, ground_on_the_path_puts_it_back_and_bounce_move_gives_it
         EXPECT_EQ(read_i32(r + ch::speed_x), c.new_x);
         EXPECT_EQ(read_i32(r + ch::speed_y), c.new_y);
         ASSERT_EQ(sample.count(), c.sounds);
-        if (c.sounds != 0) EXPECT_EQ(samples_of(sample)[0], (sample_call{30, pan_of_x(400 * 512), 255, 3}));
+        if (c.sounds != 0) {
+            EXPECT_EQ(samples_of(sample)[0], (sample_call{30, pan_of_x(400 * 512), 255, 3}));
+        }
     }
 }
 

@@ -107,8 +107,8 @@ TEST_F(drop_crate_test, a_due_drop_places_a_crate_high_above_the_ground_it_found
 }
 
 TEST_F(drop_crate_test, the_start_row_is_8_at_least_and_8_in_a_zoomed_view) {
-    for (const auto& [ground, zoom, row] : {std::tuple<i32, i32, i32>{100, 0x10000, 8}, {300, 0x8000, 8},
-                                            {136, 0x10000, 9}}) {
+    for (const auto& [ground, zoom, row] :
+         {std::tuple<i32, i32, i32>{100, 0x10000, 8}, {300, 0x8000, 8}, {136, 0x10000, 9}}) {
         SCOPED_TRACE(ground);
         clear_landscape();
         fill_ground(0, ground, 959, 399);
@@ -158,11 +158,15 @@ TEST_F(drop_crate_test, the_allowed_records_and_the_schedule_go_on_without_a_cra
         i32 addend_limit, table_base;
     };
     const record_case cases[] = {
-        {1, 3, -1, 5, 100}, {2, 2, 2, 5, 200}, {3, 3, 3, 3, 300}, {3, 5, -1, 3, 300},
+        {1, 3, -1, 5, 100},
+        {2, 2, 2, 5, 200},
+        {3, 3, 3, 3, 300},
+        {3, 5, -1, 3, 300},
     };
     for (const record_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.option << " " << c.live);
-        for (u32 n = 0; n < 5; ++n) write_i32(cr8::at(n) + cr8::x, n < c.live ? (900 + 30 * static_cast<i32>(n)) * 512 : 0);
+        for (u32 n = 0; n < 5; ++n)
+            write_i32(cr8::at(n) + cr8::x, n < c.live ? (900 + 30 * static_cast<i32>(n)) * 512 : 0);
         for (u32 n = 0; n < 5; ++n) write_i32(cr8::at(n) + cr8::y, 20 * 512);
         mem_write32(settings_image::crate_drop_option, c.option);
         mem_write32(round_tables::crates_dropped, 7);
@@ -241,7 +245,8 @@ TEST_F(crate_save_test, the_block_is_kept_and_given_back_with_its_undo_entry) {
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     for (u32 r = 0; r < 12; ++r)
         for (u32 c = 0; c < 13; ++c)
-            ASSERT_EQ(mem_read8(crate_save_area::at(2) + 13 * r + c), map_at(104 + static_cast<i32>(c), 189 + static_cast<i32>(r)));
+            ASSERT_EQ(mem_read8(crate_save_area::at(2) + 13 * r + c),
+                      map_at(104 + static_cast<i32>(c), 189 + static_cast<i32>(r)));
     fill_ground(104, 189, 116, 200, 0x77);
     mem_write32(game_options_block::undo_saving_on, 1);
     regs.eax = 2;
@@ -321,7 +326,8 @@ TEST_F(draw_crates_test, a_crate_shows_with_its_parachute_then_alone_and_not_onc
         mem_write32(settings_image::crate_contents_option, option);
         mem_write32(frame_globals_block::sprite_queue_count, 0);
         ASSERT_TRUE(call_guest(draw_crates));
-        EXPECT_EQ(queued_sprites(), (std::vector<queued_sprite>{{image, 114, 178, 13, 23}, {image + 3520, 134, 189, 13, 12}}));
+        EXPECT_EQ(queued_sprites(),
+                  (std::vector<queued_sprite>{{image, 114, 178, 13, 23}, {image + 3520, 134, 189, 13, 12}}));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
 }

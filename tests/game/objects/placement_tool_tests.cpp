@@ -29,8 +29,16 @@ const u32 space = key_state_snapshot::at(key_state_snapshot::space);
 // double offset (-8 - k, -1).
 void set_up_table() {
     for (u32 k = 0; k < 4; ++k) {
-        const i32 values[10] = {10 + 40 * static_cast<i32>(k), 2 + static_cast<i32>(k), 6, 4 + static_cast<i32>(k),
-                                10 + static_cast<i32>(k), 1, -3, -2, -8 - static_cast<i32>(k), -1};
+        const i32 values[10] = {10 + 40 * static_cast<i32>(k),
+                                2 + static_cast<i32>(k),
+                                6,
+                                4 + static_cast<i32>(k),
+                                10 + static_cast<i32>(k),
+                                1,
+                                -3,
+                                -2,
+                                -8 - static_cast<i32>(k),
+                                -1};
         for (u32 f = 0; f < 10; ++f) write_i32(pst::at(k) + 4 * f, values[f]);
         for (i32 r = 0; r < 4 + static_cast<i32>(k); ++r)
             for (i32 c = 0; c < 6; ++c)
