@@ -142,7 +142,7 @@ TEST_F(crate_tick_test, a_hard_hit_bounces_with_a_quarter_of_its_speed_and_a_sof
             EXPECT_EQ(read_i32(r + cr8::landed_count), 8);
             EXPECT_EQ(read_i32(r + cr8::saved_offset), (ground_row - 12) * 960 + 394);
             EXPECT_EQ(mem_read32(ts::word_628aec), 0u);
-            EXPECT_EQ(mem_read8(crate_save_area::at(1) + 13 * 11), 0x80);   // the row above the ground
+            EXPECT_EQ(mem_read8(crate_save_area::at(1) + 13 * 11), 0x80);  // the row above the ground
             EXPECT_EQ(map_at(394, ground_row - 12), 0x61);
             EXPECT_EQ(map_at(406, ground_row - 1), 0x61);
             EXPECT_EQ(map_at(407, ground_row - 1), 0x80);
@@ -206,10 +206,10 @@ TEST_F(crate_tick_test, each_content_gives_its_thing_with_the_sample_and_the_mes
         u32 slots[3];            // calls of slot 5, 3, 9
     };
     const content_case cases[] = {
-        {7, 2, 3, 100, {0, 0, 0}, {0, 0, 0}},      {7, -1, -1, 100, {0, 0, 0}, {0, 0, 0}},
-        {30, 0, 0, 125, {0, 0, 0}, {0, 0, 0}},     {31, 0, 0, 150, {0, 0, 0}, {0, 0, 0}},
-        {32, 0, 0, 100, {1, 0, 0}, {0, 0, 0}},     {33, 0, 0, 100, {0, 1, 0}, {0, 0, 0}},
-        {18, 4, -1, 100, {0, 0, 0}, {1, 0, 0}},    {20, 4, 5, 100, {0, 0, 0}, {0, 1, 0}},
+        {7, 2, 3, 100, {0, 0, 0}, {0, 0, 0}},   {7, -1, -1, 100, {0, 0, 0}, {0, 0, 0}},
+        {30, 0, 0, 125, {0, 0, 0}, {0, 0, 0}},  {31, 0, 0, 150, {0, 0, 0}, {0, 0, 0}},
+        {32, 0, 0, 100, {1, 0, 0}, {0, 0, 0}},  {33, 0, 0, 100, {0, 1, 0}, {0, 0, 0}},
+        {18, 4, -1, 100, {0, 0, 0}, {1, 0, 0}}, {20, 4, 5, 100, {0, 0, 0}, {0, 1, 0}},
         {19, 4, 5, 100, {0, 0, 0}, {0, 0, 1}},
     };
     for (const content_case& c : cases) {
@@ -290,8 +290,9 @@ TEST_F(crate_tick_test, a_blasting_crate_goes_off_silently_with_the_option_s_str
         for (u32 table : {cct::option_texts, cct::texts}) write_i32(table + cct::codes + 4 * 3, 0);
         landed(0);
         tick();
-        EXPECT_EQ(explosions_of(blast), (std::vector<explosion_call>{
-                                            {400 * 512 - 0x3000, (ground_row - 1) * 512 - 0x3000, 45, strength, 0}}));
+        EXPECT_EQ(
+            explosions_of(blast),
+            (std::vector<explosion_call>{{400 * 512 - 0x3000, (ground_row - 1) * 512 - 0x3000, 45, strength, 0}}));
         EXPECT_EQ(sample.count(), 0u);
         EXPECT_EQ(read_i32(cr8::at(1) + cr8::x), 0);
     }
