@@ -60,18 +60,19 @@ TEST_F(attach_rope_test, the_length_and_angle_come_from_the_whole_pixels_to_the_
         i32 length, angle;
     };
     const attach_case cases[] = {
-        {0, -50, 50, 1024},                        // straight above: hanging down
-        {3, -4, 5, 2048 + (-4 * 2048 / 5) / 2},    // a perfect square
-        {7, -1, 7, 2048 + (-2048 / 7) / 2},        // sqrt(50) truncated
-        {-7, -1, 7, 4096 - (-2048 / 7) / 2},       // anchor to the left
-        {-100, 0, 100, 4096},                      // level, to the left
-        {149, 3, 149, 2048 + (3 * 2048 / 149) / 2}, // sqrt(22210) truncated
+        {0, -50, 50, 1024},                          // straight above: hanging down
+        {3, -4, 5, 2048 + (-4 * 2048 / 5) / 2},      // a perfect square
+        {7, -1, 7, 2048 + (-2048 / 7) / 2},          // sqrt(50) truncated
+        {-7, -1, 7, 4096 - (-2048 / 7) / 2},         // anchor to the left
+        {-100, 0, 100, 4096},                        // level, to the left
+        {149, 3, 149, 2048 + (3 * 2048 / 149) / 2},  // sqrt(22210) truncated
     };
     for (const attach_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
         const i32 end_x = 400 * 512 + 100, end_y = 250 * 512 + 7;
         // Fractions on the far side of zero's: the whole-pixel differences are dx, dy.
-        const i32 far_x = end_x + c.dx * 512 + (c.dx < 0 ? -30 : 30), far_y = end_y + c.dy * 512 + (c.dy < 0 ? -30 : 30);
+        const i32 far_x = end_x + c.dx * 512 + (c.dx < 0 ? -30 : 30),
+                  far_y = end_y + c.dy * 512 + (c.dy < 0 ? -30 : 30);
         attach(end_x, end_y, far_x, far_y);
         EXPECT_EQ(read_i32(lt::line_length), c.length * 512);
         EXPECT_EQ(read_i32(lt::swing_angle), c.angle * 512);
@@ -115,10 +116,14 @@ TEST_F(compute_line_step_test, one_pixel_along_the_longer_axis_and_a_share_along
         i32 sx, sy, tx, ty, x_step, y_step;
     };
     const step_case cases[] = {
-        {0, 0, 100 * 512, 30 * 512, 512, 153},     {100 * 512, 0, 0, 30 * 512, -512, 153},
-        {0, 0, 30 * 512, -100 * 512, 153, -512},   {0, 0, -40 * 512, -40 * 512, -512, -512},
-        {0, 0, 511, 511, 0, 512},                 {512, 0, 512, 0, 0, -512},
-        {0, 0, 7 * 512, -2 * 512, 512, -146},      {0, 0, 100, 3 * 512, 0, 512},
+        {0, 0, 100 * 512, 30 * 512, 512, 153},
+        {100 * 512, 0, 0, 30 * 512, -512, 153},
+        {0, 0, 30 * 512, -100 * 512, 153, -512},
+        {0, 0, -40 * 512, -40 * 512, -512, -512},
+        {0, 0, 511, 511, 0, 512},
+        {512, 0, 512, 0, 0, -512},
+        {0, 0, 7 * 512, -2 * 512, 512, -146},
+        {0, 0, 100, 3 * 512, 0, 512},
     };
     for (const step_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tx << "," << c.ty);
@@ -196,8 +201,10 @@ TEST_F(release_rope_test, the_creature_drops_2_pixels_only_onto_a_free_pixel) {
         i32 y_after;
     };
     const below_case cases[] = {
-        {false, false, 0xffff, 200 * 512 + 40 + 1024}, {true, false, 0xffff, 200 * 512 + 40},
-        {false, true, 0xffff, 200 * 512 + 40},         {false, true, 0, 200 * 512 + 40 + 1024},
+        {false, false, 0xffff, 200 * 512 + 40 + 1024},
+        {true, false, 0xffff, 200 * 512 + 40},
+        {false, true, 0xffff, 200 * 512 + 40},
+        {false, true, 0, 200 * 512 + 40 + 1024},
     };
     for (const below_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ground << c.creature << c.mask);
