@@ -203,10 +203,8 @@ TEST_F(rope_test, the_swing_sounds_pass_the_bottom_and_the_top) {
     random_model probe{0x777, 0};
     const i32 first_draw = probe.next(0, 3);
     const sound_case cases[] = {
-        {1020, 512, 0, {}},
-        {1020, 513, 1, first_draw == 0 ? std::vector<u32>{62} : std::vector<u32>{}},
-        {3070, 513, 1, {63}},
-        {3072, 513, 1, {}},
+        {1020, 512, 0, {}},   {1020, 513, 1, first_draw == 0 ? std::vector<u32>{62} : std::vector<u32>{}},
+        {3070, 513, 1, {63}}, {3072, 513, 1, {}},
         {1500, 2000, 1, {}},
     };
     for (const sound_case& c : cases) {
@@ -232,8 +230,10 @@ TEST_F(rope_test, the_hanging_frame_follows_the_angle_and_mirrors_facing_right) 
     struct frame_case {
         i32 index, facing, phase, box_x;
     };
-    const frame_case cases[] = {{1024, -1, 14400 + 16 * 4, -4}, {1024, 1, 14400 + 16 * 3, -3},
-                                {0, 1, 14400 + 16 * 7, -3},     {3000, -1, 14400 + 16 * 11, -4}};
+    const frame_case cases[] = {{1024, -1, 14400 + 16 * 4, -4},
+                                {1024, 1, 14400 + 16 * 3, -3},
+                                {0, 1, 14400 + 16 * 7, -3},
+                                {3000, -1, 14400 + 16 * 11, -4}};
     for (const frame_case& c : cases) {
         SCOPED_TRACE(c.index);
         angle(c.index);
@@ -256,8 +256,8 @@ TEST_F(rope_test, a_creature_beyond_the_playfield_loses_the_line_armed_or_attach
         u32 ends;
     };
     const edge_case cases[] = {
-        {1, -1, 100 * 512, 1},       {1, 0x78000, 100 * 512, 0}, {1, 0x78001, 100 * 512, 1},
-        {1, 5000, 0x2fc00, 0},       {1, 5000, 0x2fc01, 1},      {2, 400 * 512, 0x2fc01 - 40 * 512 - 50, 1},
+        {1, -1, 100 * 512, 1}, {1, 0x78000, 100 * 512, 0}, {1, 0x78001, 100 * 512, 1},
+        {1, 5000, 0x2fc00, 0}, {1, 5000, 0x2fc01, 1},      {2, 400 * 512, 0x2fc01 - 40 * 512 - 50, 1},
     };
     for (const edge_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " " << c.x << "," << c.y);
@@ -296,11 +296,11 @@ TEST_F(rope_keys_test, left_and_right_pump_the_way_of_the_swing) {
         i32 angle, speed_after;
     };
     const pump_case cases[] = {
-        {0, false, false, 0, 1024 * 512, -32},       {100, false, false, 0, 1024 * 512, 132},
-        {-511, true, false, 0, 1024 * 512, -4607},   {512, true, false, 0, 1024 * 512, 544},
-        {100, false, true, 0, 1024 * 512, 100},      {400, false, false, 0, 0x140000, 432 * 232 / 256},
-        {400, false, false, 1, 0x140000, 432},       {-400, false, false, 0, 0x1c0000, -432 * 232 / 256},
-        {-400, false, false, 0, 0x140000, -432},     {400, false, false, 0, 0x1c0000 + 0x200000, 432},
+        {0, false, false, 0, 1024 * 512, -32},     {100, false, false, 0, 1024 * 512, 132},
+        {-511, true, false, 0, 1024 * 512, -4607}, {512, true, false, 0, 1024 * 512, 544},
+        {100, false, true, 0, 1024 * 512, 100},    {400, false, false, 0, 0x140000, 432 * 232 / 256},
+        {400, false, false, 1, 0x140000, 432},     {-400, false, false, 0, 0x1c0000, -432 * 232 / 256},
+        {-400, false, false, 0, 0x140000, -432},   {400, false, false, 0, 0x1c0000 + 0x200000, 432},
     };
     for (const pump_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " " << c.angle);
@@ -321,9 +321,12 @@ TEST_F(rope_keys_test, left_and_right_pump_the_way_of_the_swing) {
 }
 
 TEST_F(rope_keys_test, up_and_down_change_the_length_within_4_and_150_pixels) {
-    for (const auto& [key, before, after] :
-         {std::tuple<u32, i32, i32>{up, 2049, 2048}, {up, 3000, 2048}, {up, 4096, 3072}, {down, 76000, 76800},
-          {down, 75776, 76800}, {down, 2048, 3072}}) {
+    for (const auto& [key, before, after] : {std::tuple<u32, i32, i32>{up, 2049, 2048},
+                                             {up, 3000, 2048},
+                                             {up, 4096, 3072},
+                                             {down, 76000, 76800},
+                                             {down, 75776, 76800},
+                                             {down, 2048, 3072}}) {
         write_i32(lt::line_length, before);
         press(key);
         keys();
