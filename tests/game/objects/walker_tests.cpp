@@ -100,7 +100,8 @@ TEST_F(walker_test, the_launch_takes_the_facing_side_or_the_other_and_resets_the
         EXPECT_EQ(get(wr::previous_y), (ground_row - 1) * 512);
         EXPECT_EQ(get(wr::fuse), 500);
         EXPECT_EQ(get(wr::direction), c.direction);
-        EXPECT_EQ(mem_read32(wr::first + wr::sprite_image), c.direction > 0 ? walker_images::right : walker_images::left);
+        EXPECT_EQ(mem_read32(wr::first + wr::sprite_image),
+                  c.direction > 0 ? walker_images::right : walker_images::left);
         EXPECT_EQ(read_i32(ts::walker_hop_sound_cooldown), 12);
         EXPECT_EQ(read_i32(ts::walker_bounce_lock), 0);
         for (u32 f : {wr::speed_x, wr::speed_y, wr::airborne, wr::animation_counter}) EXPECT_EQ(get(f), 0);
@@ -340,8 +341,8 @@ TEST_F(walker_test, the_edges_of_the_playfield) {
         bool live;
         u32 splashes;
     };
-    const edge_case cases[] = {{960, 200, true, 0}, {961, 200, false, 0}, {-1, 200, false, 0},
-                               {500, 386, true, 0}, {500, 387, false, 1}};
+    const edge_case cases[] = {
+        {960, 200, true, 0}, {961, 200, false, 0}, {-1, 200, false, 0}, {500, 386, true, 0}, {500, 387, false, 1}};
     for (const edge_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.px << "," << c.py);
         recording_double splash(play_sound, 0, sound_played);
