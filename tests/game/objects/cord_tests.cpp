@@ -26,16 +26,12 @@ namespace cr = creature_record;
 constexpr u32 current = 7;
 constexpr u32 up = 0x48, down = 0x50, left = 0x4b, space = 0x39;
 
-i32 sine(u32 i) { return static_cast<i32>(std::lround(65536.0 * std::sin(2 * M_PI * i / 4096.0))); }
-void press(u32 key, u32 now = 1) { mem_write8(key_state_snapshot::at(key), now); }
-
 class cord_test : public game_fixture {
 protected:
     void SetUp() override {
         game_fixture::SetUp();
         clear_landscape();
-        for (u32 i = 0; i < 4096; ++i) write_i32(fine_sine_table::at(i), sine(i));
-        for (u32 k = 0; k < 9; ++k) write_i32(lt::swing_drag_table + 4 * k, 65536 - 512 * static_cast<i32>(k));
+        fill_swing_tables();
         mem_write32(ts::current_creature, current);
         write_i32(ts::gravity, 61);
         write_i32(cr::at(current) + cr::x, 300 * 512 + 40);
@@ -54,9 +50,9 @@ TEST_F(cord_test, a_drop_of_more_than_40_free_rows_below_a_resting_creature_star
         i32 drop;  // 0: no start
     };
     const drop_case cases[] = {
-        {300, 100, 140, 0, 0, 0},   {300, 100, 141, 0, 0, 41},  {300, 100, 399, 0, 0, 266},
-        {300, 100, 141, 1, 0, 0},   {300, 100, 141, 0, 4, 0},   {961, 100, 141, 0, 0, 266},
-        {300, -10, 141, 0, 0, 151}, {300, 366, 399, 0, 0, 0},   {300, 325, 399, 0, 0, 41},
+        {300, 100, 140, 0, 0, 0},   {300, 100, 141, 0, 0, 41}, {300, 100, 399, 0, 0, 266},
+        {300, 100, 141, 1, 0, 0},   {300, 100, 141, 0, 4, 0},  {961, 100, 141, 0, 0, 266},
+        {300, -10, 141, 0, 0, 151}, {300, 366, 399, 0, 0, 0},  {300, 325, 399, 0, 0, 41},
     };
     for (const drop_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.ground_row);
@@ -97,7 +93,8 @@ TEST_F(cord_test, the_start_anchors_the_cord_below_the_creature_and_locks_the_tu
         i32 countdown_before, countdown_after;
     };
     const start_case cases[] = {
-        {41, 1, 17, 0x40000, 3, 300, 50},     {150, -1, 126, 0xc0000, -3, 250, 0},
+        {41, 1, 17, 0x40000, 3, 300, 50},
+        {150, -1, 126, 0xc0000, -3, 250, 0},
         {366, 0, 126, 0xc0000, 0, 200, 0},
     };
     for (const start_case& c : cases) {
@@ -147,8 +144,8 @@ TEST_F(cord_test, the_release_hands_the_last_motion_to_the_creature_and_arms_the
         EXPECT_EQ(read_i32(r + cr::speed_y), -100 * 272 / 256);
         EXPECT_EQ(read_i32(r + cr::facing), facing);
         EXPECT_EQ(read_i32(r + cr::moving), 1);
-        for (u32 w : {lt::line_end_x, lt::line_end_y, lt::line_far_x, lt::line_far_y, lt::rope_anchor_x,
-                      lt::rope_anchor_y})
+        for (u32 w :
+             {lt::line_end_x, lt::line_end_y, lt::line_far_x, lt::line_far_y, lt::rope_anchor_x, lt::rope_anchor_y})
             EXPECT_EQ(read_i32(w), 0);
         EXPECT_EQ(read_i32(lt::line_prev_x), 300 * 512);
         EXPECT_EQ(read_i32(ts::input_blocked), 0);
@@ -214,7 +211,7 @@ TEST_F(cord_tick_test, the_cord_falls_to_its_limit_and_the_creature_hangs_at_its
 TEST_F(cord_tick_test, the_stretch_follows_the_bounce_phase_and_its_divisor_grows_to_2048) {
     write_i32(lt::cord_fall_done, 1);
     write_i32(lt::line_length, 40 * 512);
-    write_i32(lt::swing_angle, 1024 * 512);  // straight down: no gravity, no swing
+    write_i32(lt::swing_angle, 1024 * 512);        // straight down: no gravity, no swing
     write_i32(lt::cord_bounce_phase, 1024 * 512);  // sine 65536
     write_i32(lt::cord_bounce_divisor, 256);
     tick();
@@ -355,8 +352,8 @@ TEST_F(cord_keys_test, up_and_down_move_a_pixel_within_5_of_the_limit) {
         i32 before, after;
     };
     const length_case cases[] = {
-        {up, 20 * 512, 19 * 512},   {up, 15 * 512 + 1, 15 * 512 - 511}, {up, 15 * 512, 15 * 512},
-        {down, 1024, 1536},         {down, 25 * 512 - 1, 25 * 512 + 511}, {down, 25 * 512, 25 * 512},
+        {up, 20 * 512, 19 * 512}, {up, 15 * 512 + 1, 15 * 512 - 511},   {up, 15 * 512, 15 * 512},
+        {down, 1024, 1536},       {down, 25 * 512 - 1, 25 * 512 + 511}, {down, 25 * 512, 25 * 512},
     };
     for (const length_case& c : cases) {
         write_i32(lt::line_length, c.before);
@@ -374,9 +371,8 @@ TEST_F(cord_keys_test, a_side_key_pushes_16_or_kicks_2048_off_landscape) {
         i32 angle, after;
     };
     const push_case cases[] = {
-        {0, false, 1024 * 512, -16},       {100, false, 1024 * 512, 116},
-        {100, true, 1024 * 512, 2148},     {-600, true, 1024 * 512, -616},
-        {400, false, 0x140000, 416 * 232 / 256}, {400, false, 0x100000, 416},
+        {0, false, 1024 * 512, -16},    {100, false, 1024 * 512, 116},           {100, true, 1024 * 512, 2148},
+        {-600, true, 1024 * 512, -616}, {400, false, 0x140000, 416 * 232 / 256}, {400, false, 0x100000, 416},
     };
     for (const push_case& c : cases) {
         SCOPED_TRACE(c.speed);
@@ -400,8 +396,8 @@ TEST_F(set_cord_pose_test, eight_frames_below_the_anchor_mirrored_when_facing_le
         i32 angle, facing, frame, box_x;
     };
     const pose_case cases[] = {
-        {0, 1, 0, 0},         {0, -1, 7, -12},          {1024 * 512, -1, 3, 0},   {1024 * 512, 1, 4, -12},
-        {0x1fffff, 1, 0, 0},  {0x180000, 1, 7, -12},    {0x160000, -1, 0, 0},     {0x200000 + 0x60000, 1, 3, 0},
+        {0, 1, 0, 0},        {0, -1, 7, -12},       {1024 * 512, -1, 3, 0}, {1024 * 512, 1, 4, -12},
+        {0x1fffff, 1, 0, 0}, {0x180000, 1, 7, -12}, {0x160000, -1, 0, 0},   {0x200000 + 0x60000, 1, 3, 0},
     };
     const u32 row_box_x = animation_table::at(66) + animation_table::box_offset_x;
     for (const pose_case& c : cases) {

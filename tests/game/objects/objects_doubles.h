@@ -3,13 +3,18 @@
 // words read and written by name, and the behaviours of the callees of
 // other folders the kinds rely on (a sample played, an explosion started, a
 // crater cut, the bounce of a projectile, the box tests).
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
+#include "game/main/key_state_snapshot.h"
 #include "game/main/turn_state.h"
+#include "game/objects/line_tool_state.h"
+#include "game/renderer/sine_table.h"
 #include "game/renderer/sprite_queue.h"
 #include "game/main/frame_globals.h"
 #include "tests/support/game_fixture.h"
@@ -90,6 +95,15 @@ inline std::vector<queued_sprite> queued_sprites() {
                        mem_read32(q::at(n) + q::width), mem_read32(q::at(n) + q::height)});
     return out;
 }
+
+// The rope and cord's tables of the test's own: a full-turn sine of 4096
+// steps at 16.16 and a drag falling by 512 a step over the nine lengths.
+inline i32 sine(u32 i) { return static_cast<i32>(std::lround(65536.0 * std::sin(2 * std::numbers::pi * i / 4096.0))); }
+inline void fill_swing_tables() {
+    for (u32 i = 0; i < 4096; ++i) write_i32(fine_sine_table::at(i), sine(i));
+    for (u32 k = 0; k < 9; ++k) write_i32(line_tool_state::swing_drag_table + 4 * k, 65536 - 512 * static_cast<i32>(k));
+}
+inline void press(u32 key, u32 down_now = 1) { mem_write8(key_state_snapshot::at(key), down_now); }
 
 // The pan the real x_pan gives for x (1/512 pixel) with the camera at 0.
 inline u32 pan_of_x(i32 x) {

@@ -28,16 +28,12 @@ namespace cr = creature_record;
 constexpr u32 current = 4;
 constexpr u32 up = 0x48, down = 0x50, left = 0x4b, right = 0x4d, space = 0x39;
 
-i32 sine(u32 i) { return static_cast<i32>(std::lround(65536.0 * std::sin(2 * M_PI * i / 4096.0))); }
-void press(u32 key, u32 down_now = 1) { mem_write8(key_state_snapshot::at(key), down_now); }
-
 class rope_test : public game_fixture {
 protected:
     void SetUp() override {
         game_fixture::SetUp();
         clear_landscape();
-        for (u32 i = 0; i < 4096; ++i) write_i32(fine_sine_table::at(i), sine(i));
-        for (u32 k = 0; k < 9; ++k) write_i32(lt::swing_drag_table + 4 * k, 65536 - 512 * static_cast<i32>(k));
+        fill_swing_tables();
         mem_write32(ts::current_creature, current);
         write_i32(ts::gravity, 61);
         mem_write32(random_stream::seed, 0x777);
