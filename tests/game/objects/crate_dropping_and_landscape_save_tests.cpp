@@ -132,7 +132,9 @@ TEST_F(drop_crate_test, at_most_fifteen_tries_can_give_a_crate) {
         mem_write32(random_stream::seed, seed);
         write_i32(round_tables::next_crate_turn, 0);
         for (u32 t = 0; t < 16; ++t) {
-            if (t != lucky) ASSERT_NE(tried[t], tried[lucky]);
+            if (t != lucky) {
+                ASSERT_NE(tried[t], tried[lucky]);
+            }
         }
         put_ground(tried[lucky], 250);
         const u32 messages = message.count();
