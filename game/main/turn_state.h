@@ -147,33 +147,33 @@ constexpr u32 tool_locked = 0x628b08;           // u32, no more tool choice this
 constexpr u32 creature_event_flags = 0x628b0c;  // 7 x u32, the first creature event flags (speech and effect
                                                 // samples, physics)
 constexpr u32 creature_damage_mode = 0x628b28;  // u32, creature-damage mode word
-constexpr u32 creature_event_flags_b = 0x628b2c;     // 6 x u32, the next creature event flags, past the damage mode
-constexpr u32 last_hit_creature = 0x628b44;          // i32, index of the creature that took damage last, 16 = none
-constexpr u32 teams_in_play = 0x628b48;              // i32, teams with a creature in play at the last count
-constexpr u32 word_628b4c = 0x628b4c;                // u32
-constexpr u32 word_628b50 = 0x628b50;                // u32
-constexpr u32 word_628b54 = 0x628b54;                // u32
-constexpr u32 word_628b58 = 0x628b58;                // u32
-constexpr u32 team_out_announced = 0x628b5c;         // 4 x u32, per team 0-3: 1 once the team's elimination was posted
-constexpr u32 walker_bounce_lock = 0x628b6c;         // i32, walker moves before its next wall reversal
-constexpr u32 walker_hop_sound_cooldown = 0x628b70;  // i32, walker ticks before its hop sound may play again
-constexpr u32 walker_relaunch_count = 0x628b74;      // i32, 4 x the walker relaunches since program start
-constexpr u32 damage_phase = 0x628b78;               // u32, 1 once the turn's damage is settled: damage applies at once
-constexpr u32 camera_hold = 0x628b7c;                // i32, ticks the camera keeps its focus; the turn passes only at 0
-constexpr u32 input_blocked = 0x628b80;        // u32, no key is read for the turn (nor does the computer player act)
-                                               // while it is set
-constexpr u32 game_tick_count = 0x628b84;      // u32, game tick count: ticks run so far; the main loop runs game
-                                               // ticks until it reaches the game clock
-constexpr u32 zoom = 0x628b88;                 // i32, zoom, 0x10000 = 1:1
-constexpr u32 view_origin_x = 0x628b8c;        // i32, view origin x
-constexpr u32 view_origin_y = 0x628b90;        // i32, view origin y
-constexpr u32 camera_target_x = 0x628b94;      // i32, camera target x (quarter pixels)
-constexpr u32 camera_target_y = 0x628b98;      // i32, camera target y (quarter pixels)
-constexpr u32 camera_x = 0x628b9c;             // i32, camera x (quarter pixels)
-constexpr u32 camera_y = 0x628ba0;             // i32, camera y (quarter pixels)
-constexpr u32 camera_follow_mode = 0x628ba4;   // u32, camera follow mode
-constexpr u32 fall_damage_taken = 0x628ba8;    // u32, fall damage was charged this turn
-constexpr u32 turn_counter = 0x628bac;         // i32, turns started since the game began (tool locks)
-constexpr u32 after_use_countdown = 0x628bb0;  // i32, ticks in which the creature may still move after a tool use
-constexpr u32 tool_choice_flag = 0x628bb4;     // u32, set once the creature has acted in this turn
+constexpr u32 creature_event_flags_b = 0x628b2c;  // 6 x u32, the next creature event flags, past the damage mode
+constexpr u32 last_hit_creature = 0x628b44;       // i32, index of the creature that took damage last, 16 = none
+constexpr u32 teams_in_play = 0x628b48;           // i32, teams with a creature in play at the last count
+constexpr u32 word_628b4c = 0x628b4c;             // u32
+constexpr u32 word_628b50 = 0x628b50;             // u32
+constexpr u32 word_628b54 = 0x628b54;             // u32
+constexpr u32 word_628b58 = 0x628b58;             // u32
+constexpr u32 team_out_announced = 0x628b5c;      // 4 x u32, per team 0-3: 1 once the team's elimination was posted
+constexpr u32 walker_bounce_lock = 0x628b6c;      // i32, walker moves before its next wall reversal
+constexpr u32 walker_sound_cooldown = 0x628b70;   // i32, walker ticks before its hop sound may play again
+constexpr u32 walker_relaunch_count = 0x628b74;   // i32, 4 x the walker relaunches since program start
+constexpr u32 damage_phase = 0x628b78;            // u32, 1 once the turn's damage is settled: damage applies at once
+constexpr u32 camera_hold = 0x628b7c;             // i32, ticks the camera keeps its focus; the turn passes only at 0
+constexpr u32 input_blocked = 0x628b80;           // u32, no key is read for the turn (nor does the computer player act)
+                                                  // while it is set
+constexpr u32 game_tick_count = 0x628b84;         // u32, game tick count: ticks run so far; the main loop runs game
+                                                  // ticks until it reaches the game clock
+constexpr u32 zoom = 0x628b88;                    // i32, zoom, 0x10000 = 1:1
+constexpr u32 view_origin_x = 0x628b8c;           // i32, view origin x
+constexpr u32 view_origin_y = 0x628b90;           // i32, view origin y
+constexpr u32 camera_target_x = 0x628b94;         // i32, camera target x (quarter pixels)
+constexpr u32 camera_target_y = 0x628b98;         // i32, camera target y (quarter pixels)
+constexpr u32 camera_x = 0x628b9c;                // i32, camera x (quarter pixels)
+constexpr u32 camera_y = 0x628ba0;                // i32, camera y (quarter pixels)
+constexpr u32 camera_follow_mode = 0x628ba4;      // u32, camera follow mode
+constexpr u32 fall_damage_taken = 0x628ba8;       // u32, fall damage was charged this turn
+constexpr u32 turn_counter = 0x628bac;            // i32, turns started since the game began (tool locks)
+constexpr u32 after_use_countdown = 0x628bb0;     // i32, ticks in which the creature may still move after a tool use
+constexpr u32 tool_choice_flag = 0x628bb4;        // u32, set once the creature has acted in this turn
 }  // namespace turn_state_block

@@ -27,10 +27,11 @@ constexpr u32 tool_1_delay = 0x461b70;             // i32, the same for tool 1
 constexpr u32 random_placement_option = 0x4619b0;  // i32, 0 = creatures spread from the left, else random spots
 constexpr u32 wind_option = 0x461b78;              // i32, index into wind_maximum_table, 0-3
 constexpr u32 creature_switch_option = 0x461b7c;   // i32, non-zero allows the creature switch (Alt+M)
-constexpr u32 retreat_time_option = 0x461b80;    // i32, the retreat after a shot lasts the option x 50 ticks; 0 = none
-constexpr u32 fall_damage_option = 0x461b8c;     // i32, non-zero: the current creature takes fall damage once a turn
-constexpr u32 dud_mines_option = 0x461b98;       // i32, non-zero: each laid mine a dud with chance 1/5
-constexpr u32 handover_zoom_option = 0x461bac;   // i32, non-zero allows the zoomed hand-over
+constexpr u32 retreat_time_option = 0x461b80;   // i32, the retreat after a shot lasts the option x 50 ticks; 0 = none
+constexpr u32 fall_damage_option = 0x461b8c;    // i32, non-zero: the current creature takes fall damage once a turn
+constexpr u32 dud_mines_option = 0x461b98;      // i32, non-zero: each laid mine a dud with chance 1/5
+constexpr u32 handover_zoom_option = 0x461bac;  // i32, non-zero allows the zoomed hand-over
+// The crates' and the placement tool's options.
 constexpr u32 crate_drop_option = 0x461b74;      // i32, 0 no crates; 1-3 choose the drop turns (3: five at once)
 constexpr u32 placement_range_rule = 0x461b84;   // i32, non-zero: a placed shape lies within 200 px of the creature
 constexpr u32 crate_contents_option = 0x461b94;  // i32, 0-3: the crate content tables and a blasting crate's strength

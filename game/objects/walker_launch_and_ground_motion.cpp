@@ -43,9 +43,9 @@ void hop(i32 px, i32 s) {
     put(wr::speed_x, s < 0 ? -hop_speed_x : hop_speed_x);
     put(wr::speed_y, hop_speed_y);
     put(wr::airborne, wr::hopping);
-    if (word(ts::walker_hop_sound_cooldown) == 0) {
+    if (word(ts::walker_sound_cooldown) == 0) {
         play_at_x(hop_sample, px * 512, 255, check_walker_hop_address);
-        set_word(ts::walker_hop_sound_cooldown, hop_sound_pause);
+        set_word(ts::walker_sound_cooldown, hop_sound_pause);
     }
 }
 
@@ -88,7 +88,7 @@ GUEST_FUNCTION(launch_walker) {
         put(wr::y, y);
         put(wr::previous_x, x);
         put(wr::previous_y, y);
-        set_word(ts::walker_hop_sound_cooldown, first_hop_silence);
+        set_word(ts::walker_sound_cooldown, first_hop_silence);
         set_word(ts::walker_bounce_lock, 0);
         put(wr::direction, d);
         mem_write32(field(wr::sprite_image), d > 0 ? walker_images::right : walker_images::left);

@@ -55,7 +55,7 @@ GUEST_FUNCTION(walker_tick) {
         set_word(ts::camera_hold, settle_ticks);
         const i32 d0 = get(wr::direction);
         put(wr::fuse, get(wr::fuse) - 1);
-        if (word(ts::walker_hop_sound_cooldown) != 0) add_to_word(ts::walker_hop_sound_cooldown, -1);
+        if (word(ts::walker_sound_cooldown) != 0) add_to_word(ts::walker_sound_cooldown, -1);
         put(wr::previous_x, get(wr::x));
         put(wr::previous_y, get(wr::y));
         // 7.-10.

@@ -6,15 +6,15 @@
 
 namespace turn_event_block {
 constexpr u32 first = 0x462208, size = 0x50;
-constexpr u32 after_use_flag = 0x462208;    // u32, set in each tick of the after-use countdown and by tool 8;
-                                            // the cross-hair is drawn only while it is 0
-constexpr u32 word_46220c = 0x46220c;       // u32, a countdown of the explosions, cleared at every turn
-constexpr u32 rope_retry_delay = 0x462224;  // i32, the rope cannot be shot while it is not 0
-constexpr u32 small_fragment_flag =
-    0x462228;  // u32, 1 once the row of small fragments started this turn (fragment_row_flag)
-constexpr u32 creature_event_flags = 0x46222c;   // 3 x u32, the last three creature event flags
-constexpr u32 camera_focus_hold = 0x462250;      // i32, game ticks before the automatic camera may act; 25 when
-                                                 // the creature acts in the after-use time
+constexpr u32 after_use_flag = 0x462208;        // u32, set in each tick of the after-use countdown and by tool 8;
+                                                // the cross-hair is drawn only while it is 0
+constexpr u32 word_46220c = 0x46220c;           // u32, a countdown of the explosions, cleared at every turn
+constexpr u32 rope_retry_delay = 0x462224;      // i32, the rope cannot be shot while it is not 0
+constexpr u32 small_fragment_flag = 0x462228;   // u32, 1 once this turn's small fragment row began (fragment_row_flag)
+constexpr u32 creature_event_flags = 0x46222c;  // 3 x u32, the last three creature event flags
+constexpr u32 camera_focus_hold = 0x462250;     // i32, game ticks before the automatic camera may act; 25 when
+                                                // the creature acts in the after-use time
+
 constexpr u32 only_current_creature = 0x462254;  // u32, while set the creature box test takes the current
                                                  // creature alone
 }  // namespace turn_event_block

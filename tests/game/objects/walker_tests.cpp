@@ -102,7 +102,7 @@ TEST_F(walker_test, the_launch_takes_the_facing_side_or_the_other_and_resets_the
         EXPECT_EQ(get(wr::direction), c.direction);
         EXPECT_EQ(mem_read32(wr::first + wr::sprite_image),
                   c.direction > 0 ? walker_images::right : walker_images::left);
-        EXPECT_EQ(read_i32(ts::walker_hop_sound_cooldown), 12);
+        EXPECT_EQ(read_i32(ts::walker_sound_cooldown), 12);
         EXPECT_EQ(read_i32(ts::walker_bounce_lock), 0);
         for (u32 f : {wr::speed_x, wr::speed_y, wr::airborne, wr::animation_counter}) EXPECT_EQ(get(f), 0);
     }
@@ -141,7 +141,7 @@ TEST_F(walker_test, a_wall_ahead_or_a_drop_starts_a_hop_and_ground_below_lands_i
         put(wr::y, (ground_row - 1) * 512 + 77);
         put(wr::airborne, c.airborne);
         put(wr::speed_x, 5);
-        write_i32(ts::walker_hop_sound_cooldown, 3);
+        write_i32(ts::walker_sound_cooldown, 3);
         regs.eax = 200;
         regs.edx = ground_row - 1;
         regs.ebx = static_cast<u32>(c.s);
@@ -167,7 +167,7 @@ TEST_F(walker_test, a_wall_ahead_or_a_drop_starts_a_hop_and_ground_below_lands_i
 TEST_F(walker_test, a_walking_walker_hops_off_a_drop_with_its_sound_at_most_every_50_ticks) {
     clear_landscape();
     standing(200, -1);
-    write_i32(ts::walker_hop_sound_cooldown, 0);
+    write_i32(ts::walker_sound_cooldown, 0);
     regs.eax = 200;
     regs.edx = 100;
     regs.ebx = static_cast<u32>(-30);
@@ -175,7 +175,7 @@ TEST_F(walker_test, a_walking_walker_hops_off_a_drop_with_its_sound_at_most_ever
     ASSERT_TRUE(call_guest(check_walker_hop));
     EXPECT_EQ(get(wr::speed_x), -593);
     EXPECT_EQ(samples_of(sound), (std::vector<sample_call>{{17, pan_of_x(200 * 512), 255, current}}));
-    EXPECT_EQ(read_i32(ts::walker_hop_sound_cooldown), 50);
+    EXPECT_EQ(read_i32(ts::walker_sound_cooldown), 50);
 }
 
 TEST_F(walker_test, other_creatures_block_its_probes_but_not_the_current_one) {
