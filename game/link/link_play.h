@@ -3,7 +3,8 @@
 #include "host/core/types.h"
 
 namespace link_play {
-constexpr u32 flag = 0x4627f8;  // i32
+constexpr u32 flag = 0x4627f8;         // i32
+constexpr u32 second_flag = 0x4627fc;  // i32, also non-zero while link play is on
 constexpr u32 overlay_strip =
     0x462929;  // u32, guest address of the link text strip shown over the message bar; 0 = none
 }  // namespace link_play

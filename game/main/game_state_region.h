@@ -7,6 +7,8 @@
 #include "game/main/creature_record.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
+#include "game/objects/chunk_record.h"
+#include "game/objects/crate_record.h"
 #include "game/objects/fragment_record.h"
 #include "game/objects/walker_record.h"
 #include "game/projectiles/bouncing_projectile_record.h"
@@ -29,9 +31,9 @@ constexpr u32 team_crate_flags = ::team_crate_flags::first;  // 48 bytes
 // 8 x 36 bytes, then 36 bytes:
 constexpr u32 steered_projectiles = steered_projectile_record::first;
 constexpr u32 bouncing_projectile = bouncing_projectile_record::first;
-constexpr u32 crate_records = 0x6281be;                      // 5 x 36 bytes
+constexpr u32 crate_records = crate_record::first;           // 5 x 36 bytes
 constexpr u32 tool_stock_table = ::tool_stock_table::first;  // 4 teams x 22 dwords
-constexpr u32 chunk_records = 0x6283d2;                      // 32 x 32 bytes
+constexpr u32 chunk_records = chunk_record::first;           // 32 x 32 bytes
 constexpr u32 walker_record = ::walker_record::first;        // 44 bytes
 constexpr u32 explosion_records = explosion_record::first;   // 8 x 24 bytes
 constexpr u32 turn_state = turn_state_block::first;          // 758 bytes

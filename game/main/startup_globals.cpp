@@ -212,9 +212,9 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::team_out_announced + 4, 0);
     mem_write32(turn_state_block::team_out_announced + 8, 0);
     mem_write32(turn_state_block::team_out_announced + 12, 0);
-    mem_write32(turn_state_block::word_628b6c, 0);
-    mem_write32(turn_state_block::word_628b70, 0);
-    mem_write32(turn_state_block::word_628b74, 0);
+    mem_write32(turn_state_block::walker_bounce_lock, 0);
+    mem_write32(turn_state_block::walker_sound_cooldown, 0);
+    mem_write32(turn_state_block::walker_relaunch_count, 0);
     mem_write32(turn_state_block::damage_phase, 0);
     mem_write32(turn_state_block::camera_hold, 0);
     mem_write32(turn_state_block::input_blocked, 0);

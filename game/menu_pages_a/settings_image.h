@@ -33,7 +33,18 @@ constexpr u32 dud_mines_option = 0x461b98;     // i32, non-zero: each laid mine 
 constexpr u32 secondary_effects_option = 0x461b88;  // u32, 0: explosions throw no secondary effects
 constexpr u32 mine_fuse_option = 0x461b9c;          // i32, 0 placed mines go off at once, 4 random fuse, v: fuse v x 50
 constexpr u32 handover_zoom_option = 0x461bac;      // i32, non-zero allows the zoomed hand-over
+// The crates' and the placement tool's options.
+constexpr u32 crate_drop_option = 0x461b74;      // i32, 0 no crates; 1-3 choose the drop turns (3: five at once)
+constexpr u32 placement_range_rule = 0x461b84;   // i32, non-zero: a placed shape lies within 200 px of the creature
+constexpr u32 crate_contents_option = 0x461b94;  // i32, 0-3: the crate content tables and a blasting crate's strength
 }  // namespace settings_image
+
+// The picture number of each of the 20 team records, the first dword of the
+// team's 14-byte entry: the team's marker image in the chunk sprites.
+namespace team_picture_number {
+constexpr u32 first = 0x461a50, size = 14, count = 20;
+constexpr u32 at(u32 team) { return first + size * team; }
+}  // namespace team_picture_number
 
 // The sound bank name of each of the 20 team records, inside the team's
 // 14-byte entry after its picture number: the characters up to the first

@@ -1,0 +1,130 @@
+// The object kinds' per-frame work, in microseconds per call and as a share
+// of the 20 ms game tick: draw_rope_lines with a rope of 150 pixels inside
+// the view at zoom 1 and zoomed out (the rope then 75 pixels on the screen),
+// and one tick of the flying debris with every record in use: the 32 chunks
+// and 10 fragments moved through the real line trace and point tests, then
+// queued for drawing. The chunks and fragments fly in an empty sky, each
+// tick started from the same places and speeds. The callees that are not in
+// this build (the bounce, the crater, play_sound) are small stand-ins.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "game/explosions/entries.h"
+#include "game/landscape/landscape_map.h"
+#include "game/landscape/occupancy_mask.h"
+#include "game/main/frame_globals.h"
+#include "game/main/turn_state.h"
+#include "game/objects/chunk_record.h"
+#include "game/objects/entries.h"
+#include "game/objects/fragment_record.h"
+#include "game/objects/line_tool_state.h"
+#include "game/projectiles/entries.h"
+#include "game/renderer/work_buffer.h"
+#include "game/sound/entries.h"
+#include "host/core/guest.h"
+#include "host/core/recompiled.h"
+
+namespace {
+
+using namespace krnx;
+namespace ts = turn_state_block;
+namespace lt = line_tool_state;
+namespace ch = chunk_record;
+namespace fr = fragment_record;
+
+constexpr u32 stack_top = 0x671200;
+
+void returns() { guest_return(); }
+void returns_4() { guest_return(4); }
+
+void set_up_guest() {
+    if (!guest_memory_base)
+        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
+    cycle_budget = 1 << 30;
+    regs = guest_registers{};
+    regs.esp = stack_top;
+    std::memset(guest_ptr(landscape_map::first), landscape_map::empty, landscape_map::size);
+    std::memset(guest_ptr(occupancy_mask::first), 0, occupancy_mask::size);
+    mem_write16(occupancy_test_mask, occupancy_mask::every_creature);
+    mem_write32(ts::view_origin_x, 200);
+    mem_write32(ts::view_origin_y, 100);
+    mem_write32(ts::gravity, 61);
+}
+
+void rope_line(benchmark::State& state) {
+    set_up_guest();
+    // 150 pixels along x and 40 down, from (210, 110) to (360, 150).
+    mem_write32(lt::line_end_x, 360 * 512);
+    mem_write32(lt::line_end_y, 150 * 512);
+    mem_write32(lt::line_far_x, 210 * 512);
+    mem_write32(lt::line_far_y, 110 * 512);
+    mem_write32(ts::zoom, static_cast<u32>(state.range(0)) * 0x10000);
+    mem_write32(lt::cord_draw_shift, 0);
+    mem_write32(lt::rope_state, 2);
+    mem_write32(lt::cord_state, 0);
+    for (auto _ : state) {
+        push32(0);
+        draw_rope_lines();
+        benchmark::DoNotOptimize(mem_read8(work_buffer::first + 130 * 320 + 100));
+    }
+    state.counters["tick_share"] = benchmark::Counter(20e-3 * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Every chunk and fragment in flight, spread over the sky, before the tick.
+void start_of_debris_tick() {
+    for (u32 n = 0; n < ch::count; ++n) {
+        const u32 r = ch::at(n);
+        mem_write32(r + ch::x, (100 + 25 * n) * 512 + 100);
+        mem_write32(r + ch::y, (60 + 3 * n) * 512 + 100);
+        mem_write32(r + ch::speed_x, static_cast<u32>((n & 1 ? -1 : 1) * static_cast<i32>(300 + 40 * n)));
+        mem_write32(r + ch::speed_y, static_cast<u32>(-900 + 20 * static_cast<i32>(n)));
+        mem_write32(r + ch::image, 4 * n);
+        mem_write32(r + ch::variant, n % 4 == 3 ? ch::marker : ch::piece);
+    }
+    constexpr i32 kinds[] = {0, fr::heavy, fr::boring};
+    for (u32 n = 0; n < fr::count; ++n) {
+        const u32 r = fr::at(n);
+        mem_write32(r + fr::x, (150 + 70 * n) * 512 + 200);
+        mem_write32(r + fr::y, (80 + 5 * n) * 512 + 200);
+        mem_write32(r + fr::speed_x, static_cast<u32>((n & 1 ? -1 : 1) * static_cast<i32>(500 + 30 * n)));
+        mem_write32(r + fr::speed_y, static_cast<u32>(-600));
+        mem_write32(r + fr::kind, static_cast<u32>(kinds[n % 3]));
+        mem_write32(r + fr::contact_countdown, 0);
+        mem_write32(r + fr::spin_phase, 8 * n);
+    }
+    mem_write32(frame_globals_block::sprite_queue_count, 0);
+}
+
+void debris_tick(benchmark::State& state) {
+    set_up_guest();
+    mem_write32(ts::zoom, 0x10000);
+    const function_double sound{play_sound, returns};
+    const function_double bounce{bounce_move, returns_4};
+    const function_double crater{draw_crater, returns};
+    for (auto _ : state) {
+        start_of_debris_tick();
+        push32(0);
+        chunk_tick();
+        push32(0);
+        fragment_tick();
+        push32(0);
+        draw_chunks();
+        push32(0);
+        draw_fragments();
+        benchmark::DoNotOptimize(mem_read32(frame_globals_block::sprite_queue_count));
+    }
+    // What the last tick left: the sprites queued and the first chunk's row.
+    state.counters["sprites"] = mem_read32(frame_globals_block::sprite_queue_count);
+    state.counters["chunk_row"] = mem_read32(ch::at(0) + ch::y) / 512;
+    state.counters["tick_share"] = benchmark::Counter(20e-3 * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(rope_line)->ArgName("zoom")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(debris_tick)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
