@@ -127,13 +127,6 @@ constexpr u32 state_targets = 0x428e50;
 constexpr u32 state_count = 31;
 }  // namespace computer_player_code
 
-// arcsine_table: 4097 i32 in the game's constant data, the entry for
-// R = -2048..2048 (2048 x the sine of an elevation) at first + 4 x (R + 2048).
-namespace arcsine_table {
-constexpr u32 first = 0x459caf, count = 4097;
-constexpr u32 at(i32 r) { return first + 4 * static_cast<u32>(r + 2048); }
-}  // namespace arcsine_table
-
 // The places of ai_state_machine that its switch targets lead to, in the
 // order of the address table: entry 0 (no state), then the states in
 // ascending order, states 1, 2, 5, 7, 8, 9, 10, 11, 90, 91, 92, 100, 110,

@@ -3,6 +3,7 @@
 #include "game/ai/ai_support.h"
 #include "game/ai/entries.h"
 #include "host/core/saved_registers.h"
+#include "game/renderer/sine_table.h"
 
 namespace krnx {
 

@@ -40,11 +40,3 @@ constexpr u32 cord_bounce_divisor = 0x4626c8;             // i32, 256 at the sta
 // The four dwords from line_end_x, then the anchor copy: cleared together.
 constexpr u32 cleared_points = line_end_x, cleared_point_words = 6;
 }  // namespace line_tool_state
-
-// The rope's sine table (fine_sine_table of the renderer, 4096 entries of
-// 1/65536) and the arcsine table straight after it: 4097 i32 entries, entry i
-// the arcsine of (i - 2048) / 2048 in 1/4096 turn.
-namespace rope_arcsine_table {
-constexpr u32 first = 0x459caf, count = 4097;
-constexpr u32 at(u32 index) { return first + 4 * index; }
-}  // namespace rope_arcsine_table

@@ -16,6 +16,7 @@
 #include "host/core/saved_registers.h"
 #include "host/core/x87.h"
 #include "runtime/entries.h"
+#include "game/renderer/sine_table.h"
 
 namespace krnx {
 
@@ -108,7 +109,7 @@ GUEST_FUNCTION(attach_rope) {
     const i32 length = word(lt::line_length);
     // 7.-8.
     const i32 index = divide(times(dy, 2048), length) + 2048;
-    const i32 arcsine = word(rope_arcsine_table::at(static_cast<u32>(index)));
+    const i32 arcsine = word(arcsine_table::at(index - 2048));
     const i32 a = dx >= 0 ? arcsine + 2048 : 4096 - arcsine;
     // 9.
     set_word(lt::rope_hold, hold_ticks);

@@ -16,6 +16,7 @@
 #include "game/turn/entries.h"
 #include "game/turn/turn_event_block.h"
 #include "host/core/saved_registers.h"
+#include "game/objects/line_tool_state.h"
 
 namespace krnx {
 
@@ -136,7 +137,7 @@ GUEST_FUNCTION(launch_steered_projectile) {
             }
             case rope_code: {
                 mem_write32(record + sp::sprite, projectile_sprites::small);
-                mem_write32(turn_event_block::rope_penalty_flag, 0);
+                mem_write32(line_tool_state::rope_swung, 0);
                 i32 f = read_i32(c + cr::facing);
                 if (f == 0) f = -1;
                 const u32 a = mem_read32(ts::aim_angle);

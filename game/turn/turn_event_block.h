@@ -9,9 +9,8 @@ constexpr u32 first = 0x462208, size = 0x50;
 constexpr u32 after_use_flag = 0x462208;  // u32, set in each tick of the after-use countdown and by tool 8;
                                           // the cross-hair is drawn only while it is 0
 constexpr u32 crate_sound_countdown =
-    0x46220c;  // u32, game ticks to the sound after a crate blew up, cleared at every turn
-constexpr u32 rope_penalty_flag = 0x462218;     // u32, the rope's shot costs turn time when it ends
-constexpr u32 rope_retry_delay = 0x462224;      // i32, the rope cannot be shot while it is not 0
+    0x46220c;                               // u32, game ticks to the sound after a crate blew up, cleared at every turn
+constexpr u32 rope_retry_delay = 0x462224;  // i32, the rope cannot be shot while it is not 0
 constexpr u32 small_fragment_flag = 0x462228;   // u32, set by the fragment row: kind-0 fragments explode small;
                                                 // cleared at every turn
 constexpr u32 creature_event_flags = 0x46222c;  // 3 x u32, the last three creature event flags

@@ -1,6 +1,7 @@
 #include "tests/game/ai/ai_fixture.h"
 
 #include "game/main/tool_stock_table.h"
+#include "game/renderer/sine_table.h"
 
 namespace ai_test {
 

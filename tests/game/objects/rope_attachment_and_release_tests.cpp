@@ -13,6 +13,7 @@
 #include "game/sound/entries.h"
 #include "game/turn/entries.h"
 #include "tests/game/objects/objects_doubles.h"
+#include "game/renderer/sine_table.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ const u32 space = key_state_snapshot::at(key_state_snapshot::space);
 
 // The test's arcsine table: entry i = (i - 2048) / 2, -1024 .. 1024.
 void set_up_arcsine() {
-    for (u32 i = 0; i < rope_arcsine_table::count; ++i)
-        write_i32(rope_arcsine_table::at(i), (static_cast<i32>(i) - 2048) / 2);
+    for (u32 i = 0; i < arcsine_table::count; ++i)
+        write_i32(arcsine_table::at(static_cast<i32>(i) - 2048), (static_cast<i32>(i) - 2048) / 2);
 }
 
 class attach_rope_test : public game_fixture {
@@ -87,7 +88,7 @@ TEST_F(attach_rope_test, the_length_and_angle_come_from_the_whole_pixels_to_the_
 }
 
 TEST_F(attach_rope_test, one_unit_short_of_straight_up_starts_the_swing_with_a_push) {
-    write_i32(rope_arcsine_table::at(4 * 2048 / 5 + 2048), 1023);
+    write_i32(arcsine_table::at(4 * 2048 / 5), 1023);
     attach(100 * 512, 100 * 512, 103 * 512, 104 * 512);
     EXPECT_EQ(read_i32(lt::swing_angle), 3071 * 512);
     EXPECT_EQ(read_i32(lt::swing_speed), -32);

@@ -17,6 +17,7 @@
 #include "game/sound/entries.h"
 #include "game/turn/turn_event_block.h"
 #include "tests/game/projectiles/projectiles_doubles.h"
+#include "game/objects/line_tool_state.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(steered_launch_test, code_56_recomputes_the_aim_offsets_after_using_the_o
     for (const i32 facing : {1, -1, 0}) {
         aim(facing, 9, -9);
         mem_write32(ts::aim_angle, 0x118);
-        mem_write32(turn_event_block::rope_penalty_flag, 1);
+        mem_write32(line_tool_state::rope_swung, 1);
         launch(56);
         const i32 side = facing == 1 ? 1 : -1;
         const i32 oy = sine_entry(0x18) * 30 / 65536, ox = sine_entry(0x58) * 30 / 65536 * side;
@@ -150,7 +151,7 @@ TEST_F(steered_launch_test, code_56_recomputes_the_aim_offsets_after_using_the_o
         EXPECT_EQ(read_i32(r0 + sp::speed_x), ox * 150);
         EXPECT_EQ(read_i32(r0 + sp::speed_y), -oy * 150);
         EXPECT_EQ(mem_read32(r0 + sp::sprite), projectile_sprites::small);
-        EXPECT_EQ(mem_read32(turn_event_block::rope_penalty_flag), 0u);
+        EXPECT_EQ(mem_read32(line_tool_state::rope_swung), 0u);
         EXPECT_EQ(sound().calls().back().registers.eax, 13u);
         EXPECT_EQ(sound().calls().back().registers.ebx, 32u);
     }
