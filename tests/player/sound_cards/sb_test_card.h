@@ -23,7 +23,7 @@ public:
 
     // What a reset pulse queues (empty: the card does not answer).
     std::vector<u8> reset_answer{0xAA};
-    u32 busy_reads_per_byte = 0;  // write-status reads with bit 7 set before each byte is taken
+    u32 busy_reads_per_byte = 0;   // write-status reads with bit 7 set before each byte is taken
     u32 empty_reads_per_byte = 0;  // read-status reads with bit 7 clear before a waiting byte shows
     u8 mixer[256] = {};
 

@@ -103,8 +103,8 @@ TEST_F(sb_dsp_test, each_major_version_takes_its_case_and_the_refused_one_keeps_
         u32 result;
         u32 case_index;  // 9: the set stays as it was
     };
-    for (const row& r : {row{0, 0, 9}, row{1, 1, 1}, row{2, 1, 2}, row{3, 1, 3}, row{4, 1, 4}, row{5, 1, 2},
-                         row{0xF0, 1, 2}}) {
+    for (const row& r :
+         {row{0, 0, 9}, row{1, 1, 1}, row{2, 1, 2}, row{3, 1, 3}, row{4, 1, 4}, row{5, 1, 2}, row{0xF0, 1, 2}}) {
         SCOPED_TRACE(r.major);
         sb_test_card card(test_base, r.major, 0x2A);
         card.empty_reads_per_byte = 2;
@@ -214,9 +214,12 @@ TEST_F(sb_dsp_test, the_output_register_settings_change_one_bit_only_with_the_mi
         u8 before, after;
     };
     const row rows[] = {
-        {player_sb_set_stereo, 0, 0x11, 0x13},        {player_sb_set_mono, 0, 0x13, 0x11},
-        {player_sb_set_mono, 0, 0xFF, 0xFD},          {player_sb_set_output_filter, 1, 0xFF, 0xDF},
-        {player_sb_set_output_filter, 0x100, 0x31, 0x11}, {player_sb_set_output_filter, 0, 0x11, 0x31},
+        {player_sb_set_stereo, 0, 0x11, 0x13},
+        {player_sb_set_mono, 0, 0x13, 0x11},
+        {player_sb_set_mono, 0, 0xFF, 0xFD},
+        {player_sb_set_output_filter, 1, 0xFF, 0xDF},
+        {player_sb_set_output_filter, 0x100, 0x31, 0x11},
+        {player_sb_set_output_filter, 0, 0x11, 0x31},
     };
     for (const row& r : rows) {
         for (const u16 mixer : {1, 0}) {
