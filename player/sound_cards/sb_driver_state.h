@@ -11,19 +11,19 @@
 #include "player/sound_cards/sb_dma_buffer.h"
 
 namespace sb_driver_state {
-constexpr u32 dsp_major = 0x42cf60;         // u16
-constexpr u32 dsp_minor = 0x42cf62;         // u16
-constexpr u32 base_port = 0x42cf64;         // u16
-constexpr u32 dma_channel = 0x42cf66;       // u16, 0-3
-constexpr u32 irq = 0x42cf68;               // u16, 0-7 for player_sb_init
-constexpr u32 rate_in_effect = 0x42cf6a;    // u16, Hz
-constexpr u32 delay_port = 0x42cf70;        // u16, never written: the delay reads port 0
-constexpr u32 interrupt_count = 0x42cf7c;   // u32, block interrupts served
+constexpr u32 dsp_major = 0x42cf60;                                      // u16
+constexpr u32 dsp_minor = 0x42cf62;                                      // u16
+constexpr u32 base_port = 0x42cf64;                                      // u16
+constexpr u32 dma_channel = 0x42cf66;                                    // u16, 0-3
+constexpr u32 irq = 0x42cf68;                                            // u16, 0-7 for player_sb_init
+constexpr u32 rate_in_effect = 0x42cf6a;                                 // u16, Hz
+constexpr u32 delay_port = 0x42cf70;                                     // u16, never written: the delay reads port 0
+constexpr u32 interrupt_count = 0x42cf7c;                                // u32, block interrupts served
 constexpr u32 refill_callback = sound_stream_hooks::sb_refill_callback;  // u32, guest code, 0 = silence
-constexpr u32 saved_vector_offset = 0x42317c;    // u32, handler on the card's vector before ours
-constexpr u32 saved_vector_selector = 0x423180;  // u16
+constexpr u32 saved_vector_offset = 0x42317c;                    // u32, handler on the card's vector before ours
+constexpr u32 saved_vector_selector = 0x423180;                  // u16
 constexpr u32 refill_rate = sound_stream_hooks::sb_refill_rate;  // u16, refills per second, 1-280
-constexpr u32 largest_half = 0x42318c;  // i32, bytes
+constexpr u32 largest_half = 0x42318c;                           // i32, bytes
 // 16 x u32, interrupt vector of each IRQ 0-15.
 constexpr u32 vector_table = 0x423198, vector_count = 16;
 constexpr u32 vector_of(u32 irq) { return vector_table + 4 * irq; }

@@ -12,23 +12,23 @@ constexpr u32 dmas = 0x423200, dma_count = 4;    // i32 each, 8-bit DMA channels
 
 // Formats of rt_printf, the values pushed behind them as dwords.
 namespace sb_probe_report {
-constexpr u32 searching_port = 0x420db0;    // at the start, flushed
-constexpr u32 port_mark = 0x420dc2;         // before each port, flushed
-constexpr u32 no_port = 0x420dc4;           // no port answered
-constexpr u32 port_found = 0x420dcd;        // port
-constexpr u32 reading_version = 0x420dd8;   // flushed
-constexpr u32 no_version = 0x420dea;        // the version was refused
-constexpr u32 version_found = 0x420df3;     // major, minor
-constexpr u32 reading_irq = 0x420e02;       // flushed
-constexpr u32 unknown_irq = 0x420e14;       // register 80h names no known line
-constexpr u32 irq_found = 0x420e41;         // IRQ
-constexpr u32 reading_dma = 0x420e4b;       // flushed
-constexpr u32 unknown_dma = 0x420e5d;       // register 81h names no known channel
-constexpr u32 dma_found = 0x420e8a;         // DMA channel
-constexpr u32 trying_pairs = 0x420e94;      // flushed
-constexpr u32 dma_mark = 0x420ea6;          // before each channel, flushed
-constexpr u32 pair_found = 0x420ea8;        // IRQ, DMA channel
-constexpr u32 no_pair = 0x420eb5;           // no pair answered
+constexpr u32 searching_port = 0x420db0;   // at the start, flushed
+constexpr u32 port_mark = 0x420dc2;        // before each port, flushed
+constexpr u32 no_port = 0x420dc4;          // no port answered
+constexpr u32 port_found = 0x420dcd;       // port
+constexpr u32 reading_version = 0x420dd8;  // flushed
+constexpr u32 no_version = 0x420dea;       // the version was refused
+constexpr u32 version_found = 0x420df3;    // major, minor
+constexpr u32 reading_irq = 0x420e02;      // flushed
+constexpr u32 unknown_irq = 0x420e14;      // register 80h names no known line
+constexpr u32 irq_found = 0x420e41;        // IRQ
+constexpr u32 reading_dma = 0x420e4b;      // flushed
+constexpr u32 unknown_dma = 0x420e5d;      // register 81h names no known channel
+constexpr u32 dma_found = 0x420e8a;        // DMA channel
+constexpr u32 trying_pairs = 0x420e94;     // flushed
+constexpr u32 dma_mark = 0x420ea6;         // before each channel, flushed
+constexpr u32 pair_found = 0x420ea8;       // IRQ, DMA channel
+constexpr u32 no_pair = 0x420eb5;          // no pair answered
 }  // namespace sb_probe_report
 
 // The switch on the low four bits n of mixer register 80h: for n = 1-8 the

@@ -169,8 +169,8 @@ GUEST_FUNCTION(player_sb_read_version) {
     mem_write16(dsp_minor, lo8(regs.eax));
     // 3.
     const u32 major = mem_read16(dsp_major);
-    const u32 target = major < caps::count ? mem_read32(caps::jump_table + 4 * major)
-                                           : caps::cases[caps::above_4_case].code;
+    const u32 target =
+        major < caps::count ? mem_read32(caps::jump_table + 4 * major) : caps::cases[caps::above_4_case].code;
     const caps::version_case* found = nullptr;
     for (const caps::version_case& c : caps::cases)
         if (c.code == target) found = &c;
@@ -264,9 +264,7 @@ GUEST_FUNCTION(player_sb_write_mixer) {
 
 // 0x40f6a0: the stereo bit (1) of mixer register 0Eh set. EAX = 1, or 0
 // without the mixer (no port touched). Keeps EDX.
-GUEST_FUNCTION(player_sb_set_stereo) {
-    change_output_register(0xFF, stereo_bit, player_sb_set_stereo_address);
-}
+GUEST_FUNCTION(player_sb_set_stereo) { change_output_register(0xFF, stereo_bit, player_sb_set_stereo_address); }
 
 // 0x40f6e0: the stereo bit of mixer register 0Eh cleared; as
 // player_sb_set_stereo.

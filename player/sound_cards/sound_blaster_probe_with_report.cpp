@@ -29,9 +29,7 @@ constexpr u32 port_list = 0x24, irq_list = 0x38, dma_list = 0x48, frame_bytes = 
 u32 frame(u32 slot) { return regs.ebp - slot; }
 
 // The candidate n of a list in the frame, or -1 past its end.
-i32 candidate(u32 list, u32 count, u32 n) {
-    return n < count ? static_cast<i32>(mem_read32(frame(list) + 4 * n)) : -1;
-}
+i32 candidate(u32 list, u32 count, u32 n) { return n < count ? static_cast<i32>(mem_read32(frame(list) + 4 * n)) : -1; }
 
 // rt_printf(format, values...) unless quiet; the caller removes them.
 void print(u32 format, std::initializer_list<u32> values = {}) {

@@ -161,12 +161,12 @@ GUEST_FUNCTION(player_sb_shutdown) {
     push32(regs.ebx);
     push32(regs.ecx);
     push32(regs.edx);
-    guest_call(player_sb_reset_dsp, player_sb_shutdown_address);         // 1.
-    guest_call(player_sb_disable_speaker, player_sb_shutdown_address);   // 2.
-    guest_call(player_sb_stop_dma, player_sb_shutdown_address);          // 3.
-    sb_set_line_masked(true, player_sb_shutdown_address);                // 4.
-    sb_restore_vector(player_sb_shutdown_address);                       // 5.
-    sb_end_of_interrupt();                                               // 6.
+    guest_call(player_sb_reset_dsp, player_sb_shutdown_address);        // 1.
+    guest_call(player_sb_disable_speaker, player_sb_shutdown_address);  // 2.
+    guest_call(player_sb_stop_dma, player_sb_shutdown_address);         // 3.
+    sb_set_line_masked(true, player_sb_shutdown_address);               // 4.
+    sb_restore_vector(player_sb_shutdown_address);                      // 5.
+    sb_end_of_interrupt();                                              // 6.
     regs.edx = pop32();
     regs.ecx = pop32();
     regs.ebx = pop32();
@@ -250,12 +250,12 @@ GUEST_FUNCTION(player_sb_handle_single_block) {
     // 2.
     const u32 index = mem_read32(half_index);
     sb_start_block(mem_read32(halves + 4 * (index ^ 1)), mem_read32(half_size), player_sb_handle_single_block_address);
-    mark_raster(raster_red, 0, player_sb_handle_single_block_address);  // 3.
+    mark_raster(raster_red, 0, player_sb_handle_single_block_address);      // 3.
     refill(mem_read32(half_index), player_sb_handle_single_block_address);  // 4.
-    mem_write32(half_index, mem_read32(half_index) ^ 1);                  // 5.
-    count_interrupt();                                                    // 6.
-    mark_raster(0, 0, player_sb_handle_single_block_address);             // 7.
-    sb_end_of_interrupt();                                                // 8.
+    mem_write32(half_index, mem_read32(half_index) ^ 1);                    // 5.
+    count_interrupt();                                                      // 6.
+    mark_raster(0, 0, player_sb_handle_single_block_address);               // 7.
+    sb_end_of_interrupt();                                                  // 8.
     regs.edx = pop32();
     regs.ecx = pop32();
     regs.ebx = pop32();

@@ -23,7 +23,7 @@ constexpr u32 untouched = 0x5EEEEEE5;
 // character is a field letter, sscanf of the rest of the value with the
 // letter's format.
 void reference(const std::string& value, i32 (&fields)[4]) {
-    const std::string letters = "aidt";  // the image's formats: A, I, D, T
+    const std::string letters = "aidt";   // the image's formats: A, I, D, T
     const int slot_of[4] = {0, 2, 1, 3};  // outputs: port, DMA, IRQ, type
     std::size_t p = 0;
     while (p < value.size()) {
@@ -52,9 +52,21 @@ protected:
 
 TEST_F(sb_environment_test, each_lettered_token_is_read_as_the_c_library_reads_it) {
     const char* const values[] = {
-        "A220 I7 D1 T4",        "a220 i5 d3 t6", " \tT4\tD1  A240",  "A220 I5 D1 H5 P330 T6", "A220 A240",
-        "A220,I7",              "X1 Y2 Z3",      "",                 "I5x D T9",              "Azz Dq I-3",
-        "A2a0 i012 d0x1 t+2  ", "IA3",           "T4 ",              "\t\t",                  "D 7",
+        "A220 I7 D1 T4",
+        "a220 i5 d3 t6",
+        " \tT4\tD1  A240",
+        "A220 I5 D1 H5 P330 T6",
+        "A220 A240",
+        "A220,I7",
+        "X1 Y2 Z3",
+        "",
+        "I5x D T9",
+        "Azz Dq I-3",
+        "A2a0 i012 d0x1 t+2  ",
+        "IA3",
+        "T4 ",
+        "\t\t",
+        "D 7",
     };
     for (const char* value : values) {
         SCOPED_TRACE(value);

@@ -300,7 +300,7 @@ TEST_F(sb_start_test, without_a_refill_callback_both_halves_start_silent) {
 
 TEST_F(sb_start_test, a_failing_step_ends_the_start_with_0) {
     for (recording_double* failing : {&test, &reset, &prepare}) {
-        recording_double fails(failing == &test ? player_sb_test_irq
+        recording_double fails(failing == &test    ? player_sb_test_irq
                                : failing == &reset ? player_sb_reset_dsp
                                                    : player_sb_prepare_buffer,
                                0, [](const recorded_call&) { regs.eax = 0; });
@@ -358,8 +358,8 @@ TEST_F(sb_handler_test, auto_initialised_blocks_refill_the_half_the_dma_is_not_r
     struct row {
         u32 position, refilled, index;
     };
-    for (const row& r : {row{0x30800, 0x30000, 0}, row{0x307FF, 0x30800, 1}, row{0x30000, 0x30800, 1},
-                         row{0x30FFF, 0x30000, 0}}) {
+    for (const row& r :
+         {row{0x30800, 0x30000, 0}, row{0x307FF, 0x30800, 1}, row{0x30000, 0x30800, 1}, row{0x30FFF, 0x30000, 0}}) {
         SCOPED_TRACE(r.position);
         dma.channels[1].page = static_cast<u8>(r.position >> 16);
         dma.channels[1].current_address = static_cast<u16>(r.position);
