@@ -42,8 +42,7 @@ protected:
     recording_double printf{rt_printf, 0, [this](const recorded_call& call) {
                                 char text[256];
                                 const std::string format = read_guest_string(call.arguments[0]);
-                                std::snprintf(text, sizeof text, format.c_str(), call.arguments[1],
-                                              call.arguments[2]);
+                                std::snprintf(text, sizeof text, format.c_str(), call.arguments[1], call.arguments[2]);
                                 lines.push_back(text);
                                 regs.eax = static_cast<u32>(lines.back().size());
                             }};
@@ -76,9 +75,18 @@ TEST_F(sb_probe_test, the_trial_finds_port_220h_irq_7_and_dma_1_and_reports_each
     port_out8(0xA1, 0x00);
     EXPECT_EQ(probe(0), 1u);
     EXPECT_EQ(findings(), (std::vector<i32>{0x220, 1, 7}));
-    std::vector<std::string> expected = {text(report::searching_port), "<flush>", ".", "<flush>", ".", "<flush>",
-                                         " port 220\n", text(report::reading_version), "<flush>", "2.01\n",
-                                         text(report::trying_pairs), "<flush>"};
+    std::vector<std::string> expected = {text(report::searching_port),
+                                         "<flush>",
+                                         ".",
+                                         "<flush>",
+                                         ".",
+                                         "<flush>",
+                                         " port 220\n",
+                                         text(report::reading_version),
+                                         "<flush>",
+                                         "2.01\n",
+                                         text(report::trying_pairs),
+                                         "<flush>"};
     for (u32 n = 0; n < 3; ++n) expected.insert(expected.end(), {"+", "<flush>"});  // 5/0, 5/1, 7/0, then 7/1
     expected.insert(expected.end(), {"+", "<flush>", "7 and 1\n"});
     EXPECT_EQ(lines, expected);

@@ -5,6 +5,7 @@
 // interrupts, the stop; the start's bounds and half sizes; each handler and
 // entry on its own.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "host/core/descriptors.h"
@@ -17,10 +18,13 @@
 #include "player/main/entries.h"
 #include "player/sound/entries.h"
 #include "player/sound/raster_colour_flag.h"
+#include "player/sound/sound_device_settings.h"
 #include "player/sound_cards/entries.h"
 #include "player/sound_cards/sb_driver_state.h"
 #include "tests/player/sound_cards/sb_driver_fixture.h"
+#include "runtime/entries.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/guest_memory.h"
 
 namespace {
 
@@ -223,6 +227,46 @@ TEST_F(sb_stream_test, a_line_the_card_does_not_raise_fails_after_36_ticks_with_
     EXPECT_TRUE(refills.empty());
     const std::vector<u32> bytes = dsp_bytes();
     EXPECT_EQ(std::vector<u32>(bytes.end() - 2, bytes.end()), (std::vector<u32>{0xE1, 0xD0}));
+}
+
+// The road of the movie sound: the sound system reads the card from the
+// environment and starts the stream; the system's value plays, one naming
+// a line the card does not raise leaves the stream off.
+TEST_F(sb_stream_test, the_sound_system_starts_the_stream_where_the_environment_says) {
+    std::string value;
+    recording_double getenv(rt_getenv, 0, [&](const recorded_call&) {
+        write_guest_string(0x500000, value.c_str());
+        regs.eax = 0x500000;
+    });
+    recording_double mixer_shutdown(player_mixer_sb_shutdown);
+    mem_write32(sound_device_settings::sb_stream_rate, 22050);
+    struct row {
+        const char* value;
+        u32 not_started, rate;
+    };
+    for (const row& r : {row{"A220 I7 D1 T4", 0, 21739}, row{"A220 I5 D1 T4", 512, 0}}) {
+        SCOPED_TRACE(r.value);
+        value = r.value;
+        refills.clear();
+        port_out8(0x21, 0xB8);
+        regs.eax = 512;
+        cycle_budget = 1;
+        ASSERT_TRUE(call_guest(player_sound_init));
+        EXPECT_EQ(regs.eax, r.not_started);
+        EXPECT_EQ(mem_read32(sound_device_settings::sb_rate_in_use), r.rate);
+        EXPECT_EQ(mem_read32(sound_device_settings::sb_irq), r.not_started ? 5u : 7u);
+        run_for(1000000);
+        if (r.not_started) {
+            EXPECT_TRUE(refills.empty());
+            EXPECT_EQ(pic.mask[0], 0xB8) << "the masks as they were";
+            continue;
+        }
+        EXPECT_GE(refills.size(), 2u + 2u);
+        ASSERT_TRUE(call_guest(player_sound_shutdown));
+        EXPECT_EQ(mixer_shutdown.count(), 1u);
+        EXPECT_EQ(pic.mask[0], 0xB8);
+        EXPECT_EQ(get_pm_vector(card_vector), 0u);
+    }
 }
 
 // The start over doubles of the test, the reset and the preparation, on the
