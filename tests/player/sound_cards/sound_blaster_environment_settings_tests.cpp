@@ -48,6 +48,14 @@ protected:
                                 write_guest_string(value_text, variable->c_str());
                                 regs.eax = value_text;
                             }};
+    // player_sb_parse_env into the four outputs.
+    static ::testing::AssertionResult parse() {
+        regs.eax = outputs;
+        regs.edx = outputs + 4;
+        regs.ebx = outputs + 8;
+        regs.ecx = outputs + 12;
+        return call_guest(player_sb_parse_env);
+    }
 };
 
 TEST_F(sb_environment_test, each_lettered_token_is_read_as_the_c_library_reads_it) {
@@ -77,11 +85,7 @@ TEST_F(sb_environment_test, each_lettered_token_is_read_as_the_c_library_reads_i
         reference(value, expected);
         guest_memory_snapshot snapshot(0x400000, 0x600000);
         mark_registers();
-        regs.eax = outputs;
-        regs.edx = outputs + 4;
-        regs.ebx = outputs + 8;
-        regs.ecx = outputs + 12;
-        ASSERT_TRUE(call_guest(player_sb_parse_env));
+        ASSERT_TRUE(parse());
         EXPECT_EQ(regs.ebx, outputs + 8u);
         EXPECT_EQ(regs.ecx, outputs + 12u);
         EXPECT_TRUE(preserved({reg_esi, reg_edi, reg_ebp}));
@@ -95,11 +99,7 @@ TEST_F(sb_environment_test, each_lettered_token_is_read_as_the_c_library_reads_i
 
 TEST_F(sb_environment_test, the_systems_value_names_the_machines_card_and_a_missing_variable_nothing) {
     variable = "A220 I7 D1 T4";
-    regs.eax = outputs;
-    regs.edx = outputs + 4;
-    regs.ebx = outputs + 8;
-    regs.ecx = outputs + 12;
-    ASSERT_TRUE(call_guest(player_sb_parse_env));
+    ASSERT_TRUE(parse());
     EXPECT_EQ(mem_read32(outputs), 0x220u);
     EXPECT_EQ(mem_read32(outputs + 4), 1u);
     EXPECT_EQ(mem_read32(outputs + 8), 7u);
@@ -108,11 +108,7 @@ TEST_F(sb_environment_test, the_systems_value_names_the_machines_card_and_a_miss
     variable.reset();
     guest_memory_snapshot snapshot(0x400000, 0x600000);
     mark_registers();
-    regs.eax = outputs;
-    regs.edx = outputs + 4;
-    regs.ebx = outputs + 8;
-    regs.ecx = outputs + 12;
-    ASSERT_TRUE(call_guest(player_sb_parse_env));
+    ASSERT_TRUE(parse());
     EXPECT_EQ(regs.eax, 0u);
     EXPECT_EQ(regs.edx, 0u);
     EXPECT_TRUE(preserved({reg_esi, reg_edi, reg_ebp}));

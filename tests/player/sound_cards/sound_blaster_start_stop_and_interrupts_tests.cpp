@@ -73,6 +73,14 @@ protected:
         EXPECT_TRUE(call_guest(player_sb_shutdown));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
+    // The card at 220h on IRQ 7 and channel 1, the buffer at 30000h, as a
+    // start leaves them.
+    static void set_card_words() {
+        mem_write16(state::base_port, 0x220);
+        mem_write16(state::dma_channel, 1);
+        mem_write16(state::irq, 7);
+        mem_write32(buffer::first_half, 0x30000);
+    }
     // The machine on for a time in slices of a millisecond.
     static void run_for(u64 us) {
         for (u64 t = 0; t < us; t += 1000) {
@@ -279,10 +287,7 @@ protected:
     recording_double mono{player_sb_set_mono};
     void SetUp() override {
         sb_stream_test::SetUp();
-        mem_write16(state::base_port, 0x220);
-        mem_write16(state::dma_channel, 1);
-        mem_write16(state::irq, 7);
-        mem_write32(buffer::first_half, 0x30000);
+        set_card_words();
     }
 };
 
@@ -360,10 +365,7 @@ class sb_handler_test : public sb_stream_test {
 protected:
     void SetUp() override {
         sb_stream_test::SetUp();
-        mem_write16(state::base_port, 0x220);
-        mem_write16(state::dma_channel, 1);
-        mem_write16(state::irq, 7);
-        mem_write32(buffer::first_half, 0x30000);
+        set_card_words();
         mem_write32(buffer::second_half, 0x30000 + 0x800);
         mem_write32(buffer::half_size, 0x800);
         mem_write32(buffer::half_index, 0);
@@ -491,8 +493,6 @@ TEST_F(sb_handler_test, a_refill_without_a_callback_is_silence_through_memset) {
     EXPECT_TRUE(refills.empty());
 
     mem_write32(state::refill_callback, audio_refill_callback_address);
-    regs.eax = 0x30004;
-    regs.edx = 0x10;
     mark_registers();
     regs.eax = 0x30004;
     regs.edx = 0x10;
@@ -504,7 +504,6 @@ TEST_F(sb_handler_test, a_refill_without_a_callback_is_silence_through_memset) {
 }
 
 TEST_F(sb_handler_test, the_setters_keep_the_callback_and_the_clamped_refill_rate) {
-    regs.eax = 0x407850;
     mark_registers();
     regs.eax = 0x12345678;
     ASSERT_TRUE(call_guest(player_sb_set_refill_callback));
