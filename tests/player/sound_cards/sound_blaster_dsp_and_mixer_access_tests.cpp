@@ -234,7 +234,9 @@ TEST_F(sb_dsp_test, the_output_register_settings_change_one_bit_only_with_the_mi
             EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
             EXPECT_EQ(regs.eax, mixer);
             EXPECT_EQ(card.mixer[0x0E], mixer ? r.after : r.before);
-            if (!mixer) EXPECT_EQ(card.reads(), 0u) << "no port touched";
+            if (!mixer) {
+                EXPECT_EQ(card.reads(), 0u) << "no port touched";
+            }
         }
     }
 }

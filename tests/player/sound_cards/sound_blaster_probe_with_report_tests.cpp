@@ -165,7 +165,9 @@ TEST_F(sb_probe_test, a_16_bit_card_names_its_line_and_channel_in_the_mixer) {
                                             text(report::reading_irq), "<flush>"}));
         for (const port_write& w : recorded_port_writes)
             EXPECT_TRUE(w.port >= 0x210 && w.port < 0x230) << "only the cards' ports: " << w.port;
-        if (r.result) EXPECT_EQ(mem_read16(state::irq), static_cast<u32>(r.findings[2]));
+        if (r.result) {
+            EXPECT_EQ(mem_read16(state::irq), static_cast<u32>(r.findings[2]));
+        }
     }
 }
 
