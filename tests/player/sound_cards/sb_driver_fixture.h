@@ -10,7 +10,7 @@
 #include "tests/player/player_image.h"
 #include "tests/player/screen/player_interrupts_fixture.h"
 
-class sb_driver_test : public player_interrupts_fixture {
+class player_sb_driver_test : public player_interrupts_fixture {
 protected:
     void SetUp() override {
         player_interrupts_fixture::SetUp();

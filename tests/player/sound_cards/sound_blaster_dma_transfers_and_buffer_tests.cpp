@@ -19,10 +19,10 @@ using namespace zuzi;
 namespace state = sb_driver_state;
 namespace buffer = sb_dma_buffer;
 
-class sb_dma_test : public sb_driver_test {
+class player_sb_dma_test : public player_sb_driver_test {
 protected:
     void SetUp() override {
-        sb_driver_test::SetUp();
+        player_sb_driver_test::SetUp();
         mem_write16(state::base_port, 0x220);
         mem_write16(state::dma_channel, 1);
     }
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(sb_dma_test, a_single_cycle_block_programs_channel_1_and_sends_14h_with_interrupts_off) {
+TEST_F(player_sb_dma_test, a_single_cycle_block_programs_channel_1_and_sends_14h_with_interrupts_off) {
     struct row {
         u32 length;
         u8 low, high;
@@ -61,7 +61,7 @@ TEST_F(sb_dma_test, a_single_cycle_block_programs_channel_1_and_sends_14h_with_i
     }
 }
 
-TEST_F(sb_dma_test, an_auto_initialised_transfer_programs_the_channel_and_tells_the_dsp_nothing) {
+TEST_F(player_sb_dma_test, an_auto_initialised_transfer_programs_the_channel_and_tells_the_dsp_nothing) {
     start(player_sb_start_dma_auto, 0x30000, 2 * 7246);
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
     EXPECT_TRUE(dsp_bytes().empty());
@@ -70,7 +70,7 @@ TEST_F(sb_dma_test, an_auto_initialised_transfer_programs_the_channel_and_tells_
     EXPECT_EQ(dma.channels[1].page, 3);
 }
 
-TEST_F(sb_dma_test, the_position_read_back_follows_the_transfer_into_the_second_half) {
+TEST_F(player_sb_dma_test, the_position_read_back_follows_the_transfer_into_the_second_half) {
     constexpr u32 first = 0x2F000, half = 0x400;
     start(player_sb_start_dma_auto, first, 2 * half);
     port_out8(0x22C, 0x48);  // block of one half, auto-initialised output
@@ -90,7 +90,7 @@ TEST_F(sb_dma_test, the_position_read_back_follows_the_transfer_into_the_second_
     }
 }
 
-TEST_F(sb_dma_test, the_stop_halts_the_dsp_with_one_byte_and_masks_the_channel) {
+TEST_F(player_sb_dma_test, the_stop_halts_the_dsp_with_one_byte_and_masks_the_channel) {
     for (const u8 flag : {0, 1}) {
         SCOPED_TRACE(flag);
         start(player_sb_start_dma, 0x20000, 512);
@@ -106,7 +106,7 @@ TEST_F(sb_dma_test, the_stop_halts_the_dsp_with_one_byte_and_masks_the_channel) 
     }
 }
 
-TEST_F(sb_dma_test, the_clear_fills_both_halves_of_the_half_size_and_nothing_else) {
+TEST_F(player_sb_dma_test, the_clear_fills_both_halves_of_the_half_size_and_nothing_else) {
     struct row {
         u32 half_size, result;
     };
@@ -126,7 +126,7 @@ TEST_F(sb_dma_test, the_clear_fills_both_halves_of_the_half_size_and_nothing_els
 }
 
 // Conventional memory as a double: the block at a chosen address.
-class sb_buffer_test : public sb_dma_test {
+class player_sb_buffer_test : public player_sb_dma_test {
 protected:
     u32 next_block = 0;
     recording_double alloc{player_sound_alloc_conventional, 0, [this](const recorded_call&) { regs.eax = next_block; }};
@@ -141,7 +141,7 @@ protected:
     }
 };
 
-TEST_F(sb_buffer_test, the_halves_go_to_the_first_start_of_the_block_whose_two_halves_share_a_page) {
+TEST_F(player_sb_buffer_test, the_halves_go_to_the_first_start_of_the_block_whose_two_halves_share_a_page) {
     struct row {
         u32 half, largest, block, first, second;
     };
@@ -169,7 +169,7 @@ TEST_F(sb_buffer_test, the_halves_go_to_the_first_start_of_the_block_whose_two_h
     EXPECT_EQ(0x2189Cu + 2 * 7246 - 1, 0x25137u);
 }
 
-TEST_F(sb_buffer_test, no_memory_or_no_start_inside_the_block_leaves_the_buffer_unplaced) {
+TEST_F(player_sb_buffer_test, no_memory_or_no_start_inside_the_block_leaves_the_buffer_unplaced) {
     struct row {
         u32 half, block;
     };
@@ -183,7 +183,7 @@ TEST_F(sb_buffer_test, no_memory_or_no_start_inside_the_block_leaves_the_buffer_
     }
 }
 
-TEST_F(sb_buffer_test, the_first_preparation_allocates_and_every_one_clears) {
+TEST_F(player_sb_buffer_test, the_first_preparation_allocates_and_every_one_clears) {
     mem_write32(buffer::half_size, 16);
     mem_write32(state::largest_half, 16);
     next_block = 0;
@@ -208,7 +208,7 @@ TEST_F(sb_buffer_test, the_first_preparation_allocates_and_every_one_clears) {
     }
 }
 
-TEST_F(sb_dma_test, the_page_of_an_address_at_either_entry) {
+TEST_F(player_sb_dma_test, the_page_of_an_address_at_either_entry) {
     struct row {
         u32 address, page;
     };

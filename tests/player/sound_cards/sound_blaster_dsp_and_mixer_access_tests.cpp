@@ -19,10 +19,10 @@ namespace caps = sb_capability_set;
 
 constexpr u32 test_base = 0x240;
 
-class sb_dsp_test : public sb_driver_test {
+class player_sb_dsp_test : public player_sb_driver_test {
 protected:
     void SetUp() override {
-        sb_driver_test::SetUp();
+        player_sb_driver_test::SetUp();
         mem_write16(state::base_port, 0x220);
     }
     // The six capability words, in the table's order.
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(sb_dsp_test, the_delay_reads_port_0_ax_times_and_leaves_eax_alone_for_none) {
+TEST_F(player_sb_dsp_test, the_delay_reads_port_0_ax_times_and_leaves_eax_alone_for_none) {
     sb_test_card card(test_base, 2, 1);
     struct row {
         u32 eax, reads, result;
@@ -51,7 +51,7 @@ TEST_F(sb_dsp_test, the_delay_reads_port_0_ax_times_and_leaves_eax_alone_for_non
     }
 }
 
-TEST_F(sb_dsp_test, a_reset_of_the_machines_card_reads_version_2_01_and_the_case_of_table_entry_2) {
+TEST_F(player_sb_dsp_test, a_reset_of_the_machines_card_reads_version_2_01_and_the_case_of_table_entry_2) {
     for (const u32 code : {auto_initialised_case, single_cycle_case}) {
         SCOPED_TRACE(code);
         use_version_case(code);
@@ -68,7 +68,7 @@ TEST_F(sb_dsp_test, a_reset_of_the_machines_card_reads_version_2_01_and_the_case
     }
 }
 
-TEST_F(sb_dsp_test, the_reset_polls_a_hundred_times_and_consumes_bytes_that_are_not_aah) {
+TEST_F(player_sb_dsp_test, the_reset_polls_a_hundred_times_and_consumes_bytes_that_are_not_aah) {
     struct row {
         std::vector<u8> answer;
         u32 result, delay_reads;
@@ -97,7 +97,7 @@ TEST_F(sb_dsp_test, the_reset_polls_a_hundred_times_and_consumes_bytes_that_are_
     }
 }
 
-TEST_F(sb_dsp_test, each_major_version_takes_its_case_and_the_refused_one_keeps_the_set) {
+TEST_F(player_sb_dsp_test, each_major_version_takes_its_case_and_the_refused_one_keeps_the_set) {
     struct row {
         u8 major;
         u32 result;
@@ -125,7 +125,7 @@ TEST_F(sb_dsp_test, each_major_version_takes_its_case_and_the_refused_one_keeps_
 
 // A table entry that names no known case: that code goes on in place of the
 // rest, with ECX and EDX still saved on the stack.
-TEST_F(sb_dsp_test, a_case_address_from_outside_continues_with_the_saved_registers_on_the_stack) {
+TEST_F(player_sb_dsp_test, a_case_address_from_outside_continues_with_the_saved_registers_on_the_stack) {
     mem_write32(caps::jump_table + 4 * 2, player_sb_set_stereo_address);
     recording_double elsewhere(player_sb_set_stereo, 8);  // pops EDX, ECX and returns
     ASSERT_TRUE(call_guest(player_sb_read_version));
@@ -135,7 +135,7 @@ TEST_F(sb_dsp_test, a_case_address_from_outside_continues_with_the_saved_registe
     EXPECT_EQ(elsewhere.calls()[0].arguments[1], test_return_address);
 }
 
-TEST_F(sb_dsp_test, the_handshakes_poll_the_status_with_one_delay_read_between) {
+TEST_F(player_sb_dsp_test, the_handshakes_poll_the_status_with_one_delay_read_between) {
     sb_test_card card(test_base, 2, 1);
     mem_write16(state::base_port, test_base);
     card.busy_reads_per_byte = 3;
@@ -161,7 +161,7 @@ TEST_F(sb_dsp_test, the_handshakes_poll_the_status_with_one_delay_read_between) 
     EXPECT_EQ(card.dsp_bytes().back(), 0xD3);
 }
 
-TEST_F(sb_dsp_test, a_rate_becomes_the_time_constant_and_the_rate_that_constant_gives) {
+TEST_F(player_sb_dsp_test, a_rate_becomes_the_time_constant_and_the_rate_that_constant_gives) {
     struct row {
         u32 rate;
         u8 time_constant;
@@ -181,7 +181,7 @@ TEST_F(sb_dsp_test, a_rate_becomes_the_time_constant_and_the_rate_that_constant_
     }
 }
 
-TEST_F(sb_dsp_test, the_block_size_goes_out_less_one_low_byte_first) {
+TEST_F(player_sb_dsp_test, the_block_size_goes_out_less_one_low_byte_first) {
     regs.eax = 7246;
     ASSERT_TRUE(call_guest(player_sb_set_block_size));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
@@ -189,7 +189,7 @@ TEST_F(sb_dsp_test, the_block_size_goes_out_less_one_low_byte_first) {
     EXPECT_EQ(sb_dsp.block_length, 0x1C4Du);
 }
 
-TEST_F(sb_dsp_test, mixer_registers_are_read_and_written_through_index_and_data_with_their_delays) {
+TEST_F(player_sb_dsp_test, mixer_registers_are_read_and_written_through_index_and_data_with_their_delays) {
     sb_test_card card(test_base, 4, 5);
     mem_write16(state::base_port, test_base);
     card.mixer[0x80] = 0x42;
@@ -207,7 +207,7 @@ TEST_F(sb_dsp_test, mixer_registers_are_read_and_written_through_index_and_data_
     EXPECT_EQ(card.delay_reads(), 10u + 40u);
 }
 
-TEST_F(sb_dsp_test, the_output_register_settings_change_one_bit_only_with_the_mixer) {
+TEST_F(player_sb_dsp_test, the_output_register_settings_change_one_bit_only_with_the_mixer) {
     struct row {
         recompiled_fn routine;
         u32 eax;
@@ -241,7 +241,7 @@ TEST_F(sb_dsp_test, the_output_register_settings_change_one_bit_only_with_the_mi
     }
 }
 
-TEST_F(sb_dsp_test, a_volume_becomes_two_nibbles_in_the_channels_register) {
+TEST_F(player_sb_dsp_test, a_volume_becomes_two_nibbles_in_the_channels_register) {
     struct row {
         u32 channel, first, second;
         u32 result, clamped_second;
@@ -280,9 +280,9 @@ TEST_F(sb_dsp_test, a_volume_becomes_two_nibbles_in_the_channels_register) {
     EXPECT_TRUE(card.mixer_writes().empty());
 }
 
-using sb_dsp_death_test = sb_dsp_test;
+using player_sb_dsp_death_test = player_sb_dsp_test;
 
-TEST_F(sb_dsp_death_test, a_rate_of_0_hz_is_a_divide_error) {
+TEST_F(player_sb_dsp_death_test, a_rate_of_0_hz_is_a_divide_error) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     regs.eax = 0;
     EXPECT_DEATH(call_guest(player_sb_set_sample_rate), "divide error");

@@ -39,7 +39,7 @@ void reference(const std::string& value, i32 (&fields)[4]) {
     }
 }
 
-class sb_environment_test : public sb_driver_test {
+class player_sb_environment_test : public player_sb_driver_test {
 protected:
     std::optional<std::string> variable;
     recording_double getenv{rt_getenv, 0, [this](const recorded_call&) {
@@ -58,7 +58,7 @@ protected:
     }
 };
 
-TEST_F(sb_environment_test, each_lettered_token_is_read_as_the_c_library_reads_it) {
+TEST_F(player_sb_environment_test, each_lettered_token_is_read_as_the_c_library_reads_it) {
     const char* const values[] = {
         "A220 I7 D1 T4",
         "a220 i5 d3 t6",
@@ -97,7 +97,7 @@ TEST_F(sb_environment_test, each_lettered_token_is_read_as_the_c_library_reads_i
     }
 }
 
-TEST_F(sb_environment_test, the_systems_value_names_the_machines_card_and_a_missing_variable_nothing) {
+TEST_F(player_sb_environment_test, the_systems_value_names_the_machines_card_and_a_missing_variable_nothing) {
     variable = "A220 I7 D1 T4";
     ASSERT_TRUE(parse());
     EXPECT_EQ(mem_read32(outputs), 0x220u);

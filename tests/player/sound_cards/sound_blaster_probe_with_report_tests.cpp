@@ -30,10 +30,10 @@ namespace candidates = sb_probe_candidates;
 constexpr u32 found = 0x500000;  // port, DMA, IRQ dwords
 constexpr u32 flush = 0xF1u;     // noted in the report in place of a flush
 
-class sb_probe_test : public sb_driver_test {
+class player_sb_probe_test : public player_sb_driver_test {
 protected:
     void SetUp() override {
-        sb_driver_test::SetUp();
+        player_sb_driver_test::SetUp();
         fake_clock_read_step = 100;
         for (u32 i = 0; i < 3; ++i) mem_write32(found + 4 * i, 0x12345678);
     }
@@ -70,7 +70,7 @@ protected:
     static std::string text(u32 address) { return player_image_text(address); }
 };
 
-TEST_F(sb_probe_test, the_trial_finds_port_220h_irq_7_and_dma_1_and_reports_each_step) {
+TEST_F(player_sb_probe_test, the_trial_finds_port_220h_irq_7_and_dma_1_and_reports_each_step) {
     port_out8(0x21, 0xB8);
     port_out8(0xA1, 0x00);
     EXPECT_EQ(probe(0), 1u);
@@ -106,7 +106,7 @@ TEST_F(sb_probe_test, the_trial_finds_port_220h_irq_7_and_dma_1_and_reports_each
     EXPECT_EQ(printf.count() + fflush.count(), static_cast<u32>(expected.size()));
 }
 
-TEST_F(sb_probe_test, no_pair_and_no_port_end_the_probe_with_0) {
+TEST_F(player_sb_probe_test, no_pair_and_no_port_end_the_probe_with_0) {
     mem_write32(candidates::dmas, 0xFFFFFFFF);  // no channel: every line hooked and given back
     EXPECT_EQ(probe(0), 0u);
     EXPECT_EQ(findings(), (std::vector<i32>{0x220, -1, -1}));
@@ -122,7 +122,7 @@ TEST_F(sb_probe_test, no_pair_and_no_port_end_the_probe_with_0) {
     EXPECT_TRUE(recorded_port_writes.empty()) << "no port tried";
 }
 
-TEST_F(sb_probe_test, without_a_buffer_nothing_is_written_or_printed) {
+TEST_F(player_sb_probe_test, without_a_buffer_nothing_is_written_or_printed) {
     recording_double alloc(player_sound_alloc_conventional, 0, [](const recorded_call&) { regs.eax = 0; });
     EXPECT_EQ(probe(0), 0u);
     EXPECT_EQ(findings(), (std::vector<i32>{0x12345678, 0x12345678, 0x12345678}));
@@ -131,7 +131,7 @@ TEST_F(sb_probe_test, without_a_buffer_nothing_is_written_or_printed) {
 
 // A 16-bit card: the line and the channel from mixer registers 80h and 81h,
 // no vector, mask or DMA port touched.
-TEST_F(sb_probe_test, a_16_bit_card_names_its_line_and_channel_in_the_mixer) {
+TEST_F(player_sb_probe_test, a_16_bit_card_names_its_line_and_channel_in_the_mixer) {
     struct row {
         u8 irq_setup, dma_setup;
         u32 result;
@@ -171,7 +171,7 @@ TEST_F(sb_probe_test, a_16_bit_card_names_its_line_and_channel_in_the_mixer) {
     }
 }
 
-TEST_F(sb_probe_test, an_irq_of_8_or_more_is_ended_at_both_controllers) {
+TEST_F(player_sb_probe_test, an_irq_of_8_or_more_is_ended_at_both_controllers) {
     mem_write32(candidates::irqs, 10);
     mem_write32(candidates::irqs + 4, 0xFFFFFFFF);
     mem_write32(candidates::dmas + 4, 0xFFFFFFFF);  // channel 0 only: no answer

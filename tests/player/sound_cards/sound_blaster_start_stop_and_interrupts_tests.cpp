@@ -41,10 +41,10 @@ struct refill {
     u32 address, length;
 };
 
-class sb_stream_test : public sb_driver_test {
+class player_sb_stream_test : public player_sb_driver_test {
 protected:
     void SetUp() override {
-        sb_driver_test::SetUp();
+        player_sb_driver_test::SetUp();
         fake_clock_read_step = 100;  // the clock moves on while the guest polls
         mem_write16(state::refill_rate, 3);
         mem_write32(state::refill_callback, audio_refill_callback_address);
@@ -109,7 +109,7 @@ dsp_log split_restarts(const std::vector<u32>& bytes) {
     return log;
 }
 
-TEST_F(sb_stream_test, a_start_at_22050_hz_tests_the_line_plays_both_halves_by_turns_and_the_stop_restores_it) {
+TEST_F(player_sb_stream_test, a_start_at_22050_hz_tests_the_line_plays_both_halves_by_turns_and_the_stop_restores_it) {
     for (const u32 mode : {auto_initialised_case, single_cycle_case}) {
         SCOPED_TRACE(mode);
         const bool auto_mode = mode == auto_initialised_case;
@@ -168,7 +168,7 @@ TEST_F(sb_stream_test, a_start_at_22050_hz_tests_the_line_plays_both_halves_by_t
 // the half size at the first interrupt test: with 2048 at first and 8192 the
 // largest, the 7246-byte halves at 22050 Hz stay inside it, and the block
 // allocated next keeps every byte.
-TEST_F(sb_stream_test, the_halves_of_a_start_stay_inside_the_buffer_allocated_by_the_first_test) {
+TEST_F(player_sb_stream_test, the_halves_of_a_start_stay_inside_the_buffer_allocated_by_the_first_test) {
     EXPECT_EQ(mem_read32(buffer::half_size), 2048u);
     EXPECT_EQ(mem_read32(state::largest_half), 8192u);
     // The conventional memory in use up to 1F000h, so that the buffer's
@@ -189,7 +189,7 @@ TEST_F(sb_stream_test, the_halves_of_a_start_stay_inside_the_buffer_allocated_by
     for (u32 i = 0; i < 0x100; ++i) ASSERT_EQ(mem_read8(ring + i), 0xC3);
 }
 
-TEST_F(sb_stream_test, no_room_in_one_page_inside_the_block_fails_the_start_with_nothing_installed) {
+TEST_F(player_sb_stream_test, no_room_in_one_page_inside_the_block_fails_the_start_with_nothing_installed) {
     mem_write32(state::largest_half, 30000);
     const u32 next = pool_alloc(conventional_pool, 16);
     ASSERT_NE(pool_alloc(conventional_pool, 0x1F000 - next - 16), 0u);
@@ -201,7 +201,7 @@ TEST_F(sb_stream_test, no_room_in_one_page_inside_the_block_fails_the_start_with
     EXPECT_EQ(dsp_bytes(), (std::vector<u32>{0xE1})) << "only the reset";
 }
 
-TEST_F(sb_stream_test, a_line_or_channel_out_of_range_returns_0_before_any_port) {
+TEST_F(player_sb_stream_test, a_line_or_channel_out_of_range_returns_0_before_any_port) {
     struct row {
         u32 dma, irq;
     };
@@ -220,7 +220,7 @@ TEST_F(sb_stream_test, a_line_or_channel_out_of_range_returns_0_before_any_port)
 
 // The card raises IRQ 7 whatever the environment says: with I5 the test
 // hears nothing for 36 BIOS ticks and puts everything back.
-TEST_F(sb_stream_test, a_line_the_card_does_not_raise_fails_after_36_ticks_with_everything_restored) {
+TEST_F(player_sb_stream_test, a_line_the_card_does_not_raise_fails_after_36_ticks_with_everything_restored) {
     port_out8(0x21, 0xA5);
     port_out8(0xA1, 0x3C);
     const u32 ticks_before = mem_read32(bda_tick_count);
@@ -240,7 +240,7 @@ TEST_F(sb_stream_test, a_line_the_card_does_not_raise_fails_after_36_ticks_with_
 // The road of the movie sound: the sound system reads the card from the
 // environment and starts the stream; the system's value plays, one naming
 // a line the card does not raise leaves the stream off.
-TEST_F(sb_stream_test, the_sound_system_starts_the_stream_where_the_environment_says) {
+TEST_F(player_sb_stream_test, the_sound_system_starts_the_stream_where_the_environment_says) {
     std::string value;
     recording_double getenv(rt_getenv, 0, [&](const recorded_call&) {
         write_guest_string(0x500000, value.c_str());
@@ -279,19 +279,19 @@ TEST_F(sb_stream_test, the_sound_system_starts_the_stream_where_the_environment_
 
 // The start over doubles of the test, the reset and the preparation, on the
 // machine's DSP: bounds, half sizes, the mono switch.
-class sb_start_test : public sb_stream_test {
+class player_sb_start_test : public player_sb_stream_test {
 protected:
     recording_double test{player_sb_test_irq, 0, [](const recorded_call&) { regs.eax = 1; }};
     recording_double reset{player_sb_reset_dsp, 0, [](const recorded_call&) { regs.eax = 1; }};
     recording_double prepare{player_sb_prepare_buffer, 0, [](const recorded_call&) { regs.eax = 1; }};
     recording_double mono{player_sb_set_mono};
     void SetUp() override {
-        sb_stream_test::SetUp();
+        player_sb_stream_test::SetUp();
         set_card_words();
     }
 };
 
-TEST_F(sb_start_test, the_rate_is_bounded_by_the_card_and_the_half_is_one_refill_period) {
+TEST_F(player_sb_start_test, the_rate_is_bounded_by_the_card_and_the_half_is_one_refill_period) {
     struct row {
         u32 rate, refill_rate;
         const caps::version_case& set;
@@ -336,7 +336,7 @@ TEST_F(sb_start_test, the_rate_is_bounded_by_the_card_and_the_half_is_one_refill
     EXPECT_EQ(mono.count(), 1u) << "the card of the 16-bit set switched to mono";
 }
 
-TEST_F(sb_start_test, without_a_refill_callback_both_halves_start_silent) {
+TEST_F(player_sb_start_test, without_a_refill_callback_both_halves_start_silent) {
     mem_write32(state::refill_callback, 0);
     mem_write16(caps::lowest_rate, 4000);
     mem_write16(caps::highest_rate, 22000);
@@ -347,7 +347,7 @@ TEST_F(sb_start_test, without_a_refill_callback_both_halves_start_silent) {
     EXPECT_EQ(mem_read8(0x30000 + 2 * 7246), 0x11);
 }
 
-TEST_F(sb_start_test, a_failing_step_ends_the_start_with_0) {
+TEST_F(player_sb_start_test, a_failing_step_ends_the_start_with_0) {
     for (recording_double* failing : {&test, &reset, &prepare}) {
         recording_double fails(failing == &test    ? player_sb_test_irq
                                : failing == &reset ? player_sb_reset_dsp
@@ -361,10 +361,10 @@ TEST_F(sb_start_test, a_failing_step_ends_the_start_with_0) {
 }
 
 // The handlers on their own, over the machine's DSP and 8237.
-class sb_handler_test : public sb_stream_test {
+class player_sb_handler_test : public player_sb_stream_test {
 protected:
     void SetUp() override {
-        sb_stream_test::SetUp();
+        player_sb_stream_test::SetUp();
         set_card_words();
         mem_write32(buffer::second_half, 0x30000 + 0x800);
         mem_write32(buffer::half_size, 0x800);
@@ -379,7 +379,7 @@ protected:
     }
 };
 
-TEST_F(sb_handler_test, single_cycle_blocks_start_the_other_half_and_refill_the_one_that_finished) {
+TEST_F(player_sb_handler_test, single_cycle_blocks_start_the_other_half_and_refill_the_one_that_finished) {
     struct row {
         u32 started, refilled, index;
     };
@@ -400,7 +400,7 @@ TEST_F(sb_handler_test, single_cycle_blocks_start_the_other_half_and_refill_the_
     }
 }
 
-TEST_F(sb_handler_test, auto_initialised_blocks_refill_the_half_the_dma_is_not_reading) {
+TEST_F(player_sb_handler_test, auto_initialised_blocks_refill_the_half_the_dma_is_not_reading) {
     struct row {
         u32 position, refilled, index;
     };
@@ -418,7 +418,7 @@ TEST_F(sb_handler_test, auto_initialised_blocks_refill_the_half_the_dma_is_not_r
     EXPECT_EQ(mem_read32(state::interrupt_count), 45u);
 }
 
-TEST_F(sb_handler_test, the_raster_colour_marks_the_work_of_each_handler) {
+TEST_F(player_sb_handler_test, the_raster_colour_marks_the_work_of_each_handler) {
     mem_write32(raster_colour_flag, 1);
     struct row {
         recompiled_fn handler;
@@ -436,7 +436,7 @@ TEST_F(sb_handler_test, the_raster_colour_marks_the_work_of_each_handler) {
     }
 }
 
-TEST_F(sb_handler_test, the_test_handler_restarts_256_bytes_from_the_first_half) {
+TEST_F(player_sb_handler_test, the_test_handler_restarts_256_bytes_from_the_first_half) {
     mem_write16(state::irq, 10);
     handle(player_sb_handle_test_irq);
     EXPECT_EQ(dsp_bytes(), (std::vector<u32>{0x14, 0xFF, 0x00}));
@@ -448,7 +448,7 @@ TEST_F(sb_handler_test, the_test_handler_restarts_256_bytes_from_the_first_half)
     EXPECT_EQ(writes_to(0xA0), (std::vector<port_write>{{0xA0, 0x62, 0}})) << "60h + IRQ - 8";
 }
 
-TEST_F(sb_handler_test, the_entries_run_their_handler_with_interrupts_on_and_the_data_selectors) {
+TEST_F(player_sb_handler_test, the_entries_run_their_handler_with_interrupts_on_and_the_data_selectors) {
     struct row {
         recompiled_fn entry;
         recompiled_fn* handler;
@@ -482,7 +482,7 @@ TEST_F(sb_handler_test, the_entries_run_their_handler_with_interrupts_on_and_the
     }
 }
 
-TEST_F(sb_handler_test, a_refill_without_a_callback_is_silence_through_memset) {
+TEST_F(player_sb_handler_test, a_refill_without_a_callback_is_silence_through_memset) {
     mem_write32(state::refill_callback, 0);
     for (u32 i = 0; i < 0x20; ++i) mem_write8(0x30000 + i, 0x11);
     regs.eax = 0x30004;
@@ -503,7 +503,7 @@ TEST_F(sb_handler_test, a_refill_without_a_callback_is_silence_through_memset) {
     EXPECT_EQ(refills[0].length, 0x10u);
 }
 
-TEST_F(sb_handler_test, the_setters_keep_the_callback_and_the_clamped_refill_rate) {
+TEST_F(player_sb_handler_test, the_setters_keep_the_callback_and_the_clamped_refill_rate) {
     mark_registers();
     regs.eax = 0x12345678;
     ASSERT_TRUE(call_guest(player_sb_set_refill_callback));
@@ -524,7 +524,7 @@ TEST_F(sb_handler_test, the_setters_keep_the_callback_and_the_clamped_refill_rat
     }
 }
 
-TEST_F(sb_handler_test, the_stop_masks_a_line_that_was_open_before_the_start) {
+TEST_F(player_sb_handler_test, the_stop_masks_a_line_that_was_open_before_the_start) {
     port_out8(0x21, 0x00);
     shutdown();
     EXPECT_EQ(pic.mask[0], 0x80);
