@@ -280,12 +280,17 @@ TEST_F(player_sb_dsp_test, a_volume_becomes_two_nibbles_in_the_channels_register
     EXPECT_TRUE(card.mixer_writes().empty());
 }
 
+// On Windows the fatal error waits in its message box, so the death test
+// runs on the native side only.
+#if !defined(_WIN32)
 using player_sb_dsp_death_test = player_sb_dsp_test;
 
 TEST_F(player_sb_dsp_death_test, a_rate_of_0_hz_is_a_divide_error) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     regs.eax = 0;
-    EXPECT_DEATH(call_guest(player_sb_set_sample_rate), "divide error");
+    EXPECT_EXIT((void)call_guest(player_sb_set_sample_rate), ::testing::ExitedWithCode(3),
+                "divide error \\(eax=0f424000 edx=00000000\\)");
 }
+#endif
 
 }  // namespace
