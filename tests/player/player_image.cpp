@@ -18,6 +18,11 @@
 #include "player/sound/dma_channel_record.h"
 #include "player/sound/mixer_rate_cases.h"
 #include "player/sound/mixer_volume_table.h"
+#include "player/sound/sound_device_settings.h"
+#include "player/sound_cards/sb_driver_state.h"
+#include "player/sound_cards/sb_environment_strings.h"
+#include "player/sound_cards/sb_mixer_volume_cases.h"
+#include "player/sound_cards/sb_probe_data.h"
 #include "tests/player/codec/codec_fixture.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/le_builder.h"
@@ -117,6 +122,28 @@ const text_row texts[] = {
     {read_markers + 5, "done"},
     {record_list_id, "LIST"},
     {record_list_type, "rec "},
+    {sb_environment_strings::variable, player_image::blaster_variable},
+    {sb_environment_strings::port_format, player_image::sb_formats[0]},
+    {sb_environment_strings::irq_format, player_image::sb_formats[1]},
+    {sb_environment_strings::dma_format, player_image::sb_formats[2]},
+    {sb_environment_strings::type_format, player_image::sb_formats[3]},
+    {sb_probe_report::searching_port, "sb: port search "},
+    {sb_probe_report::port_mark, "."},
+    {sb_probe_report::no_port, "no port\n"},
+    {sb_probe_report::port_found, " port %x\n"},
+    {sb_probe_report::reading_version, "sb: version "},
+    {sb_probe_report::no_version, "refused\n"},
+    {sb_probe_report::version_found, "%d.%02d\n"},
+    {sb_probe_report::reading_irq, "sb: mixer irq "},
+    {sb_probe_report::unknown_irq, "the mixer names no interrupt line\n"},
+    {sb_probe_report::irq_found, "irq %d\n"},
+    {sb_probe_report::reading_dma, "sb: mixer dma "},
+    {sb_probe_report::unknown_dma, "the mixer names no 8-bit channel\n"},
+    {sb_probe_report::dma_found, "dma %d\n"},
+    {sb_probe_report::trying_pairs, "sb: irq and dma "},
+    {sb_probe_report::dma_mark, "+"},
+    {sb_probe_report::pair_found, "%d and %d\n"},
+    {sb_probe_report::no_pair, "none answered\n"},
 };
 
 struct double_row {
@@ -147,6 +174,35 @@ void add_object_pages(le_builder& module, u32 base, const std::vector<u8>& bytes
             module.add_empty_page(object);
         else
             module.add_page(object, std::vector<u8>(first, end));
+    }
+}
+
+// The Sound Blaster driver's initialised data and the jump tables in its
+// code.
+void write_sound_blaster_data() {
+    mem_write32(sb_dma_buffer::half_size, player_image::sb_initial_half);
+    mem_write32(sb_driver_state::largest_half, player_image::sb_largest_half);
+    mem_write32(sb_dma_buffer::half_index, sb_dma_buffer::not_allocated);
+    for (u32 n = 0; n < sb_driver_state::vector_count; ++n) mem_write32(sb_driver_state::vector_of(n), 8 + n);
+    const u32 settings[4] = {sound_device_settings::sb_port, sound_device_settings::sb_dma_channel,
+                             sound_device_settings::sb_irq, sound_device_settings::sb_type};
+    for (u32 n = 0; n < 4; ++n) mem_write32(settings[n], player_image::sb_settings[n]);
+    for (u32 n = 0; n < sb_probe_candidates::port_count; ++n)
+        mem_write32(sb_probe_candidates::ports + 4 * n, static_cast<u32>(player_image::sb_probe_ports[n]));
+    for (u32 n = 0; n < sb_probe_candidates::irq_count; ++n)
+        mem_write32(sb_probe_candidates::irqs + 4 * n, static_cast<u32>(player_image::sb_probe_irqs[n]));
+    for (u32 n = 0; n < sb_probe_candidates::dma_count; ++n)
+        mem_write32(sb_probe_candidates::dmas + 4 * n, static_cast<u32>(player_image::sb_probe_dmas[n]));
+    for (u32 n = 0; n < sb_capability_set::count; ++n)
+        mem_write32(sb_capability_set::jump_table + 4 * n, sb_capability_set::cases[n].code);
+    for (u32 n = 0; n < sb_mixer_volume_cases::count; ++n)
+        mem_write32(sb_mixer_volume_cases::jump_table + 4 * n, sb_mixer_volume_cases::cases[n].code);
+    // Low nibble n = 1-8 of mixer register 80h: 1, 2, 4 and 8 name a line.
+    for (u32 n = sb_probe_irq_cases::first_index; n <= sb_probe_irq_cases::last_index; ++n) {
+        u32 target = sb_probe_irq_cases::not_recognised;
+        for (u32 bit = 0; bit < 4; ++bit)
+            if (n == 1u << bit) target = sb_probe_irq_cases::cases[bit].code;
+        mem_write32(sb_probe_irq_cases::table_base + 4 * n, target);
     }
 }
 
@@ -184,6 +240,7 @@ void write_player_image_data() {
     }
     for (u32 n = 0; n < mixer_rate_cases::count; ++n)
         mem_write32(mixer_rate_cases::jump_table + 4 * n, mixer_rate_cases::cases[n].code);
+    write_sound_blaster_data();
 }
 
 std::vector<u8> build_player_image() {

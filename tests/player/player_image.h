@@ -9,7 +9,11 @@
 // time unit (hundredths of a second), the PIT clock, the ring's memory
 // budget, the read-out's texts and attribute, the codec's tables, the DMA
 // channel table, the jump table of the mixer rates and the volume curve of
-// the mixer's tables.
+// the mixer's tables; the Sound Blaster
+// driver's half sizes, allocation marker, vector table (line n on vector
+// 8 + n), settings, environment name and formats, the probe's candidates and
+// report, and the jump tables of its version cases (major 2 naming the
+// auto-initialised case), mixer channels and probe.
 //
 //   write_player_image_data();                 // a player_fixture test: the data in guest memory
 //   save_bytes(tree + "/FMV/ZUZI.EXE", build_player_image());
@@ -68,6 +72,17 @@ inline constexpr dma_channel_image dma_channels[8] = {
 // 0.6) = 1) and the output's bias of 128 shared among the voices, so that a
 // table for n voices holds trunc((s x level + 128) / n).
 constexpr float mixer_level_factor = 1.0f / 64, mixer_addend = 128.0f;
+// The Sound Blaster driver's data: the half size the buffer starts with and
+// the largest one, the settings player_sound_init starts the card with
+// (port, DMA channel, IRQ, type), and the probe's candidate lists, each
+// ending at -1.
+constexpr u32 sb_initial_half = 2048, sb_largest_half = 8192;
+constexpr u32 sb_settings[4] = {0x220, 1, 7, 4};
+inline constexpr i32 sb_probe_ports[5] = {0x210, 0x220, -1, -1, -1};
+inline constexpr i32 sb_probe_irqs[5] = {5, 7, -1, -1, -1};
+inline constexpr i32 sb_probe_dmas[4] = {0, 1, -1, -1};
+// The scanner formats of the environment's fields A, I, D and T.
+inline const char* const sb_formats[4] = {"%x", "%d", "%d", "%d"};
 }  // namespace player_image
 
 // The image's initialised data written into the current guest memory, as
