@@ -18,6 +18,10 @@
 #include "player/sound/dma_channel_record.h"
 #include "player/sound/mixer_rate_cases.h"
 #include "player/sound/mixer_volume_table.h"
+#include "player/sound/retrace_timer_state.h"
+#include "player/sound/sound_file_chunks.h"
+#include "player/sound/delta4_table.h"
+#include "player/sound/speaker_pattern.h"
 #include "tests/player/codec/codec_fixture.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/le_builder.h"
@@ -117,6 +121,22 @@ const text_row texts[] = {
     {read_markers + 5, "done"},
     {record_list_id, "LIST"},
     {record_list_type, "rec "},
+    {sample_chunk_header::signature_1, player_image::raw_sample_signature},
+    {sample_chunk_header::signature_2, player_image::packed_sample_signature},
+    {sample_chunk_header::label, "sample"},
+    {retrace_timer_close_message, player_image::retrace_close_message},
+    {speaker_file_header::signature, player_image::speaker_signature},
+    {speaker_file_header::label, "speaker"},
+    {sound_file_strings::sound_file_signature, "none"},
+    {sound_file_strings::open_mode, player_image::sound_file_mode},
+    {sound_file_strings::block_signature, player_image::block_signature},
+    {sound_file_strings::sample_signature, player_image::raw_sample_signature},
+    {sound_file_strings::packed_signature, player_image::packed_sample_signature},
+    {sound_file_strings::raw_signature, player_image::raw_sample_signature},
+    {sound_file_strings::speaker_signature, player_image::speaker_signature},
+    {sound_file_strings::unknown_chunk_format, player_image::unknown_chunk_format},
+    {block_chunk_header::signature, player_image::block_signature},
+    {block_chunk_header::label, "block"},
 };
 
 struct double_row {
@@ -184,6 +204,9 @@ void write_player_image_data() {
     }
     for (u32 n = 0; n < mixer_rate_cases::count; ++n)
         mem_write32(mixer_rate_cases::jump_table + 4 * n, mixer_rate_cases::cases[n].code);
+    for (u32 n = 0; n < delta4_table::size; ++n) mem_write8(delta4_table::first + n, player_image::delta4_steps[n]);
+    mem_write32(speaker_default_pattern::first, player_image::speaker_default_step);
+    mem_write32(speaker_table_uncleared, player_image::speaker_table_uncleared);
 }
 
 std::vector<u8> build_player_image() {

@@ -68,6 +68,21 @@ inline constexpr dma_channel_image dma_channels[8] = {
 // 0.6) = 1) and the output's bias of 128 shared among the voices, so that a
 // table for n voices holds trunc((s x level + 128) / n).
 constexpr float mixer_level_factor = 1.0f / 64, mixer_addend = 128.0f;
+
+// The sound files' chunk signatures (each loader and the dispatcher hold
+// their own copies), the dispatcher's open mode and message, the loaders'
+// allocation labels, the retrace timer's message, the deltas of packed
+// samples, the PC speaker's default step and its loader's once flag.
+inline const char* const raw_sample_signature = "SMPR";
+inline const char* const packed_sample_signature = "SMP4";
+inline const char* const block_signature = "BLOK";
+inline const char* const speaker_signature = "SPKR";
+inline const char* const sound_file_mode = "rb";
+inline const char* const unknown_chunk_format = "unknown chunk %s\n";
+inline const char* const retrace_close_message = "retrace timer closed too often\n";
+inline constexpr u8 delta4_steps[16] = {0, 1, 2, 4, 8, 16, 32, 64, 0x80, 0xc0, 0xe0, 0xf0, 0xf8, 0xfc, 0xfe, 0xff};
+constexpr u32 speaker_default_step = 0x10000;  // the voice's frequency itself
+constexpr u32 speaker_table_uncleared = 1;
 }  // namespace player_image
 
 // The image's initialised data written into the current guest memory, as
