@@ -15,6 +15,7 @@ namespace {
 namespace record = mixer_sample_record;
 constexpr u32 locals = sample_chunk_header::size + 4;  // the header and the running byte
 constexpr u32 no_loop_period = 1;
+constexpr i32 largest_length = 0x7FFFFFFF - static_cast<i32>(record::block_extra);  // the block's size a positive i32
 
 // DAC entry 0 while raster_colour_flag is set.
 void loader_colour(u8 red, u8 green, u8 blue) {
@@ -49,8 +50,8 @@ GUEST_FUNCTION(fill_sample_tail) {
 
 // player_mixer_load_sound_file (0x40ab40): EAX = stream at the chunk's first
 // byte, EDX = packed flag. EAX = 0 (loaded, or a sample of that name already
-// there), -3 (short or foreign header, a negative length or a loop start
-// outside 0..length, nothing entered then; or the data cut short), -4 (arena
+// there), -3 (short or foreign header, a negative length, one whose block
+// would pass 31 bits, or a loop start outside 0..length, nothing entered then; or the data cut short), -4 (arena
 // exhausted) or the name table's failure. DAC entry 0 yellow meanwhile while
 // raster_colour_flag is set. Changes EDX; keeps the rest. Calls rt_fread,
 // rt_strncmp, player_sound_lookup_name, player_sound_arena_alloc,
@@ -100,7 +101,8 @@ GUEST_FUNCTION(player_mixer_load_sound_file) {
     if (!known) return leave(static_cast<u32>(-3));
     const i32 length = static_cast<i32>(mem_read32(header + sample_chunk_header::sample_count));
     const i32 loop_start = static_cast<i32>(mem_read32(header + sample_chunk_header::loop_start));
-    if (length < 0 || loop_start < 0 || loop_start > length) return leave(static_cast<u32>(-3));
+    if (length < 0 || length > largest_length || loop_start < 0 || loop_start > length)
+        return leave(static_cast<u32>(-3));
     // 4.
     end_sound_name_field(header + sample_chunk_header::name);
     regs.eax = header + sample_chunk_header::name;

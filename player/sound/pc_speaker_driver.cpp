@@ -15,10 +15,10 @@ namespace zuzi {
 namespace {
 namespace voice = speaker_voice_record;
 
-constexpr u32 tick_rate = 200;           // Hz, the retrace timer's own
-constexpr i32 note_clock = 3579968;      // Hz of period 1
+constexpr u32 tick_rate = 200;       // Hz, the retrace timer's own
+constexpr i32 note_clock = 3579968;  // Hz of period 1
 constexpr i32 full_volume = 64;
-constexpr u32 reset_frequency = 600;     // Hz
+constexpr u32 reset_frequency = 600;  // Hz
 constexpr u16 speaker_port = 0x61, pit_mode_port = 0x43, pit_channel2_port = 0x42;
 constexpr u8 channel2_square_wave = 0xB6;  // channel 2, low then high byte, mode 3, binary
 constexpr u8 gate_and_data = 3, gate = 1;
@@ -26,14 +26,10 @@ constexpr u8 gate_and_data = 3, gate = 1;
 i32 signed_read(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
 // True when EAX names a voice of the driver (0 to count - 1, signed).
-bool is_voice(u32 v) {
-    return static_cast<i32>(v) >= 0 && static_cast<i32>(v) < signed_read(speaker_voice_count);
-}
+bool is_voice(u32 v) { return static_cast<i32>(v) >= 0 && static_cast<i32>(v) < signed_read(speaker_voice_count); }
 
 // The low 32 bits of the signed product, shifted right by 16 with its sign.
-i32 fixed_product(i32 a, i32 b) {
-    return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)) >> 16;
-}
+i32 fixed_product(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)) >> 16; }
 }  // namespace
 
 // player_gus_convert_address16 (0x40da20): EAX = GUS memory address; EAX =
@@ -157,7 +153,8 @@ GUEST_FUNCTION(player_speaker_step_voice) {
     if (s != speaker_pattern::rest && volume + duty >= full_volume) {
         // 2.
         guest_call(player_speaker_on, player_speaker_step_voice_address);
-        const i32 f = fixed_product(signed_read(regs.ebx + voice::pitch_scale), signed_read(regs.ebx + voice::frequency));
+        const i32 f =
+            fixed_product(signed_read(regs.ebx + voice::pitch_scale), signed_read(regs.ebx + voice::frequency));
         regs.eax = static_cast<u32>(fixed_product(static_cast<i32>(s), f));
         guest_call(player_speaker_set_tone, player_speaker_step_voice_address);
         mem_write32(regs.ebx + voice::duty, static_cast<u32>(duty + volume - full_volume));

@@ -61,8 +61,7 @@ GUEST_FUNCTION(player_speaker_load_sound_file) {
     if (regs.eax != 0) return leave(static_cast<u32>(-3));
     const i32 n = static_cast<i32>(mem_read32(header + speaker_file_header::step_count));
     const i32 loop = static_cast<i32>(mem_read32(header + speaker_file_header::loop_index));
-    if (n < 1 || n > static_cast<i32>(largest_step_count) || loop < 0 || loop >= n)
-        return leave(static_cast<u32>(-3));
+    if (n < 1 || n > static_cast<i32>(largest_step_count) || loop < 0 || loop >= n) return leave(static_cast<u32>(-3));
     // 4.
     end_sound_name_field(header + speaker_file_header::name);
     regs.eax = header + speaker_file_header::name;

@@ -36,7 +36,7 @@ constexpr u32 pointers[count] = {0x424eac, 0x424eb0, 0x424eb4, 0x424eb8, 0x424eb
                                  0x424ec8, 0x424ecc, 0x424ed0, 0x424ed4, 0x424ed8, 0x424e7c, 0x424e80};
 constexpr u32 sizes[count] = {30, 6, 11, 26, 7, 7, 5, 2, 24, 22, 13, 1, 11, 9};
 constexpr u32 output_header = pointers[0];  // buffer 1: request header of IOCTL output
-constexpr u32 input_header = pointers[3];  // buffer 4: request header of IOCTL input
-constexpr u32 disc_block = pointers[4];   // buffer 5: control block of the audio disc information
+constexpr u32 input_header = pointers[3];   // buffer 4: request header of IOCTL input
+constexpr u32 disc_block = pointers[4];     // buffer 5: control block of the audio disc information
 constexpr u32 output_block = pointers[11];  // buffer 12: control block of IOCTL output
 }  // namespace player_cd_buffers

@@ -26,9 +26,9 @@ constexpr u32 unknown_chunk_format = 0x420d39;  // takes the signature as its on
 // A sample chunk: one named 8-bit sample, raw or as 4-bit deltas.
 namespace sample_chunk_header {
 constexpr u32 size = 48;
-constexpr u32 name = 8;             // 32 bytes, zero-terminated
-constexpr u32 loop_start = 40;      // i32, samples; equal to the length: no loop
-constexpr u32 sample_count = 44;    // i32, samples (bytes after decoding)
+constexpr u32 name = 8;                // 32 bytes, zero-terminated
+constexpr u32 loop_start = 40;         // i32, samples; equal to the length: no loop
+constexpr u32 sample_count = 44;       // i32, samples (bytes after decoding)
 constexpr u32 signature_1 = 0x420b2c;  // texts of the mixer loader
 constexpr u32 signature_2 = 0x420b31;
 constexpr u32 label = 0x420b36;
@@ -37,21 +37,21 @@ constexpr u32 label = 0x420b36;
 // A block chunk: kept whole under its name.
 namespace block_chunk_header {
 constexpr u32 size = 1108;
-constexpr u32 name = 8;                // zero-terminated
-constexpr u32 count = 1096;            // i32, at most 32
+constexpr u32 name = 8;      // zero-terminated
+constexpr u32 count = 1096;  // i32, at most 32
 constexpr u32 highest_count = 32;
-constexpr u32 signature = 0x420f88;    // text of the block loader
+constexpr u32 signature = 0x420f88;  // text of the block loader
 constexpr u32 label = 0x420f8d;
 }  // namespace block_chunk_header
 
 // A PC speaker chunk: one tone pattern.
 namespace speaker_file_header {
 constexpr u32 size = 52;
-constexpr u32 name = 8;          // 32 bytes, zero-terminated
-constexpr u32 pitch_scale = 40;  // i32, 16.16
-constexpr u32 step_count = 44;   // i32, n
-constexpr u32 loop_index = 48;   // i32, 0 to n - 1
-constexpr u32 steps = 52;        // n x i32
+constexpr u32 name = 8;              // 32 bytes, zero-terminated
+constexpr u32 pitch_scale = 40;      // i32, 16.16
+constexpr u32 step_count = 44;       // i32, n
+constexpr u32 loop_index = 48;       // i32, 0 to n - 1
+constexpr u32 steps = 52;            // n x i32
 constexpr u32 signature = 0x420cb4;  // text of the speaker loader
 constexpr u32 label = 0x420cb9;
 }  // namespace speaker_file_header

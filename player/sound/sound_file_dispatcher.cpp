@@ -98,7 +98,8 @@ GUEST_FUNCTION(load_sound_file) {
         regs.ecx = regs.esi;
         guest_call(rt_fread, load_sound_file_address);
         mem_write32(length, regs.eax);
-        if (regs.eax != sound_chunk_header::signature_size) return close_and_leave(regs.eax == 0 ? 0 : static_cast<u32>(-3));
+        if (regs.eax != sound_chunk_header::signature_size)
+            return close_and_leave(regs.eax == 0 ? 0 : static_cast<u32>(-3));
         // 3.3.
         regs.eax = length;
         regs.edx = 4;

@@ -66,8 +66,8 @@ void look_up_name(u32 first, u32 count_address, u32 capacity, u32 full_code, u32
 // sound_name_table (0-383), entered when new, or -6 when the table is full.
 // Keeps all but EAX. Calls rt_strcmp.
 GUEST_FUNCTION(player_sound_lookup_name) {
-    look_up_name(sound_name_table::first, sound_name_table::count, sound_name_table::capacity,
-                 static_cast<u32>(-6), player_sound_lookup_name_address);
+    look_up_name(sound_name_table::first, sound_name_table::count, sound_name_table::capacity, static_cast<u32>(-6),
+                 player_sound_lookup_name_address);
 }
 
 // player_sound_lookup_name_b (0x40f150): the same over name_table_b (0-47),

@@ -8,10 +8,10 @@
 // A tone pattern: 32-bit pitch steps (16.16 factors, or a rest) with a loop.
 namespace speaker_pattern {
 constexpr u32 size = 16;
-constexpr u32 first_step = 0;   // u32, guest address of the first step, 0 = nothing loaded
-constexpr u32 loop_start = 4;   // u32, guest address of the loop's first step
-constexpr u32 end = 8;          // u32, guest address one past the last step
-constexpr u32 pitch_scale = 12;  // i32, 16.16
+constexpr u32 first_step = 0;     // u32, guest address of the first step, 0 = nothing loaded
+constexpr u32 loop_start = 4;     // u32, guest address of the loop's first step
+constexpr u32 end = 8;            // u32, guest address one past the last step
+constexpr u32 pitch_scale = 12;   // i32, 16.16
 constexpr u32 rest = 0x80000000;  // the step that keeps the gate closed
 constexpr u32 unit = 0x10000;     // 1.0 in 16.16
 }  // namespace speaker_pattern
