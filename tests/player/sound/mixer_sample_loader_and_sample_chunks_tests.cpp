@@ -116,7 +116,7 @@ TEST_F(mixer_sample_loader_test, damaged_or_foreign_chunks_give_minus_3_and_stor
         SCOPED_TRACE(r.label);
         restart();
         seed_arena();
-                EXPECT_EQ(load(r.bytes, 0), static_cast<u32>(-3));
+        EXPECT_EQ(load(r.bytes, 0), static_cast<u32>(-3));
         EXPECT_EQ(mem_read32(sound_name_table::count), 0u);
         EXPECT_EQ(mem_read32(sound_arena::cursor), arena);
         EXPECT_EQ(table_entry(0), 0u);
@@ -185,7 +185,8 @@ TEST_F(mixer_sample_loader_test, the_tail_copies_the_source_by_its_period) {
         i32 count;
         std::string expected;
     };
-    for (const row& r : {row{3, 8, "abcabcab"}, row{7, 7, "abcdefg"}, row{1, 4, "aaaa"}, row{5, 0, ""}, row{5, -2, ""}}) {
+    for (const row& r :
+         {row{3, 8, "abcabcab"}, row{7, 7, "abcdefg"}, row{1, 4, "aaaa"}, row{5, 0, ""}, row{5, -2, ""}}) {
         SCOPED_TRACE(r.count);
         fill_guest_memory('.', destination, 16);
         regs.eax = source;

@@ -68,7 +68,9 @@ protected:
         mem_write32(entry + speaker_pattern::pitch_scale, scale);
     }
     // The step index voice v stands at in the pattern of `index`.
-    static u32 step_of(u32 v, u32 index) { return (mem_read32(voice::at(v) + voice::step) - steps - 0x1000 * index) / 4; }
+    static u32 step_of(u32 v, u32 index) {
+        return (mem_read32(voice::at(v) + voice::step) - steps - 0x1000 * index) / 4;
+    }
     // The PIT channel 2 count of a tick that sounded.
     static u32 tone_count(const std::vector<port_write>& w) {
         EXPECT_EQ(w.size(), 4u);

@@ -69,9 +69,9 @@ TEST_F(speaker_loader_test, damaged_chunks_give_minus_3_and_enter_nothing) {
         const char* label;
         i32 n, loop;
     };
-    for (const row r : {row{"no steps", 0, 0}, row{"negative count", -2, 0}, row{"loop below 0", 4, -1},
-                        row{"loop at the end", 4, 4}, row{"loop past the end", 4, 9},
-                        row{"steps past 32 bits", 0x40000000, 0}}) {
+    for (const row r :
+         {row{"no steps", 0, 0}, row{"negative count", -2, 0}, row{"loop below 0", 4, -1}, row{"loop at the end", 4, 4},
+          row{"loop past the end", 4, 9}, row{"steps past 32 bits", 0x40000000, 0}}) {
         SCOPED_TRACE(r.label);
         restart();
         seed_arena();

@@ -22,7 +22,8 @@ inline u32 register_value(const guest_registers& r, guest_register_name n) {
     return 0;
 }
 
-inline ::testing::AssertionResult kept(const guest_registers& before, std::initializer_list<guest_register_name> names) {
+inline ::testing::AssertionResult kept(const guest_registers& before,
+                                       std::initializer_list<guest_register_name> names) {
     std::string changed;
     for (const guest_register_name n : names)
         if (register_value(regs, n) != register_value(before, n)) changed += std::string(" ") + register_label(n);

@@ -296,7 +296,7 @@ TEST_F(retrace_timer_test, the_rephase_step_parks_the_pit_and_restarts_it_after_
     std::vector<port_write> pit_writes;
     for (const port_write& w : recorded_port_writes)
         if (w.port == 0x40 || w.port == 0x43) pit_writes.push_back(w);
-    const std::vector<port_write> one = {{0x43, 0x34, 0}, {0x40, 0, 0}, {0x40, 0, 0},
+    const std::vector<port_write> one = {{0x43, 0x34, 0}, {0x40, 0, 0},    {0x40, 0, 0},
                                          {0x43, 0x34, 0}, {0x40, 0x4d, 0}, {0x40, 0x17, 0}};
     std::vector<port_write> two = one;
     two.insert(two.end(), one.begin(), one.end());

@@ -109,8 +109,9 @@ TEST_F(sound_file_dispatcher_test, each_sample_goes_to_the_mixer_and_then_the_gu
 TEST_F(sound_file_dispatcher_test, a_mixer_failure_stops_the_walk_before_the_gus_loader) {
     seed_arena();
     const std::string bad = sample_chunk({"bad", 11, raw_samples(10)});
-    EXPECT_EQ(load(bad + sample_chunk({"bell", 10, raw_samples(10)}), sound_device::gus_mixer | sound_device::gus_voices),
-              static_cast<u32>(-3));
+    EXPECT_EQ(
+        load(bad + sample_chunk({"bell", 10, raw_samples(10)}), sound_device::gus_mixer | sound_device::gus_voices),
+        static_cast<u32>(-3));
     EXPECT_EQ(gus->count(), 0u);
     EXPECT_EQ(mem_read32(sound_name_table::count), 0u);
 }

@@ -29,8 +29,8 @@ std::string sample_chunk(const sample_spec& s) {
                        : s.packed                     ? static_cast<i32>(2 * s.data.size())
                                                       : static_cast<i32>(s.data.size());
     const std::string signature = !s.signature.empty() ? s.signature
-                                  : s.packed          ? player_image::packed_sample_signature
-                                                      : player_image::raw_sample_signature;
+                                  : s.packed           ? player_image::packed_sample_signature
+                                                       : player_image::raw_sample_signature;
     std::string out = head(signature, s.chunk_length != -1 ? s.chunk_length : 48 + static_cast<i64>(data.size()));
     out += name_field(s.name);
     put(out, static_cast<u32>(s.loop_start));

@@ -19,9 +19,9 @@ struct sample_spec {
     i32 loop_start;
     std::vector<u8> data;  // raw samples, or the packed bytes
     bool packed = false;
-    i32 length = -1;           // samples; -1: data.size() (raw) or 2 x data.size() (packed)
-    i64 chunk_length = -1;     // -1: 48 + the data
-    std::string signature{};   // "": the image's raw or packed signature
+    i32 length = -1;          // samples; -1: data.size() (raw) or 2 x data.size() (packed)
+    i64 chunk_length = -1;    // -1: 48 + the data
+    std::string signature{};  // "": the image's raw or packed signature
 };
 std::string sample_chunk(const sample_spec& s);
 
