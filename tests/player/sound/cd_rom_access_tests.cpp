@@ -100,7 +100,8 @@ TEST_F(cd_rom_access_test, init_finds_drive_d_and_reads_the_disc) {
     EXPECT_EQ(mem_read32(leadout_sector), leadout);
     const u32 rb = leadout + 150;
     EXPECT_EQ(read_guest_bytes(leadout_minute, 3), (std::vector<u8>{u8(rb / 4500), u8(rb / 75 % 60), u8(rb % 75)}));
-    EXPECT_EQ(read_guest_bytes(disc_info_copy, 6), (std::vector<u8>{1, 3, u8(rb % 75), u8(rb / 75 % 60), u8(rb / 4500), 0}));
+    EXPECT_EQ(read_guest_bytes(disc_info_copy, 6),
+              (std::vector<u8>{1, 3, u8(rb % 75), u8(rb / 75 % 60), u8(rb / 4500), 0}));
     EXPECT_EQ(mem_read16(status_word), header::done) << "the close-tray request";
     EXPECT_EQ(mem_read32(audio_busy), 0u);
 
@@ -137,7 +138,8 @@ TEST_F(cd_rom_access_test, a_second_init_allocates_nothing_and_sends_each_reques
     EXPECT_EQ(init(), 1u);
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_EQ(sends, 3u) << "the check, the disc information and the tray, each once";
-    for (u32 i = 0; i < player_cd_buffers::count; ++i) EXPECT_EQ(mem_read32(player_cd_buffers::pointers[i]), buffers[i]);
+    for (u32 i = 0; i < player_cd_buffers::count; ++i)
+        EXPECT_EQ(mem_read32(player_cd_buffers::pointers[i]), buffers[i]);
     EXPECT_EQ(mem_read32(audio_busy), 0u);
     EXPECT_EQ(mem_read32(second_flag), 0u);
 }
@@ -190,7 +192,8 @@ TEST_F(cd_rom_access_test, a_failed_allocation_gives_0_and_builds_nothing_at_add
 
 TEST_F(cd_rom_access_test, a_request_is_sent_as_segment_and_offset_of_its_linear_address) {
     EXPECT_EQ(init(), 1u);
-    recording_double call(rt_call_interrupt_seg, 0, [](const recorded_call&) { mem_write16(0x12345 + header::status, 0x0100); });
+    recording_double call(rt_call_interrupt_seg, 0,
+                          [](const recorded_call&) { mem_write16(0x12345 + header::status, 0x0100); });
     regs.eax = 0x12345;
     const guest_registers before = regs;
     ASSERT_TRUE(call_guest(player_cd_request));
@@ -217,8 +220,8 @@ TEST_F(cd_rom_access_test, red_book_addresses_split_and_convert_to_hsg) {
         u32 red_book;
         u32 hsg;
     };
-    for (const row r : {row{0x00000200, 0}, row{0x004a0000, 332850}, row{0, static_cast<u32>(-150)},
-                        row{0xff000200, 0}, row{0x00103020, 16 * 4500 + 48 * 75 + 32 - 150}}) {
+    for (const row r : {row{0x00000200, 0}, row{0x004a0000, 332850}, row{0, static_cast<u32>(-150)}, row{0xff000200, 0},
+                        row{0x00103020, 16 * 4500 + 48 * 75 + 32 - 150}}) {
         SCOPED_TRACE(r.red_book);
         regs.eax = r.red_book;
         const guest_registers before = regs;
