@@ -50,8 +50,8 @@ constexpr u32 name_address = 0x610000, arena = 0x700000, arena_size = 0x100000;
 constexpr u32 loop_bytes = 32;
 constexpr u8 sb_vector = 0x0f;  // IRQ 7
 // The pattern: eight steps, the loop from step 3, a rest at step 5.
-const std::vector<u32> pattern_steps = {0x10000, 0x20000, 0x18000, 0x10000, 0x8000, speaker_pattern::rest, 0x30000,
-                                        0x20000};
+const std::vector<u32> pattern_steps = {0x10000, 0x20000, 0x18000, 0x10000, 0x8000, speaker_pattern::rest,
+                                        0x30000, 0x20000};
 constexpr u32 pattern_loop = 3;
 
 std::vector<u8> one_cycle() {
@@ -200,9 +200,8 @@ TEST_F(sound_library_scene_test, speaker_and_mixer_play_a_loaded_file_then_every
     }
     ASSERT_GT(ticks.size(), 380u) << "200 ticks a second";
     for (std::size_t t = 0; t < ticks.size(); ++t) {
-        const std::size_t step = t < pattern_steps.size()
-                                     ? t
-                                     : pattern_loop + (t - pattern_loop) % (pattern_steps.size() - pattern_loop);
+        const std::size_t step =
+            t < pattern_steps.size() ? t : pattern_loop + (t - pattern_loop) % (pattern_steps.size() - pattern_loop);
         const u32 s = pattern_steps[step];
         const i32 expected = s == speaker_pattern::rest ? -1 : static_cast<i32>(1193180 / ((440ll * s) >> 16));
         ASSERT_EQ(ticks[t], expected) << "tick " << t << ", step " << step;
