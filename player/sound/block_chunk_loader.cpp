@@ -4,6 +4,7 @@
 #include "player/sound/entries.h"
 #include "player/sound/sound_block_table.h"
 #include "player/sound/sound_file_chunks.h"
+#include "player/sound/sound_file_reading.h"
 #include "runtime/entries.h"
 
 namespace zuzi {
@@ -44,18 +45,11 @@ GUEST_FUNCTION(player_sound_load_block) {
     guest_call(rt_ftell, player_sound_load_block_address);
     mem_write32(start, regs.eax);
     // 2.
-    regs.eax = header;
-    regs.edx = block_chunk_header::size;
-    regs.ebx = 1;
-    regs.ecx = regs.esi;
-    guest_call(rt_fread, player_sound_load_block_address);
-    if (regs.eax != 1) return leave(static_cast<u32>(-3));
+    if (!read_whole_item(header, block_chunk_header::size, regs.esi, player_sound_load_block_address))
+        return leave(static_cast<u32>(-3));
     // 3.
-    regs.eax = header;
-    regs.edx = block_chunk_header::signature;
-    regs.ebx = sound_chunk_header::signature_size;
-    guest_call(rt_strncmp, player_sound_load_block_address);
-    if (regs.eax != 0) return leave(static_cast<u32>(-3));
+    if (!signature_equals(header, block_chunk_header::signature, player_sound_load_block_address))
+        return leave(static_cast<u32>(-3));
     // 4.
     if (static_cast<i32>(mem_read32(header + block_chunk_header::count)) >
         static_cast<i32>(block_chunk_header::highest_count))
@@ -79,12 +73,8 @@ GUEST_FUNCTION(player_sound_load_block) {
     regs.edx = mem_read32(start);
     regs.ebx = 0;
     guest_call(rt_fseek, player_sound_load_block_address);
-    regs.eax = mem_read32(block);
-    regs.edx = length;
-    regs.ebx = 1;
-    regs.ecx = regs.esi;
-    guest_call(rt_fread, player_sound_load_block_address);
-    if (regs.eax != 1) return leave(static_cast<u32>(-4));
+    if (!read_whole_item(mem_read32(block), length, regs.esi, player_sound_load_block_address))
+        return leave(static_cast<u32>(-4));
     // 8.
     mem_write32(sound_block_table::first + sound_block_table::entry_size * regs.edi, mem_read32(block));
     leave(0);

@@ -7,6 +7,7 @@
 #include "player/sound/mixer_sample_table.h"
 #include "player/sound/retrace_timer_state.h"
 #include "player/sound/sound_file_chunks.h"
+#include "player/sound/sound_file_reading.h"
 #include "runtime/entries.h"
 
 namespace zuzi {
@@ -80,25 +81,12 @@ GUEST_FUNCTION(player_mixer_load_sound_file) {
     // 1.
     loader_colour(63, 63, 0);
     // 2.
-    regs.eax = header;
-    regs.edx = sample_chunk_header::size;
-    regs.ebx = 1;
-    regs.ecx = regs.esi;
-    guest_call(rt_fread, player_mixer_load_sound_file_address);
-    if (regs.eax != 1) return leave(static_cast<u32>(-3));
+    constexpr u32 caller = player_mixer_load_sound_file_address;
+    if (!read_whole_item(header, sample_chunk_header::size, regs.esi, caller)) return leave(static_cast<u32>(-3));
     // 3.
-    bool known = false;
-    for (const u32 signature : {sample_chunk_header::signature_1, sample_chunk_header::signature_2}) {
-        regs.eax = header;
-        regs.edx = signature;
-        regs.ebx = sound_chunk_header::signature_size;
-        guest_call(rt_strncmp, player_mixer_load_sound_file_address);
-        if (regs.eax == 0) {
-            known = true;
-            break;
-        }
-    }
-    if (!known) return leave(static_cast<u32>(-3));
+    if (!signature_equals(header, sample_chunk_header::signature_1, caller) &&
+        !signature_equals(header, sample_chunk_header::signature_2, caller))
+        return leave(static_cast<u32>(-3));
     const i32 length = static_cast<i32>(mem_read32(header + sample_chunk_header::sample_count));
     const i32 loop_start = static_cast<i32>(mem_read32(header + sample_chunk_header::loop_start));
     if (length < 0 || length > largest_length || loop_start < 0 || loop_start > length)
@@ -122,24 +110,14 @@ GUEST_FUNCTION(player_mixer_load_sound_file) {
     if (regs.edi != 0) {
         mem_write8(running_byte, 0);
         const u32 half = static_cast<u32>((length + 1) / 2);
-        regs.eax = data + half;
-        regs.edx = half;
-        regs.ebx = 1;
-        regs.ecx = regs.esi;
-        guest_call(rt_fread, player_mixer_load_sound_file_address);
-        if (regs.eax != 1) return leave(static_cast<u32>(-3));
+        if (!read_whole_item(data + half, half, regs.esi, caller)) return leave(static_cast<u32>(-3));
         regs.eax = data;
         regs.edx = data + half;
         regs.ebx = static_cast<u32>(length);
         regs.ecx = running_byte;
         guest_call(decode_delta4_samples, player_mixer_load_sound_file_address);
-    } else {
-        regs.eax = data;
-        regs.edx = static_cast<u32>(length);
-        regs.ebx = 1;
-        regs.ecx = regs.esi;
-        guest_call(rt_fread, player_mixer_load_sound_file_address);
-        if (regs.eax != 1) return leave(static_cast<u32>(-3));
+    } else if (!read_whole_item(data, static_cast<u32>(length), regs.esi, caller)) {
+        return leave(static_cast<u32>(-3));
     }
     // 8.
     const u32 end = data + static_cast<u32>(length);

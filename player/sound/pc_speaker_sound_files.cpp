@@ -3,6 +3,7 @@
 // name.
 #include "player/sound/entries.h"
 #include "player/sound/sound_file_chunks.h"
+#include "player/sound/sound_file_reading.h"
 #include "player/sound/speaker_pattern.h"
 #include "runtime/entries.h"
 
@@ -47,18 +48,11 @@ GUEST_FUNCTION(player_speaker_load_sound_file) {
         mem_write32(speaker_table_uncleared, 0);
     }
     // 2.
-    regs.eax = header;
-    regs.edx = speaker_file_header::size;
-    regs.ebx = 1;
-    regs.ecx = regs.esi;
-    guest_call(rt_fread, player_speaker_load_sound_file_address);
-    if (regs.eax != 1) return leave(static_cast<u32>(-3));
+    if (!read_whole_item(header, speaker_file_header::size, regs.esi, player_speaker_load_sound_file_address))
+        return leave(static_cast<u32>(-3));
     // 3.
-    regs.eax = header;
-    regs.edx = speaker_file_header::signature;
-    regs.ebx = sound_chunk_header::signature_size;
-    guest_call(rt_strncmp, player_speaker_load_sound_file_address);
-    if (regs.eax != 0) return leave(static_cast<u32>(-3));
+    if (!signature_equals(header, speaker_file_header::signature, player_speaker_load_sound_file_address))
+        return leave(static_cast<u32>(-3));
     const i32 n = static_cast<i32>(mem_read32(header + speaker_file_header::step_count));
     const i32 loop = static_cast<i32>(mem_read32(header + speaker_file_header::loop_index));
     if (n < 1 || n > static_cast<i32>(largest_step_count) || loop < 0 || loop >= n) return leave(static_cast<u32>(-3));

@@ -5,6 +5,7 @@
 // an unknown chunk is named in a message and skipped.
 #include "player/sound/entries.h"
 #include "player/sound/sound_file_chunks.h"
+#include "player/sound/sound_file_reading.h"
 #include "player/sound/sound_interface_state.h"
 #include "player/sound_cards/entries.h"
 #include "runtime/entries.h"
@@ -16,14 +17,8 @@ using namespace sound_file_strings;
 constexpr u32 locals = 8;  // the chunk's start, then the signature's count and the chunk's length
 constexpr u32 from_start = 0;
 
-// rt_strncmp of the signature read with an image text; true when equal.
-bool signature_is(u32 text) {
-    regs.eax = sound_file_signature;
-    regs.edx = text;
-    regs.ebx = sound_chunk_header::signature_size;
-    guest_call(rt_strncmp, load_sound_file_address);
-    return regs.eax == 0;
-}
+// The signature read compared with an image text; true when equal.
+bool signature_is(u32 text) { return signature_equals(sound_file_signature, text, load_sound_file_address); }
 
 // The stream in ESI back at the chunk's start.
 void seek_to(u32 position) {
@@ -101,12 +96,8 @@ GUEST_FUNCTION(load_sound_file) {
         if (regs.eax != sound_chunk_header::signature_size)
             return close_and_leave(regs.eax == 0 ? 0 : static_cast<u32>(-3));
         // 3.3.
-        regs.eax = length;
-        regs.edx = 4;
-        regs.ebx = 1;
-        regs.ecx = regs.esi;
-        guest_call(rt_fread, load_sound_file_address);
-        if (regs.eax != 1) return close_and_leave(static_cast<u32>(-3));
+        if (!read_whole_item(length, 4, regs.esi, load_sound_file_address))
+            return close_and_leave(static_cast<u32>(-3));
         if (static_cast<i32>(mem_read32(length)) < static_cast<i32>(sound_chunk_header::size))
             return close_and_leave(static_cast<u32>(-3));
         // 3.4.

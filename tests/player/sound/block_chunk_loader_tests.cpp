@@ -15,15 +15,7 @@ u32 table_entry(u32 index) { return mem_read32(sound_block_table::first + 4 * in
 class block_loader_test : public sound_file_fixture {
 protected:
     u32 load(const std::string& bytes) {
-        save("BLOCK.SND", bytes);
-        const u32 stream = open_stream("BLOCK.SND");
-        regs.eax = stream;
-        const guest_registers before = regs;
-        EXPECT_TRUE(call_guest(player_sound_load_block));
-        EXPECT_TRUE(kept(before, {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-        const u32 result = regs.eax;
-        close_stream(stream);
-        return result;
+        return run_chunk_loader(player_sound_load_block, bytes, {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp});
     }
 };
 

@@ -105,15 +105,12 @@ TEST_F(mixer_device_sound_test, a_one_cycle_loop_at_period_428_sounds_at_its_not
 
     // 4. sox's rough frequency follows the signal's slope, which the steps
     // of the held samples would raise: the note is taken below 1 kHz.
-    const std::string path = folder_ + "/device16.wav", note_path = folder_ + "/note.wav";
-    ASSERT_TRUE(write_wav(path, left, mix_rate));
-    ASSERT_EQ(run_command("sox " + shell_quote(path) + " " + shell_quote(note_path) + " sinc -1000"), 0);
-    const sox_stats stats = sox_stat(note_path);
-    ASSERT_TRUE(stats.valid);
     const double note = 3579968.0 / 428 / loop_bytes;
-    EXPECT_NEAR(stats.rough_frequency, note, note / 100);
+    EXPECT_NEAR(low_note_frequency(folder_, left), note, note / 100);
     // A quarter of the range, the voice's share of four, at the DSP's
     // three quarters of full scale.
+    const std::string path = folder_ + "/device16.wav";
+    ASSERT_TRUE(write_wav(path, left, mix_rate));
     const sox_stats whole = sox_stat(path);
     EXPECT_NEAR(whole.maximum_amplitude, 0.75 * 120 / 4 / 128, 0.01);
 

@@ -23,19 +23,9 @@ class mixer_sample_loader_test : public sound_file_fixture {
 protected:
     // The loader on the file's first chunk; its EAX, with the contract checked.
     u32 load(const std::string& bytes, u32 packed) {
-        save("SAMPLE.SND", bytes);
-        const u32 stream = open_stream("SAMPLE.SND");
-        regs.eax = stream;
-        regs.edx = packed;
-        const guest_registers before = regs;
-        EXPECT_TRUE(call_guest(player_mixer_load_sound_file));
-        EXPECT_TRUE(kept(before, {reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
-        const u32 result = regs.eax;
-        position = tell(stream);
-        close_stream(stream);
-        return result;
+        return run_chunk_loader(player_mixer_load_sound_file, bytes, {reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp},
+                                packed);
     }
-    u32 position = 0;
 };
 
 TEST_F(mixer_sample_loader_test, raw_samples_get_their_record_and_a_tail_that_continues_the_loop) {

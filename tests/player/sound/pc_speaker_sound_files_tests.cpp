@@ -15,18 +15,9 @@ u32 entry_field(u32 index, u32 field) { return mem_read32(speaker_pattern_table:
 class speaker_loader_test : public sound_file_fixture {
 protected:
     u32 load(const std::string& bytes) {
-        save("SPEAKER.SND", bytes);
-        const u32 stream = open_stream("SPEAKER.SND");
-        regs.eax = stream;
-        const guest_registers before = regs;
-        EXPECT_TRUE(call_guest(player_speaker_load_sound_file));
-        EXPECT_TRUE(kept(before, {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-        const u32 result = regs.eax;
-        position = tell(stream);
-        close_stream(stream);
-        return result;
+        return run_chunk_loader(player_speaker_load_sound_file, bytes,
+                                {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp});
     }
-    u32 position = 0;
 };
 
 TEST_F(speaker_loader_test, a_header_of_10_steps_with_loop_4_fills_the_entry_of_its_name) {

@@ -64,6 +64,23 @@ protected:
         EXPECT_NE(regs.eax, 0u);
         return regs.eax;
     }
+    // A chunk loader on the first chunk of a file of these bytes (EDX = the
+    // packed flag); its EAX with the registers it keeps checked, and in
+    // `position` where it left the stream.
+    u32 run_chunk_loader(recompiled_fn loader, const std::string& bytes,
+                         std::initializer_list<guest_register_name> keeps, u32 packed = 0) {
+        save("CHUNK.SND", bytes);
+        const u32 stream = open_stream("CHUNK.SND");
+        regs.eax = stream;
+        regs.edx = packed;
+        const guest_registers before = regs;
+        EXPECT_TRUE(call_guest(loader));
+        EXPECT_TRUE(kept(before, keeps));
+        const u32 result = regs.eax;
+        position = tell(stream);
+        close_stream(stream);
+        return result;
+    }
     static u32 tell(u32 stream) {
         const guest_registers saved = regs;
         regs.eax = stream;
@@ -79,4 +96,5 @@ protected:
 
     temp_folders folders;
     message_doubles messages;
+    u32 position = 0;
 };

@@ -174,13 +174,8 @@ TEST_F(sound_library_scene_test, speaker_and_mixer_play_a_loaded_file_then_every
     EXPECT_GT(isr.count(), 40u);
 
     // The ring measured: the note of period 428 over a 32-byte cycle.
-    const std::string path = folder_ + "/scene.wav", note_path = folder_ + "/note.wav";
-    ASSERT_TRUE(write_wav(path, left, mix_rate));
-    ASSERT_EQ(run_command("sox " + shell_quote(path) + " " + shell_quote(note_path) + " sinc -1000"), 0);
-    const sox_stats stats = sox_stat(note_path);
-    ASSERT_TRUE(stats.valid);
     const double note = 3579968.0 / 428 / loop_bytes;
-    EXPECT_NEAR(stats.rough_frequency, note, note / 100);
+    EXPECT_NEAR(low_note_frequency(folder_, left), note, note / 100);
 
     // The speaker's trace: one tick per timer interrupt, each the pattern's
     // next step (the gate shut for the rest), the loop from step 3.

@@ -5,6 +5,8 @@
 #include "player/sound/entries.h"
 #include "player/sound/sound_stream_hooks.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/sound_files.h"
 
 namespace {
 constexpr u16 dsp_reset = 0x226, dsp_write = 0x22c, dsp_acknowledge = 0x22e;
@@ -51,4 +53,12 @@ void test_sb_card::acknowledge_and_refill() {
     guest_call_indirect(refill, test_return_address);
     regs = saved;
     ++refills;
+}
+
+double low_note_frequency(const std::string& folder, const std::vector<i16>& frames) {
+    const std::string path = folder + "/ring.wav", note_path = folder + "/note.wav";
+    if (!write_wav(path, frames, 44100)) return 0;
+    if (run_command("sox " + shell_quote(path) + " " + shell_quote(note_path) + " sinc -1000") != 0) return 0;
+    const sox_stats stats = sox_stat(note_path);
+    return stats.valid ? stats.rough_frequency : 0;
 }

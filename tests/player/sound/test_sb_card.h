@@ -2,6 +2,9 @@
 // A stand-in for the player's Sound Blaster driver on the real DSP and DMA
 // models: what player_sb_init and the driver's interrupt do, for the tests
 // that hear a mixer device through the card.
+#include <string>
+#include <vector>
+
 #include "host/core/types.h"
 
 struct test_sb_card {
@@ -21,3 +24,9 @@ struct test_sb_card {
     // stream's routine (0x80 without one).
     void acknowledge_and_refill();
 };
+
+// The note sox hears in mono frames at the ring's rate, written as a WAV
+// file into the folder: its rough frequency, which follows the signal's
+// slope, taken below 1 kHz so that the steps of the held samples do not
+// raise it. 0 when sox fails.
+double low_note_frequency(const std::string& folder, const std::vector<i16>& frames);
