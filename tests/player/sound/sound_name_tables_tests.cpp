@@ -16,6 +16,12 @@ using namespace zuzi;
 
 constexpr u32 name_address = 0x600000;
 
+std::string numbered(u32 i) {
+    std::string name = "n";
+    name += std::to_string(i);
+    return name;
+}
+
 struct table_case {
     const char* label;
     recompiled_fn* lookup;
@@ -68,12 +74,12 @@ TEST_F(sound_name_tables_test, a_full_table_refuses_new_names_and_still_finds_it
     for (const table_case& t : tables) {
         SCOPED_TRACE(t.label);
         for (u32 i = 0; i < t.capacity; ++i) {
-            write_guest_string(t.first + 32 * i, "n" + std::to_string(i));
+            write_guest_string(t.first + 32 * i, numbered(i));
         }
         mem_write32(t.count, t.capacity);
         guest_memory_snapshot snapshot;
         EXPECT_EQ(look_up(t, "new"), t.full_code);
-        EXPECT_EQ(look_up(t, "n" + std::to_string(t.capacity - 1)), t.capacity - 1);
+        EXPECT_EQ(look_up(t, numbered(t.capacity - 1)), t.capacity - 1);
         EXPECT_EQ(look_up(t, "n0"), 0u);
         EXPECT_EQ(mem_read32(t.count), t.capacity);
         EXPECT_EQ(snapshot.writes_outside({{name_address, 8}, guest_stack_area}), "") << "nothing entered";
