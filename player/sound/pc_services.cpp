@@ -11,6 +11,7 @@
 #include "host/core/log.h"
 #include "host/core/ports.h"
 #include "host/devices/bios.h"
+#include "player/sound/conventional_memory.h"
 #include "player/sound/entries.h"
 #include "runtime/entries.h"
 #include "runtime/rt_register_block.h"
@@ -132,31 +133,7 @@ GUEST_FUNCTION(player_sound_get_real_vector) {
 // 15) >> 4 paragraphs; EAX = the block's segment x 16, its linear address,
 // or 0 when DPMI set the carry. The selector is dropped: the block is never
 // freed. Changes EAX. Calls rt_call_interrupt.
-GUEST_FUNCTION(player_sound_alloc_conventional) {
-    // 1.
-    push32(regs.ebx);
-    push32(regs.edx);
-    push32(regs.ebp);
-    regs.esp -= dpmi_block_bytes;
-    // 2.
-    mem_write32(regs.esp + rt_register_block::eax, 0x0100);
-    mem_write32(regs.esp + rt_register_block::ebx, static_cast<u32>(static_cast<i32>(regs.eax + 15) >> 4));
-    // 3.
-    regs.ebx = regs.esp;
-    regs.edx = regs.esp;
-    regs.eax = dpmi_interrupt;
-    guest_call(rt_call_interrupt, player_sound_alloc_conventional_address);
-    // 4.
-    if (mem_read32(regs.esp + rt_register_block::carry) != 0)
-        regs.eax = 0;
-    else
-        regs.eax = (mem_read32(regs.esp + rt_register_block::eax) & 0xFFFF) << 4;
-    regs.esp += dpmi_block_bytes;
-    regs.ebp = pop32();
-    regs.edx = pop32();
-    regs.ebx = pop32();
-    guest_return();
-}
+GUEST_FUNCTION(player_sound_alloc_conventional) { alloc_conventional_block(player_sound_alloc_conventional_address); }
 
 // 0x410c30: EAX = size in bytes, EDX = alignment (a power of two). Takes
 // two buffers' worth of conventional memory and gives the first aligned

@@ -6,7 +6,9 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "host/core/guest.h"
 #include "host/core/le_loader.h"
@@ -23,6 +25,10 @@
 #include "player/sound_cards/sb_environment_strings.h"
 #include "player/sound_cards/sb_mixer_volume_cases.h"
 #include "player/sound_cards/sb_probe_data.h"
+#include "player/sound/retrace_timer_state.h"
+#include "player/sound/sound_file_chunks.h"
+#include "player/sound/delta4_table.h"
+#include "player/sound/speaker_pattern.h"
 #include "tests/player/codec/codec_fixture.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/le_builder.h"
@@ -46,7 +52,7 @@ struct text_row {
     const char* text;
 };
 
-// In address order; each text with its NUL ends before the next begins.
+// Written in address order; each text with its NUL ends before the next begins.
 const text_row texts[] = {
     {usage_1, "\n"},
     {usage_2, "ZUZI test player\n"},
@@ -144,6 +150,22 @@ const text_row texts[] = {
     {sb_probe_report::dma_mark, "+"},
     {sb_probe_report::pair_found, "%d and %d\n"},
     {sb_probe_report::no_pair, "none answered\n"},
+    {sample_chunk_header::signature_1, player_image::raw_sample_signature},
+    {sample_chunk_header::signature_2, player_image::packed_sample_signature},
+    {sample_chunk_header::label, "sample"},
+    {retrace_timer_close_message, player_image::retrace_close_message},
+    {speaker_file_header::signature, player_image::speaker_signature},
+    {speaker_file_header::label, "speaker"},
+    {sound_file_strings::sound_file_signature, "none"},
+    {sound_file_strings::open_mode, player_image::sound_file_mode},
+    {sound_file_strings::block_signature, player_image::block_signature},
+    {sound_file_strings::sample_signature, player_image::raw_sample_signature},
+    {sound_file_strings::packed_signature, player_image::packed_sample_signature},
+    {sound_file_strings::raw_signature, player_image::raw_sample_signature},
+    {sound_file_strings::speaker_signature, player_image::speaker_signature},
+    {sound_file_strings::unknown_chunk_format, player_image::unknown_chunk_format},
+    {block_chunk_header::signature, player_image::block_signature},
+    {block_chunk_header::label, "block"},
 };
 
 struct double_row {
@@ -210,7 +232,10 @@ void write_sound_blaster_data() {
 
 void write_player_image_data() {
     u32 free_from = player_image::data_base;
-    for (const text_row& row : texts) {
+    std::vector<text_row> in_order(std::begin(texts), std::end(texts));
+    std::sort(in_order.begin(), in_order.end(),
+              [](const text_row& a, const text_row& b) { return a.address < b.address; });
+    for (const text_row& row : in_order) {
         EXPECT_GE(row.address, free_from) << "the text at " << std::hex << row.address << " overlaps the one before";
         write_guest_string(row.address, row.text);
         free_from = row.address + static_cast<u32>(std::strlen(row.text)) + 1;
@@ -241,6 +266,9 @@ void write_player_image_data() {
     for (u32 n = 0; n < mixer_rate_cases::count; ++n)
         mem_write32(mixer_rate_cases::jump_table + 4 * n, mixer_rate_cases::cases[n].code);
     write_sound_blaster_data();
+    for (u32 n = 0; n < delta4_table::size; ++n) mem_write8(delta4_table::first + n, player_image::delta4_steps[n]);
+    mem_write32(speaker_default_pattern::first, player_image::speaker_default_step);
+    mem_write32(speaker_table_uncleared, player_image::speaker_table_uncleared);
 }
 
 std::vector<u8> build_player_image() {

@@ -83,6 +83,21 @@ inline constexpr i32 sb_probe_irqs[5] = {5, 7, -1, -1, -1};
 inline constexpr i32 sb_probe_dmas[4] = {0, 1, -1, -1};
 // The scanner formats of the environment's fields A, I, D and T.
 inline const char* const sb_formats[4] = {"%x", "%d", "%d", "%d"};
+
+// The sound files' chunk signatures (each loader and the dispatcher hold
+// their own copies), the dispatcher's open mode and message, the loaders'
+// allocation labels, the retrace timer's message, the deltas of packed
+// samples, the PC speaker's default step and its loader's once flag.
+inline const char* const raw_sample_signature = "SMPR";
+inline const char* const packed_sample_signature = "SMP4";
+inline const char* const block_signature = "BLOK";
+inline const char* const speaker_signature = "SPKR";
+inline const char* const sound_file_mode = "rb";
+inline const char* const unknown_chunk_format = "unknown chunk %s\n";
+inline const char* const retrace_close_message = "retrace timer closed too often\n";
+inline constexpr u8 delta4_steps[16] = {0, 1, 2, 4, 8, 16, 32, 64, 0x80, 0xc0, 0xe0, 0xf0, 0xf8, 0xfc, 0xfe, 0xff};
+constexpr u32 speaker_default_step = 0x10000;  // the voice's frequency itself
+constexpr u32 speaker_table_uncleared = 1;
 }  // namespace player_image
 
 // The image's initialised data written into the current guest memory, as

@@ -6,7 +6,7 @@
 #include "game/link/entries.h"
 #include "game/main/entries.h"
 #include "game/system/entries.h"
-#include "player/sound/entries.h"
+#include "player/sound_cards/entries.h"
 #include "programs/entry_tables.h"
 #include "programs/program_records.h"
 #include "runtime/entries.h"
@@ -77,8 +77,8 @@ TEST(entry_tables_death_test, a_pending_function_stops_naming_itself) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(krnx::link_setup(), ::testing::ExitedWithCode(3),
                 "link_setup \\(guest 0042ea65\\) is not recompiled yet");
-    EXPECT_EXIT(zuzi::player_cd_request(), ::testing::ExitedWithCode(3),
-                "player_cd_request \\(guest 00409180\\) is not recompiled yet");
+    EXPECT_EXIT(zuzi::player_gus_load_sound_file(), ::testing::ExitedWithCode(3),
+                "player_gus_load_sound_file \\(guest 0040d290\\) is not recompiled yet");
 }
 
 }  // namespace

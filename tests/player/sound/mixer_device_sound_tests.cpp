@@ -23,6 +23,7 @@
 #include "player/sound_cards/entries.h"
 #include "tests/player/player_image.h"
 #include "tests/player/screen/player_interrupts_fixture.h"
+#include "tests/player/sound/test_sb_card.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/sound_files.h"
@@ -32,63 +33,8 @@ namespace {
 using namespace zuzi;
 namespace settings = sound_device_settings;
 
-constexpr u32 half_bytes = 1024;
-constexpr u16 dsp_reset = 0x226, dsp_write = 0x22c, dsp_acknowledge = 0x22e;
 constexpr u32 loop_bytes = 32, tail_bytes = 1024;
 constexpr u32 loop_sample = 0x200000;
-
-// The test's card: what the driver's start and interrupt do, on the real
-// DSP and DMA models.
-struct test_card {
-    u32 dma_buffer = 0;  // two halves inside one 64 KB page
-    u32 next_half = 0;
-    u32 refills = 0;
-
-    // player_sb_init: the DSP reset, the rate's time constant, both halves
-    // of silence, channel 1 auto-initialised over them and the DSP's
-    // auto-initialised output of half-buffer blocks. EAX = the rate in use.
-    void start(u32 rate) {
-        port_out8(dsp_reset, 1);
-        port_out8(dsp_reset, 0);
-        const u32 time_constant = (65536 - 256000000 / rate) >> 8;
-        for (const u32 b : {0xd1u, 0x40u, time_constant}) port_out8(dsp_write, static_cast<u8>(b));
-        push32(regs.ebx);
-        regs.eax = 2 * half_bytes;
-        regs.edx = 256;
-        guest_call(player_sound_alloc_dma_buffer, test_return_address);
-        dma_buffer = regs.eax;
-        for (u32 i = 0; i < 2 * half_bytes; ++i) mem_write8(dma_buffer + i, 0x80);
-        regs.eax = 1;
-        regs.edx = dma_buffer;
-        regs.ebx = 2 * half_bytes;
-        guest_call(player_dma_start_auto, test_return_address);
-        regs.ebx = pop32();
-        for (const u32 b : {0x48u, half_bytes - 1, (half_bytes - 1) >> 8, 0x1cu})
-            port_out8(dsp_write, static_cast<u8>(b));
-        next_half = 0;
-        regs.eax = 256000000 / (65536 - (time_constant << 8));
-    }
-
-    // A block's end: acknowledged, and the half just played refilled through
-    // the stream's routine (0x80 without one).
-    void serve_interrupt() {
-        if (!take_sb_irq()) return;
-        port_in8(dsp_acknowledge);
-        const u32 half = dma_buffer + next_half * half_bytes;
-        next_half ^= 1;
-        const u32 refill = mem_read32(sound_stream_hooks::sb_refill_callback);
-        if (refill == 0) {
-            for (u32 i = 0; i < half_bytes; ++i) mem_write8(half + i, 0x80);
-            return;
-        }
-        const guest_registers saved = regs;
-        regs.eax = half;
-        regs.edx = half_bytes;
-        guest_call_indirect(refill, test_return_address);
-        regs = saved;
-        ++refills;
-    }
-};
 
 class mixer_device_sound_test : public player_interrupts_fixture {
 protected:
@@ -108,7 +54,7 @@ protected:
         player_interrupts_fixture::TearDown();
     }
 
-    test_card card;
+    test_sb_card card;
     recording_double parse_env{player_sb_parse_env};  // no BLASTER variable: the settings stay
     recording_double init{player_sb_init, 0, [this](const recorded_call& call) { card.start(call.registers.eax); }};
     recording_double set_callback{player_sb_set_refill_callback, 0, [](const recorded_call& call) {
@@ -159,15 +105,12 @@ TEST_F(mixer_device_sound_test, a_one_cycle_loop_at_period_428_sounds_at_its_not
 
     // 4. sox's rough frequency follows the signal's slope, which the steps
     // of the held samples would raise: the note is taken below 1 kHz.
-    const std::string path = folder_ + "/device16.wav", note_path = folder_ + "/note.wav";
-    ASSERT_TRUE(write_wav(path, left, mix_rate));
-    ASSERT_EQ(run_command("sox " + shell_quote(path) + " " + shell_quote(note_path) + " sinc -1000"), 0);
-    const sox_stats stats = sox_stat(note_path);
-    ASSERT_TRUE(stats.valid);
     const double note = 3579968.0 / 428 / loop_bytes;
-    EXPECT_NEAR(stats.rough_frequency, note, note / 100);
+    EXPECT_NEAR(low_note_frequency(folder_, left), note, note / 100);
     // A quarter of the range, the voice's share of four, at the DSP's
     // three quarters of full scale.
+    const std::string path = folder_ + "/device16.wav";
+    ASSERT_TRUE(write_wav(path, left, mix_rate));
     const sox_stats whole = sox_stat(path);
     EXPECT_NEAR(whole.maximum_amplitude, 0.75 * 120 / 4 / 128, 0.01);
 
