@@ -254,7 +254,6 @@ protected:
     // The routines that are not written yet.
     recording_double round_timer_{round_timer_tick};
     recording_double ai_{ai_tick};
-    recording_double steered_{steered_projectile_tick};
     recording_double placement_{placement_tool_tick};
     recording_double chunks_{chunk_tick};
     recording_double fragments_{fragment_tick};
