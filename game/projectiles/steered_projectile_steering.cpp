@@ -139,9 +139,8 @@ GUEST_FUNCTION(steer_projectile) {
     else
         steer(record, px, py, scratch);
     // 14.
-    mem_write32(record + sp::sprite,
-                projectile_calls::steered_direction_sprite(read_i32(record + sp::speed_x),
-                                                           read_i32(record + sp::speed_y)));
+    mem_write32(record + sp::sprite, projectile_calls::steered_direction_sprite(read_i32(record + sp::speed_x),
+                                                                                read_i32(record + sp::speed_y)));
     regs.esp += 4;
     pop_registers({ebx, ecx, edx});
     regs.eax = 9 * n;

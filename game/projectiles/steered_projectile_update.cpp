@@ -95,8 +95,8 @@ void rope_shot(u32 record, i32 x, i32 y, bool impact, u32 frame) {
     write_i32(ts::rope_far_y, y);
     const u32 own = cr::at(current());
     const i32 dx = (x - read_i32(own + cr::x)) / 512, dy = (y - read_i32(own + cr::y)) / 512;
-    const bool out = plus(times(dx, dx), times(dy, dy)) > rope_reach_squared ||
-                     static_cast<u32>(y - 8) > 193528u || static_cast<u32>(x - 512) > 491008u;
+    const bool out = plus(times(dx, dx), times(dy, dy)) > rope_reach_squared || static_cast<u32>(y - 8) > 193528u ||
+                     static_cast<u32>(x - 512) > 491008u;
     if (out) {
         mem_write32(ts::rope_state, rope_armed);
         end_record(record);

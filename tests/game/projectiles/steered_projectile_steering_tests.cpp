@@ -50,7 +50,8 @@ speeds steered(i32 vx, i32 vy, i32 dx, i32 dy) {
     const float sx = static_cast<float>(vx * static_cast<double>(speed_in));
     const float sy = static_cast<float>(vy * static_cast<double>(speed_in));
     const float fx = static_cast<float>(dx), fy = static_cast<float>(dy);
-    const float d = static_cast<float>(isqrt_model(truncated(static_cast<double>(fx) * fx + static_cast<double>(fy) * fy)));
+    const float d =
+        static_cast<float>(isqrt_model(truncated(static_cast<double>(fx) * fx + static_cast<double>(fy) * fy)));
     if (d == 0) return {vx, vy};
     const double t = static_cast<double>(pull) - d;
     float p = static_cast<float>(t);
@@ -97,8 +98,9 @@ protected:
         write_i32(r + sp::launch_code, 2);
         write_i32(ts::steer_ticks, counter);
     }
-    recording_double isqrt_{isqrt, 0,
-                            [](const recorded_call& c) { regs.eax = static_cast<u32>(isqrt_model(static_cast<i32>(c.registers.eax))); }};
+    recording_double isqrt_{isqrt, 0, [](const recorded_call& c) {
+                                regs.eax = static_cast<u32>(isqrt_model(static_cast<i32>(c.registers.eax)));
+                            }};
 };
 
 TEST_F(steering_test, steering_matches_the_float_model_inside_its_window_and_gravity_acts_outside) {

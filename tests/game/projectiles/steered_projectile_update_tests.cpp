@@ -77,8 +77,8 @@ TEST_F(steered_update_test, kinds_0_and_2_test_their_own_row_the_others_the_row_
         bool traced, live;
     };
     const row_case cases[] = {
-        {0, 17, true, true}, {0, 16, false, true}, {1, 17, false, false},
-        {1, 18, true, true}, {47, 17, false, false}, {34, 17, false, true}, {34, 18, true, true},
+        {0, 17, true, true},    {0, 16, false, true},  {1, 17, false, false}, {1, 18, true, true},
+        {47, 17, false, false}, {34, 17, false, true}, {34, 18, true, true},
     };
     for (const row_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " at " << c.row);
@@ -196,7 +196,7 @@ TEST_F(steered_update_test, leaving_the_playfield_plays_one_sound_or_the_splash)
         bool leaves, bottom;
     };
     const leave_case cases[] = {{500, 382, false, false}, {500, 383, true, true}, {0, 200, true, false},
-                                {961, 200, true, false}, {1, 200, false, false}, {960, 200, false, false}};
+                                {961, 200, true, false},  {1, 200, false, false}, {960, 200, false, false}};
     for (const leave_case& c : cases) {
         for (u32 seed : {0x10u, 0x77u, 0x1234u, 0x4321u, 0x9999u}) {
             SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " seed " << seed);
