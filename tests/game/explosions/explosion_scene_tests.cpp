@@ -362,6 +362,8 @@ TEST_F(explosion_scene_test, a_size_45_explosion_beside_the_current_creature_run
         mine_x = read_i32(mr::at(thrown_mine) + mr::x) + read_i32(mr::at(thrown_mine) + mr::speed_x);
         mine_y = read_i32(mr::at(thrown_mine) + mr::y) + read_i32(mr::at(thrown_mine) + mr::speed_y) + 40;
         tick();
+        EXPECT_EQ(read_i32(er::at(0) + er::phase), ticks);
+        EXPECT_EQ(read_i32(ts::camera_hold), 50);
     }
     ASSERT_EQ(read_i32(mr::at(thrown_mine) + mr::x), 0);
     ASSERT_LT(ticks, 5);  // before the medium kind of the first explosion
@@ -380,6 +382,7 @@ TEST_F(explosion_scene_test, a_size_45_explosion_beside_the_current_creature_run
     // py), then debris, effects and crater.
     while (ticks < 4) tick();
     EXPECT_EQ(read_i32(er::at(0) + er::phase), 4);
+    EXPECT_EQ(read_i32(ts::camera_hold), 50);
     std::vector<u8> map = map_bytes();
     std::vector<u32> colours = {65, 66, 67, 68};
     u32 count = 0, last = 0;
