@@ -2,6 +2,7 @@
 // The calls the projectile routines make alike: a sample played at a stereo
 // position, and a sine-table entry at the cross-hair's radius.
 #include "game/projectiles/guest_arithmetic.h"
+#include "game/projectiles/projectile_globals.h"
 #include "game/renderer/sine_table.h"
 #include "game/sound/entries.h"
 #include "game/turn/entries.h"
@@ -31,6 +32,20 @@ inline void play_at_x(u32 sample, i32 x, u32 volume, u32 creature, u32 caller) {
 inline i32 at_crosshair_radius(u32 angle) {
     return projectile_arithmetic::scaled(projectile_arithmetic::read_i32(sine_table::at(angle & 0xff)),
                                          crosshair_radius, 65536);
+}
+
+// The steered projectile's image for its direction of flight: -4..4 steps of
+// 2 speed y / |speed x| (at least 1) around flying left (frame 0) or right
+// (frame 8), 16 frames 16 bytes apart.
+inline u32 steered_direction_sprite(i32 speed_x, i32 speed_y) {
+    constexpr i32 steepest = 4, right_frames = 8, frame_mask = 15, frame_bytes = 16;
+    i32 d = speed_x < 0 ? projectile_arithmetic::negated(speed_x) : speed_x;
+    if (d == 0) d = 1;
+    i32 r = projectile_arithmetic::times(2, speed_y) / d;
+    if (r > steepest) r = steepest;
+    if (r < -steepest) r = -steepest;
+    const i32 f = (speed_x <= 0 ? -r : r + right_frames) & frame_mask;
+    return projectile_sprites::steered_directions + static_cast<u32>(frame_bytes * f);
 }
 
 }  // namespace krnx::projectile_calls

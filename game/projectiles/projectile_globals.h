@@ -34,4 +34,7 @@ constexpr u32 target_cursor_second = sprite_files::sprite_at(256, 559);
 constexpr u32 steered_directions = sprite_files::sprite_at(0, 325);
 constexpr u32 horizontal_shot_right = sprite_files::sprite_at(192, 441);
 constexpr u32 horizontal_shot_left = sprite_files::sprite_at(192, 432);
+// The impact marker's frames after a horizontal shot flying left and right.
+constexpr u32 impact_marker_left = sprite_files::sprite_at(208, 432);
+constexpr u32 impact_marker_right = sprite_files::sprite_at(208, 441);
 }  // namespace krnx::projectile_sprites

@@ -3,6 +3,7 @@
 #include "game/main/turn_state.h"
 #include "game/projectiles/entries.h"
 #include "game/projectiles/guest_arithmetic.h"
+#include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/projectiles/steered_projectile_record.h"
 
@@ -13,8 +14,6 @@ namespace {
 using namespace projectile_arithmetic;
 namespace sp = steered_projectile_record;
 namespace ts = turn_state_block;
-
-constexpr i32 steepest = 4, right_frames = 8, frame_mask = 15, frame_bytes = 16;
 
 }  // namespace
 
@@ -31,15 +30,8 @@ GUEST_FUNCTION(steered_free_flight_step) {
     const i32 t = times(times(read_i32(ts::wind), 10) / 16, 512) / 75;
     const i32 speed_x = plus(read_i32(record + sp::speed_x), t);
     write_i32(record + sp::speed_x, speed_x);
-    // 3.-4.
-    i32 d = speed_x < 0 ? negated(speed_x) : speed_x;
-    if (d == 0) d = 1;
-    i32 r = times(2, speed_y) / d;
-    if (r < -steepest) r = -steepest;
-    if (r > steepest) r = steepest;
-    // 5.-6.
-    const i32 f = (speed_x <= 0 ? -r : r + right_frames) & frame_mask;
-    mem_write32(record + sp::sprite, projectile_sprites::steered_directions + static_cast<u32>(frame_bytes * f));
+    // 3.-6.
+    mem_write32(record + sp::sprite, projectile_calls::steered_direction_sprite(speed_x, speed_y));
     guest_return();
 }
 

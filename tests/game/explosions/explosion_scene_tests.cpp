@@ -1,127 +1,90 @@
-// A whole explosion through the real code of the explosions, the mines, the
-// landscape's line trace and undo, the random stream, the pans and
-// add_damage, ticked as the game tick runs them (mine_tick, then
-// explosion_tick), with doubles only on the callees still to be written and
-// the sound: a size-45 explosion over planted ground blasts the current
-// creature at its centre and two others, sets off a crate and throws a placed
-// mine against a creature, samples the ground's colours, throws its debris
-// and effects and cuts its crater exactly as an independent rasterisation.
+// A whole explosion through the real game_tick over a landscape made by the
+// real generator: turn control, the creature update and physics, the mines,
+// the explosions, the projectiles, the line trace, the undo, the random
+// stream, the pans, add_damage and play_sound (the game kept quiet) all run
+// for real; only the routines not written yet are silent doubles on their
+// slots. A size-45 explosion beside the current creature blasts it and two
+// others, sets off a crate and throws a placed mine against a creature,
+// samples the ground's colours, throws its debris and effects, cuts its
+// crater exactly as an independent rasterisation, and once camera_hold has
+// run out the turn passes. The landscape's digest after the scene is pinned.
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "game/ai/computer_player.h"
+#include "game/ai/entries.h"
 #include "game/explosions/effect_record.h"
 #include "game/explosions/entries.h"
 #include "game/explosions/explosion_data.h"
 #include "game/explosions/explosion_record.h"
 #include "game/explosions/particle_record.h"
+#include "game/landscape/entries.h"
+#include "game/landscape/landscape_map.h"
 #include "game/landscape/mine_record.h"
+#include "game/landscape/occupancy_mask.h"
 #include "game/landscape/replay_words.h"
 #include "game/main/creature_record.h"
+#include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
+#include "game/main/entries.h"
+#include "game/main/key_state_snapshot.h"
+#include "game/main/round_globals.h"
+#include "game/main/startup_files.h"
+#include "game/main/text_line_table.h"
+#include "game/main/tool_stock_table.h"
+#include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/objects/entries.h"
+#include "game/physics/animation_table.h"
 #include "game/projectiles/entries.h"
 #include "game/sound/entries.h"
+#include "game/system/random_stream.h"
+#include "game/turn/entries.h"
 #include "host/core/sha1.h"
-#include "tests/game/explosions/explosions_doubles.h"
+#include "tests/game/creatures_text/creatures_text_fixture.h"
+#include "tests/game/landscape/landscape_fixtures.h"
+#include "tests/game/landscape/landscape_round_fixture.h"
+#include "tests/game/turn/tool_slot_selectors.h"
 
 namespace {
 
-using namespace explosions_test;
+using namespace krnx;
 namespace er = explosion_record;
 namespace cr = creature_record;
 namespace mr = mine_record;
 namespace pr = particle_record;
 namespace ef = effect_record;
 namespace ts = turn_state_block;
+namespace keys = key_state_snapshot;
 namespace crate = explosion_data::crate;
 
-constexpr i32 px = 300, py = 200, surface = 240;
-constexpr u32 current = 4, second = 9, toucher = 13, far_away = 2;
+constexpr u32 scene_seed = 2256916;  // all 16 creatures placed, gravity 40
+constexpr u32 human_control = 3;
+constexpr u32 animation_rows = 70;
 constexpr explosion_data::crater_shape shape = explosion_data::medium_crater;
+// The creatures the scene moves beside the current one: one left of the
+// blast centre, one at its rim that the mine reaches.
+constexpr u32 second = 9, toucher = 13;
+constexpr u32 thrown_mine = 3;
+// The tool state the creatures hold between their turns: one without poses.
+constexpr u32 resting_tool_state = 36;
 
-u8 ground_colour(u32 x, u32 y) { return static_cast<u8>(0x20 + (y / 3) % 5 + (x % 2)); }
+i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
+void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
+
 bool in_crater_shape(i32 c, i32 r) {
     const i32 dx = c - 20, dy = r - 20;
     return dx * dx + dy * dy <= 400;
 }
 
-// The creatures' box of creature_in_box: the first creature in index order
-// inside the box widened by 8 pixels across, 1 above and 9 below.
-void creature_in_the_box(const recorded_call& call) {
-    const i32 cx = static_cast<i32>(call.registers.eax), cy = static_cast<i32>(call.registers.edx);
-    const i32 w = static_cast<i32>(call.registers.ebx), h = static_cast<i32>(call.registers.ecx);
-    regs.eax = 0;
-    for (u32 n = 0; n < cr::count; ++n) {
-        const i32 x = static_cast<i32>(mem_read32(cr::at(n) + cr::x)),
-                  y = static_cast<i32>(mem_read32(cr::at(n) + cr::y));
-        if (x == 0) continue;
-        const i32 ix = x - cx + w / 2 + 4096, iy = y - cy + h / 2 + 512;
-        if (0 < ix && ix < w + 8192 && 0 < iy && iy < h + 5120) {
-            mem_write32(ts::box_test_creature, n);
-            regs.eax = 2;
-            break;
-        }
-    }
-    regs.ebx = regs.eax;
-}
-
-class explosion_scene_test : public explosions_fixture {
-protected:
-    void SetUp() override {
-        explosions_fixture::SetUp();
-        for (u32 y = surface; y < landscape_map::height; ++y)
-            for (u32 x = 0; x < landscape_map::width; ++x) ground(x, y, ground_colour(x, y));
-        for (i32 r = 0; r < 41; ++r)
-            for (i32 c = 0; c < 41; ++c)
-                mem_write8(shape.address + static_cast<u32>(r * 320 + c), in_crater_shape(c, r) ? 0x44 : 0x80);
-        write_i32(ts::gravity, 61);
-        mem_write32(ts::current_creature, current);
-        mem_write32(ts::current_team, 1);
-        mem_write32(ts::controls_enabled, 1);
-        mem_write32(settings_image::secondary_effects_option, 1);
-        mem_write32(game_options_block::undo_saving_on, 1);
-        mem_write32(replay_words::undo_data_pointer, undo_data::first);
-        write_i32(speech_blast_marker, -1);
-        mem_write32(random_stream::seed, 0x5eed);
-        creature(current, position(px + 22), position(py + 33), 100, 300);
-        creature(second, position(px), position(py + 40), -50, 0);
-        creature(toucher, position(px + 57), position(210), 0, 0);
-        creature(far_away, position(px + 90), position(py + 30), 0, 0);
-        // A crate 40 pixels left of the crates' blast centre; a placed mine
-        // 18 pixels right of and 17 above the mines' blast centre, 17 pixels
-        // left of the creature it will touch.
-        write_i32(crate::at(1) + crate::x, position(px + 27 - 40));
-        write_i32(crate::at(1) + crate::y, position(py + 27));
-        write_i32(mr::at(3) + mr::x, position(px + 40));
-        write_i32(mr::at(3) + mr::y, position(py + 5));
-    }
-    static constexpr u32 speech_blast_marker = ts::creature_event_flags + 4;
-    static i32 position(i32 pixel) { return pixel * 512 + 100; }
-    static void creature(u32 n, i32 x, i32 y, i32 vx, i32 vy) {
-        const u32 r = cr::at(n);
-        write_i32(r + cr::x, x);
-        write_i32(r + cr::y, y);
-        write_i32(r + cr::speed_x, vx);
-        write_i32(r + cr::speed_y, vy);
-        write_i32(r + cr::health, 100);
-        write_i32(r + cr::last_attacker, -1);
-    }
-    static void tick() {
-        ASSERT_TRUE(call_guest(mine_tick));
-        ASSERT_TRUE(call_guest(explosion_tick));
-    }
-    recording_double sound_{play_sound, 0, sound_played};
-    recording_double axis_{max_axis_distance, 0, larger_axis};
-    recording_double box_{creature_in_box, 0, creature_in_the_box};
-    recording_double bounce_{bounce_move, 4, registers_changed};
-    recording_double rope_{release_rope, 0, registers_changed};
-    recording_double cord_{release_cord, 0, registers_changed};
-    recording_double crate_{restore_under_crate, 0, registers_changed};
-};
+std::vector<u8> map_bytes() { return read_guest_bytes(landscape_map::first, landscape_map::size); }
 
 // The damage and push of blast_creatures for a size-45 explosion of strength
-// 50 and lift 5 at (x, y), computed apart from the game's code.
+// 50 and lift 5 at (x, y) on a creature at (xn, yn) with speeds (vx, vy),
+// computed apart from the game's code.
 struct blasted {
     i32 damage, vx, vy;
 };
@@ -138,127 +101,357 @@ blasted expected_blast(i32 x, i32 y, i32 xn, i32 yn, i32 vx, i32 vy) {
             static_cast<i32>(vy / 2 + ((q * py0 * 512 / (m * 16)) | 1))};
 }
 
-TEST_F(explosion_scene_test, a_size_45_explosion_runs_its_ten_phases_over_the_landscape) {
-    const i32 x = px * 512, y = py * 512;
+class explosion_scene_test : public landscape_round_fixture {
+protected:
+    void SetUp() override {
+        landscape_round_fixture::SetUp();
+        mem_write32(settings_image::landscape_option, 0);
+        regs.eax = scene_seed;
+        ASSERT_TRUE(call_guest(generate_landscape));
+        ASSERT_EQ(read_i32(ts::gravity), 40);
+        for (u32 n = 0; n < cr::count; ++n) ASSERT_NE(mem_read32(cr::at(n) + cr::x), 0u) << n;
+        // Both sprite sheets: every cell a short creature, opaque in columns
+        // 2-5 of rows 9-15, so that the point 4 pixels above a creature is
+        // free; the medium crater shape planted over its cell.
+        for (u32 sheet : {sprite_files::sprite_sheet, sprite_files::sprite_sheet_mirror})
+            for (u32 r = 0; r < sprite_files::sprite_sheet_rows; ++r)
+                for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
+                    mem_write8(sheet + sprite_files::sprite_sheet_width * r + c,
+                               r % 16 >= 9 && c % 16 >= 2 && c % 16 < 6 ? 0x22 : landscape_map::empty);
+        for (i32 r = 0; r < 41; ++r)
+            for (i32 c = 0; c < 41; ++c)
+                mem_write8(shape.address + static_cast<u32>(r * 320 + c), in_crater_shape(c, r) ? 0x44 : 0x80);
+        // Every animation row stands in place with its event out of reach;
+        // the standing row of tool state 0 and its three poses run out.
+        for (u32 s = 0; s < animation_rows; ++s) row(s, 60, 64, 4);
+        for (u32 pose = 1; pose <= 3; ++pose) row(pose, 61, 62, 1);
+        // The texts, the tool slot table and the stocks the hand-over uses.
+        write_font();
+        for (u32 k = 0; k < text_line_table::tool_line_count; ++k) {
+            write_text(text_line_table::tool_template(k), "TOOL " + std::to_string(10 + k));
+            write_text(text_line_table::tool_line(k), "");
+        }
+        turn_fixtures::plant_tool_slot_selectors();
+        for (u32 team = 0; team < tool_stock_table::team_count; ++team) {
+            mem_write32(computer_player::team_control_words + 4 * team, human_control);
+            for (u32 t = 0; t < tool_stock_table::tool_count; ++t)
+                mem_write32(tool_stock_table::at(team, t), t == 0 ? static_cast<u32>(-1) : 3);
+        }
+        for (u32 n = 0; n < cr::count; ++n) {
+            write_i32(cr::at(n) + cr::health, 100);
+            write_i32(cr::at(n) + cr::last_attacker, -1);
+            mem_write32(cr::at(n) + cr::sprite_set, sprite_files::sprite_sheet);
+            mem_write32(cr::at(n) + cr::facing, 1);
+            mem_write32(cr::at(n) + cr::tool_state, resting_tool_state);
+        }
+        // The round's words as the game start and the round set-up leave
+        // them; the game kept quiet.
+        mem_write32(settings_image::turn_time_option, 30);
+        mem_write32(settings_image::secondary_effects_option, 1);
+        mem_write32(settings_image::mine_fuse_option, 0);
+        mem_write32(menu_driver_words::quiet_flag, 1);
+        mem_write32(ts::turn_length, 1500);
+        mem_write32(ts::turn_countdown, 1500);
+        mem_write32(ts::round_in_progress, 1);
+        mem_write32(ts::turn_counter, 20);
+        mem_write32(ts::zoom, 0x10000);
+        mem_write32(ts::speed_damping, 230);
+        mem_write32(ts::idle_action_ticks, 500);
+        mem_write32(frame_globals_block::music_ticks_left, 100000);
+        for (u32 team = 0; team < 4; ++team) mem_write32(ts::team_last_index + 4 * team, 3);
+        mem_write32(round_globals_block::round_end_countdown, static_cast<u32>(-1));
+        // The turn of team 1's first creature, after team 0.
+        ASSERT_TRUE(call_guest(reset_turn_state));
+        mem_write32(ts::current_team, 0);
+        ASSERT_TRUE(call_guest(select_next_creature));
+        current = mem_read32(ts::current_creature);
+        ASSERT_EQ(current, 4u);
+        ASSERT_TRUE(call_guest(begin_turn));
+        ASSERT_TRUE(call_guest(select_tool_0));
+        mem_write32(ts::camera_x, mem_read32(ts::camera_target_x));
+        mem_write32(ts::camera_y, mem_read32(ts::camera_target_y));
+        // The landscape undo of a recorded shot started.
+        ASSERT_TRUE(call_guest(undo_start));
+
+        // Around the current creature the ground is levelled at the row below
+        // its feet (the generated colours kept where there was ground); the
+        // two creatures stand on it beside it, and the generator's mines give
+        // way to one placed mine in the air 30 pixels right of it.
+        cx = read_i32(cr::at(current) + cr::x) / 512;
+        ground_row = read_i32(cr::at(current) + cr::y) / 512 + 1;
+        ASSERT_GT(cx, 100);
+        ASSERT_LT(cx, 860);
+        for (i32 c = cx - 100; c <= cx + 100; ++c)
+            for (i32 r = 1; r < 400; ++r) {
+                const u32 a = landscape_map::at(static_cast<u32>(c), static_cast<u32>(r));
+                if (r < ground_row)
+                    mem_write8(a, landscape_map::empty);
+                else if (mem_read8(a) == landscape_map::empty)
+                    mem_write8(a, static_cast<u8>(0x20 + (r / 3) % 5 + (c % 2)));
+            }
+        for (u32 n = 0; n < cr::count; ++n) {
+            const i32 x = read_i32(cr::at(n) + cr::x) / 512;
+            if (n != current && x > cx - 110 && x < cx + 110) stand(n, cx + 200 + static_cast<i32>(n) * 3);
+        }
+        stand(current, cx);
+        stand(second, cx - 20);
+        stand(toucher, cx + 44);
+        for (u32 n = 0; n < mr::count; ++n) mem_write32(mr::at(n) + mr::x, 0);
+        write_i32(mr::at(thrown_mine) + mr::x, (cx + 26) * 512 + 100);
+        write_i32(mr::at(thrown_mine) + mr::y, (ground_row - 12) * 512);
+        // Crates 53 pixels left of the crates' blast centre (in reach of 54)
+        // and 54 and a half right of it (out of reach: the centre lies half a
+        // pixel right of crate_centre_x); the crate update is not written
+        // yet, so they hang where they are put.
+        crate_centre_x = cx + 5;
+        crate_centre_y = ground_row - 7;
+        write_i32(crate::at(1) + crate::x, (crate_centre_x - 53) * 512);
+        write_i32(crate::at(1) + crate::y, crate_centre_y * 512);
+        write_i32(crate::at(3) + crate::x, (crate_centre_x + 55) * 512);
+        write_i32(crate::at(3) + crate::y, crate_centre_y * 512);
+        for (u32 n = 0; n < cr::count; ++n) {
+            mem_write32(cr::at(n) + cr::box_x, mem_read32(cr::at(n) + cr::x));
+            mem_write32(cr::at(n) + cr::box_y, mem_read32(cr::at(n) + cr::y));
+        }
+        ASSERT_TRUE(call_guest(update_all_occupancy));
+    }
+
+    static void row(u32 s, i32 first, i32 last, i32 step) {
+        const u32 a = animation_table::at(s);
+        mem_write32(a + animation_table::first_frame, static_cast<u32>(first));
+        mem_write32(a + animation_table::last_frame, static_cast<u32>(last));
+        mem_write32(a + animation_table::step, static_cast<u32>(step));
+        mem_write32(a + animation_table::event_frame, 999);
+    }
+    // Creature n standing on the levelled ground at column c.
+    void stand(u32 n, i32 c) const {
+        write_i32(cr::at(n) + cr::x, c * 512 + 256);
+        write_i32(cr::at(n) + cr::y, (ground_row - 1) * 512);
+        write_i32(cr::at(n) + cr::speed_x, 0);
+        write_i32(cr::at(n) + cr::speed_y, 0);
+    }
+
+    // One game tick with no key held, as the main loop runs it.
+    void tick() {
+        for (u32 k = 0; k < keys::size; ++k) mem_write8(keys::at(k), 0);
+        for (guest_register_name r : {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
+            register_of(r) = register_marker(r);
+        ++ticks;
+        ASSERT_TRUE(call_guest(game_tick));
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})) << ticks;
+        mem_write32(ts::game_tick_count, mem_read32(ts::game_tick_count) + 1);
+    }
+
+    u32 current = 0;
+    i32 cx = 0, ground_row = 0, crate_centre_x = 0, crate_centre_y = 0;
+    int ticks = 0;
+    // The toucher's x and x speed as mine_tick found them, at each call.
+    struct toucher_state {
+        i32 x, speed_x;
+    };
+    std::vector<toucher_state> at_mine_tick;
+
+    // The routines that are not written yet.
+    recording_double round_timer_{round_timer_tick};
+    recording_double ai_{ai_tick};
+    recording_double placement_{placement_tool_tick};
+    recording_double chunks_{chunk_tick};
+    recording_double fragments_{fragment_tick};
+    recording_double crates_{crate_tick};
+    recording_double rope_{rope_tick};
+    recording_double cord_{cord_tick};
+    recording_double walker_{walker_tick};
+    recording_double menu_{menu_tick};
+    recording_double drop_crate_{drop_crate};
+    recording_double cord_drop_{check_cord_drop};
+    recording_double restore_{restore_under_crate};
+    recording_double release_rope_{release_rope};
+    recording_double release_cord_{release_cord};
+    recording_double ai_random_{ai_random_range, 0,
+                                [](const recorded_call&) { landscape_fixtures::ai_random_range_model(); }};
+    recording_double round_seconds_{round_timer_seconds, 0, [](const recorded_call&) { regs.eax = 60; }};
+    recording_double line_tools_{
+        reset_line_tools, 0, [](const recorded_call&) {
+            for (u32 w : {ts::rope_near_x, ts::rope_near_y, ts::rope_far_x, ts::rope_far_y, ts::rope_swing_values,
+                          ts::rope_swing_values + 4, ts::rope_state, ts::cord_state})
+                mem_write32(w, 0);
+        }};
+    recording_double computer_turn_{is_computer_turn, 0, [](const recorded_call&) { regs.eax = 0; }};
+    // Real routines whose calls the scene looks at.
+    counted_call sound_{play_sound};
+    counted_call end_turn_{end_turn};
+    recompiled_fn real_mine_tick_ = mine_tick;
+    recording_double mine_tick_{
+        mine_tick, 0, [this](const recorded_call&) {
+            at_mine_tick.push_back({read_i32(cr::at(toucher) + cr::x), read_i32(cr::at(toucher) + cr::speed_x)});
+            push32(test_return_address);
+            real_mine_tick_();
+        }};
+};
+
+TEST_F(explosion_scene_test, a_size_45_explosion_beside_the_current_creature_runs_its_phases_and_the_turn_passes) {
+    // The point 22 pixels left of and 33 above the current creature.
+    const i32 x = read_i32(cr::at(current) + cr::x) - 22 * 512, y = read_i32(cr::at(current) + cr::y) - 33 * 512;
+    const i32 px = x / 512, py = y / 512;
     push_arguments({5});
     regs.eax = static_cast<u32>(x);
     regs.edx = static_cast<u32>(y);
     regs.ebx = 45;
     regs.ecx = 50;
     ASSERT_TRUE(call_guest(start_explosion, 4));
-    const blasted at_centre = expected_blast(x, y, position(px + 22), position(py + 33), 100, 300);
-    const blasted at_second = expected_blast(x, y, position(px), position(py + 40), -50, 0);
-    const blasted at_toucher = expected_blast(x, y, position(px + 57), position(210), 0, 0);
-    EXPECT_EQ(at_centre.damage, 50);
-    EXPECT_EQ(at_centre.vy, 150 - 1599);
 
-    // 1. Phase 1.
+    // 1. Phase 1 in the next tick; the two explosion sounds played.
     tick();
     EXPECT_EQ(read_i32(er::at(0) + er::phase), 1);
     EXPECT_EQ(read_i32(ts::camera_hold), 50);
-    EXPECT_TRUE(sound_.calls().size() == 2);  // the two explosion sounds
+    ASSERT_EQ(sound_.count(), 2u);
+    EXPECT_EQ(sound_.calls()[0].registers.eax, 55u);
 
-    // 2. The blasts.
+    // 2. The blasts, on the creatures where the physics left them.
+    struct before {
+        u32 n;
+        i32 x, y, vx, vy;
+    };
+    std::vector<before> blasted_ones;
+    for (u32 n : {current, second, toucher})
+        blasted_ones.push_back({n, read_i32(cr::at(n) + cr::x), read_i32(cr::at(n) + cr::y),
+                                read_i32(cr::at(n) + cr::speed_x), read_i32(cr::at(n) + cr::speed_y)});
+    const size_t sounds_before_blast = sound_.count();
     tick();
+    EXPECT_EQ(read_i32(er::at(0) + er::phase), 2);
+    EXPECT_EQ(read_i32(ts::camera_hold), 50);
     const u32 a = cr::at(current);
-    EXPECT_EQ(read_i32(a + cr::pending_damage), 50);
-    EXPECT_EQ(read_i32(a + cr::speed_x), at_centre.vx);
-    EXPECT_EQ(read_i32(a + cr::speed_y), at_centre.vy);
-    EXPECT_EQ(read_i32(a + cr::y), position(py + 33) - 512);
-    for (const auto& [n, b] : {std::pair{second, at_second}, std::pair{toucher, at_toucher}}) {
-        SCOPED_TRACE(n);
-        EXPECT_EQ(read_i32(cr::at(n) + cr::pending_damage), b.damage);
-        EXPECT_EQ(read_i32(cr::at(n) + cr::speed_x), b.vx);
-        EXPECT_EQ(read_i32(cr::at(n) + cr::speed_y), b.vy);
+    EXPECT_EQ(read_i32(a + cr::pending_damage), 50);  // 45 and the bonus of 5
+    EXPECT_EQ(read_i32(a + cr::speed_y), blasted_ones[0].vy / 2 - 1599);
+    EXPECT_EQ(read_i32(a + cr::y), blasted_ones[0].y - 512);
+    for (const before& b : blasted_ones) {
+        SCOPED_TRACE(b.n);
+        const blasted e = expected_blast(x, y, b.x, b.y, b.vx, b.vy);
+        EXPECT_EQ(read_i32(cr::at(b.n) + cr::pending_damage), e.damage);
+        EXPECT_EQ(read_i32(cr::at(b.n) + cr::speed_x), e.vx);
+        EXPECT_EQ(read_i32(cr::at(b.n) + cr::speed_y), e.vy);
     }
-    EXPECT_EQ(read_i32(cr::at(far_away) + cr::pending_damage), 0);
     u32 cries = 0;
-    for (const recorded_call& call : sound_.calls()) {
-        const sound_call s = sound_of(call);
-        if (s.sample >= 6 && s.sample <= 8 && s.creature == current) ++cries;
+    for (size_t i = sounds_before_blast; i < sound_.count(); ++i) {
+        const guest_registers& s = sound_.calls()[i].registers;
+        if (s.eax >= 6 && s.eax <= 8 && s.ecx == current) ++cries;
     }
     EXPECT_EQ(cries, 1u);
     EXPECT_EQ(mem_read32(ts::controls_enabled), 0u);
-    // The crate: freed, its explosion 24 pixels left of and above it, advanced
-    // in the same pass.
+    // The crate in reach: freed, its explosion 24 pixels left of and above
+    // it, advanced in the same pass; the one out of reach stays.
     EXPECT_EQ(read_i32(crate::at(1) + crate::x), 0);
-    EXPECT_EQ(read_i32(er::at(1) + er::x), position(px + 27 - 40) - 12288);
-    EXPECT_EQ(read_i32(er::at(1) + er::y), position(py + 27) - 12288);
+    EXPECT_EQ(read_i32(er::at(1) + er::x), (crate_centre_x - 53 - 24) * 512);
+    EXPECT_EQ(read_i32(er::at(1) + er::y), (crate_centre_y - 24) * 512);
+    EXPECT_EQ(read_i32(er::at(1) + er::blast_size), 45);
+    EXPECT_EQ(read_i32(er::at(1) + er::strength), 50);
     EXPECT_EQ(read_i32(er::at(1) + er::lift), 0);
     EXPECT_EQ(read_i32(er::at(1) + er::phase), 1);
-    // Force 35 at (18, -16) pixels from the centre.
-    EXPECT_EQ(read_i32(mr::at(3) + mr::speed_x), 1120);
-    EXPECT_EQ(read_i32(mr::at(3) + mr::speed_y), -995);
+    EXPECT_EQ(read_i32(crate::at(3) + crate::x), (crate_centre_x + 55) * 512);
+    EXPECT_EQ(restore_.count(), 0u);  // nothing was saved under it
+    // The mine thrown to the right, toward the toucher.
+    EXPECT_GT(read_i32(mr::at(thrown_mine) + mr::speed_x), 0);
     EXPECT_EQ(mem_read32(ts::mine_blasted_flag), 1u);
 
-    // 3. The mine reaches the creature and goes off at once.
-    const i32 toucher_x = read_i32(cr::at(toucher) + cr::x), toucher_vx = read_i32(cr::at(toucher) + cr::speed_x);
-    tick();
-    EXPECT_EQ(read_i32(mr::at(3) + mr::x), 0);
-    EXPECT_EQ(read_i32(cr::at(toucher) + cr::x), toucher_x - toucher_vx);
-    const i32 mine_px = (position(px + 40) + 1120) / 512, mine_py = (position(py + 5) + 61 + 122 - 512 - 934) / 512;
-    EXPECT_EQ(mine_px, px + 42);
-    EXPECT_EQ(read_i32(er::at(2) + er::x), (mine_px - 24) * 512);
-    EXPECT_EQ(read_i32(er::at(2) + er::y), (mine_py - 24) * 512);
-    EXPECT_EQ(read_i32(er::at(2) + er::lift), 5);
-    EXPECT_EQ(read_i32(er::at(2) + er::phase), 1);
+    // 3. onward. The mine reaches the toucher and goes off at once: freed,
+    // the toucher moved back one step of its speed, a new explosion at the
+    // mine's pixel less 24 in both axes.
+    i32 mine_x = 0, mine_y = 0;
+    while (read_i32(mr::at(thrown_mine) + mr::x) != 0 && ticks < 10) {
+        // Where this tick's move takes it, in free air: gravity first.
+        mine_x = read_i32(mr::at(thrown_mine) + mr::x) + read_i32(mr::at(thrown_mine) + mr::speed_x);
+        mine_y = read_i32(mr::at(thrown_mine) + mr::y) + read_i32(mr::at(thrown_mine) + mr::speed_y) + 40;
+        tick();
+        EXPECT_EQ(read_i32(er::at(0) + er::phase), ticks);
+        EXPECT_EQ(read_i32(ts::camera_hold), 50);
+    }
+    ASSERT_EQ(read_i32(mr::at(thrown_mine) + mr::x), 0);
+    ASSERT_LT(ticks, 5);  // before the medium kind of the first explosion
+    ASSERT_FALSE(at_mine_tick.empty());
+    const toucher_state t = at_mine_tick.back();
+    EXPECT_EQ(read_i32(cr::at(toucher) + cr::x), t.x - t.speed_x);
+    const u32 mine_blast = 2;
+    EXPECT_EQ(read_i32(er::at(mine_blast) + er::x), (mine_x / 512 - 24) * 512);
+    EXPECT_EQ(read_i32(er::at(mine_blast) + er::y), (mine_y / 512 - 24) * 512);
+    EXPECT_EQ(read_i32(er::at(mine_blast) + er::blast_size), 45);
+    EXPECT_EQ(read_i32(er::at(mine_blast) + er::strength), 50);
+    EXPECT_EQ(read_i32(er::at(mine_blast) + er::lift), 5);
+    EXPECT_EQ(read_i32(er::at(mine_blast) + er::phase), 1);
 
-    // 4, 5. The medium kind: colours first, then debris, effects and crater.
-    std::vector<u8> map(landscape_map::size);
-    for (u32 i = 0; i < landscape_map::size; ++i) map[i] = static_cast<u8>(mem_read8(landscape_map::first + i));
+    // 4, 5. The medium kind: colours first, over 47 rows from (px + 24,
+    // py), then debris, effects and crater.
+    while (ticks < 4) tick();
+    EXPECT_EQ(read_i32(er::at(0) + er::phase), 4);
+    EXPECT_EQ(read_i32(ts::camera_hold), 50);
+    std::vector<u8> map = map_bytes();
     std::vector<u32> colours = {65, 66, 67, 68};
     u32 count = 0, last = 0;
     for (i32 k = 0; k < 47 && count < 4; k += 2) {
-        const u32 c = map[static_cast<u32>(py + k) * 960 + px + 24];
+        const u32 c = map[static_cast<u32>(py + k) * 960 + static_cast<u32>(px + 24)];
         if (c != 0x80 && c != colours[last]) colours[last = count++] = c;
     }
-    tick();
-    const u32 seed_before = mem_read32(random_stream::seed);
-    EXPECT_EQ(read_i32(er::at(0) + er::phase), 4);
-    tick();
-    EXPECT_EQ(seed_after(seed_before, 64 * 3 + 12 * 2), mem_read32(random_stream::seed));
-    for (u32 r = 0; r < 4; ++r) EXPECT_EQ(mem_read32(debris_colour_table::slot(0, r)), colours[r]);
     EXPECT_GE(count, 2u);
-    for (u32 i = 0; i < 64; ++i) {
+    const u32 undo_before = mem_read32(replay_words::undo_count);
+    tick();
+    EXPECT_EQ(read_i32(er::at(0) + er::phase), 5);
+    EXPECT_EQ(read_i32(ts::camera_hold), 50);
+    for (u32 r = 0; r < 4; ++r) EXPECT_EQ(mem_read32(debris_colour_table::slot(0, r)), colours[r]);
+    EXPECT_EQ(mem_read32(particle_group_flags::at(0)), 1u);
+    for (u32 i = 0; i < 128; ++i) {
         const u32 p = pr::at(i);
+        if (i >= 64) {
+            EXPECT_EQ(read_i32(p + pr::x), 0) << i;
+            continue;
+        }
         EXPECT_EQ(read_i32(p + pr::x), x + 12288);
         EXPECT_EQ(read_i32(p + pr::y), y + 16384);
         const u32 colour = mem_read8(p + pr::colour);
         EXPECT_TRUE(colour == colours[0] || colour == colours[1] || colour == colours[2] || colour == colours[3]);
     }
-    for (u32 i = 0; i < 12; ++i) EXPECT_EQ(read_i32(ef::at(i) + ef::x), x + 12288);
-    EXPECT_EQ(read_i32(ef::at(12) + ef::x), 0);
-    // The crater as an independent rasterisation, saved first for the undo.
-    const u32 undo = mem_read32(replay_words::undo_count);
-    ASSERT_GE(undo, 1u);
-    const u32 entry = undo_entry::at(undo - 1);
-    EXPECT_EQ(mem_read32(entry + undo_entry::target), landscape_map::at(px - 2, py + 6));
+    for (u32 i = 0; i < 16; ++i) EXPECT_EQ(read_i32(ef::at(i) + ef::x), i < 12 ? x + 12288 : 0) << i;
+    // The crater as an independent rasterisation at (px - 2, py + 6), saved
+    // first for the undo.
+    ASSERT_EQ(mem_read32(replay_words::undo_count), undo_before + 1);
+    const u32 entry = undo_entry::at(undo_before);
+    EXPECT_EQ(mem_read32(entry + undo_entry::target),
+              landscape_map::at(static_cast<u32>(px - 2), static_cast<u32>(py + 6)));
     EXPECT_EQ(mem_read32(entry + undo_entry::width), 41u);
     EXPECT_EQ(mem_read32(entry + undo_entry::height), 41u);
     for (i32 r = 0; r < 41; ++r)
         for (i32 c = 0; c < 41; ++c)
             if (in_crater_shape(c, r)) map[static_cast<u32>(py + 6 + r) * 960 + static_cast<u32>(px - 2 + c)] = 0x80;
-    bool same = true;
-    for (u32 i = 0; i < landscape_map::size; ++i) same &= mem_read8(landscape_map::first + i) == map[i];
-    EXPECT_TRUE(same);
+    EXPECT_TRUE(map_bytes() == map);
 
-    // 6 to 12. The three explosions end in turn; their debris keeps the
-    // camera held while it moves.
-    for (u32 t = 6; t <= 12; ++t) {
-        SCOPED_TRACE(t);
+    // 6 to 10. Each phase holds the camera; the 10th frees the record.
+    for (int phase = 6; phase <= 10; ++phase) {
+        SCOPED_TRACE(phase);
         tick();
-        EXPECT_EQ(read_i32(er::at(0) + er::x) == 0, t >= 10);
-        EXPECT_EQ(read_i32(er::at(1) + er::x) == 0, t >= 11);
-        EXPECT_EQ(read_i32(er::at(2) + er::x) == 0, t >= 12);
         EXPECT_EQ(read_i32(ts::camera_hold), 50);
+        EXPECT_EQ(read_i32(er::at(0) + er::x) == 0, phase == 10);
+        if (phase < 10) EXPECT_EQ(read_i32(er::at(0) + er::phase), phase);
     }
 
+    // The other explosions end, the debris and the creatures come to rest,
+    // and once camera_hold has run out the turn passes.
+    i32 hold_before = read_i32(ts::camera_hold);
+    while (end_turn_.count() == 0 && ticks < 2000) {
+        hold_before = read_i32(ts::camera_hold);
+        tick();
+    }
+    ASSERT_EQ(end_turn_.count(), 1u);
+    EXPECT_EQ(hold_before, 1);  // game_tick took it to 0 before turn_update
+    for (u32 g = 0; g < er::count; ++g) EXPECT_EQ(read_i32(er::at(g) + er::x), 0) << g;
+    // end_turn hands the turn over once what it starts itself has settled.
+    const int first_end = ticks;
+    while (mem_read32(ts::current_creature) == current && ticks < first_end + 1000) tick();
+    EXPECT_NE(mem_read32(ts::current_creature), current);
+    EXPECT_EQ(mem_read32(ts::current_team), 2u);
+
     // The landscape after the scene, the same on every platform.
-    std::vector<u8> after(landscape_map::size);
-    for (u32 i = 0; i < landscape_map::size; ++i) after[i] = static_cast<u8>(mem_read8(landscape_map::first + i));
     char digest[41];
+    const std::vector<u8> after = map_bytes();
     sha1_hex(after.data(), after.size(), digest);
-    EXPECT_STREQ(digest, "c001ea8fca8fe7b6086b49c5b491a4a3f7eec344");
+    EXPECT_STREQ(digest, "529935a9643715f3f090a89d8d7b9c04c7e15887");
 }
 
 }  // namespace
