@@ -89,7 +89,9 @@ GUEST_FUNCTION(player_gus_start_pc_dma) {
     if (mode >= gus_dma_mode_cases::first_mode && mode <= gus_dma_mode_cases::last_mode) {
         const u32 target = mem_read32(gus_dma_mode_cases::jump_table + 4 * mode);
         switch (target) {
-            case gus_dma_mode_cases::mode_b: mem_write8(record + dma_record::mode, mem_read8(record + dma_record::alt_mode)); break;
+            case gus_dma_mode_cases::mode_b:
+                mem_write8(record + dma_record::mode, mem_read8(record + dma_record::alt_mode));
+                break;
             case gus_dma_mode_cases::mode_a:
                 mem_write8(record + dma_record::mode, mem_read8(record + dma_record::base_mode));
                 break;

@@ -10,16 +10,16 @@
 #include "player/sound/sound_stream_hooks.h"
 
 namespace gus_driver_state {
-constexpr u32 sample_buffer = 0x427540;         // u32, linear address of the loader's transfer buffer, 0 = none yet
-constexpr u32 voice_count = 0x427544;           // i32, hardware voices: twice the channels, 14-32; 14 after shut-down
-constexpr u32 transfer_channel = 0x427548;      // i32, first DMA channel: uploads into card memory
-constexpr u32 sampling_channel = 0x42754c;      // i32, second DMA channel: sampling
-constexpr u32 first_line = 0x427550;            // i32, first interrupt line (synthesiser and DMA), 0 = none
-constexpr u32 second_line = 0x427554;           // i32, second interrupt line (MIDI), 0 = none
-constexpr u32 first_saved_offset = 0x427558;    // u32, the first line's vector before it was hooked
-constexpr u32 first_saved_selector = 0x42755c;  // u16
-constexpr u32 second_saved_offset = 0x427560;   // u32, the second line's vector before it was hooked
-constexpr u32 second_saved_selector = 0x427564; // u16
+constexpr u32 sample_buffer = 0x427540;          // u32, linear address of the loader's transfer buffer, 0 = none yet
+constexpr u32 voice_count = 0x427544;            // i32, hardware voices: twice the channels, 14-32; 14 after shut-down
+constexpr u32 transfer_channel = 0x427548;       // i32, first DMA channel: uploads into card memory
+constexpr u32 sampling_channel = 0x42754c;       // i32, second DMA channel: sampling
+constexpr u32 first_line = 0x427550;             // i32, first interrupt line (synthesiser and DMA), 0 = none
+constexpr u32 second_line = 0x427554;            // i32, second interrupt line (MIDI), 0 = none
+constexpr u32 first_saved_offset = 0x427558;     // u32, the first line's vector before it was hooked
+constexpr u32 first_saved_selector = 0x42755c;   // u16
+constexpr u32 second_saved_offset = 0x427560;    // u32, the second line's vector before it was hooked
+constexpr u32 second_saved_selector = 0x427564;  // u16
 // The hooks: guest code addresses, 0 = none.
 constexpr u32 dma_done_hook = 0x427568;       // EAX = the DMA channel record of the transfer
 constexpr u32 sampling_done_hook = 0x42756c;  // EAX = the DMA channel record of the sampling channel
@@ -32,18 +32,18 @@ constexpr u32 timer2_hook = 0x427584;
 constexpr u32 service_end_hook = 0x427588;  // once per interrupt, after the status reads 0
 constexpr u32 hook_count = 9;
 // The ports.
-constexpr u32 base_port = 0x42758c;            // B
-constexpr u32 midi_data_port = 0x427590;       // B + 101h
-constexpr u32 midi_control_port = 0x427594;    // B + 100h: control (write), status (read)
-constexpr u32 voice_select_port = 0x427598;    // B + 102h
-constexpr u32 register_select_port = 0x42759c; // B + 103h
-constexpr u32 data16_port = 0x4275a0;          // B + 104h: 16-bit register data
-constexpr u32 data8_port = 0x4275a4;           // B + 105h: 8-bit register data, register reads
-constexpr u32 irq_status_port = 0x4275a8;      // B + 6
-constexpr u32 delay_port = 0x4275ac;           // B + 107h, read by the delay
-constexpr u32 mix_control_port = 0x4275b0;     // B
-constexpr u32 latch_port = 0x4275bc;           // B + 0Bh: IRQ/DMA latch data
-constexpr u32 dram_port = 0x4275c0;            // B + 107h: card-memory data
+constexpr u32 base_port = 0x42758c;             // B
+constexpr u32 midi_data_port = 0x427590;        // B + 101h
+constexpr u32 midi_control_port = 0x427594;     // B + 100h: control (write), status (read)
+constexpr u32 voice_select_port = 0x427598;     // B + 102h
+constexpr u32 register_select_port = 0x42759c;  // B + 103h
+constexpr u32 data16_port = 0x4275a0;           // B + 104h: 16-bit register data
+constexpr u32 data8_port = 0x4275a4;            // B + 105h: 8-bit register data, register reads
+constexpr u32 irq_status_port = 0x4275a8;       // B + 6
+constexpr u32 delay_port = 0x4275ac;            // B + 107h, read by the delay
+constexpr u32 mix_control_port = 0x4275b0;      // B
+constexpr u32 latch_port = 0x4275bc;            // B + 0Bh: IRQ/DMA latch data
+constexpr u32 dram_port = 0x4275c0;             // B + 107h: card-memory data
 // Register images and state bits.
 constexpr u32 mix_control_image = 0x4275c4;    // u32, low byte: the mix control last written
 constexpr u32 timer_control_image = 0x4275c8;  // u32, low byte: what register 45h holds

@@ -34,7 +34,9 @@ u8 latch_byte(u32 first, u32 second, u8 first_code, u8 second_code) {
     return static_cast<u8>(first_code | second_code << 3);
 }
 
-u8 dma_code(u32 channel) { return channel ? mem_read8(dma_channel_record::at(channel) + dma_channel_record::gus_dma_latch) : 0; }
+u8 dma_code(u32 channel) {
+    return channel ? mem_read8(dma_channel_record::at(channel) + dma_channel_record::gus_dma_latch) : 0;
+}
 
 }  // namespace
 

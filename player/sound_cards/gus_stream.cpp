@@ -24,8 +24,7 @@ constexpr u32 invert_top_bit = 0x80;
 constexpr u8 silence = 0x80;
 constexpr i32 no_buffer = -4;
 constexpr u8 voice_control = 0x00, loop_start_high = 0x02, loop_start_low = 0x03, loop_end_high = 0x04,
-             loop_end_low = 0x05, volume_control = 0x0D, read_offset = 0x80, position_high = 0x8A,
-             position_low = 0x8B;
+             loop_end_low = 0x05, volume_control = 0x0D, read_offset = 0x80, position_high = 0x8A, position_low = 0x8B;
 
 u32 position_of(u32 voice) {
     regs.eax = voice;

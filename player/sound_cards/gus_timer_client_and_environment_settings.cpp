@@ -27,7 +27,8 @@ GUEST_FUNCTION(player_gus_timer_tick) {
         guest_call_indirect(routine, player_gus_timer_tick_address);
         interval = static_cast<i32>(regs.eax);
     }
-    regs.eax = static_cast<u32>(static_cast<i32>(static_cast<u32>(interval) * static_cast<u32>(timer_input_clock)) >> 16);
+    regs.eax =
+        static_cast<u32>(static_cast<i32>(static_cast<u32>(interval) * static_cast<u32>(timer_input_clock)) >> 16);
     guest_return();
 }
 

@@ -1,0 +1,59 @@
+#include "tests/player/sound_cards/gus_fixture.h"
+
+#include "host/core/guest.h"
+#include "host/devices/sound_mixer.h"
+#include "player/sound_cards/gus_driver_state.h"
+#include "tests/player/player_image.h"
+
+void set_gus_ports(u32 base) {
+    using namespace gus_driver_state;
+    mem_write32(base_port, base);
+    mem_write32(midi_data_port, base + 0x101);
+    mem_write32(midi_control_port, base + 0x100);
+    mem_write32(voice_select_port, base + 0x102);
+    mem_write32(register_select_port, base + 0x103);
+    mem_write32(data16_port, base + 0x104);
+    mem_write32(data8_port, base + 0x105);
+    mem_write32(irq_status_port, base + 6);
+    mem_write32(delay_port, base + 0x107);
+    mem_write32(mix_control_port, base);
+    mem_write32(latch_port, base + 0xB);
+    mem_write32(dram_port, base + 0x107);
+}
+
+void gus_fixture::SetUp() {
+    player_fixture::SetUp();
+    reset_sound();
+    write_player_image_data();
+    set_gus_ports(gus_base);
+}
+
+void gus_fixture::TearDown() {
+    card.reset();
+    player_fixture::TearDown();
+}
+
+gus_card& gus_fixture::plug_card(u32 dram_kb) {
+    card.reset();
+    card = std::make_unique<gus_card>(gus_base, dram_kb);
+    card->dram_mirrors = false;
+    return *card;
+}
+
+void gus_fixture::call(recompiled_fn fn) { EXPECT_TRUE(call_guest(fn)); }
+void gus_fixture::call(recompiled_fn fn, u32 eax) {
+    regs.eax = eax;
+    call(fn);
+}
+void gus_fixture::call(recompiled_fn fn, u32 eax, u32 edx) {
+    regs.edx = edx;
+    call(fn, eax);
+}
+void gus_fixture::call(recompiled_fn fn, u32 eax, u32 edx, u32 ebx) {
+    regs.ebx = ebx;
+    call(fn, eax, edx);
+}
+void gus_fixture::call(recompiled_fn fn, u32 eax, u32 edx, u32 ebx, u32 ecx) {
+    regs.ecx = ecx;
+    call(fn, eax, edx, ebx);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The test base of the player's GUS driver: the player fixture with the
+// test image's data (the driver's tables, texts and DMA channel records)
+// and, for the tests that want one, the test GUS of the game's tests plugged
+// in at base 240h, its DRAM not mirrored, its DMA on the 8237's channel 1
+// and its interrupt on line 5; the ports in gus_driver_state as
+// player_gus_init derives them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/types.h"
+#include "tests/game/sound/gus_card.h"
+#include "tests/support/game_fixture.h"
+
+constexpr u32 gus_base = 0x240;
+
+// The port words of gus_driver_state for a base port.
+void set_gus_ports(u32 base);
+
+class gus_fixture : public player_fixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The card, plugged in with the given memory (KB).
+    gus_card& plug_card(u32 dram_kb = 1024);
+    // A driver call with the registers given (EAX, EDX, EBX, ECX in that
+    // order; the others keep their markers) and no stack arguments.
+    void call(recompiled_fn fn);
+    void call(recompiled_fn fn, u32 eax);
+    void call(recompiled_fn fn, u32 eax, u32 edx);
+    void call(recompiled_fn fn, u32 eax, u32 edx, u32 ebx);
+    void call(recompiled_fn fn, u32 eax, u32 edx, u32 ebx, u32 ecx);
+    std::unique_ptr<gus_card> card;
+};
