@@ -1,7 +1,10 @@
 #include "tests/player/sound_cards/gus_fixture.h"
 
 #include "host/core/guest.h"
+#include "host/core/memory_pools.h"
 #include "host/devices/sound_mixer.h"
+#include "host/devices/vga.h"
+#include "tests/support/fake_clock.h"
 #include "player/sound_cards/gus_driver_state.h"
 #include "tests/player/player_image.h"
 
@@ -23,13 +26,17 @@ void set_gus_ports(u32 base) {
 
 void gus_fixture::SetUp() {
     player_fixture::SetUp();
+    start_interrupts_on_fake_clock(1000000);
+    reset_vga();
     reset_sound();
+    dpmi_memory_init();
     write_player_image_data();
     set_gus_ports(gus_base);
 }
 
 void gus_fixture::TearDown() {
     card.reset();
+    remove_fake_clock();
     player_fixture::TearDown();
 }
 

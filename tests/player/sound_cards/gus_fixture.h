@@ -1,6 +1,7 @@
 #pragma once
 // The test base of the player's GUS driver: the player fixture with the
-// test image's data (the driver's tables, texts and DMA channel records)
+// emulated PC on the fake clock (interrupt controllers, DPMI host and its
+// vectors fresh, the 8237 and sound reset), the test image's data (the driver's tables, texts and DMA channel records)
 // and, for the tests that want one, the test GUS of the game's tests plugged
 // in at base 240h, its DRAM not mirrored, its DMA on the 8237's channel 1
 // and its interrupt on line 5; the ports in gus_driver_state as

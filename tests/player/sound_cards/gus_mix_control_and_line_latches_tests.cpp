@@ -49,7 +49,8 @@ TEST_F(gus_mix_control_test, the_latches_get_both_settings_in_the_cards_order) {
         u32 d1, d2, i1, i2;
         u8 dma, irq;
     };
-    const u8 code_dma1 = player_image::dma_channels[1].gus_dma_latch, code_dma3 = player_image::dma_channels[3].gus_dma_latch;
+    const u8 code_dma1 = player_image::dma_channels[1].gus_dma_latch,
+             code_dma3 = player_image::dma_channels[3].gus_dma_latch;
     const u8 code_irq5 = player_image::gus_irq_latch(5), code_irq11 = player_image::gus_irq_latch(11);
     const row rows[] = {
         {1, 3, 5, 11, static_cast<u8>(code_dma1 | code_dma3 << 3), static_cast<u8>(code_irq5 | code_irq11 << 3)},
@@ -64,11 +65,11 @@ TEST_F(gus_mix_control_test, the_latches_get_both_settings_in_the_cards_order) {
         call(player_gus_program_latches, r.d1, r.d2, r.i1, r.i2);
         const u32 m = 0x02;
         const std::vector<port_write> expected = {
-            {1, gus_base + 0xF, 5},          {1, gus_base, m},        {1, gus_base + 0xB, 0},
-            {1, gus_base + 0xF, 0},          {1, gus_base, m},        {1, gus_base + 0xB, r.dma | 0x80u},
-            {1, gus_base, m | 0x40},         {1, gus_base + 0xB, r.irq}, {1, gus_base, m},
-            {1, gus_base + 0xB, r.dma},      {1, gus_base, m | 0x40}, {1, gus_base + 0xB, r.irq},
-            {1, gus_base + 0x102, 0},        {1, gus_base, m | 9},    {1, gus_base + 0x102, 0},
+            {1, gus_base + 0xF, 5},     {1, gus_base, m},           {1, gus_base + 0xB, 0},
+            {1, gus_base + 0xF, 0},     {1, gus_base, m},           {1, gus_base + 0xB, r.dma | 0x80u},
+            {1, gus_base, m | 0x40},    {1, gus_base + 0xB, r.irq}, {1, gus_base, m},
+            {1, gus_base + 0xB, r.dma}, {1, gus_base, m | 0x40},    {1, gus_base + 0xB, r.irq},
+            {1, gus_base + 0x102, 0},   {1, gus_base, m | 9},       {1, gus_base + 0x102, 0},
         };
         EXPECT_EQ(c.port_writes(), expected);
         EXPECT_EQ(c.dma_control(), r.dma);

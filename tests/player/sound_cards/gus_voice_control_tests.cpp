@@ -36,8 +36,10 @@ TEST_F(gus_voice_test, volumes_are_clamped_and_written_to_register_09) {
         u32 written;
     };
     const row rows[] = {
-        {&player_gus_set_voice_volume, static_cast<u32>(-5), 0x0100}, {&player_gus_set_voice_volume, 600, 0xFFF0},
-        {&player_gus_write_voice_volume, 0x123, 0x1230},               {&player_gus_write_voice_volume, 4096, 0xFFF0},
+        {&player_gus_set_voice_volume, static_cast<u32>(-5), 0x0100},
+        {&player_gus_set_voice_volume, 600, 0xFFF0},
+        {&player_gus_write_voice_volume, 0x123, 0x1230},
+        {&player_gus_write_voice_volume, 4096, 0xFFF0},
         {&player_gus_write_voice_volume, static_cast<u32>(-1), 0},
     };
     for (const row& r : rows) {
@@ -136,9 +138,9 @@ TEST_F(gus_voice_test, start_and_stop_write_the_voice_in_the_cards_order) {
     regs.ebx = 0x2000;
     regs.ecx = 0x1000;
     ASSERT_TRUE(call_guest(player_gus_start_voice, 4));
-    EXPECT_EQ(log(), (std::vector<std::string>{"v04 0d=0004", "v04 0d=0004", "v04 0b=6800", "v04 0a=0024",
-                                               "v04 02=0020", "v04 03=0000", "v04 04=0040", "v04 05=0000",
-                                               "v04 00=0048"}))
+    EXPECT_EQ(log(),
+              (std::vector<std::string>{"v04 0d=0004", "v04 0d=0004", "v04 0b=6800", "v04 0a=0024", "v04 02=0020",
+                                        "v04 03=0000", "v04 04=0040", "v04 05=0000", "v04 00=0048"}))
         << "the loop ends swapped and played backwards";
     card->clear_log();
     push_arguments({0x04});  // 16-bit data
