@@ -96,7 +96,11 @@ u8 gus_card::in8(u16 port) {
             return static_cast<u8>(wide ? value >> 8 : value);
         }
         case status_port: return status();
-        case midi_control_port: return midi_status;
+        case midi_control_port: {
+            const u8 value = midi_status;
+            midi_status &= ~1;  // the transmit interrupt taken
+            return value;
+        }
         case midi_data_port: midi_status &= ~2; return midi_data;
         case dram_port: {
             const u8* byte = dram_byte(dram_address());

@@ -62,6 +62,7 @@ public:
     u16 voice_register(u32 voice, u8 number) const { return voices_[voice & 31][number & 15]; }
     u16 global_register(u8 number) const { return globals_[number]; }
     void set_voice_register(u32 voice, u8 number, u16 value) { voices_[voice & 31][number & 15] = value; }
+    void set_global_register(u8 number, u16 value) { globals_[number] = value; }
     u8 selected_register() const { return register_select_; }
     u8 mix_control() const { return mix_control_; }
     u8 irq_control() const { return irq_control_; }
@@ -87,7 +88,7 @@ public:
     u32 dma_channel = 1;
     u32 irq_line = 5;
     u8 timer_status = 0;  // status bits 2 and 3, cleared by their enable bits in register 45h
-    u8 midi_status = 0;   // read at P + 100h; bits 0 and 1 also in the status
+    u8 midi_status = 0;   // read at P + 100h (which clears bit 0); bits 0 and 1 also in the status
     u8 midi_data = 0;     // read at P + 101h, which clears bit 1 of midi_status
     void run(u32 output_samples);
     // A pending interrupt to the handler on the line's vector: 1 when delivered

@@ -37,8 +37,7 @@ class gus_start_up_test : public gus_fixture {
 protected:
     // player_gus_init with the stack arguments: second DMA channel, first
     // and second interrupt line.
-    u32 init(u32 channels, u32 spread, u32 base = gus_base, u32 dma1 = 1, u32 dma2 = 3, u32 line1 = 5,
-             u32 line2 = 11) {
+    u32 init(u32 channels, u32 spread, u32 base = gus_base, u32 dma1 = 1, u32 dma2 = 3, u32 line1 = 5, u32 line2 = 11) {
         push_arguments({line2, line1, dma2});
         regs.eax = channels;
         regs.edx = spread;
@@ -158,14 +157,13 @@ TEST_F(gus_start_up_test, the_reset_runs_in_the_cards_order_with_interrupts_off)
     EXPECT_EQ(regs.if_, 1);
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     const std::vector<std::string> log = c.register_log();
-    const std::vector<std::string> head = {"43=0000", "44=0000", "43=0001", "44=0000", "4c=0000", "4c=0001",
-                                           "41=0000", "45=0000", "49=0000", "0e=00cd"};
+    const std::vector<std::string> head = {"43=0000", "44=0000", "43=0001", "44=0000", "4c=0000",
+                                           "4c=0001", "41=0000", "45=0000", "49=0000", "0e=00cd"};
     ASSERT_GE(log.size(), head.size() + 14 * 14 + 1);
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + head.size()), head);
-    const std::vector<std::string> voice3 = {"v03 00=0003", "v03 0d=0003", "v03 01=0400", "v03 02=0000",
-                                             "v03 03=0000", "v03 04=0000", "v03 05=0000", "v03 06=0001",
-                                             "v03 07=0010", "v03 08=00e0", "v03 09=0000", "v03 0a=0000",
-                                             "v03 0b=0000", "v03 0c=0007"};
+    const std::vector<std::string> voice3 = {"v03 00=0003", "v03 0d=0003", "v03 01=0400", "v03 02=0000", "v03 03=0000",
+                                             "v03 04=0000", "v03 05=0000", "v03 06=0001", "v03 07=0010", "v03 08=00e0",
+                                             "v03 09=0000", "v03 0a=0000", "v03 0b=0000", "v03 0c=0007"};
     const auto first = log.begin() + static_cast<long>(head.size() + 3 * voice3.size());
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(voice3.size())), voice3);
     EXPECT_EQ(log.back(), "4c=0007");
