@@ -32,5 +32,7 @@ protected:
     void call(recompiled_fn fn, u32 eax, u32 edx);
     void call(recompiled_fn fn, u32 eax, u32 edx, u32 ebx);
     void call(recompiled_fn fn, u32 eax, u32 edx, u32 ebx, u32 ecx);
+    // Every general register but ESP back to its marker.
+    static void restore_markers();
     std::unique_ptr<gus_card> card;
 };
