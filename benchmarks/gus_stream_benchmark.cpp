@@ -15,6 +15,7 @@
 #include "player/sound_cards/gus_driver_state.h"
 #include "player/sound_cards/gus_dma_mode_cases.h"
 #include "tests/game/sound/gus_card.h"
+#include "tests/player/sound_cards/gus_port_words.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ constexpr u32 buffer = 0x30000;
 void set_up_stream() {
     cycle_budget = 1 << 30;
     regs.esp = stack_top;
-    mem_write32(voice_select_port, base + 0x102);
-    mem_write32(register_select_port, base + 0x103);
-    mem_write32(data16_port, base + 0x104);
-    mem_write32(data8_port, base + 0x105);
-    mem_write32(irq_status_port, base + 6);
-    mem_write32(delay_port, base + 0x107);
-    mem_write32(dram_port, base + 0x107);
+    set_gus_ports(base);
     mem_write32(transfer_channel, 1);
     mem_write32(stream_base, block);
     mem_write32(stream_chunk, chunk);
@@ -79,9 +74,10 @@ void gus_stream_refill_with_upload(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     if (card.dma_bytes() != chunk * state.iterations()) state.SkipWithError("an upload did not arrive");
-    state.counters["per_refill"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["period_share"] = benchmark::Counter(static_cast<double>(chunk) / rate,
-                                                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_refill"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["period_share"] = benchmark::Counter(
+        static_cast<double>(chunk) / rate, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["refills_per_second"] = refills_per_second;
 }
 BENCHMARK(gus_stream_refill_with_upload)->Unit(benchmark::kMicrosecond);

@@ -12,12 +12,10 @@
 
 #include "host/core/types.h"
 #include "tests/game/sound/gus_card.h"
+#include "tests/player/sound_cards/gus_port_words.h"
 #include "tests/support/game_fixture.h"
 
 constexpr u32 gus_base = 0x240;
-
-// The port words of gus_driver_state for a base port.
-void set_gus_ports(u32 base);
 
 class gus_fixture : public player_fixture {
 protected:

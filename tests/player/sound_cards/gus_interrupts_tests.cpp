@@ -170,8 +170,10 @@ TEST_F(gus_interrupts_test, a_line_above_7_also_acknowledges_the_master) {
 TEST_F(gus_interrupts_test, status_0_calls_only_the_end_of_service_hook) {
     call(player_gus_dispatch_irq);
     EXPECT_EQ(hook(service_end_hook).count(), 1u);
-    for (const auto& h : hooks)
-        if (h.get() != &hook(service_end_hook)) EXPECT_EQ(h->count(), 0u);
+    for (const auto& h : hooks) {
+        if (h.get() == &hook(service_end_hook)) continue;
+        EXPECT_EQ(h->count(), 0u);
+    }
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi}));
 }
 

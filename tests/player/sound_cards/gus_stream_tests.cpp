@@ -12,6 +12,7 @@
 #include "player/sound_cards/gus_channel_record.h"
 #include "player/sound_cards/gus_driver_data.h"
 #include "player/sound_cards/gus_driver_state.h"
+#include "player/sound_cards/gus_level_table.h"
 #include "player/sound_cards/gus_sample_record.h"
 #include "runtime/entries.h"
 #include "tests/player/player_image.h"
@@ -189,6 +190,15 @@ TEST_F(gus_stream_test, positions_of_16_bit_voices_come_back_as_bytes) {
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     call(player_gus_set_refill_callback, 0x40abcd);
     EXPECT_EQ(mem_read32(stream_refill_callback), 0x40abcdu);
+}
+
+TEST_F(gus_stream_test, the_sound_systems_stream_volume_sets_the_voice_to_its_level) {
+    mem_write32(gus_level_table::at(511), 0xABC);
+    mem_write32(gus_level_table::at(255), 0x123);
+    call(player_sound_set_volume, 256, 64);
+    EXPECT_EQ(card->values_written(0x09, 0), std::vector<u32>{0xABC0}) << "volume 64: level 511";
+    call(player_sound_set_volume, 256, 32);
+    EXPECT_EQ(card->values_written(0x09, 0).back(), 0x1230u) << "volume 32: level 255";
 }
 
 TEST_F(gus_stream_test, the_reset_releases_every_channel_and_sample_and_the_card_memory) {
