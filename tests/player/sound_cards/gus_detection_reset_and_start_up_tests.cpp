@@ -102,6 +102,7 @@ TEST_F(gus_start_up_test, the_card_is_found_reset_latched_hooked_unmasked_panned
     for (const row& r : {row{7, 256, 0xCD}, row{16, 1024, 0xDF}}) {
         SCOPED_TRACE(r.channels);
         gus_card& c = plug_card(r.kb);
+        for (u32 word = base_port; word <= dram_port; word += 4) mem_write32(word, 0);
         pic.mask[0] = pic.mask[1] = 0xFF;
         for (u32 i = 0; i < 512; ++i) mem_write32(working_levels + 4 * i, 0);
         mem_write32(dma_done_hook, 0x40aaaa);
@@ -110,8 +111,13 @@ TEST_F(gus_start_up_test, the_card_is_found_reset_latched_hooked_unmasked_panned
         EXPECT_EQ(mem_read32(dma_done_hook), 0u);
         EXPECT_EQ(mem_read32(working_levels + 4 * 300), mem_read32(gus_level_table::at(300)));
         EXPECT_EQ(mem_read32(memory_size), r.kb * 1024);
-        EXPECT_EQ(mem_read32(midi_control_port), gus_base + 0x100);
-        EXPECT_EQ(mem_read32(irq_status_port), gus_base + 6u);
+        const std::pair<u32, u32> ports[] = {
+            {base_port, 0x240},         {midi_data_port, 0x341},       {midi_control_port, 0x340},
+            {voice_select_port, 0x342}, {register_select_port, 0x343}, {data16_port, 0x344},
+            {data8_port, 0x345},        {irq_status_port, 0x246},      {delay_port, 0x347},
+            {mix_control_port, 0x240},  {latch_port, 0x24B},           {dram_port, 0x347},
+        };
+        for (auto [word, port] : ports) EXPECT_EQ(mem_read32(word), port) << std::hex << word;
         EXPECT_EQ(c.global_register(0x0E), r.active_voices);
         EXPECT_EQ(c.global_register(0x4C), 7);
         EXPECT_EQ(c.mix_control(), 0x09) << "line out on, line in off, latches on";
