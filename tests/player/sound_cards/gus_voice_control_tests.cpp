@@ -16,7 +16,7 @@ namespace {
 using namespace zuzi;
 using namespace gus_driver_state;
 
-class gus_voice_test : public gus_fixture {
+class gus_voice_control_test : public gus_fixture {
 protected:
     void SetUp() override {
         gus_fixture::SetUp();
@@ -27,7 +27,7 @@ protected:
     std::vector<std::string> log() const { return card->register_log(); }
 };
 
-TEST_F(gus_voice_test, volumes_are_clamped_and_written_to_register_09) {
+TEST_F(gus_voice_control_test, volumes_are_clamped_and_written_to_register_09) {
     mem_write32(gus_level_table::at(0), 0x010);
     mem_write32(gus_level_table::at(511), 5000);
     struct row {
@@ -58,7 +58,7 @@ TEST_F(gus_voice_test, volumes_are_clamped_and_written_to_register_09) {
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
 }
 
-TEST_F(gus_voice_test, the_ramp_rate_picks_the_range_from_the_step_time) {
+TEST_F(gus_voice_control_test, the_ramp_rate_picks_the_range_from_the_step_time) {
     mem_write32(gus_ramp_base_table::at(14), 2);
     struct row {
         u32 a, b, ms;
@@ -78,7 +78,7 @@ TEST_F(gus_voice_test, the_ramp_rate_picks_the_range_from_the_step_time) {
     }
 }
 
-TEST_F(gus_voice_test, a_ramp_programs_its_ends_the_start_volume_and_its_direction) {
+TEST_F(gus_voice_control_test, a_ramp_programs_its_ends_the_start_volume_and_its_direction) {
     mem_write32(gus_ramp_base_table::at(14), 23);
     card->set_voice_register(2, 0x0D, 0x04);  // roll-over on
     push_arguments({0x78});
@@ -108,7 +108,7 @@ TEST_F(gus_voice_test, a_ramp_programs_its_ends_the_start_volume_and_its_directi
     EXPECT_TRUE(card->port_writes().empty()) << "equal ends write nothing, not even the volume";
 }
 
-TEST_F(gus_voice_test, a_level_ramp_stops_the_running_one_and_ramps_from_the_current_volume) {
+TEST_F(gus_voice_control_test, a_level_ramp_stops_the_running_one_and_ramps_from_the_current_volume) {
     mem_write32(gus_ramp_base_table::at(14), 23);
     card->set_voice_register(5, 0x09, 0x1000);  // current volume 0x100
     card->set_voice_register(5, 0x0D, 0x00);
@@ -119,7 +119,7 @@ TEST_F(gus_voice_test, a_level_ramp_stops_the_running_one_and_ramps_from_the_cur
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
 }
 
-TEST_F(gus_voice_test, the_rate_is_twice_the_rounded_frequency_word) {
+TEST_F(gus_voice_control_test, the_rate_is_twice_the_rounded_frequency_word) {
     mem_write32(gus_rate_table::at(14), 44100);
     call(player_gus_set_voice_rate, 1, 22050);
     EXPECT_EQ(card->values_written(0x01, 1), std::vector<u32>{0x0200});
@@ -130,7 +130,7 @@ TEST_F(gus_voice_test, the_rate_is_twice_the_rounded_frequency_word) {
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
 }
 
-TEST_F(gus_voice_test, start_and_stop_write_the_voice_in_the_cards_order) {
+TEST_F(gus_voice_control_test, start_and_stop_write_the_voice_in_the_cards_order) {
     card->set_voice_register(4, 0x0D, 0x00);
     push_arguments({0x09});  // loop, roll-over
     regs.eax = 4;
@@ -162,7 +162,7 @@ TEST_F(gus_voice_test, start_and_stop_write_the_voice_in_the_cards_order) {
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
 }
 
-TEST_F(gus_voice_test, period_and_volume_are_cached_per_voice) {
+TEST_F(gus_voice_control_test, period_and_volume_are_cached_per_voice) {
     mem_write32(gus_rate_table::at(14), 44100);
     mem_write32(gus_ramp_base_table::at(14), 23);
     mem_write32(gus_channel_record::at(3) + gus_channel_record::period, 113);
@@ -185,7 +185,7 @@ TEST_F(gus_voice_test, period_and_volume_are_cached_per_voice) {
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
 }
 
-TEST_F(gus_voice_test, voices_above_15_keep_no_cache_and_leave_the_level_table_alone) {
+TEST_F(gus_voice_control_test, voices_above_15_keep_no_cache_and_leave_the_level_table_alone) {
     mem_write32(voice_count, 32);
     mem_write32(gus_rate_table::at(32), 19293);
     mem_write32(gus_ramp_base_table::at(32), 52);
@@ -202,7 +202,7 @@ TEST_F(gus_voice_test, voices_above_15_keep_no_cache_and_leave_the_level_table_a
     EXPECT_EQ(read_guest_bytes(working_levels, 512 * 4), levels);
 }
 
-TEST_F(gus_voice_test, a_channel_starts_its_idle_voice_and_ramps_the_other_down) {
+TEST_F(gus_voice_control_test, a_channel_starts_its_idle_voice_and_ramps_the_other_down) {
     mem_write32(gus_rate_table::at(14), 44100);
     mem_write32(gus_ramp_base_table::at(14), 23);
     const u32 record = gus_sample_record::at(4);  // sample 5
