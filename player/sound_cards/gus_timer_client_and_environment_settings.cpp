@@ -17,7 +17,7 @@ constexpr u32 scanf_argument_bytes = 28;
 
 }  // namespace
 
-// player_gus_timer_tick (0x40b250; piece-15's player_gus_tick_client): the
+// player_gus_timer_tick (0x40b250; also named player_gus_tick_client): the
 // client on the retrace timer. EAX = timer input ticks until the next call:
 // the routine's interval (1310 without one) x 1193180 >> 16 in 32 bits.
 // Changes only EAX and what the routine changes.
