@@ -17,6 +17,12 @@
 #include "programs/program_records.h"
 #include "player/main/monochrome_read_out.h"
 #include "player/main/player_main_strings.h"
+#include "player/sound_cards/gus_dma_mode_cases.h"
+#include "player/sound_cards/gus_driver_data.h"
+#include "player/sound_cards/gus_irq_record.h"
+#include "player/sound_cards/gus_level_table.h"
+#include "player/sound_cards/gus_ramp_base_table.h"
+#include "player/sound_cards/gus_rate_table.h"
 #include "player/sound/dma_channel_record.h"
 #include "player/sound/mixer_rate_cases.h"
 #include "player/sound/mixer_volume_table.h"
@@ -166,6 +172,10 @@ const text_row texts[] = {
     {sound_file_strings::unknown_chunk_format, player_image::unknown_chunk_format},
     {block_chunk_header::signature, player_image::block_signature},
     {block_chunk_header::label, "block"},
+    {gus_driver_data::environment_name, player_image::gus_settings_variable},
+    {gus_driver_data::environment_format, player_image::gus_settings_format},
+    {gus_driver_data::sample_signature_1, player_image::gus_sample_codes[0]},
+    {gus_driver_data::sample_signature_2, player_image::gus_sample_codes[1]},
 };
 
 struct double_row {
@@ -187,6 +197,28 @@ void write_double(u32 address, double value) {
 }
 
 // An object over the bytes, a page without data wherever they are all zero.
+void write_gus_driver_data() {
+    mem_write32(gus_driver_data::sample_buffer_size, player_image::gus_sample_buffer_bytes);
+    mem_write32(gus_driver_data::stream_buffer_size, player_image::gus_stream_buffer_bytes);
+    for (u32 n = gus_rate_table::lowest; n < gus_rate_table::lowest + gus_rate_table::count; ++n) {
+        mem_write32(gus_rate_table::at(n), player_image::gus_output_rate(n));
+        mem_write32(gus_ramp_base_table::at(n), player_image::gus_ramp_step_us(n));
+    }
+    for (u32 level = 0; level < gus_level_table::count; ++level)
+        mem_write32(gus_level_table::at(level), player_image::gus_level(level));
+    using namespace gus_dma_mode_cases;
+    const u32 cases[4] = {mode_b, mode_a, mode_b_auto, mode_a_auto};
+    for (u32 m = first_mode; m <= last_mode; ++m) mem_write32(jump_table + 4 * m, cases[m - first_mode]);
+    for (u32 line = 0; line < gus_irq_record::count; ++line) {
+        const u32 record = gus_irq_record::at(line);
+        mem_write8(record + gus_irq_record::latch_code, player_image::gus_irq_latch(line));
+        mem_write8(record + gus_irq_record::unmask, static_cast<u8>(~(1u << (line & 7))));
+        mem_write8(record + gus_irq_record::eoi, 0x60 + (line & 7));
+        mem_write8(record + gus_irq_record::eoi_port, line < 8 ? 0x20 : 0xA0);
+        mem_write8(record + gus_irq_record::mask_port, line < 8 ? 0x21 : 0xA1);
+    }
+}
+
 void add_object_pages(le_builder& module, u32 base, const std::vector<u8>& bytes, u32 flags) {
     const u32 object = module.add_object(base - le_load_shift, static_cast<u32>(bytes.size()), flags);
     for (std::size_t at = 0; at < bytes.size(); at += module.page_size) {
@@ -269,6 +301,7 @@ void write_player_image_data() {
     for (u32 n = 0; n < delta4_table::size; ++n) mem_write8(delta4_table::first + n, player_image::delta4_steps[n]);
     mem_write32(speaker_default_pattern::first, player_image::speaker_default_step);
     mem_write32(speaker_table_uncleared, player_image::speaker_table_uncleared);
+    write_gus_driver_data();
 }
 
 std::vector<u8> build_player_image() {

@@ -98,6 +98,25 @@ inline const char* const retrace_close_message = "retrace timer closed too often
 inline constexpr u8 delta4_steps[16] = {0, 1, 2, 4, 8, 16, 32, 64, 0x80, 0xc0, 0xe0, 0xf0, 0xf8, 0xfc, 0xfe, 0xff};
 constexpr u32 speaker_default_step = 0x10000;  // the voice's frequency itself
 constexpr u32 speaker_table_uncleared = 1;
+
+// The GUS driver's data: the variable of the card's five settings (base port
+// in hex, the two DMA channels and the two interrupt lines) and its format,
+// the two sample-chunk codes, the sizes of the loader's and the stream's
+// transfer buffers, the card's output rate and volume-ramp step time by
+// active-voice count (617400 / n Hz, one output sample), a level table
+// rising evenly to 4095, the DMA mode cases and the interrupt-line records
+// of the PC AT with the card's IRQ latch codes.
+inline const char* const gus_settings_variable = "ULTRASND";
+inline const char* const gus_settings_format = "%x,%d,%d,%d,%d";
+inline const char* const gus_sample_codes[2] = {"SAM8", "SAM4"};
+constexpr u32 gus_sample_buffer_bytes = 4096, gus_stream_buffer_bytes = 16384;
+constexpr u32 gus_output_rate(u32 voices) { return 617400 / voices; }
+constexpr u32 gus_ramp_step_us(u32 voices) { return (1000000 + gus_output_rate(voices) / 2) / gus_output_rate(voices); }
+constexpr u32 gus_level(u32 level) { return level * 4095 / 511; }
+constexpr u8 gus_irq_latch(u32 line) {
+    constexpr u8 codes[16] = {0, 0, 1, 3, 0, 2, 0, 4, 0, 1, 0, 5, 6, 0, 0, 7};
+    return codes[line];
+}
 }  // namespace player_image
 
 // The image's initialised data written into the current guest memory, as

@@ -11,6 +11,22 @@
 // A 256 or 1024 KB card decodes DRAM addresses modulo its size (so a marker
 // written past 256 KB lands on a lower bank); on a 768 KB card the bank
 // from C0000h on is missing: its writes are lost and its reads give FFh.
+// With `dram_mirrors` off no size decodes modulo: DRAM past the size is
+// missing like that bank.
+//
+// The rest of the card, for drivers that use it: the interrupt status at P
+// + 6, the register control at P + 0Fh, MIDI control and data at P + 100h
+// and P + 101h. Register reads 80h-8Dh give the voice registers 00h-0Dh;
+// 41h and 49h report (bit 6) and take a pending DMA or sampling interrupt;
+// 8Fh takes the next voice interrupt off the card's queue (E0h when none).
+// `run` lets output samples pass: running voices advance at their frequency
+// control and raise their wavetable interrupt at the loop end (looping,
+// rolling over or stopping), and a DMA enabled in register 41h takes bytes
+// from the machine's 8237 channel `dma_channel` (0-3) into DRAM from
+// register 42h on, their top bit inverted when bit 7 asks for it, until the
+// channel's terminal count. `deliver` brings a pending interrupt to the
+// guest through the machine's interrupt controller on `irq_line`.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -46,6 +62,7 @@ public:
     u16 voice_register(u32 voice, u8 number) const { return voices_[voice & 31][number & 15]; }
     u16 global_register(u8 number) const { return globals_[number]; }
     void set_voice_register(u32 voice, u8 number, u16 value) { voices_[voice & 31][number & 15] = value; }
+    void set_global_register(u8 number, u16 value) { globals_[number] = value; }
     u8 selected_register() const { return register_select_; }
     u8 mix_control() const { return mix_control_; }
     u8 irq_control() const { return irq_control_; }
@@ -66,6 +83,25 @@ public:
     // The port reads the card answered.
     u32 reads() const { return reads_; }
 
+    // The rest of the card (see above).
+    bool dram_mirrors = true;
+    u32 dma_channel = 1;
+    u32 irq_line = 5;
+    u8 timer_status = 0;  // status bits 2 and 3, cleared by their enable bits in register 45h
+    u8 midi_status = 0;   // read at P + 100h (which clears bit 0); bits 0 and 1 also in the status
+    u8 midi_data = 0;     // read at P + 101h, which clears bit 1 of midi_status
+    void run(u32 output_samples);
+    // A pending interrupt to the handler on the line's vector: 1 when delivered
+    // (interrupts allowed, the line unmasked and not in service, a handler set).
+    bool deliver();
+    u8 status() const;
+    void queue_voice_interrupt(u8 voice, bool wavetable, bool ramp);
+    bool dma_interrupt_pending() const { return dma_irq_; }
+    // A voice's position as a 20-bit DRAM address with its 9-bit fraction.
+    u32 voice_position(u32 voice) const;
+    // Bytes the card's DMA took from the 8237 so far.
+    u32 dma_bytes() const { return dma_bytes_; }
+
     static bool is_16_bit(u8 number);
     static std::string text(const write& w);
 
@@ -78,6 +114,10 @@ public:
 private:
     u32 dram_address() const;
     u8* dram_byte(u32 address);
+    u16 register_value(u8 number);
+    void advance_voice(u32 voice);
+    void run_dma();
+    void after_register_write(u8 number);
 
     u32 base_;
     u32 dram_bytes_;
@@ -89,6 +129,10 @@ private:
     std::vector<write> writes_;
     std::vector<port_write> port_writes_;
     u32 reads_ = 0;
+    std::deque<u8> voice_interrupts_;
+    bool dma_irq_ = false;
+    u32 dma_bytes_ = 0;
+    u32 dma_address_ = 0;
 };
 
 // The port words and gus_upper_port_base as detection leaves them for a base port.
