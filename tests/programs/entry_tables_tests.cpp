@@ -3,10 +3,9 @@
 
 #include <set>
 
-#include "game/link/entries.h"
+#include "game/menu_pages_b/entries.h"
 #include "game/main/entries.h"
 #include "game/system/entries.h"
-#include "player/sound_cards/entries.h"
 #include "programs/entry_tables.h"
 #include "programs/program_records.h"
 #include "runtime/entries.h"
@@ -75,10 +74,7 @@ TEST(entry_tables, rows_name_their_lists_addresses) {
 
 TEST(entry_tables_death_test, a_pending_function_stops_naming_itself) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(krnx::link_setup(), ::testing::ExitedWithCode(3),
-                "link_setup \\(guest 0042ea65\\) is not recompiled yet");
-    EXPECT_EXIT(zuzi::player_gus_load_sound_file(), ::testing::ExitedWithCode(3),
-                "player_gus_load_sound_file \\(guest 0040d290\\) is not recompiled yet");
+    EXPECT_EXIT(krnx::new_game(), ::testing::ExitedWithCode(3), "new_game \\(guest 004170df\\) is not recompiled yet");
 }
 
 }  // namespace
