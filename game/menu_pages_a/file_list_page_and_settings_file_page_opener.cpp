@@ -74,7 +74,8 @@ GUEST_FUNCTION(build_page_40) {
     // 3.
     for (u32 k = 0; k < shown_names; ++k, ++n) {
         back_edge();
-        for (u32 i = 0; i < directory_names::entry_size; ++i) mem_write8(buffer + i, mem_read8(directory_names::at(n) + i));
+        for (u32 i = 0; i < directory_names::entry_size; ++i)
+            mem_write8(buffer + i, mem_read8(directory_names::at(n) + i));
         regs.eax = 160, regs.edx = 48 + 12 * k, regs.ebx = buffer;
         guest_call(draw_text_centred_at, build_page_40_address);
     }
@@ -99,9 +100,9 @@ GUEST_FUNCTION(open_page_40) {
     // 2.
     mem_write32(words::file_list_kind, 1);
     format_label(tx::page_40_kind_1_label, open_page_40_address);
-    place_pointer(265, 150);  // 3.
+    place_pointer(265, 150);                          // 3.
     guest_call(build_page_40, open_page_40_address);  // 4.
-    enter_page(40);  // 5.
+    enter_page(40);                                   // 5.
     pop_callee_saved();
     guest_return();
 }

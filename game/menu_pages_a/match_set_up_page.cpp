@@ -66,9 +66,7 @@ void choose_line(u32 k) {
     if (mem_read32(team_record::at(t) + team_record::in_use) == 0) return;
     if (mem_read32(ct::chosen_team_mask) == 0) mem_write32(ms::sound_bank_team, t);  // 2.
     // 3.
-    if (scenario() &&
-        word(settings_image::team_control + 4 * mem_read32(ms::sound_bank_team)) != person)
-        return;
+    if (scenario() && word(settings_image::team_control + 4 * mem_read32(ms::sound_bank_team)) != person) return;
     // 4.
     const u32 b = 1u << (t & 31);
     const u32 mask = mem_read32(ct::chosen_team_mask);

@@ -68,7 +68,8 @@ GUEST_FUNCTION(set_item_rect) {
         i32 centre = static_cast<i32>(regs.edx);
         i32 top = static_cast<i32>(regs.ebx);
         if (centre < 0)  // 3.
-            centre = field(n, item::left) + 5 * static_cast<i32>(menu_text_length(mem_read32(item::at(n) + item::text)));
+            centre =
+                field(n, item::left) + 5 * static_cast<i32>(menu_text_length(mem_read32(item::at(n) + item::text)));
         if (top < 0) top = field(n, item::top);  // 4.
         // 5.
         const u32 length = menu_text_length(text);
@@ -107,7 +108,7 @@ GUEST_FUNCTION(add_menu_item) {
 GUEST_FUNCTION(menu_hit_test) {
     const i32 x = static_cast<i32>(regs.eax), y = static_cast<i32>(regs.edx);
     const i32 count = static_cast<i32>(mem_read32(menu_items::menu_item_count));
-    u32 found = 0;  // 1.
+    u32 found = 0;                      // 1.
     for (i32 i = 1; i <= count; ++i) {  // 2.
         back_edge();
         const u32 n = static_cast<u32>(i);

@@ -7,11 +7,11 @@
 namespace menu_item_entry {
 constexpr u32 first = 0x633cfc, size = 20, count = 32;
 constexpr u32 at(u32 item) { return first + size * item; }
-constexpr u32 left = 0;    // i32, first column in menu_buffer
-constexpr u32 top = 4;     // i32, first row
-constexpr u32 width = 8;   // i32, 10 x the text's length
-constexpr u32 height = 12; // i32, always 10
-constexpr u32 text = 16;   // u32, guest address of the zero-terminated text
+constexpr u32 left = 0;     // i32, first column in menu_buffer
+constexpr u32 top = 4;      // i32, first row
+constexpr u32 width = 8;    // i32, 10 x the text's length
+constexpr u32 height = 12;  // i32, always 10
+constexpr u32 text = 16;    // u32, guest address of the zero-terminated text
 }  // namespace menu_item_entry
 
 namespace menu_items {

@@ -95,7 +95,7 @@ GUEST_FUNCTION(draw_text) {
 GUEST_FUNCTION(draw_text_centred) {
     push_registers({ebx, ecx, edi});  // 1.
     const u32 row = regs.eax;
-    const u32 n = menu_text_length(regs.edx);  // 2.
+    const u32 n = menu_text_length(regs.edx);                               // 2.
     regs.eax = menu_buffer::at(160, 0) + menu_buffer::width * row - 5 * n;  // 3.
     guest_call(draw_text, draw_text_centred_address);
     pop_registers({ebx, ecx, edi});  // 4.

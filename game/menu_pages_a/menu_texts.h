@@ -5,12 +5,12 @@
 
 namespace menu_texts {
 // Shared by several pages.
-constexpr u32 placeholder = 0x450b55;     // stands for an item without content
-constexpr u32 answer_yes = 0x4515bb;      // first answer of the two-choice pages (at most 3 characters)
-constexpr u32 answer_no = 0x4515bf;       // second answer
-constexpr u32 back = 0x451611;            // back to the page before
-constexpr u32 other_half = 0x451633;      // page 10 item 12 on the first half; page 40 "one name on"
-constexpr u32 bank_pattern = 0x451687;    // file pattern of the sound bank files
+constexpr u32 placeholder = 0x450b55;   // stands for an item without content
+constexpr u32 answer_yes = 0x4515bb;    // first answer of the two-choice pages (at most 3 characters)
+constexpr u32 answer_no = 0x4515bf;     // second answer
+constexpr u32 back = 0x451611;          // back to the page before
+constexpr u32 other_half = 0x451633;    // page 10 item 12 on the first half; page 40 "one name on"
+constexpr u32 bank_pattern = 0x451687;  // file pattern of the sound bank files
 
 // Page 1.
 constexpr u32 page_1_title_0 = 0x451514;
@@ -57,9 +57,9 @@ constexpr u32 read_mode = 0x451703;
 }  // namespace menu_texts
 
 namespace menu_page_words {
-constexpr u32 editor_hint_flag = 0x64909c;      // i32, 1 while the team editor's hint shows
-constexpr u32 file_list_label = 0x461f3c;       // text, label of page 40's item 4
-constexpr u32 file_list_kind = 0x461f47;        // i32 at an odd address: 1 page 40 lists page_40_pattern, 0 bank_pattern
+constexpr u32 editor_hint_flag = 0x64909c;  // i32, 1 while the team editor's hint shows
+constexpr u32 file_list_label = 0x461f3c;   // text, label of page 40's item 4
+constexpr u32 file_list_kind = 0x461f47;    // i32 at an odd address: 1 page 40 lists page_40_pattern, 0 bank_pattern
 constexpr u32 settings_item_labels = 0x461f4b;  // 5 x u32 at an odd address: texts of page 12's items 1-5
 constexpr u32 bank_chosen_flag = 0x461cbc;      // i32, the sound page loaded a bank from its list
 constexpr u32 scenario_backup_done = 0x4645f2;  // i32, the scenario series saved the team data

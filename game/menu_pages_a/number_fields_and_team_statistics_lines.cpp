@@ -46,7 +46,7 @@ GUEST_FUNCTION(int_to_text) {
     u32 v = static_cast<i32>(regs.edx) < 0 ? 0u - regs.edx : regs.edx;  // 1.
     i32 i = static_cast<i32>(regs.ebx) - 1;
     if (v == 0) mem_write8(field + static_cast<u32>(i--), '0');  // 2.
-    while (v != 0 && i >= 0) {  // 3.
+    while (v != 0 && i >= 0) {                                   // 3.
         back_edge();
         mem_write8(field + static_cast<u32>(i--), '0' + v % 10);
         v /= 10;
@@ -104,7 +104,8 @@ GUEST_FUNCTION(sort_team_order) {
         bool swapped = false;
         for (u32 j = 0; j + 1 < listed_teams; ++j) {
             back_edge();
-            const u32 a = mem_read32(team_order_table::first + 4 * j), b = mem_read32(team_order_table::first + 4 * j + 4);
+            const u32 a = mem_read32(team_order_table::first + 4 * j),
+                      b = mem_read32(team_order_table::first + 4 * j + 4);
             if (swaps(a, b)) {
                 mem_write32(team_order_table::first + 4 * j, b);
                 mem_write32(team_order_table::first + 4 * j + 4, a);

@@ -196,7 +196,7 @@ GUEST_FUNCTION(right_align_name) {
         back_edge();
         ++c;
     }
-    for (u32 i = 0; i < right_field - c; ++i) mem_write8(target + i, ' ');  // 2.
+    for (u32 i = 0; i < right_field - c; ++i) mem_write8(target + i, ' ');                        // 2.
     for (u32 i = 0; i < c; ++i) mem_write8(target + right_field - c + i, mem_read8(source + i));  // 3.
     regs.eax = c;
     guest_return();
@@ -210,11 +210,11 @@ GUEST_FUNCTION(right_align_name) {
 GUEST_FUNCTION(build_page_3) {
     push_registers({ebx, ecx, edx, esi, edi});
     const u32 t = mem_read32(ms::edited_team);
-    guest_call(build_team_lines, build_page_3_address);  // 1.
-    mem_write32(menu_page_words::editor_hint_flag, 0);  // 2.
+    guest_call(build_team_lines, build_page_3_address);      // 1.
+    mem_write32(menu_page_words::editor_hint_flag, 0);       // 2.
     guest_call(copy_names_to_editor, build_page_3_address);  // 3.
-    guest_call(clear_menu_page, build_page_3_address);  // 4.
-    mem_write32(menu_items::menu_item_count, 0);  // 5.
+    guest_call(clear_menu_page, build_page_3_address);       // 4.
+    mem_write32(menu_items::menu_item_count, 0);             // 5.
     // 6.
     add_item(160, 6, editor_line(0));
     regs.eax = bank_name_record::at(t);

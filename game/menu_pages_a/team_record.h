@@ -21,10 +21,10 @@ constexpr u32 rounds = 150;  // 5 x i32, rounds added into sum_a and sum_b
 namespace team_stats_record {
 constexpr u32 first = settings_image::team_stats_records, size = 24, count = 20;
 constexpr u32 at(u32 t) { return first + size * t; }
-constexpr u32 played = 0;         // i32, matches played
-constexpr u32 won = 4;            // i32
-constexpr u32 lost = 8;           // i32
-constexpr u32 kills = 12;         // i32, other teams' creatures that died in this team's turns
-constexpr u32 losses = 16;        // i32, own creatures that died
-constexpr u32 score = 20;         // i32, won x 65536 + (kills - losses)
+constexpr u32 played = 0;   // i32, matches played
+constexpr u32 won = 4;      // i32
+constexpr u32 lost = 8;     // i32
+constexpr u32 kills = 12;   // i32, other teams' creatures that died in this team's turns
+constexpr u32 losses = 16;  // i32, own creatures that died
+constexpr u32 score = 20;   // i32, won x 65536 + (kills - losses)
 }  // namespace team_stats_record

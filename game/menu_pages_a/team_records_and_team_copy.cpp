@@ -44,9 +44,8 @@ GUEST_FUNCTION(copy_teams) {
             continue;
         }
         // 2.
-        const u32 control = mem_read32(menu_driver_words::quiet_flag) != 0
-                                ? 0
-                                : mem_read32(settings_image::team_control + 4 * r);
+        const u32 control =
+            mem_read32(menu_driver_words::quiet_flag) != 0 ? 0 : mem_read32(settings_image::team_control + 4 * r);
         mem_write32(ms::slot_control_table + 4 * s, control);
         mem_write32(ms::slot_health_table + 4 * s, mem_read32(settings_image::team_start_health + 4 * r));
         for (u32 i = 0; i < name_characters; ++i) {
