@@ -3,6 +3,7 @@
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_pictures.h"
+#include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "host/core/guest.h"
@@ -18,6 +19,28 @@ u8 font_pixel(u32 bank, u32 g, u32 x, u32 y) {
 }
 
 u8 background_pixel(u32 x, u32 y) { return static_cast<u8>(128 + (x + 3 * y) % 96); }
+
+void write_menu_texts() {
+    namespace tx = menu_texts;
+    const struct {
+        u32 address;
+        const char* text;
+    } texts[] = {
+        {tx::placeholder, "--"},       {tx::answer_yes, "YES"},        {tx::answer_no, "NO"},
+        {tx::back, "BACK"},            {tx::other_half, "MORE"},       {tx::page_1_title_0, "KRANX"},
+        {tx::page_1_title_12, "MEDLEY"}, {tx::page_1_title_24, "MENU"}, {tx::page_1_play, "PLAY"},
+        {tx::page_1_teams, "TEAMS"},   {tx::page_1_quit, "QUIT"},      {tx::page_1_options, "OPTIONS"},
+        {tx::page_1_item_5, "INFO"},   {tx::page_1_item_6, "RANKING"}, {tx::page_1_scenario, "SCENARIO"},
+        {tx::page_1_item_8, "RESULTS"}, {tx::page_2_title, "QUIT?"},   {tx::page_10_scenario_title, "SCENARIO"},
+        {tx::page_10_title, "MATCH"},  {tx::page_10_heading, "TEAM P W"}, {tx::page_10_start, "GO"},
+        {tx::page_10_record_on, "REC ON"}, {tx::page_10_record_off, "REC OFF"}, {tx::page_10_first_half, "BACK"},
+        {tx::editor_hint, "NAME IN USE"}, {tx::editor_previous, "PREV"}, {tx::editor_next, "NEXT"},
+        {tx::editor_clear, "CLEAR"},   {tx::page_15_title, "CLEAR TEAM?"}, {tx::page_40_title, "FILES"},
+        {tx::page_40_back_one, "UP"},  {tx::page_40_kind_1_label, "KIND %d"}, {tx::page_40_kind_0_label, "BANKS"},
+        {tx::page_12_title, "SETTINGS"}, {tx::read_mode, "rb"},
+    };
+    for (const auto& t : texts) write_guest_string(t.address, t.text);
+}
 
 void clear_menu_page_as_driver() {
     for (u32 i = 0; i < 32; ++i) mem_write32(menu_items::item_highlight_counts + 4 * i, 0);
@@ -38,6 +61,7 @@ void menu_fixture::SetUp() {
     for (u32 y = 0; y < menu_background::height; ++y)
         for (u32 x = 0; x < menu_background::width; ++x) mem_write8(menu_background::at(x, y), background_pixel(x, y));
     write_guest_bytes(glyph_char_table::first, further_characters, glyph_char_table::size);
+    write_menu_texts();
     clear_page = std::make_unique<recording_double>(krnx::clear_menu_page, 0,
                                                     [](const recorded_call&) { clear_menu_page_as_driver(); });
 }

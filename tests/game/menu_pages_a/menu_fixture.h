@@ -19,6 +19,10 @@ u8 background_pixel(u32 x, u32 y);
 // The font's further characters, glyphs 46..62 ('a' twice, at 0 and 5).
 extern const char further_characters[18];
 
+// Short texts of the tests' own at the addresses of the menu's texts (the
+// game's own come with its data).
+void write_menu_texts();
+
 // clear_menu_page as the menu driver has it: highlight counts, hovered item,
 // the word after it and the editor state to 0, the background copied in.
 void clear_menu_page_as_driver();
