@@ -84,7 +84,7 @@ TEST_F(first_page_test, with_one_team_item_1_shows_the_placeholder_and_the_point
     teams_in_use({2});
     open_page_1();
     expect_entered(1);
-    const std::vector<u32> texts = {tx::placeholder, tx::page_1_teams,   tx::page_1_quit,     tx::page_1_options,
+    const std::vector<u32> texts = {tx::placeholder,   tx::page_1_teams,  tx::page_1_quit,     tx::page_1_options,
                                     tx::page_1_item_5, tx::page_1_item_6, tx::page_1_scenario, tx::page_1_item_8};
     EXPECT_EQ(item_texts(), texts);
     const i32 tops[] = {48, 60, 150, 72, 120, 84, 96, 108};
@@ -123,9 +123,9 @@ TEST_F(first_page_test, the_page_puts_play_into_the_menu_state) {
     mem_write32(turn_state_block::round_in_play, 1);
     mem_write32(menu_driver_words::quiet_flag, 1);
     open_page_1();
-    for (u32 a : {menu_page_words::bank_chosen_flag, round_globals_block::game_pause_flag,
-                  game_options_block::pointer_hide, turn_state_block::name_entry_active, turn_state_block::round_in_play,
-                  menu_driver_words::quiet_flag})
+    for (u32 a :
+         {menu_page_words::bank_chosen_flag, round_globals_block::game_pause_flag, game_options_block::pointer_hide,
+          turn_state_block::name_entry_active, turn_state_block::round_in_play, menu_driver_words::quiet_flag})
         EXPECT_EQ(mem_read32(a), 0u) << std::hex << a;
     EXPECT_EQ(mem_read8(key_table::first + key_state_snapshot::space), 0u);
     EXPECT_EQ(mem_read8(key_state_snapshot::at(key_state_snapshot::space)), 0u);

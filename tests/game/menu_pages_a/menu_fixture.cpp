@@ -26,18 +26,41 @@ void write_menu_texts() {
         u32 address;
         const char* text;
     } texts[] = {
-        {tx::placeholder, "--"},       {tx::answer_yes, "YES"},        {tx::answer_no, "NO"},
-        {tx::back, "BACK"},            {tx::other_half, "MORE"},       {tx::page_1_title_0, "KRANX"},
-        {tx::page_1_title_12, "MEDLEY"}, {tx::page_1_title_24, "MENU"}, {tx::page_1_play, "PLAY"},
-        {tx::page_1_teams, "TEAMS"},   {tx::page_1_quit, "QUIT"},      {tx::page_1_options, "OPTIONS"},
-        {tx::page_1_item_5, "INFO"},   {tx::page_1_item_6, "RANKING"}, {tx::page_1_scenario, "SCENARIO"},
-        {tx::page_1_item_8, "RESULTS"}, {tx::page_2_title, "QUIT?"},   {tx::page_10_scenario_title, "SCENARIO"},
-        {tx::page_10_title, "MATCH"},  {tx::page_10_heading, "TEAM P W"}, {tx::page_10_start, "GO"},
-        {tx::page_10_record_on, "REC ON"}, {tx::page_10_record_off, "REC OFF"}, {tx::page_10_first_half, "BACK"},
-        {tx::editor_hint, "NAME IN USE"}, {tx::editor_previous, "PREV"}, {tx::editor_next, "NEXT"},
-        {tx::editor_clear, "CLEAR"},   {tx::page_15_title, "CLEAR TEAM?"}, {tx::page_40_title, "FILES"},
-        {tx::page_40_back_one, "UP"},  {tx::page_40_kind_1_label, "KIND %d"}, {tx::page_40_kind_0_label, "BANKS"},
-        {tx::page_12_title, "SETTINGS"}, {tx::read_mode, "rb"},
+        {tx::placeholder, "--"},
+        {tx::answer_yes, "YES"},
+        {tx::answer_no, "NO"},
+        {tx::back, "BACK"},
+        {tx::other_half, "MORE"},
+        {tx::page_1_title_0, "KRANX"},
+        {tx::page_1_title_12, "MEDLEY"},
+        {tx::page_1_title_24, "MENU"},
+        {tx::page_1_play, "PLAY"},
+        {tx::page_1_teams, "TEAMS"},
+        {tx::page_1_quit, "QUIT"},
+        {tx::page_1_options, "OPTIONS"},
+        {tx::page_1_item_5, "INFO"},
+        {tx::page_1_item_6, "RANKING"},
+        {tx::page_1_scenario, "SCENARIO"},
+        {tx::page_1_item_8, "RESULTS"},
+        {tx::page_2_title, "QUIT?"},
+        {tx::page_10_scenario_title, "SCENARIO"},
+        {tx::page_10_title, "MATCH"},
+        {tx::page_10_heading, "TEAM P W"},
+        {tx::page_10_start, "GO"},
+        {tx::page_10_record_on, "REC ON"},
+        {tx::page_10_record_off, "REC OFF"},
+        {tx::page_10_first_half, "BACK"},
+        {tx::editor_hint, "NAME IN USE"},
+        {tx::editor_previous, "PREV"},
+        {tx::editor_next, "NEXT"},
+        {tx::editor_clear, "CLEAR"},
+        {tx::page_15_title, "CLEAR TEAM?"},
+        {tx::page_40_title, "FILES"},
+        {tx::page_40_back_one, "UP"},
+        {tx::page_40_kind_1_label, "KIND %d"},
+        {tx::page_40_kind_0_label, "BANKS"},
+        {tx::page_12_title, "SETTINGS"},
+        {tx::read_mode, "rb"},
     };
     for (const auto& t : texts) write_guest_string(t.address, t.text);
 }
@@ -57,7 +80,8 @@ void menu_fixture::SetUp() {
     for (u32 bank = 0; bank < 2; ++bank)
         for (u32 g = 0; g < 64; ++g)
             for (u32 y = 0; y < 10; ++y)
-                for (u32 x = 0; x < 10; ++x) mem_write8(menu_font::glyph(bank, g) + 320 * y + x, font_pixel(bank, g, x, y));
+                for (u32 x = 0; x < 10; ++x)
+                    mem_write8(menu_font::glyph(bank, g) + 320 * y + x, font_pixel(bank, g, x, y));
     for (u32 y = 0; y < menu_background::height; ++y)
         for (u32 x = 0; x < menu_background::width; ++x) mem_write8(menu_background::at(x, y), background_pixel(x, y));
     write_guest_bytes(glyph_char_table::first, further_characters, glyph_char_table::size);
@@ -71,8 +95,12 @@ void menu_fixture::reset_markers() {
         register_of(r) = register_marker(r);
 }
 
-i32 menu_fixture::item_left(u32 n) { return static_cast<i32>(mem_read32(menu_item_entry::at(n) + menu_item_entry::left)); }
-i32 menu_fixture::item_top(u32 n) { return static_cast<i32>(mem_read32(menu_item_entry::at(n) + menu_item_entry::top)); }
+i32 menu_fixture::item_left(u32 n) {
+    return static_cast<i32>(mem_read32(menu_item_entry::at(n) + menu_item_entry::left));
+}
+i32 menu_fixture::item_top(u32 n) {
+    return static_cast<i32>(mem_read32(menu_item_entry::at(n) + menu_item_entry::top));
+}
 i32 menu_fixture::item_width(u32 n) {
     return static_cast<i32>(mem_read32(menu_item_entry::at(n) + menu_item_entry::width));
 }

@@ -85,8 +85,8 @@ TEST_F(menu_items_test, the_hit_test_leaves_the_border_of_the_rectangle_out) {
         i32 x, y;
         u32 item;
     };
-    for (const point p : {point{145, 95, 0}, point{160, 90, 0}, point{146, 91, 1}, point{174, 99, 1},
-                          point{175, 95, 0}, point{160, 100, 0}, point{-5, -5, 0}}) {
+    for (const point p : {point{145, 95, 0}, point{160, 90, 0}, point{146, 91, 1}, point{174, 99, 1}, point{175, 95, 0},
+                          point{160, 100, 0}, point{-5, -5, 0}}) {
         EXPECT_EQ(hit(p.x, p.y), p.item) << p.x << "," << p.y;
     }
     add(160, 94, text(1, "ABCDE"));  // overlapping: the first registered wins
@@ -142,8 +142,8 @@ TEST_F(menu_items_test, highlight_counts_choose_the_bank_and_redraw_restores_the
     EXPECT_TRUE(shows_glyph(150, 90, 1, 1));
 
     guest_memory_snapshot snapshot;
-    for (recompiled_fn fn : {krnx::set_item_highlight, krnx::redraw_item, krnx::draw_item_text,
-                             krnx::clear_item_background})
+    for (recompiled_fn fn :
+         {krnx::set_item_highlight, krnx::redraw_item, krnx::draw_item_text, krnx::clear_item_background})
         call_with(fn, 0, 1);
     EXPECT_EQ(snapshot.writes_outside({{regs.esp - 64, 64}}), "");
 

@@ -39,7 +39,7 @@ struct glyph_case {
 
 TEST_F(menu_text_test, glyph_numbers_of_each_kind_of_character) {
     const glyph_case cases[] = {
-        {' ', 0},  {'A', 1},  {'Z', 26}, {'1', 34}, {'9', 42}, {'0', 43}, {'a', 46},  // 'a' stands twice: the first
+        {' ', 0},  {'A', 1},  {'Z', 26}, {'1', 34},  {'9', 42}, {'0', 43}, {'a', 46},  // 'a' stands twice: the first
         {'.', 47}, {'&', 62}, {'z', 63}, {0x80, 63}, {'@', 63}, {'[', 63}, {'/', 57},
     };
     for (const glyph_case& c : cases) {
@@ -179,9 +179,8 @@ TEST_F(menu_text_test, a_page_equals_the_picture_composed_from_the_font_sheet) {
     ASSERT_TRUE(call_guest(krnx::draw_text_centred_at));
 
     const std::vector<placed_glyph> glyphs = {
-        {135, 0, 0, 11}, {145, 0, 0, 18}, {155, 0, 0, 1},  {165, 0, 0, 14}, {175, 0, 0, 24},
-        {90, 60, 0, 7},  {100, 60, 0, 15}, {90, 60, 1, 7}, {100, 60, 1, 15},
-        {15, 150, 0, 1}, {25, 154, 0, 52}, {35, 150, 0, 63},
+        {135, 0, 0, 11},  {145, 0, 0, 18}, {155, 0, 0, 1},   {165, 0, 0, 14}, {175, 0, 0, 24},  {90, 60, 0, 7},
+        {100, 60, 0, 15}, {90, 60, 1, 7},  {100, 60, 1, 15}, {15, 150, 0, 1}, {25, 154, 0, 52}, {35, 150, 0, 63},
     };
     EXPECT_EQ(differs_from_composed("menu_text_page", glyphs), 0);
 }

@@ -33,7 +33,8 @@ protected:
         menu_fixture::SetUp();
         for (u32 k = 0; k < 5; ++k) {
             mem_write32(ms::editor_line_table + 4 * k, lines + line_size * k);
-            write_guest_string(lines + line_size * k, "LINE " + std::to_string(k) + "      :" + std::string(k ? 16 : 8, '?'));
+            write_guest_string(lines + line_size * k,
+                               "LINE " + std::to_string(k) + "      :" + std::string(k ? 16 : 8, '?'));
         }
     }
     u32 call2(recompiled_fn fn, u32 eax, u32 edx, u32 ebx = register_marker(reg_ebx)) {
@@ -219,9 +220,19 @@ TEST_F(team_editor_routines_test, the_editor_page_shows_the_edited_team) {
     EXPECT_EQ(read_guest_string(ms::sound_bank_line), "SOUND BANK           KRX");
     EXPECT_EQ(read_guest_string(lines + line_size), "LINE 1      :FRED            ");
     ASSERT_EQ(mem_read32(menu_items::menu_item_count), 13u);
-    const u32 item_texts[] = {lines, lines + 32, lines + 64, lines + 96, lines + 128, texts + 32, tx::editor_previous,
-                              tx::editor_next, tx::back, ms::start_health_line, tx::editor_clear,
-                              ms::picture_item_text, ms::sound_bank_line};
+    const u32 item_texts[] = {lines,
+                              lines + 32,
+                              lines + 64,
+                              lines + 96,
+                              lines + 128,
+                              texts + 32,
+                              tx::editor_previous,
+                              tx::editor_next,
+                              tx::back,
+                              ms::start_health_line,
+                              tx::editor_clear,
+                              ms::picture_item_text,
+                              ms::sound_bank_line};
     const i32 tops[] = {6, 42, 54, 66, 78, 24, 138, 126, 132, 24, 132, 96, 108};
     for (u32 i = 1; i <= 13; ++i) {
         EXPECT_EQ(item_text(i), item_texts[i - 1]) << i;

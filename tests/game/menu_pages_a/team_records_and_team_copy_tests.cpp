@@ -54,7 +54,8 @@ TEST_F(team_copy_test, slots_take_their_records_and_empty_slots_blank_names) {
     copy();
     EXPECT_EQ(read_guest_text(team_names::at(0), 16), "ALPHA           ");  // characters 8-15 never copied
     EXPECT_EQ(read_guest_text(creature_names::at(3), 16), "FOUR FIVE SIX 78");
-    EXPECT_EQ(read_guest_text(creature_names::at(5), 16), std::string(16, ' '));  // a creature out of use copied all the same
+    EXPECT_EQ(read_guest_text(creature_names::at(5), 16),
+              std::string(16, ' '));  // a creature out of use copied all the same
     EXPECT_EQ(read_guest_text(team_names::at(1), 16), "AB              ");
     EXPECT_EQ(read_guest_text(team_names::at(3), 16), std::string(16, ' '));
     for (u32 c = 12; c < 16; ++c) EXPECT_EQ(read_guest_text(creature_names::at(c), 16), std::string(16, ' '));
@@ -106,7 +107,8 @@ TEST_F(team_copy_test, clearing_the_edited_team_keeps_its_picture_and_bank) {
     for (u32 k = 0; k < 5; ++k) {
         EXPECT_EQ(read_guest_text(tr::at(6) + tr::entry(k), 16), std::string(16, ' '));
         EXPECT_EQ(read_guest_text(tr::at(6) + tr::entry(k) + 16, 2), "\x5a\x5a");  // bytes 16-17 stay
-        for (u32 field : {tr::sum_a, tr::sum_b, tr::in_use, tr::rounds}) EXPECT_EQ(mem_read32(tr::at(6) + field + 4 * k), 0u);
+        for (u32 field : {tr::sum_a, tr::sum_b, tr::in_use, tr::rounds})
+            EXPECT_EQ(mem_read32(tr::at(6) + field + 4 * k), 0u);
     }
     EXPECT_EQ(read_guest_bytes(team_stats_record::at(6), 24), std::vector<u8>(24, 0));
     EXPECT_EQ(word(settings_image::team_control + 4 * 6), 3);
