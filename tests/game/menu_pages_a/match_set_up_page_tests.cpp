@@ -233,16 +233,10 @@ TEST_F(match_set_up_test, the_statistics_switch_steps_both_ways_and_mends_other_
         open();
         EXPECT_EQ(mem_read32(menu_items::menu_item_count), 11u);  // no switch item: the list half is item 11
         EXPECT_EQ(item_text(11), tx::other_half);
-        mem_write32(menu_items::menu_item_count, 12);
-        mem_write32(menu_item_entry::at(12) + menu_item_entry::left, 100);
-        mem_write32(menu_item_entry::at(12) + menu_item_entry::top, 100);
-        mem_write32(menu_item_entry::at(12) + menu_item_entry::width, 10);
-        mem_write32(menu_item_entry::at(12) + menu_item_entry::height, 10);
-        // The value stepped through the switch's own rule, as a click on it would.
-        mem_write32(menu_item_entry::at(11) + menu_item_entry::left, 100);
-        mem_write32(menu_item_entry::at(11) + menu_item_entry::top, 120);
+        // A click on it steps the option as the switch would, and relabels it.
         click(11, c.left, c.left ? 0 : 1);
         EXPECT_EQ(mem_read32(settings_image::record_off_option), c.after) << std::hex << c.value << " " << c.left;
+        EXPECT_EQ(item_text(11), c.after == 0 ? tx::page_10_record_on : tx::page_10_record_off);
     }
 }
 
