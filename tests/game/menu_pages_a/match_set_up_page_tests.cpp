@@ -195,7 +195,7 @@ TEST_F(match_set_up_test, scenario_mode_takes_one_team_played_by_a_person) {
     open();
     EXPECT_EQ(item_text(11), tx::placeholder);
     EXPECT_TRUE(shows_glyph(120, 0, 0, 19));  // "SCENARIO" title
-    click(2);  // record 1, computer-controlled: becomes the bank team, not chosen
+    click(2);                                 // record 1, computer-controlled: becomes the bank team, not chosen
     EXPECT_EQ(mem_read32(settings_image::team_limit_option), 1u);
     EXPECT_EQ(count(), 0u);
     EXPECT_EQ(mem_read32(ms::sound_bank_team), 1u);
@@ -205,7 +205,7 @@ TEST_F(match_set_up_test, scenario_mode_takes_one_team_played_by_a_person) {
     EXPECT_TRUE(start_shown());
     click(5);
     EXPECT_EQ(count(), 1u);  // the limit is 1
-    click(11);  // the statistics switch does nothing in scenario mode
+    click(11);               // the statistics switch does nothing in scenario mode
     EXPECT_EQ(mem_read32(settings_image::record_off_option), 0u);
     click(10);
     EXPECT_EQ(mem_read32(ms::page_id), 43u);
@@ -227,8 +227,8 @@ TEST_F(match_set_up_test, the_statistics_switch_steps_both_ways_and_mends_other_
         u32 value;
         u32 left, after;
     };
-    for (const value_case c : {value_case{2, 1, 0}, value_case{2, 0, 1}, value_case{0x80000000u, 1, 1},
-                               value_case{0x7FFFFFFFu, 1, 1}}) {
+    for (const value_case c :
+         {value_case{2, 1, 0}, value_case{2, 0, 1}, value_case{0x80000000u, 1, 1}, value_case{0x7FFFFFFFu, 1, 1}}) {
         mem_write32(settings_image::record_off_option, c.value);
         open();
         EXPECT_EQ(mem_read32(menu_items::menu_item_count), 11u);  // no switch item: the list half is item 11
@@ -251,7 +251,7 @@ TEST_F(match_set_up_test, a_team_chosen_on_the_second_half_stays_chosen_across_t
     click(12);
     EXPECT_EQ(highlight_count(2), 1);
     EXPECT_TRUE(shows_glyph(120, 54, 1, 20));  // "TJ      " highlighted
-    click(4);  // a placeholder line: nothing
+    click(4);                                  // a placeholder line: nothing
     EXPECT_EQ(mask(), 1u << 9);
 }
 
