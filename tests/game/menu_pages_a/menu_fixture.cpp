@@ -57,7 +57,7 @@ void write_menu_texts() {
         {tx::page_15_title, "CLEAR TEAM?"},
         {tx::page_40_title, "FILES"},
         {tx::page_40_back_one, "UP"},
-        {tx::page_40_kind_1_label, "KIND %d"},
+        {tx::page_40_kind_1_label, "LEVELS"},
         {tx::page_40_kind_0_label, "BANKS"},
         {tx::page_12_title, "SETTINGS"},
         {tx::read_mode, "rb"},

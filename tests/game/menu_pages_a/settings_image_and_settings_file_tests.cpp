@@ -218,16 +218,16 @@ TEST_F(apply_settings_test, volume_and_rate_from_their_words_with_the_guest_arit
         {3, 0, 76, 5000},
         {10, 10, 255, 15000},
         {0, 7, 0, 12000},
-        {0x7FFFFFFF, 0x7FFFFFFF, static_cast<u32>(static_cast<i32>(0x7FFFFFFFu * 255u) / 10), 0x7FFFFFFFu * 1000u + 5000u},
+        {0x7FFFFFFF, 0x7FFFFFFF, static_cast<u32>(static_cast<i32>(0x7FFFFFFFu * 255u) / 10),
+         0x7FFFFFFFu * 1000u + 5000u},
         {0xFFFFFFFF, 0x80000000, static_cast<u32>(-25), 0x80000000u * 1000u + 5000u},
     };
     for (const apply_case& c : cases) {
         mem_write32(settings_image::music_volume_option, c.music);
         mem_write32(settings_image::rate_level_option, c.rate_level);
         u32 depth_at_volume = 99;
-        recording_double volume(krnx::cd_set_volume, 0, [&](const recorded_call&) {
-            depth_at_volume = mem_read32(clock_freeze_stack::depth);
-        });
+        recording_double volume(krnx::cd_set_volume, 0,
+                                [&](const recorded_call&) { depth_at_volume = mem_read32(clock_freeze_stack::depth); });
         recording_double rate(krnx::set_sb_rate);
         recording_double display(krnx::setup_display);
         apply();
