@@ -97,7 +97,7 @@ TEST_F(file_list_test, the_page_opens_on_the_first_kind_at_the_first_name) {
         EXPECT_EQ(item_top(i), tops[i - 1]);
     }
     for (u32 k = 0; k < 8; ++k) EXPECT_TRUE(shows_name(k, level_name(k))) << k;  // a name of 8 shown whole
-    EXPECT_TRUE(shows_glyph(135, 12, 0, 6));  // "FILES"
+    EXPECT_TRUE(shows_glyph(135, 12, 0, 6));                                     // "FILES"
 }
 
 TEST_F(file_list_test, the_list_scrolls_within_its_names_every_six_ticks_while_held) {
@@ -130,7 +130,7 @@ TEST_F(file_list_test, the_kind_switches_every_26_ticks_with_its_label_and_scan)
     EXPECT_EQ(position(), 0);
     EXPECT_TRUE(shows_name(0, "BANK0"));
     EXPECT_TRUE(shows_background(100, 84, 120, 10));  // no fourth name
-    click(2);  // fewer than 9 names: the list stays
+    click(2);                                         // fewer than 9 names: the list stays
     EXPECT_EQ(position(), 0);
     for (u32 i = 0; i < 25; ++i) run(4);
     EXPECT_EQ(mem_read32(words::file_list_kind), 0u);
