@@ -26,13 +26,6 @@ namespace words = menu_page_words;
 constexpr u32 name_buffer_size = 12, shown_names = 8;
 constexpr i32 scroll_limit = 5, kind_limit = 25;
 
-void add_item(u32 centre, u32 row, u32 text, u32 return_address) {
-    regs.eax = centre;
-    regs.edx = row;
-    regs.ebx = text;
-    guest_call(add_menu_item, return_address);
-}
-
 // rt_sprintf(file_list_label, format); the caller removes both.
 void format_label(u32 format, u32 return_address) {
     push32(format);
@@ -44,13 +37,6 @@ void format_label(u32 format, u32 return_address) {
 void scan(u32 pattern, u32 return_address) {
     regs.eax = pattern;
     guest_call(scan_directory, return_address);
-}
-
-u32 item_under_pointer() {
-    regs.eax = mem_read32(ms::pointer_x);
-    regs.edx = mem_read32(ms::pointer_y);
-    guest_call(menu_hit_test, run_page_40_address);
-    return regs.eax;
 }
 
 }  // namespace
@@ -125,14 +111,14 @@ GUEST_FUNCTION(run_page_40) {
     const i32 d = static_cast<i32>(now - mem_read32(ms::button_repeat_tick));  // 2.
     // 3.
     if (d > scroll_limit) {
-        if (item_under_pointer() == 1) {
+        if (item_under_pointer(run_page_40_address) == 1) {
             i32 position = static_cast<i32>(mem_read32(round_globals_block::file_list_position)) - 1;
             if (position < 0) position = 0;
             mem_write32(round_globals_block::file_list_position, static_cast<u32>(position));
             guest_call(build_page_40, run_page_40_address);
             mem_write32(ms::button_repeat_tick, mem_read32(turn_state_block::game_tick_count));
         }
-        if (item_under_pointer() == 2) {
+        if (item_under_pointer(run_page_40_address) == 2) {
             const u32 position = mem_read32(round_globals_block::file_list_position);
             const u32 last = mem_read32(directory_names::directory_count) - shown_names;
             if (static_cast<i32>(position) < static_cast<i32>(last))
@@ -142,7 +128,7 @@ GUEST_FUNCTION(run_page_40) {
         }
     }
     // 4.
-    if (d > kind_limit && item_under_pointer() == 4) {
+    if (d > kind_limit && item_under_pointer(run_page_40_address) == 4) {
         mem_write8(words::file_list_kind, mem_read8(words::file_list_kind) ^ 1);
         u32 pattern = tx::bank_pattern;
         if (mem_read32(words::file_list_kind) != 0) {
@@ -156,7 +142,7 @@ GUEST_FUNCTION(run_page_40) {
         guest_call(build_page_40, run_page_40_address);
         mem_write32(ms::button_repeat_tick, mem_read32(turn_state_block::game_tick_count));
     }
-    if (item_under_pointer() == 3) leave_page(12);  // 5.
+    if (item_under_pointer(run_page_40_address) == 3) leave_page(12);  // 5.
     pop_callee_saved();
     guest_return();
 }

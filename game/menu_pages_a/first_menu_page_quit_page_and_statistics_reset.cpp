@@ -57,6 +57,34 @@ void leave_page(u32 page) {
     mem_write32(ms::page_id, page);
 }
 
+void add_item(u32 centre, u32 row, u32 text, u32 return_address) {
+    regs.eax = centre;
+    regs.edx = row;
+    regs.ebx = text;
+    guest_call(add_menu_item, return_address);
+}
+
+u32 item_under_pointer(u32 return_address) {
+    regs.eax = mem_read32(ms::pointer_x);
+    regs.edx = mem_read32(ms::pointer_y);
+    guest_call(menu_hit_test, return_address);
+    return regs.eax;
+}
+
+void open_two_choice_page(u32 title, u32 page, u32 return_address) {
+    // 1.
+    guest_call(clear_menu_page, return_address);
+    mem_write32(menu_items::menu_item_count, 0);
+    regs.eax = 78, regs.edx = title;  // 2.
+    guest_call(draw_text_centred, return_address);
+    // 3.
+    add_item(144, 90, tx::answer_yes, return_address);
+    add_item(176, 90, tx::answer_no, return_address);
+    // 4.
+    place_pointer(176, 96);
+    enter_page(page);
+}
+
 // have_two_teams (0x410d4b): EAX = 1 when two or more of team records 0..15
 // are in use, else 0. All other registers kept.
 GUEST_FUNCTION(have_two_teams) {
@@ -140,19 +168,7 @@ GUEST_FUNCTION(open_page_1) {
 // add_menu_item. EBX, ECX, EDX, ESI, EDI, EBP kept.
 GUEST_FUNCTION(open_page_2) {
     push_callee_saved();
-    // 1.
-    guest_call(clear_menu_page, open_page_2_address);
-    mem_write32(menu_items::menu_item_count, 0);
-    regs.eax = 78, regs.edx = tx::page_2_title;  // 2.
-    guest_call(draw_text_centred, open_page_2_address);
-    // 3.
-    regs.eax = 144, regs.edx = 90, regs.ebx = tx::answer_yes;
-    guest_call(add_menu_item, open_page_2_address);
-    regs.eax = 176, regs.edx = 90, regs.ebx = tx::answer_no;
-    guest_call(add_menu_item, open_page_2_address);
-    // 4.
-    place_pointer(176, 96);
-    enter_page(2);
+    open_two_choice_page(tx::page_2_title, 2, open_page_2_address);
     pop_callee_saved();
     guest_return();
 }

@@ -34,19 +34,7 @@ bool scenario() { return mem_read32(round_globals_block::scenario_mode_flag) != 
 
 u32 listed_team(u32 k) { return mem_read32(team_order_table::first + 4 * (8 * mem_read32(ct::team_list_half) + k)); }
 
-void add_item(u32 centre_column, u32 row, u32 text) {
-    regs.eax = centre_column;
-    regs.edx = row;
-    regs.ebx = text;
-    guest_call(add_menu_item, build_page_10_address);
-}
-
-u32 item_under_pointer() {
-    regs.eax = mem_read32(ms::pointer_x);
-    regs.edx = mem_read32(ms::pointer_y);
-    guest_call(menu_hit_test, run_page_10_address);
-    return regs.eax;
-}
+void add_line(u32 centre_column, u32 row, u32 text) { add_item(centre_column, row, text, build_page_10_address); }
 
 // Enough teams for the start item: two, or one in scenario mode.
 bool start_allowed() {
@@ -107,29 +95,29 @@ GUEST_FUNCTION(build_page_10) {
         const u32 text = mem_read32(team_record::at(t) + team_record::in_use) != 0
                              ? mem_read32(ms::team_line_table + 4 * t)
                              : tx::placeholder;
-        add_item(160, 42 + 12 * k, text);
+        add_line(160, 42 + 12 * k, text);
         if ((mem_read32(ct::chosen_team_mask) >> (t & 31) & 1) != 0) {
             regs.eax = k + 1;
             regs.edx = 1;
             guest_call(set_item_highlight, build_page_10_address);
         }
     }
-    add_item(280, 150, tx::back);  // 5.
+    add_line(280, 150, tx::back);  // 5.
     // 6.
-    add_item(200, 150, tx::page_10_start);
+    add_line(200, 150, tx::page_10_start);
     if (!start_allowed()) {
         regs.eax = start_item;
         guest_call(clear_item_background, build_page_10_address);
     }
     // 7.
     if (scenario()) {
-        add_item(120, 150, tx::placeholder);
+        add_line(120, 150, tx::placeholder);
     } else if (mem_read32(settings_image::record_off_option) == 0) {
-        add_item(120, 150, tx::page_10_record_on);
+        add_line(120, 150, tx::page_10_record_on);
     } else if (mem_read32(settings_image::record_off_option) == 1) {
-        add_item(120, 150, tx::page_10_record_off);
+        add_line(120, 150, tx::page_10_record_off);
     }
-    add_item(40, 150, mem_read32(ct::team_list_half) != 0 ? tx::page_10_first_half : tx::other_half);  // 8.
+    add_line(40, 150, mem_read32(ct::team_list_half) != 0 ? tx::page_10_first_half : tx::other_half);  // 8.
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }
@@ -176,16 +164,16 @@ GUEST_FUNCTION(run_page_10) {
     // 5.
     if (repeat) {
         mem_write32(ms::button_repeat_tick, now);
-        const u32 k = item_under_pointer();
+        const u32 k = item_under_pointer(run_page_10_address);
         if (k >= 1 && k <= line_items) choose_line(k);
     }
     // 6.
-    if (item_under_pointer() == back_item) {
+    if (item_under_pointer(run_page_10_address) == back_item) {
         leave_page(1);
         mem_write32(round_globals_block::scenario_mode_flag, 0);
     }
     // 7.
-    if (item_under_pointer() == start_item) {
+    if (item_under_pointer(run_page_10_address) == start_item) {
         const i32 count = word(ct::chosen_team_count);
         const bool go = scenario() ? count >= 1 : count >= 2;
         if (go) {
@@ -201,7 +189,7 @@ GUEST_FUNCTION(run_page_10) {
         }
     }
     // 8.
-    if (repeat && item_under_pointer() == record_item && !scenario()) {
+    if (repeat && item_under_pointer(run_page_10_address) == record_item && !scenario()) {
         u32 option = mem_read32(settings_image::record_off_option) + d;
         if (static_cast<i32>(option) > 1) option = 0;
         if (static_cast<i32>(option) < 0) option = 1;
@@ -212,7 +200,7 @@ GUEST_FUNCTION(run_page_10) {
         guest_call(redraw_item, run_page_10_address);
     }
     // 9.
-    if (repeat && item_under_pointer() == half_item) {
+    if (repeat && item_under_pointer(run_page_10_address) == half_item) {
         mem_write8(ct::team_list_half, mem_read8(ct::team_list_half) ^ 1);
         guest_call(build_page_10, run_page_10_address);
     }

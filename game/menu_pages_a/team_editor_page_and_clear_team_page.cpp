@@ -13,19 +13,7 @@
 
 namespace krnx {
 
-namespace {
-
 namespace ms = menu_state_block;
-namespace tx = menu_texts;
-
-u32 item_under_pointer() {
-    regs.eax = mem_read32(ms::pointer_x);
-    regs.edx = mem_read32(ms::pointer_y);
-    guest_call(menu_hit_test, run_page_15_address);
-    return regs.eax;
-}
-
-}  // namespace
 
 // open_page_3 (0x411ead): the team editor for the edited team, no line being
 // typed, the pointer on the back item, the bank list to be scanned again.
@@ -47,16 +35,7 @@ GUEST_FUNCTION(open_page_3) {
 GUEST_FUNCTION(open_page_15) {
     push_callee_saved();
     mem_write32(game_options_block::pointer_hide, 0);
-    guest_call(clear_menu_page, open_page_15_address);
-    mem_write32(menu_items::menu_item_count, 0);
-    regs.eax = 78, regs.edx = tx::page_15_title;
-    guest_call(draw_text_centred, open_page_15_address);
-    regs.eax = 144, regs.edx = 90, regs.ebx = tx::answer_yes;
-    guest_call(add_menu_item, open_page_15_address);
-    regs.eax = 176, regs.edx = 90, regs.ebx = tx::answer_no;
-    guest_call(add_menu_item, open_page_15_address);
-    place_pointer(176, 96);
-    enter_page(15);
+    open_two_choice_page(menu_texts::page_15_title, 15, open_page_15_address);
     pop_callee_saved();
     guest_return();
 }
@@ -68,11 +47,11 @@ GUEST_FUNCTION(run_page_15) {
     if (mem_read32(frame_globals_block::mouse_left_button) != 0) {
         push_callee_saved();
         // 1.
-        if (item_under_pointer() == 1) {
+        if (item_under_pointer(run_page_15_address) == 1) {
             guest_call(clear_team_record, run_page_15_address);
             leave_page(3);
         }
-        if (item_under_pointer() == 2) leave_page(3);  // 2.
+        if (item_under_pointer(run_page_15_address) == 2) leave_page(3);  // 2.
         pop_callee_saved();
     }
     guest_return();

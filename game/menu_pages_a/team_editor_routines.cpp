@@ -5,6 +5,7 @@
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_pictures.h"
 #include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
@@ -31,12 +32,7 @@ bool blank(u32 text, u32 n, u32 return_address) {
     return regs.eax == 1;
 }
 
-void add_item(u32 centre, u32 row, u32 text) {
-    regs.eax = centre;
-    regs.edx = row;
-    regs.ebx = text;
-    guest_call(add_menu_item, build_page_3_address);
-}
+void add_line(u32 centre, u32 row, u32 text) { add_item(centre, row, text, build_page_3_address); }
 
 }  // namespace
 
@@ -216,23 +212,23 @@ GUEST_FUNCTION(build_page_3) {
     guest_call(clear_menu_page, build_page_3_address);       // 4.
     mem_write32(menu_items::menu_item_count, 0);             // 5.
     // 6.
-    add_item(160, 6, editor_line(0));
+    add_line(160, 6, editor_line(0));
     regs.eax = bank_name_record::at(t);
     regs.edx = ms::sound_bank_field;
     guest_call(right_align_name, build_page_3_address);
-    for (u32 k = 1; k < tr::entries; ++k) add_item(160, 30 + 12 * k, editor_line(k));
-    add_item(55, 24, mem_read32(ms::control_text_table + 4 * mem_read32(settings_image::team_control + 4 * t)));
-    add_item(55, 138, tx::editor_previous);
-    add_item(55, 126, tx::editor_next);
-    add_item(265, 132, tx::back);
+    for (u32 k = 1; k < tr::entries; ++k) add_line(160, 30 + 12 * k, editor_line(k));
+    add_line(55, 24, mem_read32(ms::control_text_table + 4 * mem_read32(settings_image::team_control + 4 * t)));
+    add_line(55, 138, tx::editor_previous);
+    add_line(55, 126, tx::editor_next);
+    add_line(265, 132, tx::back);
     regs.eax = ms::start_health_field;
     regs.edx = mem_read32(settings_image::team_start_health + 4 * t);
     regs.ebx = 3;
     guest_call(int_to_text, build_page_3_address);
-    add_item(232, 24, ms::start_health_line);
-    add_item(160, 132, tx::editor_clear);
-    add_item(160, 96, ms::picture_item_text);
-    add_item(160, 108, ms::sound_bank_line);
+    add_line(232, 24, ms::start_health_line);
+    add_line(160, 132, tx::editor_clear);
+    add_line(160, 96, ms::picture_item_text);
+    add_line(160, 108, ms::sound_bank_line);
     guest_call(copy_team_image, build_page_3_address);  // 7.
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();

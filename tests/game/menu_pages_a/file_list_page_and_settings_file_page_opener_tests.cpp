@@ -50,16 +50,7 @@ protected:
         ASSERT_TRUE(call_guest(krnx::open_page_40));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
-    void run(u32 item, u32 left = 1, u32 right = 0) {
-        mem_write32(turn_state_block::game_tick_count, tick++);
-        mem_write32(frame_globals_block::mouse_left_button, left);
-        mem_write32(frame_globals_block::mouse_right, right);
-        mem_write32(ms::pointer_x, item ? static_cast<u32>(item_left(item) + 3) : 1);
-        mem_write32(ms::pointer_y, item ? static_cast<u32>(item_top(item) + 3) : 1);
-        reset_markers();
-        ASSERT_TRUE(call_guest(krnx::run_page_40));
-        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-    }
+    void run(u32 item, u32 left = 1, u32 right = 0) { run_handler(krnx::run_page_40, tick++, item, left, right); }
     void click(u32 item, u32 left = 1, u32 right = 0) {
         run(0, 0, 0);
         run(item, left, right);

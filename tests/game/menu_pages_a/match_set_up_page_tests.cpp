@@ -48,23 +48,8 @@ protected:
         ASSERT_TRUE(call_guest(krnx::open_page_10));
         EXPECT_TRUE(preserved({reg_ebx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
-    // One tick of the handler with the buttons and the pointer on an item's middle (0: off every item).
-    void run(u32 item, u32 left = 1, u32 right = 0) {
-        mem_write32(turn_state_block::game_tick_count, tick++);
-        mem_write32(frame_globals_block::mouse_left_button, left);
-        mem_write32(frame_globals_block::mouse_right, right);
-        if (item != 0) {
-            mem_write32(ms::pointer_x, static_cast<u32>(item_left(item) + 5));
-            mem_write32(ms::pointer_y, static_cast<u32>(item_top(item) + 5));
-        } else {
-            mem_write32(ms::pointer_x, 2);
-            mem_write32(ms::pointer_y, 2);
-        }
-        reset_markers();
-        ASSERT_TRUE(call_guest(krnx::run_page_10));
-        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-    }
-    // A click: a press on the item after a release.
+    // One tick of the handler with the buttons and the pointer on an item (0: off every item).
+    void run(u32 item, u32 left = 1, u32 right = 0) { run_handler(krnx::run_page_10, tick++, item, left, right); }
     void click(u32 item, u32 left = 1, u32 right = 0) {
         run(0, 0, 0);
         run(item, left, right);

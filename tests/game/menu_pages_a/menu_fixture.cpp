@@ -5,6 +5,8 @@
 #include "game/menu_pages_a/menu_pictures.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/main/frame_globals.h"
+#include "game/main/turn_state.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "host/core/guest.h"
 #include "tests/support/guest_memory.h"
@@ -93,6 +95,17 @@ void menu_fixture::SetUp() {
 void menu_fixture::reset_markers() {
     for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
         register_of(r) = register_marker(r);
+}
+
+void menu_fixture::run_handler(recompiled_fn handler, u32 tick, u32 item, u32 left, u32 right) {
+    mem_write32(turn_state_block::game_tick_count, tick);
+    mem_write32(frame_globals_block::mouse_left_button, left);
+    mem_write32(frame_globals_block::mouse_right, right);
+    mem_write32(menu_state_block::pointer_x, item ? static_cast<u32>(item_left(item) + 3) : 1);
+    mem_write32(menu_state_block::pointer_y, item ? static_cast<u32>(item_top(item) + 3) : 1);
+    reset_markers();
+    ASSERT_TRUE(call_guest(handler));
+    EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
 }
 
 i32 menu_fixture::item_left(u32 n) {

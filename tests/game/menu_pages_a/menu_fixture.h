@@ -33,6 +33,10 @@ protected:
 
     // Every general register but ESP back to its marker, for the next call.
     static void reset_markers();
+    // One tick of a page handler: the game tick count, the mouse buttons and
+    // the pointer a few pixels into an item (0: off every item), then the
+    // handler with the registers at their markers, checked to keep them all.
+    void run_handler(recompiled_fn handler, u32 tick, u32 item, u32 left, u32 right);
 
     // The item's record fields.
     static i32 item_left(u32 n);
