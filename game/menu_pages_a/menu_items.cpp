@@ -112,8 +112,13 @@ GUEST_FUNCTION(menu_hit_test) {
     for (i32 i = 1; i <= count; ++i) {  // 2.
         back_edge();
         const u32 n = static_cast<u32>(i);
+        // The guest's wrapping sums: left + width and top + height as dwords.
         const i32 left = field(n, item::left), top = field(n, item::top);
-        if (left < x && x < left + field(n, item::width) && top < y && y < top + field(n, item::height)) {
+        const i32 right =
+            static_cast<i32>(mem_read32(item::at(n) + item::left) + mem_read32(item::at(n) + item::width));
+        const i32 bottom =
+            static_cast<i32>(mem_read32(item::at(n) + item::top) + mem_read32(item::at(n) + item::height));
+        if (left < x && x < right && top < y && y < bottom) {
             found = n;
             break;
         }

@@ -14,7 +14,6 @@ constexpr u32 slide_in = 0x461cf8;            // i32, 1 while the page comes in 
 constexpr u32 page_open_tick = 0x461cfc;      // u32, game tick count when the page opened
 constexpr u32 text_colour_bank = 0x461d11;    // i32, menu_font bank draw_text draws with: 0 normal, 1 highlighted
 constexpr u32 hovered_item = 0x461d15;        // i32, item carrying the hover highlight, 0 = none
-constexpr u32 word_461d19 = 0x461d19;         // u32, cleared with every page; nothing reads it
 constexpr u32 page_id = 0x461d1d;             // i32, 1..46 a page; -1 new game, -2 game from the settings, -3 close
 constexpr u32 edited_team = 0x461d21;         // i32, team record shown by the team editor, 0..15
 constexpr u32 button_repeat_tick = 0x461d25;  // i32, tick of the last accepted repeating click (click_tick); 0 = up

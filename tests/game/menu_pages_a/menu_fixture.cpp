@@ -70,7 +70,6 @@ void write_menu_texts() {
 void clear_menu_page_as_driver() {
     for (u32 i = 0; i < 32; ++i) mem_write32(menu_items::item_highlight_counts + 4 * i, 0);
     mem_write32(menu_state_block::hovered_item, 0);
-    mem_write32(menu_state_block::word_461d19, 0);
     mem_write32(menu_state_block::editor_state, 0);
     for (u32 i = 0; i < menu_buffer::size; i += 4)
         mem_write32(menu_buffer::first + i, mem_read32(menu_background::first + i));

@@ -23,8 +23,8 @@ extern const char further_characters[18];
 // game's own come with its data).
 void write_menu_texts();
 
-// clear_menu_page as the menu driver has it: highlight counts, hovered item,
-// the word after it and the editor state to 0, the background copied in.
+// clear_menu_page as the menu driver has it: highlight counts, hovered item
+// and the editor state to 0, the background copied in.
 void clear_menu_page_as_driver();
 
 class menu_fixture : public game_fixture {

@@ -92,6 +92,10 @@ TEST_F(menu_items_test, the_hit_test_leaves_the_border_of_the_rectangle_out) {
     add(160, 94, text(1, "ABCDE"));  // overlapping: the first registered wins
     EXPECT_EQ(hit(160, 95), 1u);
     EXPECT_EQ(hit(140, 102), 2u);
+    // A rectangle whose right edge passes the largest dword wraps as the guest's sum does: no hit.
+    mem_write32(menu_item_entry::at(1) + menu_item_entry::left, 0x7FFFFFF0);
+    mem_write32(menu_item_entry::at(1) + menu_item_entry::width, 0x20);
+    EXPECT_EQ(hit(0x7FFFFFF8, 95), 0u);
 }
 
 TEST_F(menu_items_test, relabelling_in_place_keeps_the_centre_and_row) {
