@@ -58,6 +58,16 @@ constexpr u32 handover_transition_option = 0x461bac;  // i32, non-zero allows th
 constexpr u32 scenario_results = 0x461bb0;
 }  // namespace settings_image
 
+// scenario_result_entry: 11 of 24 bytes; entries 0-9 the shown table, highest
+// score first, entry 10 where a new result is written.
+namespace scenario_result_entry {
+constexpr u32 first = settings_image::scenario_results, size = 24, count = 11;
+constexpr u32 at(u32 n) { return first + size * n; }
+constexpr u32 name = 0;      // 8 characters of the team name, not terminated
+constexpr u32 score = 16;    // i32, the running scenario score
+constexpr u32 reached = 20;  // i32, the scenario number reached + 1
+}  // namespace scenario_result_entry
+
 // The built-in image in front of the live one, which load_settings starts
 // from and reset_settings restores, and the second image of a scenario series.
 namespace default_settings {
