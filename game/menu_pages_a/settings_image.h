@@ -31,7 +31,15 @@ constexpr u32 retreat_time_option = 0x461b80;   // i32, the retreat after a shot
 constexpr u32 fall_damage_option = 0x461b8c;    // i32, non-zero: the current creature takes fall damage once a turn
 constexpr u32 dud_mines_option = 0x461b98;      // i32, non-zero: each laid mine a dud with chance 1/5
 constexpr u32 handover_zoom_option = 0x461bac;  // i32, non-zero allows the zoomed hand-over
+constexpr u32 replay_option = 0x4619ac;         // i32, 0 or 1: instant replays are recorded
+constexpr u32 team_limit_option = 0x4619c4;     // i32, most teams page 10 lets be chosen: 4, 1 in scenario mode
 }  // namespace settings_image
+
+// A whole second image in the game's uninitialised data: the player's own
+// settings while a scenario series overwrites the live image.
+namespace settings_backup {
+constexpr u32 first = 0x647dbc, size = settings_image::size;
+}  // namespace settings_backup
 
 // The sound bank name of each of the 20 team records, inside the team's
 // 14-byte entry after its picture number: the characters up to the first
