@@ -136,8 +136,7 @@ GUEST_FUNCTION(run_page_14) {
                     guest_call(reset_settings, run_page_14_address);
                     leave_page(12);
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
         // 5.

@@ -4,7 +4,7 @@
 #include "host/core/types.h"
 
 namespace settings_file_pages {
-constexpr u32 settings_action = 0x461f77;            // i32, 0 save, 1 load, 2 reset
+constexpr u32 settings_action = 0x461f77;  // i32, 0 save, 1 load, 2 reset
 // i32, 0 = nothing pending; else action (1 save, 2 load) in the low half and
 // the handler calls still to wait in the high half.
 constexpr u32 settings_action_state = 0x461f7b;

@@ -42,9 +42,7 @@ i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 flag(bool on) { return on ? 1 : 0; }
 
 // The page has left (or none is up) and page_id holds result.
-bool result_ready(i32 result) {
-    return read_i32(ms::page_id) == result && read_i32(ms::slide_offset) >= page_gone;
-}
+bool result_ready(i32 result) { return read_i32(ms::page_id) == result && read_i32(ms::slide_offset) >= page_gone; }
 
 // The menu-open flag, the turn's input block and start delay and page_id
 // after any menu result.
@@ -120,8 +118,7 @@ GUEST_FUNCTION(menu_tick) {
         close_after_result();
     }
     // 8.
-    if (result_ready(close_result) &&
-        read_i32(palette_fader_state::level) == read_i32(palette_fader_state::target)) {
+    if (result_ready(close_result) && read_i32(palette_fader_state::level) == read_i32(palette_fader_state::target)) {
         guest_call(draw_frame, menu_tick_address);
         close_after_result();
     }
@@ -191,8 +188,7 @@ GUEST_FUNCTION(start_demo_when_idle) {
     if (replay != 2 && replay != replay_playing_back) {
         const u32 now = mem_read32(ts::game_tick_count);
         // 2.
-        if (read_i32(ms::page_id) > 1 || mem_read32(ts::round_in_progress) != 0)
-            mem_write32(md::idle_since_tick, now);
+        if (read_i32(ms::page_id) > 1 || mem_read32(ts::round_in_progress) != 0) mem_write32(md::idle_since_tick, now);
         // 3.
         if (mem_read32(go::menu_open_flag) == 0 || mem_read32(ms::pointer_activity) != 0 ||
             mem_read32(md::editor_active) != 0 || mem_read32(ms::editor_state) != 0)

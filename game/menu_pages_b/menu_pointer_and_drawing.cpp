@@ -67,8 +67,8 @@ GUEST_FUNCTION(draw_menu) {
             // 3.
             const i32 rows = offset >= 0 ? view_rows : view_rows + offset;
             if (rows > 0) {
-                const u32 source =
-                    offset < 0 ? menu_buffer::first + menu_buffer::width * static_cast<u32>(-offset) : menu_buffer::first;
+                const u32 source = offset < 0 ? menu_buffer::first + menu_buffer::width * static_cast<u32>(-offset)
+                                              : menu_buffer::first;
                 overlay_page(source, work_buffer::first, rows);
             }
             // 4.

@@ -25,13 +25,14 @@ constexpr u32 button_repeat_tick = 0x461d25;  // u32 (click_tick), game tick of 
 constexpr u32 editor_state = 0x461d29;        // i32 (edited_field), page 3 name item 1-5 being typed, 0 = none
 constexpr u32 edit_cursor = 0x461d2d;         // i32, typing position in the field, 0 to its length
 constexpr u32 health_item_text = 0x461d31;    // page 3 item 10's text; the start health from character 7
-constexpr u32 health_digits = health_item_text + 7;                // 3 characters
-constexpr u32 slot_team_table = 0x461d3c;  // 4 x i32, team record of playing slot 0-3; negative = empty (team_slot_table)
+constexpr u32 health_digits = health_item_text + 7;  // 3 characters
+constexpr u32 slot_team_table =
+    0x461d3c;  // 4 x i32, team record of playing slot 0-3; negative = empty (team_slot_table)
 // 0x461d4c: control words of the playing slots (computer_player::team_control_words).
 constexpr u32 control_value_texts = 0x461d6c;  // 4 x u32, item 6's text for team control 0-3
 constexpr u32 sound_bank_team = 0x461dc0;      // i32, the team record whose bank a GUS loads
 constexpr u32 name_item_texts = 0x461dc4;      // 5 x u32, texts of page 3 items 1-5; the name from character 13
 constexpr u32 name_offset = 13;
-constexpr u32 bank_item_text = 0x461dd8;            // page 3 item 13's text; the bank name from character 16
+constexpr u32 bank_item_text = 0x461dd8;              // page 3 item 13's text; the bank name from character 16
 constexpr u32 bank_name_chars = bank_item_text + 16;  // 8 characters
 }  // namespace menu_state_block

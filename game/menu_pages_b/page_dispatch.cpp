@@ -51,8 +51,7 @@ bool hover_excepted(i32 page, i32 item) {
     if (page == 3 && item >= 1 && item <= 5) return true;
     if (page == 10 && item == 10) {
         const i32 chosen = read_i32(chosen_teams::chosen_team_count);
-        const bool can_start =
-            chosen > 1 || (mem_read32(round_globals_block::scenario_mode_flag) != 0 && chosen >= 1);
+        const bool can_start = chosen > 1 || (mem_read32(round_globals_block::scenario_mode_flag) != 0 && chosen >= 1);
         return !can_start;
     }
     return false;

@@ -71,9 +71,9 @@ TEST_F(settings_pages_test, page_12_items_choose_the_action_with_either_button) 
         i32 action;
     };
     const item_case cases[] = {
-        {"item 1, left: save", 1, 1, 0, 14, 0},  {"item 2, left: load", 2, 1, 0, 14, 1},
-        {"item 3, left: reset", 3, 1, 0, 14, 2}, {"item 1, right: save", 1, 0, 2, 14, 0},
-        {"item 4: nothing", 4, 1, 0, 12, 9},     {"item 5: the file list", 5, 1, 0, 40, 9},
+        {"item 1, left: save", 1, 1, 0, 14, 0},    {"item 2, left: load", 2, 1, 0, 14, 1},
+        {"item 3, left: reset", 3, 1, 0, 14, 2},   {"item 1, right: save", 1, 0, 2, 14, 0},
+        {"item 4: nothing", 4, 1, 0, 12, 9},       {"item 5: the file list", 5, 1, 0, 40, 9},
         {"item 6: back to page 4", 6, 0, 2, 4, 9}, {"no item", 0, 1, 0, 12, 9},
     };
     for (const item_case& c : cases) {

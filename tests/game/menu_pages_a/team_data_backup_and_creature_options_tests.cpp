@@ -104,7 +104,13 @@ TEST_F(creature_options_test, each_non_zero_setting_flags_all_creatures_and_rese
         {"tool 20: +0x94 and slot 3", 0, 0, 5, {"select_tool_slot_3"}, 0, 1, 0},
         {"tool 19: +0x98 and slot 9", 0, 0xffffffffu, 0, {"select_tool_slot_9"}, 0, 0, 1},
         {"tool 18: +0x90 and slot 5", 2, 0, 0, {"select_tool_slot_5"}, 1, 0, 0},
-        {"all three: slots 3, 9, 5", 1, 1, 1, {"select_tool_slot_3", "select_tool_slot_9", "select_tool_slot_5"}, 1, 1,
+        {"all three: slots 3, 9, 5",
+         1,
+         1,
+         1,
+         {"select_tool_slot_3", "select_tool_slot_9", "select_tool_slot_5"},
+         1,
+         1,
          1},
     };
     for (const option_case& c : cases) {

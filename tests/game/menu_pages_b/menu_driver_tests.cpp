@@ -108,8 +108,8 @@ TEST_F(menu_driver_test, esc_opens_the_in_game_menu_over_a_held_turn) {
     mem_write32(ts::turn_start_delay, 37);
     mem_write32(ts::target_choice_active, 1);
     mem_write32(ts::name_entry_active, 1);
-    EXPECT_EQ(tick(), with_frame({"centre_menu_pointer", "open_page_30", "start_fade_dim", "menu_dispatch",
-                                  "open_page"}));
+    EXPECT_EQ(tick(),
+              with_frame({"centre_menu_pointer", "open_page_30", "start_fade_dim", "menu_dispatch", "open_page"}));
     EXPECT_EQ(mem_read32(go::menu_open_flag), 1u);
     EXPECT_EQ(mem_read32(ts::name_entry_active), 0u);
     EXPECT_EQ(mem_read32(md::saved_target_flag), 1u);
@@ -122,8 +122,8 @@ TEST_F(menu_driver_test, esc_opens_the_in_game_menu_over_a_held_turn) {
     // During a demonstration the first page opens instead.
     mem_write32(go::menu_open_flag, 0);
     mem_write32(md::quiet_flag, 1);
-    EXPECT_EQ(tick(), with_frame({"centre_menu_pointer", "open_page_1", "start_fade_dim", "menu_dispatch",
-                                  "open_page"}));
+    EXPECT_EQ(tick(),
+              with_frame({"centre_menu_pointer", "open_page_1", "start_fade_dim", "menu_dispatch", "open_page"}));
 }
 
 TEST_F(menu_driver_test, esc_is_looked_at_only_with_no_page_up_and_the_palette_at_full_level) {
@@ -141,8 +141,14 @@ TEST_F(menu_driver_test, esc_is_looked_at_only_with_no_page_up_and_the_palette_a
         {"the preview runs: end_of_round", 0, 168, 255, 5, 0, 0, {"end_of_round"}},
         {"the round is decided: end_of_round", 0, 168, 255, 0, 1, 0, {"end_of_round"}},
         {"a replay plays back: end_of_round", 0, 168, 255, 0, 0, 3, {"end_of_round"}},
-        {"a replay starting: the menu opens", 0, 168, 255, 0, 0, 2, {"centre_menu_pointer", "open_page_30",
-                                                                         "start_fade_dim"}},
+        {"a replay starting: the menu opens",
+         0,
+         168,
+         255,
+         0,
+         0,
+         2,
+         {"centre_menu_pointer", "open_page_30", "start_fade_dim"}},
     };
     for (const esc_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,8 +185,8 @@ TEST_F(menu_driver_test, the_menu_closes_once_the_page_has_left_and_opens_again_
     // Closing with Esc held: open again on the same tick.
     mem_write32(go::menu_open_flag, 1);
     mem_write8(esc, 1);
-    EXPECT_EQ(tick(), with_frame({"centre_menu_pointer", "open_page_30", "start_fade_dim", "menu_dispatch",
-                                  "open_page"}));
+    EXPECT_EQ(tick(),
+              with_frame({"centre_menu_pointer", "open_page_30", "start_fade_dim", "menu_dispatch", "open_page"}));
     EXPECT_EQ(mem_read32(go::menu_open_flag), 1u);
     EXPECT_EQ(mem_read32(md::saved_turn_countdown), 12u);
 }
@@ -249,8 +255,8 @@ TEST_F(menu_driver_test, a_typed_key_ends_a_demonstration_with_the_first_page) {
     mem_write8(key_queue::buffer + 3, 'Q');
     mem_write32(timer_state::key_queue_read, 3);
     mem_write32(timer_state::key_queue_write, 4);
-    EXPECT_EQ(tick(), with_frame({"centre_menu_pointer", "open_page_1", "start_fade_dim", "menu_dispatch",
-                                  "open_page"}));
+    EXPECT_EQ(tick(),
+              with_frame({"centre_menu_pointer", "open_page_1", "start_fade_dim", "menu_dispatch", "open_page"}));
     EXPECT_EQ(mem_read32(md::demo_idle_seconds), 30u);
     EXPECT_EQ(mem_read32(timer_state::key_queue_read), 4u);
 }

@@ -28,7 +28,8 @@ struct page_slot {
     recompiled_fn* slot;
     const char* name;
 };
-#define PAGE(n, prefix) {n, &prefix##_##n, #prefix "_" #n}
+#define PAGE(n, prefix) \
+    { n, &prefix##_##n, #prefix "_" #n }
 const page_slot handlers[] = {
     PAGE(1, run_page),  PAGE(2, run_page),  PAGE(3, run_page),  PAGE(4, run_page),  PAGE(5, run_page),
     PAGE(6, run_page),  PAGE(7, run_page),  PAGE(8, run_page),  PAGE(9, run_page),  PAGE(10, run_page),
@@ -78,9 +79,8 @@ protected:
             EXPECT_EQ(c.registers.edx, 77u);
             regs.eax = regs.edx = item;
         });
-        recording_double hover(track_hovered_item, 0, [this](const recorded_call& c) {
-            hovered.push_back(c.registers.eax);
-        });
+        recording_double hover(track_hovered_item, 0,
+                               [this](const recorded_call& c) { hovered.push_back(c.registers.eax); });
         ASSERT_TRUE(call_guest(run_page_handler));
         EXPECT_TRUE(preserved({reg_ebx, reg_edx, reg_esi, reg_edi}));
         hit_tests = hit.count();

@@ -234,8 +234,8 @@ TEST_F(team_editor_test, item_13_steps_through_the_sound_bank_files) {
         EXPECT_EQ(scans - scans_before, c.index_before == -1 ? 1u : 0u);
         EXPECT_EQ(value(ted::file_list_index), c.index_after);
         EXPECT_EQ(read_guest_text(bank, 8), c.stored);
-        EXPECT_EQ(aligned.back(), (std::pair<u32, u32>{directory_names::at(static_cast<u32>(c.index_after)),
-                                                       ms::bank_name_chars}));
+        EXPECT_EQ(aligned.back(),
+                  (std::pair<u32, u32>{directory_names::at(static_cast<u32>(c.index_after)), ms::bank_name_chars}));
         EXPECT_EQ(redrawn.back(), 13u);
     }
     EXPECT_EQ(read_guest_text(team_extras_record::at(team + 1), 4), std::string(4, '\0'));

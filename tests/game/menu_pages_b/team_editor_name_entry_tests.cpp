@@ -41,9 +41,8 @@ protected:
         trace.watch(set_item_highlight, "highlight", 0, [this](const recorded_call& c) {
             highlights.push_back({c.registers.eax, c.registers.edx});
         });
-        trace.watch(redraw_item, "redraw", 0, [this](const recorded_call& c) {
-            drawn.push_back(read_guest_string(text_of(c.registers.eax)));
-        });
+        trace.watch(redraw_item, "redraw", 0,
+                    [this](const recorded_call& c) { drawn.push_back(read_guest_string(text_of(c.registers.eax))); });
         trace.watch(validate_name, "validate", 0, [this](const recorded_call& c) {
             validated.push_back({c.registers.eax, c.registers.ebx, c.registers.edx});
             regs.eax = refuse ? 1 : 0;
@@ -99,10 +98,8 @@ TEST_F(name_entry_test, a_field_opens_with_the_cursor_after_its_last_character) 
         i32 cursor;
     };
     const open_case cases[] = {
-        {"a blank creature name", 3, "", 0},
-        {"A, B, two spaces, C", 2, "AB  C", 5},
-        {"a full team name", 1, "ABCDEFGH", 8},
-        {"a full creature name", 5, "0123456789ABCDEF", 16},
+        {"a blank creature name", 3, "", 0},    {"A, B, two spaces, C", 2, "AB  C", 5},
+        {"a full team name", 1, "ABCDEFGH", 8}, {"a full creature name", 5, "0123456789ABCDEF", 16},
         {"a leading space", 4, " X", 2},
     };
     for (const open_case& c : cases) {
@@ -189,8 +186,8 @@ TEST_F(name_entry_test, enter_stores_the_name_and_moves_to_the_next_field_until_
     set_field(4, "SAM");
     begin(4);
     highlights.clear();
-    EXPECT_EQ(type("\n"), (std::vector<std::string>{"validate", "store", "highlight", "redraw", "highlight",
-                                                     "redraw", "redraw"}));
+    EXPECT_EQ(type("\n"),
+              (std::vector<std::string>{"validate", "store", "highlight", "redraw", "highlight", "redraw", "redraw"}));
     EXPECT_EQ(validated, (std::vector<validation>{{field_of(4), 3, 6}}));
     EXPECT_EQ(highlights, (std::vector<std::pair<u32, u32>>{{4, 0}, {5, 1}}));
     EXPECT_EQ(mem_read32(ms::editor_state), 5u);
