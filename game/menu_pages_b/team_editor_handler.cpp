@@ -35,6 +35,9 @@ constexpr u32 control_item = 6, previous_item = 7, next_item = 8, back_item = 9,
               image_item = 12, bank_item = 13;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
+// The guest's add: a value from the settings file may sit at either end of
+// the range.
+i32 add_wrapping(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
 u32 team() { return mem_read32(ms::edited_team); }
 u32 now() { return mem_read32(turn_state_block::game_tick_count); }
 void note_repeat() { mem_write32(ms::button_repeat_tick, now()); }
@@ -68,7 +71,7 @@ void step_bank(i32 direction) {
     }
     const i32 count = read_i32(directory_names::directory_count);
     if (count <= 0) return;
-    i32 index = read_i32(ted::file_list_index) + direction;
+    i32 index = add_wrapping(read_i32(ted::file_list_index), direction);
     if (index < 0) index = count - 1;
     index %= count;
     mem_write32(ted::file_list_index, static_cast<u32>(index));
@@ -95,7 +98,7 @@ void act_on(u32 item, i32 direction) {
             guest_call(begin_field_edit, run_page_3_address);
         }
     } else if (item == control_item) {
-        i32 control = read_i32(team_tables::team_control(t)) + direction;
+        i32 control = add_wrapping(read_i32(team_tables::team_control(t)), direction);
         if (control >= control_levels) control = 0;
         if (control < 0) control = control_levels - 1;
         mem_write32(team_tables::team_control(t), static_cast<u32>(control));
@@ -111,7 +114,7 @@ void act_on(u32 item, i32 direction) {
     } else if (item == next_item) {
         step_team(1, next_item);
     } else if (item == health_item) {
-        i32 health = read_i32(team_tables::team_start_health(t)) + health_step * direction;
+        i32 health = add_wrapping(read_i32(team_tables::team_start_health(t)), health_step * direction);
         if (health > highest_health) health = lowest_health;
         if (health < lowest_health) health = highest_health;
         mem_write32(team_tables::team_start_health(t), static_cast<u32>(health));
@@ -128,7 +131,7 @@ void act_on(u32 item, i32 direction) {
         note_repeat();
     } else if (item == image_item) {
         const u32 image = team_extras_record::at(t) + team_extras_record::image;
-        i32 n = read_i32(image) + direction;
+        i32 n = add_wrapping(read_i32(image), direction);
         if (n < 0) n = images - 1;
         mem_write32(image, static_cast<u32>(n % images));
         guest_call(copy_team_image, run_page_3_address);

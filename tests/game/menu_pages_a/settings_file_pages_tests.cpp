@@ -14,6 +14,7 @@
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "tests/game/main/main_doubles.h"
+#include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -117,15 +118,10 @@ TEST_F(settings_pages_test, page_14_shows_the_title_of_the_action_and_two_items)
     mem_write32(sf::settings_action_state, 2);
     ASSERT_TRUE(call_guest(open_page_14));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-    EXPECT_EQ(regs.eax, 2024u);
     EXPECT_EQ(mem_read32(sf::settings_action_state), 0u);
     EXPECT_EQ(mem_read32(ms::pointer_x), 176u);
     EXPECT_EQ(mem_read32(ms::pointer_y), 96u);
-    EXPECT_EQ(mem_read32(ms::page_id), 14u);
-    EXPECT_EQ(static_cast<i32>(mem_read32(ms::slide_offset)), -168);
-    EXPECT_EQ(mem_read32(ms::slide_in), 1u);
-    EXPECT_EQ(mem_read32(ms::page_slide_span), 168u);
-    EXPECT_EQ(mem_read32(ms::page_open_tick), 2024u);
+    expect_page_opened(14, 2024);
 }
 
 TEST_F(settings_pages_test, save_and_load_run_three_calls_after_the_click_with_the_button_held) {

@@ -9,7 +9,7 @@
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/system/palette_fader_state.h"
-#include "tests/game/menu_pages_b/menu_pages_b_doubles.h"
+#include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

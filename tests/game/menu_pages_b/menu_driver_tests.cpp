@@ -88,6 +88,14 @@ protected:
         return trace.names_from(before);
     }
 
+    // The open menu with the page in place.
+    static void page_in_place(i32 page) {
+        mem_write32(go::menu_open_flag, 1);
+        mem_write32(ms::page_id, static_cast<u32>(page));
+        mem_write32(ms::slide_in, 1);
+        mem_write32(ms::slide_offset, 0);
+    }
+
     call_trace trace;
     std::pair<u32, u32> random_range{};
     u32 random_result = 3;
@@ -263,10 +271,7 @@ TEST_F(menu_driver_test, a_typed_key_ends_a_demonstration_with_the_first_page) {
 
 TEST_F(menu_driver_test, the_idle_first_page_starts_a_demonstration_after_its_idle_seconds) {
     // Page 1 in place; the mouse moves on the first tick only.
-    mem_write32(go::menu_open_flag, 1);
-    mem_write32(ms::page_id, 1);
-    mem_write32(ms::slide_in, 1);
-    mem_write32(ms::slide_offset, 0);
+    page_in_place(1);
     mem_write32(fg::mouse_x, 515);
     tick();
     const u32 still_from = mem_read32(ts::game_tick_count) - 1;
@@ -301,10 +306,7 @@ TEST_F(menu_driver_test, no_demonstration_from_other_pages_while_typing_or_while
     };
     for (const idle_case& c : cases) {
         SCOPED_TRACE(c.name);
-        mem_write32(go::menu_open_flag, 1);
-        mem_write32(ms::page_id, static_cast<u32>(c.page));
-        mem_write32(ms::slide_in, 1);
-        mem_write32(ms::slide_offset, 0);
+        page_in_place(c.page);
         mem_write32(ms::editor_state, c.editor_state);
         mem_write32(fg::mouse_left_button, c.button);
         mem_write32(md::idle_since_tick, mem_read32(ts::game_tick_count));

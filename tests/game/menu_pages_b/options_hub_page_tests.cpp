@@ -10,7 +10,7 @@
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_page_texts.h"
 #include "game/menu_pages_b/menu_state.h"
-#include "tests/game/menu_pages_b/menu_pages_b_doubles.h"
+#include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -61,15 +61,10 @@ TEST_F(options_hub_test, open_page_4_places_the_pointer_on_the_back_item) {
     mem_write32(turn_state_block::game_tick_count, 777);
     ASSERT_TRUE(call_guest(open_page_4));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-    EXPECT_EQ(regs.eax, 777u);
     EXPECT_EQ(items.size(), 6u);
     EXPECT_EQ(mem_read32(ms::pointer_x), 160u);
     EXPECT_EQ(mem_read32(ms::pointer_y), 150u);
-    EXPECT_EQ(mem_read32(ms::page_id), 4u);
-    EXPECT_EQ(mem_read32(ms::page_slide_span), 168u);
-    EXPECT_EQ(static_cast<i32>(mem_read32(ms::slide_offset)), -168);
-    EXPECT_EQ(mem_read32(ms::slide_in), 1u);
-    EXPECT_EQ(mem_read32(ms::page_open_tick), 777u);
+    expect_page_opened(4, 777);
 }
 
 TEST_F(options_hub_test, run_page_4_items_lead_to_their_pages) {

@@ -15,6 +15,7 @@
 #include "game/menu_pages_b/menu_state.h"
 #include "game/menu_pages_b/page_handler_table.h"
 #include "game/system/palette_fader_state.h"
+#include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -213,12 +214,7 @@ TEST_F(open_page_test, page_46_opens_through_its_own_tail) {
     ASSERT_TRUE(call_guest(open_page));
     EXPECT_EQ(builder.count(), 1u);
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-    EXPECT_EQ(regs.eax, 4321u);
-    EXPECT_EQ(mem_read32(ms::page_id), 46u);
-    EXPECT_EQ(mem_read32(ms::page_slide_span), 168u);
-    EXPECT_EQ(static_cast<i32>(mem_read32(ms::slide_offset)), -168);
-    EXPECT_EQ(mem_read32(ms::slide_in), 1u);
-    EXPECT_EQ(mem_read32(ms::page_open_tick), 4321u);
+    expect_page_opened(46, 4321);
 }
 
 }  // namespace

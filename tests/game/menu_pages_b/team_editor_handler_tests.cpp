@@ -17,7 +17,7 @@
 #include "game/system/directory_names.h"
 #include "game/system/entries.h"
 #include "tests/game/main/main_doubles.h"
-#include "tests/game/menu_pages_b/menu_pages_b_doubles.h"
+#include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -107,6 +107,10 @@ TEST_F(team_editor_test, steps_wrap_around_their_ranges) {
         {"next team from record 15 gives 0", 8, 1, ms::edited_team, 15, 0},
         {"previous team from record 0 gives 15", 7, 1, ms::edited_team, 0, 15},
         {"previous team with the right button too", 7, -1, ms::edited_team, 5, 4},
+        {"control from the file at the top of the range", 6, 1, control, 0x7fffffff, 3},
+        {"health from the file at the top of the range", 10, 1, health, 0x7fffffff, 500},
+        {"health from the file at the bottom of the range", 10, -1, health, static_cast<i32>(0x80000000u), 75},
+        {"image from the file at the top of the range", 12, 1, image, 0x7fffffff, 7},
     };
     for (const step_case& c : cases) {
         SCOPED_TRACE(c.name);
