@@ -29,7 +29,7 @@ u32 text_of(u32 item) { return texts + 64 * item; }
 u32 field_of(u32 item) { return text_of(item) + 13; }
 u32 length_of(u32 item) { return item == 1 ? 8 : 16; }
 
-class name_entry_test : public game_fixture {
+class team_name_entry_test : public game_fixture {
 protected:
     void SetUp() override {
         game_fixture::SetUp();
@@ -90,7 +90,7 @@ protected:
     std::vector<validation> validated;
 };
 
-TEST_F(name_entry_test, a_field_opens_with_the_cursor_after_its_last_character) {
+TEST_F(team_name_entry_test, a_field_opens_with_the_cursor_after_its_last_character) {
     struct open_case {
         const char* name;
         u32 item;
@@ -132,7 +132,7 @@ TEST_F(name_entry_test, a_field_opens_with_the_cursor_after_its_last_character) 
     }
 }
 
-TEST_F(name_entry_test, one_accepted_character_a_tick_up_to_the_field_length) {
+TEST_F(team_name_entry_test, one_accepted_character_a_tick_up_to_the_field_length) {
     set_field(1, "AB");
     begin(1);
     EXPECT_EQ(type("C"), (std::vector<std::string>{"clear_hint", "redraw"}));
@@ -161,7 +161,7 @@ TEST_F(name_entry_test, one_accepted_character_a_tick_up_to_the_field_length) {
     EXPECT_EQ(type(""), std::vector<std::string>{});
 }
 
-TEST_F(name_entry_test, backspace_takes_one_character_or_with_shift_the_whole_field_before_the_cursor) {
+TEST_F(team_name_entry_test, backspace_takes_one_character_or_with_shift_the_whole_field_before_the_cursor) {
     set_field(2, "WORM  BOB");
     begin(2);
     EXPECT_EQ(type("\b"), (std::vector<std::string>{"clear_hint", "redraw"}));
@@ -182,7 +182,7 @@ TEST_F(name_entry_test, backspace_takes_one_character_or_with_shift_the_whole_fi
     EXPECT_EQ(cursor(), 0);
 }
 
-TEST_F(name_entry_test, enter_stores_the_name_and_moves_to_the_next_field_until_the_last) {
+TEST_F(team_name_entry_test, enter_stores_the_name_and_moves_to_the_next_field_until_the_last) {
     set_field(4, "SAM");
     begin(4);
     highlights.clear();
@@ -203,7 +203,7 @@ TEST_F(name_entry_test, enter_stores_the_name_and_moves_to_the_next_field_until_
     EXPECT_EQ(mem_read32(timer_state::key_queue_read), read);
 }
 
-TEST_F(name_entry_test, a_refused_name_keeps_its_field_open_with_the_hint) {
+TEST_F(team_name_entry_test, a_refused_name_keeps_its_field_open_with_the_hint) {
     set_field(3, "BOB");
     begin(3);
     refuse = true;
@@ -231,7 +231,7 @@ TEST_F(name_entry_test, a_refused_name_keeps_its_field_open_with_the_hint) {
     EXPECT_EQ(trace.names_from(after), std::vector<std::string>{});
 }
 
-TEST_F(name_entry_test, the_delay_counts_down_before_any_key) {
+TEST_F(team_name_entry_test, the_delay_counts_down_before_any_key) {
     begin(2);
     mem_write32(md::edit_delay_ticks, 2);
     EXPECT_EQ(type("A"), std::vector<std::string>{});
@@ -241,7 +241,7 @@ TEST_F(name_entry_test, the_delay_counts_down_before_any_key) {
     EXPECT_EQ(field(2), "A               ");
 }
 
-TEST_F(name_entry_test, the_routines_no_code_calls) {
+TEST_F(team_name_entry_test, the_routines_no_code_calls) {
     // A blank team name with its field open leaves for page 15.
     recording_double blank(is_blank_text, 0, [](const recorded_call& c) {
         EXPECT_EQ(c.registers.edx, 8u);
