@@ -30,12 +30,13 @@ constexpr i32 pointer_x_limit = 317, pointer_y_limit = 167;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
-// rows rows of menu_buffer from source laid over the view from target, byte
-// 0 see-through.
-void overlay_page(u32 source, u32 target, i32 rows) {
-    regs.eax = source;
-    regs.edx = target;
-    regs.ebx = static_cast<u32>(rows);
+// The page with its top row at view row top, byte 0 see-through, clipped to
+// the view: from above it shows its bottom rows at the top of the view.
+void lay_page_at(i32 top) {
+    if (top <= -view_rows || top >= view_rows) return;
+    regs.eax = top < 0 ? menu_buffer::first + menu_buffer::width * static_cast<u32>(-top) : menu_buffer::first;
+    regs.edx = top < 0 ? work_buffer::first : work_buffer::at(0, static_cast<u32>(top));
+    regs.ebx = static_cast<u32>(top < 0 ? view_rows + top : view_rows - top);
     guest_call(overlay_rows_zero_key, draw_menu_address);
 }
 
@@ -53,24 +54,13 @@ GUEST_FUNCTION(draw_menu) {
         const i32 offset = read_i32(ms::slide_offset);
         if (mem_read32(ms::slide_in) == 0) {
             // 2. A page starts leaving from a negative offset only when a
-            // demonstration takes the first page while it still comes in:
-            // its rows above the view are clipped as while it came in, so no
-            // row outside the view is written.
-            if (offset < 0) {
-                if (offset > -view_rows)
-                    overlay_page(menu_buffer::first + menu_buffer::width * static_cast<u32>(-offset),
-                                 work_buffer::first, view_rows + offset);
-            } else if (offset < view_rows) {
-                overlay_page(menu_buffer::first, work_buffer::at(0, static_cast<u32>(offset)), view_rows - offset);
-            }
+            // demonstration takes the first page while it still comes in; it
+            // is clipped as while it came in, so no row outside the view is
+            // written.
+            lay_page_at(offset);
         } else {
             // 3.
-            const i32 rows = offset >= 0 ? view_rows : view_rows + offset;
-            if (rows > 0) {
-                const u32 source = offset < 0 ? menu_buffer::first + menu_buffer::width * static_cast<u32>(-offset)
-                                              : menu_buffer::first;
-                overlay_page(source, work_buffer::first, rows);
-            }
+            lay_page_at(offset < 0 ? offset : 0);
             // 4.
             if (offset == 0 && mem_read32(game_options_block::pointer_hide) == 0)
                 guest_call(draw_menu_pointer, draw_menu_address);
