@@ -42,20 +42,20 @@ constexpr u32 tool_delay_options = 0x461b68;  // 3 x i32: rounds of turns before
 constexpr u32 tool_11_delay = tool_delay_options;
 constexpr u32 tool_10_delay = tool_delay_options + 4;
 constexpr u32 tool_1_delay = tool_delay_options + 8;
-constexpr u32 crate_drop_option = 0x461b74;  // i32, 0 no crates; 1-3 choose the drop turns (3: five at once)
+constexpr u32 crate_drop_option = 0x461b74;       // i32, 0 no crates; 1-3 choose the drop turns (3: five at once)
 constexpr u32 wind_option = 0x461b78;             // i32, index into wind_maximum_table, 0-3
 constexpr u32 creature_switch_option = 0x461b7c;  // i32, non-zero allows the creature switch (Alt+M)
 constexpr u32 retreat_time_option = 0x461b80;     // i32, the retreat after a shot lasts the option x 50 ticks; 0 = none
-constexpr u32 placement_range_rule = 0x461b84;      // i32, non-zero: a placed shape lies within 200 px of the creature
+constexpr u32 placement_range_rule = 0x461b84;    // i32, non-zero: a placed shape lies within 200 px of the creature
 constexpr u32 secondary_effects_option = 0x461b88;  // u32, 0: explosions throw no secondary effects
-constexpr u32 fall_damage_option = 0x461b8c;      // i32, non-zero: the current creature takes fall damage once a turn
-constexpr u32 stock_carry_over_option = 0x461b90;     // i32, a team keeps what it did not use
+constexpr u32 fall_damage_option = 0x461b8c;        // i32, non-zero: the current creature takes fall damage once a turn
+constexpr u32 stock_carry_over_option = 0x461b90;   // i32, a team keeps what it did not use
 constexpr u32 crate_contents_option = 0x461b94;  // i32, 0-3: the crate content tables and a blasting crate's strength
-constexpr u32 dud_mines_option = 0x461b98;            // i32, non-zero: each laid mine a dud with chance 1/5
-constexpr u32 mine_fuse_option = 0x461b9c;  // i32, 0 placed mines go off at once, 4 random fuse, v: fuse v x 50
-constexpr u32 same_landscape_option = 0x461ba0;       // i32, lets a right-button request turn source 2 into 0
-constexpr u32 scenery_rule = 0x461ba4;                // i32, scenery sets 0-9 only; no special
-constexpr u32 tool_21_count = 0x461ba8;               // i32, the count of tool 21, apart from the others
+constexpr u32 dud_mines_option = 0x461b98;       // i32, non-zero: each laid mine a dud with chance 1/5
+constexpr u32 mine_fuse_option = 0x461b9c;       // i32, 0 placed mines go off at once, 4 random fuse, v: fuse v x 50
+constexpr u32 same_landscape_option = 0x461ba0;  // i32, lets a right-button request turn source 2 into 0
+constexpr u32 scenery_rule = 0x461ba4;           // i32, scenery sets 0-9 only; no special
+constexpr u32 tool_21_count = 0x461ba8;          // i32, the count of tool 21, apart from the others
 constexpr u32 handover_transition_option = 0x461bac;  // i32, non-zero allows the zoomed hand-over
 
 // 11 scenario_result_entry of 24 bytes: +0 8 name characters, +16 i32 score,
