@@ -90,11 +90,11 @@ TEST_F(first_page_test, with_one_team_item_1_shows_the_placeholder_and_the_point
     const i32 tops[] = {48, 60, 150, 72, 120, 84, 96, 108};
     for (u32 i = 1; i <= 8; ++i) EXPECT_EQ(item_top(i), tops[i - 1]) << i;
     EXPECT_EQ(mem_read32(ms::pointer_x), 160u);
-    EXPECT_EQ(mem_read32(ms::pointer_y), 66u);  // inside item 2's rows 61..69
-    EXPECT_TRUE(shows_glyph(135, 0, 0, 11));    // "KRANX" centred on row 0
-    EXPECT_TRUE(shows_glyph(130, 12, 0, 13));   // "MEDLEY" on row 12
-    EXPECT_TRUE(shows_glyph(140, 24, 0, 13));   // "MENU" on row 24
-    EXPECT_EQ(clear_page->count(), 1u);
+    EXPECT_EQ(mem_read32(ms::pointer_y), 66u);      // inside item 2's rows 61..69
+    EXPECT_TRUE(shows_glyph(135, 0, 0, 11));        // "KRANX" centred on row 0
+    EXPECT_TRUE(shows_glyph(130, 12, 0, 13));       // "MEDLEY" on row 12
+    EXPECT_TRUE(shows_glyph(140, 24, 0, 13));       // "MENU" on row 24
+    EXPECT_TRUE(shows_background(0, 160, 320, 8));  // the page started from the background
     ASSERT_EQ(music.count(), 1u);
     EXPECT_EQ(music.calls()[0].registers.eax, 16u);
     EXPECT_EQ(music.calls()[0].registers.edx, 255u);

@@ -68,12 +68,9 @@ void write_menu_texts() {
 }
 
 void clear_menu_page_as_driver() {
-    for (u32 i = 0; i < 32; ++i) mem_write32(menu_items::item_highlight_counts + 4 * i, 0);
-    mem_write32(menu_state_block::hovered_item, 0);
-    mem_write32(menu_state_block::editor_state, 0);
-    for (u32 i = 0; i < menu_buffer::size; i += 4)
-        mem_write32(menu_buffer::first + i, mem_read32(menu_background::first + i));
-    regs.eax = menu_buffer::size;
+    const guest_registers kept = regs;
+    ASSERT_TRUE(call_guest(krnx::clear_menu_page));
+    regs = kept;
 }
 
 void menu_fixture::SetUp() {
@@ -87,8 +84,6 @@ void menu_fixture::SetUp() {
         for (u32 x = 0; x < menu_background::width; ++x) mem_write8(menu_background::at(x, y), background_pixel(x, y));
     write_guest_bytes(glyph_char_table::first, further_characters, glyph_char_table::size);
     write_menu_texts();
-    clear_page = std::make_unique<recording_double>(krnx::clear_menu_page, 0,
-                                                    [](const recorded_call&) { clear_menu_page_as_driver(); });
 }
 
 void menu_fixture::reset_markers() {

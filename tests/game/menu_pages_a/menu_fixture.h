@@ -1,9 +1,9 @@
 #pragma once
 // The menu tests' base: the game fixture with a synthetic 10x10 menu font (a
 // pattern of its own per glyph and bank, with see-through zero bytes), a
-// patterned menu background, the font's further characters, and the menu
-// driver's page start (clear_menu_page, not written yet) as a double that
-// does what it does. Pictures of menu_buffer go to PNG files for ImageMagick.
+// patterned menu background and the font's further characters; pages start
+// through the menu driver's own clear_menu_page. Pictures of menu_buffer go
+// to PNG files for ImageMagick.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +23,9 @@ extern const char further_characters[18];
 // game's own come with its data).
 void write_menu_texts();
 
-// clear_menu_page as the menu driver has it: highlight counts, hovered item
-// and the editor state to 0, the background copied in.
+// The menu driver's clear_menu_page run for a test's start: highlight
+// counts, hovered item and the editor state to 0, the background copied in;
+// the registers as they were.
 void clear_menu_page_as_driver();
 
 class menu_fixture : public game_fixture {
@@ -48,8 +49,6 @@ protected:
     // over the background.
     static bool shows_glyph(u32 x, u32 y, u32 bank, u32 g);
     static bool shows_background(u32 x, u32 y, u32 width, u32 height);
-
-    std::unique_ptr<recording_double> clear_page;
 };
 
 // menu_buffer as a PNG of greys (index i shows as grey i); the path.

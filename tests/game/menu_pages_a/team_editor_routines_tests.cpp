@@ -10,6 +10,7 @@
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/menu_page_texts.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/support/guest_memory.h"
@@ -208,13 +209,18 @@ TEST_F(team_editor_routines_test, the_editor_page_shows_the_edited_team) {
     for (u32 t = 0; t < 16; ++t) mem_write32(ms::team_line_table + 4 * t, 0x520000 + 40 * t);
     mem_write32(menu_page_words::editor_hint_flag, 1);
     mem_write32(ms::editor_state, 3);
-    recording_double image(krnx::copy_team_image);
+    // The record's picture (entry 5 of the sheet) marked in its first and last pixel.
+    mem_write32(team_picture_number::at(11), 5);
+    const u32 picture = team_editor_data::team_image_sheet + team_editor_data::image_step * 5;
+    mem_write8(picture, 0xe1);
+    mem_write8(picture + 320 * 13 + 12, 0xe2);
     reset_markers();
     ASSERT_TRUE(call_guest(krnx::build_page_3));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     EXPECT_EQ(mem_read32(menu_page_words::editor_hint_flag), 0u);
     EXPECT_EQ(mem_read32(ms::editor_state), 0u);
-    EXPECT_EQ(image.count(), 1u);
+    EXPECT_EQ(mem_read8(menu_buffer::at(268, 94)), 0xe1);  // the team's picture beside its line
+    EXPECT_EQ(mem_read8(menu_buffer::at(268 + 12, 94 + 13)), 0xe2);
     EXPECT_EQ(read_guest_text(0x520000 + 40 * 11, 8), "REDS    ");  // the team lines rebuilt
     EXPECT_EQ(read_guest_string(ms::start_health_line), "HEALTH 275");
     EXPECT_EQ(read_guest_string(ms::sound_bank_line), "SOUND BANK           KRX");

@@ -6,6 +6,7 @@
 #include "game/main/round_globals.h"
 #include "game/main/round_setup_data.h"
 #include "game/menu_pages_a/entries.h"
+#include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/system/palette_fader_state.h"
@@ -29,9 +30,10 @@ protected:
         mem_write32(frame_globals_block::mouse_left_button, 1);
     }
     fixed_hit_test hit;
-    u32 teams_in_use = 2;
-    recording_double two_teams{have_two_teams, 0,
-                               [this](const recorded_call&) { regs.eax = teams_in_use >= 2 ? 1 : 0; }};
+    // The first `count` of team records 0-15 in use, the others not.
+    static void use_teams(u32 count) {
+        for (u32 t = 0; t < 16; ++t) mem_write32(team_record::at(t) + team_record::in_use, t < count ? 1 : 0);
+    }
 };
 
 TEST_F(first_page_handlers_test, page_1_items_lead_to_their_pages) {
@@ -63,7 +65,7 @@ TEST_F(first_page_handlers_test, page_1_items_lead_to_their_pages) {
         mem_write32(rg::scenario_mode_flag, 7);
         mem_write32(scenario_record::scenario_number, 9);
         mem_write32(link_play::flag, c.link);
-        teams_in_use = c.teams;
+        use_teams(c.teams);
         hit.item = c.item;
         ASSERT_TRUE(call_guest(run_page_1));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
@@ -80,7 +82,6 @@ TEST_F(first_page_handlers_test, page_1_does_nothing_without_the_left_button) {
     hit.item = 2;
     ASSERT_TRUE(call_guest(run_page_1));
     EXPECT_EQ(hit.calls.count(), 0u);
-    EXPECT_EQ(two_teams.count(), 0u);
     EXPECT_EQ(mem_read32(ms::page_id), 1u);
 }
 

@@ -163,12 +163,11 @@ TEST_F(menu_pointer_test, clear_menu_page_copies_the_background_and_resets_the_p
     mem_write32(ms::editor_state, 2);
     mem_write32(ms::hovered_item + 4, 0x1234);  // the dword after it stays
     mem_write32(menu_items::menu_item_count, 9);
-    recording_double highlights(clear_item_highlights, 0, [](const recorded_call&) { regs.eax = 128; });
+    for (u32 i = 0; i < 32; ++i) mem_write32(menu_items::item_highlight_counts + 4 * i, 3 + i);
     guest_memory_snapshot snapshot;
     ASSERT_TRUE(call_guest(clear_menu_page));
-    EXPECT_EQ(highlights.count(), 1u);
-    EXPECT_EQ(highlights.calls()[0].return_address, clear_menu_page_address);
     EXPECT_EQ(regs.eax, 53760u);
+    for (u32 i = 0; i < 32; ++i) EXPECT_EQ(mem_read32(menu_items::item_highlight_counts + 4 * i), 0u) << i;
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     EXPECT_EQ(read_guest_bytes(menu_buffer::first, menu_buffer::size), background);
     EXPECT_EQ(mem_read32(ms::hovered_item), 0u);
@@ -176,6 +175,7 @@ TEST_F(menu_pointer_test, clear_menu_page_copies_the_background_and_resets_the_p
     EXPECT_EQ(mem_read32(ms::hovered_item + 4), 0x1234u);
     EXPECT_EQ(mem_read32(menu_items::menu_item_count), 9u);
     EXPECT_EQ(snapshot.writes_outside({{menu_buffer::first, menu_buffer::size},
+                                       {menu_items::item_highlight_counts, 128},
                                        {ms::hovered_item, 4},
                                        {ms::editor_state, 4},
                                        {regs.esp - 64, 64}}),

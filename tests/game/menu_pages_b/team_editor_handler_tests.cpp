@@ -212,10 +212,6 @@ TEST_F(team_editor_test, item_13_steps_through_the_sound_bank_files) {
         }
         mem_write32(directory_names::directory_count, static_cast<u32>(files.size()));
     });
-    std::vector<std::pair<u32, u32>> aligned;
-    recording_double align(right_align_name, 0, [&aligned](const recorded_call& c) {
-        aligned.push_back({c.registers.eax, c.registers.edx});
-    });
     const u32 bank = bank_name_record::at(team);
     fill_guest_memory('x', bank, 8);
     struct bank_case {
@@ -240,8 +236,8 @@ TEST_F(team_editor_test, item_13_steps_through_the_sound_bank_files) {
         EXPECT_EQ(scans - scans_before, c.index_before == -1 ? 1u : 0u);
         EXPECT_EQ(value(round_globals_block::file_list_position), c.index_after);
         EXPECT_EQ(read_guest_text(bank, 8), c.stored);
-        EXPECT_EQ(aligned.back(),
-                  (std::pair<u32, u32>{directory_names::at(static_cast<u32>(c.index_after)), ms::sound_bank_field}));
+        // The item's text shows the name right-aligned (no space in these names).
+        EXPECT_EQ(read_guest_text(ms::sound_bank_field, 8), c.stored);
         EXPECT_EQ(redrawn.back(), 13u);
     }
     EXPECT_EQ(read_guest_text(team_picture_number::at(team + 1), 4), std::string(4, '\0'));
@@ -250,7 +246,7 @@ TEST_F(team_editor_test, item_13_steps_through_the_sound_bank_files) {
 TEST_F(team_editor_test, item_13_with_no_bank_file_does_nothing) {
     recording_double scan(scan_directory, 0,
                           [](const recorded_call&) { mem_write32(directory_names::directory_count, 0); });
-    recording_double align(right_align_name);
+    fill_guest_memory('y', ms::sound_bank_field, 8);
     mem_write32(round_globals_block::file_list_position, static_cast<u32>(-1));
     for (int button : {1, -1}) {
         mem_write32(ms::button_repeat_tick, 0);
@@ -258,7 +254,7 @@ TEST_F(team_editor_test, item_13_with_no_bank_file_does_nothing) {
         EXPECT_EQ(value(round_globals_block::file_list_position), -1);
     }
     EXPECT_EQ(scan.count(), 2u);
-    EXPECT_EQ(align.count(), 0u);
+    EXPECT_EQ(read_guest_text(ms::sound_bank_field, 8), std::string(8, 'y'));
     EXPECT_EQ(mem_read32(ms::button_repeat_tick), 0u);
     // The rest of the page keeps working.
     mem_write32(control, 2);

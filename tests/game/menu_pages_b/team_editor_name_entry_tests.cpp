@@ -243,10 +243,6 @@ TEST_F(team_name_entry_test, the_delay_counts_down_before_any_key) {
 
 TEST_F(team_name_entry_test, the_routines_no_code_calls) {
     // A blank team name with its field open leaves for page 15.
-    recording_double blank(is_blank_text, 0, [](const recorded_call& c) {
-        EXPECT_EQ(c.registers.edx, 8u);
-        regs.eax = mem_read8(c.registers.eax) == ' ' ? 1 : 0;
-    });
     mem_write32(ms::editor_state, 1);
     ASSERT_TRUE(call_guest(leave_blank_team_name));
     EXPECT_EQ(regs.eax, 1u);
