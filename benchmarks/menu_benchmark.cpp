@@ -1,15 +1,15 @@
 // The menu over the play view, per frame: draw_menu with the page in place
 // (all 168 rows laid through the zero-key overlay, a quarter of the page's
 // bytes see-through) and the pointer through the clipped sprite copy; and the
-// start of a page build, clear_menu_page copying the 53760-byte background
-// into the page (its highlight reset is a stand-in here until the item
-// routines are written).
+// page build, clear_menu_page copying the 53760-byte background into the page
+// and 12 items of 12 characters registered and drawn with add_menu_item.
 #include <benchmark/benchmark.h>
 
 #include "benchmarks/guest_memory_scope.h"
 #include "game/main/game_options.h"
 #include "game/main/startup_files.h"
 #include "game/menu_pages_a/entries.h"
+#include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_pictures.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
@@ -26,9 +26,6 @@ void call(recompiled_fn fn) {
     push32(0);
     fn();
 }
-
-// The highlight counts' reset: a ret.
-void highlights_stand_in() { regs.esp += 4; }
 
 void draw_menu_in_place(benchmark::State& state) {
     guest_memory_scope memory;
@@ -50,21 +47,34 @@ void draw_menu_in_place(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<i64>(state.iterations()) * menu_buffer::size);
 }
 
-void clear_menu_page_build(benchmark::State& state) {
+void page_build_of_12_items(benchmark::State& state) {
     guest_memory_scope memory;
     regs.esp = stack_top;
-    const function_double highlights(clear_item_highlights, highlights_stand_in);
     for (u32 i = 0; i < menu_buffer::size; ++i) mem_write8(menu_background::first + i, i * 3);
+    for (u32 i = 0; i < 2 * menu_font::bank_bytes; ++i) mem_write8(menu_font::first + i, i % 3 == 0 ? 0 : 1 + i % 90);
+    constexpr u32 texts = 0x452000, items = 12;
+    for (u32 k = 0; k < items; ++k) {
+        const char* text = "OPTION ITEM ";
+        for (u32 c = 0; c < 12; ++c) mem_write8(texts + 16 * k + c, static_cast<u8>(c == 11 ? 'A' + k : text[c]));
+        mem_write8(texts + 16 * k + 12, 0);
+    }
     for (auto _ : state) {
         cycle_budget = 1 << 30;
         call(clear_menu_page);
-        benchmark::DoNotOptimize(mem_read8(menu_buffer::first + 1000));
+        mem_write32(menu_items::menu_item_count, 0);
+        for (u32 k = 0; k < items; ++k) {
+            regs.eax = 160;
+            regs.edx = 12 + 12 * k;
+            regs.ebx = texts + 16 * k;
+            call(add_menu_item);
+        }
+        benchmark::DoNotOptimize(mem_read8(menu_buffer::first + 320 * 30 + 120));
     }
-    state.SetBytesProcessed(static_cast<i64>(state.iterations()) * menu_buffer::size);
+    state.SetItemsProcessed(static_cast<i64>(state.iterations()));
 }
 
 }  // namespace
 
 BENCHMARK(draw_menu_in_place)->Unit(benchmark::kMicrosecond);
-BENCHMARK(clear_menu_page_build)->Unit(benchmark::kMicrosecond);
+BENCHMARK(page_build_of_12_items)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
