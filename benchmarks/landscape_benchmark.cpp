@@ -59,7 +59,7 @@ void generate_round(benchmark::State& state) {
     landscape_fixtures::plant_generator_tables();
     mem_write32(round_globals_block::special_landscape, 0xFFFFFFFFu);
     mem_write32(game_options_block::team_count, 4);
-    mem_write32(settings_image::landscape_option, 8);  // mine_count_option
+    mem_write32(settings_image::mine_count_option, 8);  // mine_count_option
     mem_write32(settings_image::random_placement_option, static_cast<u32>(state.range(0)));
     mem_write32(landscape_fixtures::ai_addend, 0x1234);
     function_double scenery(load_scenery_set, scenery_stand_in);

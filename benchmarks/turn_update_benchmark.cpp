@@ -213,9 +213,9 @@ void set_up_round() {
     }
     for (u32 team = 0; team < 4; ++team) {
         mem_write32(ts::team_last_index + 4 * team, 3);
-        mem_write32(computer_player::team_control_words + 4 * team, 3);
+        mem_write32(computer_player::team_control(team), 3);
     }
-    mem_write32(ts::round_in_progress, 1);
+    mem_write32(ts::round_in_play, 1);
     mem_write32(ts::turn_length, 1500);
     mem_write32(frame_globals_block::music_ticks_left, 0x7fffffff);
     mem_write32(ts::current_creature, 0);

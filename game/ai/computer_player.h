@@ -6,11 +6,12 @@
 // pixels, columns and rows in whole pixels where marked px. Also who plays
 // each team, and the operands and small records of the game's code that the
 // searches read from guest memory at every use.
+#include "game/menu_pages_b/menu_state.h"
 #include "host/core/types.h"
 
 namespace computer_player {
-constexpr u32 team_control_words = 0x461d4c;  // 4 x i32, teams 0-3: below 3 played by the computer player
-constexpr u32 team_control(u32 team) { return team_control_words + 4 * team; }
+// The slot's control word: below 3 the computer player plays the team at that level.
+constexpr u32 team_control(u32 team) { return menu_state_block::slot_control_table + 4 * team; }
 constexpr i32 human = 3;
 
 // Initialised data.

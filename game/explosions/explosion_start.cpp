@@ -63,7 +63,7 @@ GUEST_FUNCTION(start_explosion) {
     write_i32(record + er::y, y);
     mem_write32(record + er::phase, 0);
     // 4.
-    if (mem_read32(settings_image::explosion_option) != 0) {
+    if (mem_read32(settings_image::big_explosion_option) != 0) {
         size = mul(size, 3) / 2;
         if (size > largest_scaled_size) size = largest_scaled_size;
     }

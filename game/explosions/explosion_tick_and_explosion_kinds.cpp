@@ -73,7 +73,7 @@ void run_kind(const explosion_kind& kind) {
 void run_blasts(u32 record) {
     const i32 size = read_i32(record + er::blast_size);
     regs.edi = static_cast<u32>(size);
-    const bool large_option = mem_read32(settings_image::explosion_option) != 0;
+    const bool large_option = mem_read32(settings_image::big_explosion_option) != 0;
     const bool exempt = large_option ? size == 34 || size == 84 : size == 23 || size == 56;
     auto load = [&] {
         regs.eax = mem_read32(record + er::x);

@@ -157,7 +157,7 @@ GUEST_FUNCTION(place_creatures_on_map) {
 // Keeps every register but EAX.
 GUEST_FUNCTION(place_mines) {
     push_registers({ebx, edx});
-    i32 count = static_cast<i32>(mem_read32(settings_image::landscape_option));  // mine_count_option
+    i32 count = static_cast<i32>(mem_read32(settings_image::mine_count_option));  // mine_count_option
     if (count > static_cast<i32>(mine_record::count)) count = mine_record::count;
     for (i32 i = 0; i < count; ++i) {
         const u32 record = mine_record::at(static_cast<u32>(i));

@@ -148,7 +148,7 @@ GUEST_FUNCTION(main) {
     guest_call(seed_random_from_clock, main_address);
     guest_call(cd_init, main_address);
     guest_call(load_settings, main_address);
-    mem_write32(settings_image::sound_quality, 10);
+    mem_write32(settings_image::rate_level_option, 10);
     regs.eax = sound_output_rate;
     guest_call(sound_init, main_address);
     // 14.-17.

@@ -18,7 +18,7 @@ namespace krnx {
 // The CD volume a piece is faded in to: music volume setting (0-10) x scale
 // / 10, signed, truncated toward zero.
 inline u32 scaled_music_volume(u32 scale) {
-    return static_cast<u32>(static_cast<i32>(mem_read32(settings_image::music_volume) * scale) / 10);
+    return static_cast<u32>(static_cast<i32>(mem_read32(settings_image::music_volume_option) * scale) / 10);
 }
 
 }  // namespace krnx

@@ -36,7 +36,7 @@ constexpr u32 blink_period = 64;
 
 // The music volume setting 0..10 as a CD volume 0..255 (signed division).
 u32 music_target_volume() {
-    return static_cast<u32>(static_cast<i32>(mem_read32(settings_image::music_volume)) * 255 / 10);
+    return static_cast<u32>(static_cast<i32>(mem_read32(settings_image::music_volume_option)) * 255 / 10);
 }
 
 void freeze_clock() { guest_call(freeze_game_clock, update_pause_state_address); }
@@ -118,7 +118,7 @@ GUEST_FUNCTION(update_pause_state) {
         }
     }
     // 3.
-    if (mem_read32(turn_state_block::round_in_progress) != 0 && mem_read32(turn_state_block::name_entry_active) == 0 &&
+    if (mem_read32(turn_state_block::round_in_play) != 0 && mem_read32(turn_state_block::name_entry_active) == 0 &&
         mem_read32(game_options_block::menu_open_flag) == 0 && mem_read32(menu_driver_words::quiet_flag) == 0) {
         // 3.1
         regs.eax = mem_read32(round_globals_block::pause_key_delay);

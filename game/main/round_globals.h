@@ -23,18 +23,20 @@ constexpr u32 replay_state = 0x45f6c8;         // i32, 0 off, 1 start recording,
                                                // playback has reached its target
 constexpr u32 creature_switch_delay = 0x45f6d4;  // i32, ticks before the creature switch may be used again
 constexpr u32 scenario_mode_flag = 0x45f6fc;     // i32, single-team play against the scenarios
-constexpr u32 last_team_bar_tick = 0x45f37c;     // u32, game tick of the last team-bar update
-constexpr u32 team_bar_redraw_mask = 0x45f378;   // u32, bit n set: team bar slot n waits to be redrawn
-constexpr u32 new_landscape_lock = 0x45f384;     // i32, neither the name entry nor a new landscape while set
-constexpr u32 pause_blink_counter = 0x45f388;    // i32, frames 0..63 of the banner blink
-constexpr u32 music_fade_in_count = 0x45f38c;    // i32, ticks left of the start-up music fade-in
-constexpr u32 game_pause_flag = 0x45f390;        // dword, toggled as a byte: 1 while paused
-constexpr u32 pause_key_delay = 0x45f394;        // i32, ticks before the pause key is taken again
-constexpr u32 setup_attempts = 0x45f3ac;         // i32, set-ups tried by setup_round_with_retries
-constexpr u32 right_button_lock = 0x45f3b0;      // i32, ticks the right button word is forced to 0
-constexpr u32 round_end_countdown = 0x45f6b4;    // i32, ticks until the round-end sample; 0 or -1 = idle
-constexpr u32 loop_target_tick = 0x45f620;       // u32, game tick count the main loop's pass runs up to
-constexpr u32 highest_tick_count = 0x45f624;     // u32, highest game tick count run_to_tick has seen
+constexpr u32 file_list_position =
+    0x45f704;  // i32, position in directory_names shared by the file-list pages; -1 = scan anew
+constexpr u32 last_team_bar_tick = 0x45f37c;    // u32, game tick of the last team-bar update
+constexpr u32 team_bar_redraw_mask = 0x45f378;  // u32, bit n set: team bar slot n waits to be redrawn
+constexpr u32 new_landscape_lock = 0x45f384;    // i32, neither the name entry nor a new landscape while set
+constexpr u32 pause_blink_counter = 0x45f388;   // i32, frames 0..63 of the banner blink
+constexpr u32 music_fade_in_count = 0x45f38c;   // i32, ticks left of the start-up music fade-in
+constexpr u32 game_pause_flag = 0x45f390;       // dword, toggled as a byte: 1 while paused
+constexpr u32 pause_key_delay = 0x45f394;       // i32, ticks before the pause key is taken again
+constexpr u32 setup_attempts = 0x45f3ac;        // i32, set-ups tried by setup_round_with_retries
+constexpr u32 right_button_lock = 0x45f3b0;     // i32, ticks the right button word is forced to 0
+constexpr u32 round_end_countdown = 0x45f6b4;   // i32, ticks until the round-end sample; 0 or -1 = idle
+constexpr u32 loop_target_tick = 0x45f620;      // u32, game tick count the main loop's pass runs up to
+constexpr u32 highest_tick_count = 0x45f624;    // u32, highest game tick count run_to_tick has seen
 
 // The flying charge's shape and offsets, set by the aim at its start.
 constexpr u32 flight_shape = 0x45f6d8;      // u32, guest address of a 16 x 14 shape, rows of 320 bytes

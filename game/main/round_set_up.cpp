@@ -83,7 +83,7 @@ GUEST_FUNCTION(setup_round) {
     mem_write32(frame_globals_block::menu_hit_flag, 0);
     mem_write32(round_globals_block::round_end_replay_requested, 0);
     mem_write32(turn_state_block::aim_angle, 0);
-    mem_write32(turn_state_block::round_in_progress, 1);
+    mem_write32(turn_state_block::round_in_play, 1);
     mem_write32(turn_state_block::controls_enabled, 1);
     mem_write32(turn_state_block::acted_this_tick, 0);
     mem_write32(turn_state_block::camera_hold, 0);

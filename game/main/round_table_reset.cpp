@@ -52,7 +52,7 @@ GUEST_FUNCTION(reset_round_tables) {
     mem_write32(round_globals_block::game_pause_flag, 0);
     mem_write32(turn_state_block::last_hit_creature, no_creature);
     mem_write32(round_globals_block::last_team_bar_tick, 0);
-    mem_write32(turn_state_block::round_in_progress, 1);
+    mem_write32(turn_state_block::round_in_play, 1);
     mem_write32(turn_state_block::controls_enabled, 1);
     mem_write32(turn_state_block::camera_hold, 0);
     mem_write32(game_options_block::tool_panel_refresh_ticks, tool_panel_redraw_ticks);

@@ -124,7 +124,7 @@ GUEST_FUNCTION(play_movie) {
     guest_call(install_timer, play_movie_address);
     guest_call(install_keyboard, play_movie_address);
     // 12.
-    regs.eax = mem_read32(settings_image::sound_quality) * 1000 + 5000;
+    regs.eax = mem_read32(settings_image::rate_level_option) * 1000 + 5000;
     guest_call(sound_init, play_movie_address);
     // 13.
     mem_write32(game_options_block::status_strip_offset, 40);

@@ -44,12 +44,12 @@ GUEST_FUNCTION(load_startup_data) {
         back_edge();
     }
     // 2.
-    mem_write32(settings_image::landscape_option, 8);
-    mem_write32(settings_image::explosion_option, 0);
+    mem_write32(settings_image::mine_count_option, 8);
+    mem_write32(settings_image::big_explosion_option, 0);
     mem_write32(settings_image::game_option_a44, 1);
     mem_write32(settings_image::word_461a48, 0);
     mem_write32(settings_image::word_461a38, 0);
-    mem_write32(settings_image::sound_quality, 7);
+    mem_write32(settings_image::rate_level_option, 7);
     // 3.
     guest_call(load_settings, load_startup_data_address);
     // 4.

@@ -29,15 +29,7 @@ namespace font_8x8 {
 constexpr u32 first = 0x55def0, size = 3840;
 }  // namespace font_8x8
 
-// The menus' 10x10 glyph sheet: two rows of 32 glyphs, 320 bytes a pixel line.
-namespace menu_font {
-constexpr u32 first = 0x63437c, size = 6400;
-}  // namespace menu_font
-
-// The 320x168 picture behind the menu pages.
-namespace menu_background {
-constexpr u32 first = 0x4ccf50, size = 53760;
-}  // namespace menu_background
+// menu_font and menu_background: game/menu_pages_a/menu_pictures.h.
 
 namespace startup_files {
 constexpr u32 count = 15;

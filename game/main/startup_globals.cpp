@@ -77,7 +77,7 @@ GUEST_FUNCTION(init_globals) {
     mem_write32(turn_state_block::last_drawn_wind, 16);
     mem_write32(turn_state_block::controls_enabled, 0);
     mem_write32(turn_state_block::turn_length, 1299);
-    mem_write32(turn_state_block::round_in_progress, 1);
+    mem_write32(turn_state_block::round_in_play, 1);
     mem_write32(turn_state_block::tool_move_ticks, 0);
     mem_write32(turn_state_block::target_choice_active, 0);
     mem_write32(turn_state_block::target_cursor_x, 0);

@@ -11,7 +11,7 @@ namespace {
 
 // Tools 0-20 from their run of settings, tool 21 from its own word.
 u32 tool_setting(u32 tool) {
-    return tool < tool_stock_table::tool_count - 1 ? settings_image::tool_count_settings + 4 * tool
+    return tool < tool_stock_table::tool_count - 1 ? settings_image::tool_amounts + 4 * tool
                                                    : settings_image::tool_21_count;
 }
 

@@ -43,7 +43,7 @@ constexpr u32 last_drawn_wind = 0x628934;     // i32, last drawn wind
 constexpr u32 controls_enabled = 0x628938;    // i32, the current creature may still act (the power bar is drawn)
 constexpr u32 turn_length = 0x62893c;         // i32, turn length: the turn countdown is
                                               // reloaded from it when a turn starts
-constexpr u32 round_in_progress = 0x628940;   // u32, non-zero while a round is played (the round timer counts
+constexpr u32 round_in_play = 0x628940;       // u32, non-zero while a round is played (the round timer counts
                                               // only while it is set)
 constexpr u32 tool_move_ticks = 0x628944;     // u32, ticks left of a tool move: 21 at the start, 1 = end it now
 constexpr u32 target_choice_active = 0x628948;   // u32, set while a target is being chosen

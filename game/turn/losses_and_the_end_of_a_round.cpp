@@ -216,7 +216,7 @@ GUEST_FUNCTION(check_round_over) {
     count_teams_in_play(check_round_over_address);  // 1.
     // 2.
     if (at_most_one_team()) {
-        mem_write32(ts::round_in_progress, 0);
+        mem_write32(ts::round_in_play, 0);
         mem_write32(ts::input_blocked, 1);
         mem_write32(cr::at(mem_read32(ts::current_creature)) + cr::fall_counter, 0);
         mem_write32(ts::turn_start_delay, 0);

@@ -326,11 +326,11 @@ GUEST_FUNCTION(end_turn) {
     if (mem_read32(ts::camera_hold) == 0) guest_call(announce_eliminated_teams, end_turn_address);
     bool pass = false;
     // 10.
-    if (mem_read32(ts::round_in_progress) != 0 && mem_read32(go::menu_open_flag) == 0) {
+    if (mem_read32(ts::round_in_play) != 0 && mem_read32(go::menu_open_flag) == 0) {
         // 11.
         if (mem_read32(rg::replay_state) != recording_playback) guest_call(check_round_over, end_turn_address);
         // 12.
-        if (mem_read32(ts::round_in_progress) != 0 && mem_read32(ts::camera_hold) == 0) {
+        if (mem_read32(ts::round_in_play) != 0 && mem_read32(ts::camera_hold) == 0) {
             mem_write32(ts::turn_passed_flag, 1);
             regs.eax = mem_read32(ts::round_turn_count);
             guest_call(drop_crate, end_turn_address);
@@ -346,7 +346,7 @@ GUEST_FUNCTION(end_turn) {
     // 15.
     if (pass) {
         if (distance_from_view_centre_squared(next) > zoom_distance_squared &&
-            mem_read32(ts::zoom) == zoom_one_to_one && mem_read32(settings_image::handover_zoom_option) != 0)
+            mem_read32(ts::zoom) == zoom_one_to_one && mem_read32(settings_image::handover_transition_option) != 0)
             mem_write32(ts::handover_zoom_active, 1);
         else
             guest_call(start_next_turn, end_turn_address);

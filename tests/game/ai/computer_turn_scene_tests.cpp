@@ -57,7 +57,7 @@ protected:
         mem_write32(round_globals_block::special_landscape, 0xFFFFFFFFu);
         mem_write32(game_options_block::team_count, 4);
         mem_write32(settings_image::wind_option, 2);
-        mem_write32(settings_image::landscape_option, 0);
+        mem_write32(settings_image::mine_count_option, 0);
         regs.eax = scene_seed;
         ASSERT_TRUE(call_guest(generate_landscape));
         for (u32 n = 0; n < 16; ++n) ASSERT_NE(mem_read32(cr::at(n) + cr::x), 0u) << n;

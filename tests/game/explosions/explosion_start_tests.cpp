@@ -88,7 +88,7 @@ TEST_F(start_explosion_test, the_size_sets_the_sounds_and_the_shake_and_the_opti
     for (const size_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "option " << c.option << " size " << c.size);
         fill_guest_memory(0, er::first, er::size * er::count);
-        mem_write32(settings_image::explosion_option, c.option);
+        mem_write32(settings_image::big_explosion_option, c.option);
         mem_write32(ts::camera_follow_mode, 3);
         write_i32(ts::shake_amplitude, 1000);
         const u32 before = sound_.count();

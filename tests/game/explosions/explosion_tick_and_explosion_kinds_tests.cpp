@@ -131,7 +131,7 @@ TEST_F(explosion_tick_test, the_size_chooses_the_kind_and_the_fragment_exemption
     };
     for (const kind_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "option " << c.option << " strike " << c.strike << " size " << c.size);
-        mem_write32(settings_image::explosion_option, c.option);
+        mem_write32(settings_image::big_explosion_option, c.option);
         mem_write32(ts::strike_launched, c.strike);
         live(0, 5000, 5000, c.size, 1);
         log_.clear();

@@ -293,7 +293,7 @@ class landscape_round_test : public landscape_round_fixture {
 protected:
     void SetUp() override {
         landscape_round_fixture::SetUp();
-        mem_write32(settings_image::landscape_option, 8);  // mine_count_option
+        mem_write32(settings_image::mine_count_option, 8);  // mine_count_option
         mem_write32(settings_image::dud_mines_option, 1);
     }
 

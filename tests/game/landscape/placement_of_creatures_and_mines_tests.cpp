@@ -191,7 +191,7 @@ protected:
     static u32 mine(u32 i, u32 offset) { return mem_read32(mine_record::at(i) + offset); }
 
     void place(i32 count) {
-        mem_write32(settings_image::landscape_option, static_cast<u32>(count));
+        mem_write32(settings_image::mine_count_option, static_cast<u32>(count));
         ASSERT_TRUE(call_guest(place_mines));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
@@ -272,7 +272,7 @@ TEST_F(mine_placement_test, a_mine_count_beyond_the_records_lays_24_and_none_bel
     for (u32 i = 0; i < 24; ++i) expect_laid(i, 40 + 36 * static_cast<i32>(i), 198);
     EXPECT_EQ(snapshot.writes_outside({{mine_record::first, mine_record::size * mine_record::count},
                                        {occupancy_test_mask, 2},
-                                       {settings_image::landscape_option, 4},
+                                       {settings_image::mine_count_option, 4},
                                        {regs.esp - 64, 64}}),
               "");
     for (i32 count : {0, -1, static_cast<i32>(0x80000000)}) {
@@ -281,7 +281,7 @@ TEST_F(mine_placement_test, a_mine_count_beyond_the_records_lays_24_and_none_bel
         guest_memory_snapshot none(0x400000, 0x700000);
         place(count);
         EXPECT_TRUE(modes.empty());
-        EXPECT_EQ(none.writes_outside({{settings_image::landscape_option, 4}, {regs.esp - 64, 64}}), "");
+        EXPECT_EQ(none.writes_outside({{settings_image::mine_count_option, 4}, {regs.esp - 64, 64}}), "");
     }
     EXPECT_TRUE(dud_draws.empty());
 }

@@ -96,7 +96,7 @@ protected:
         watch(krnx::load_settings, "load_settings");
         trace.watch(krnx::sound_init, "sound_init", 0, [this](const recorded_call& call) {
             sound_rate = call.registers.eax;
-            quality_at_sound_init = mem_read32(settings_image::sound_quality);
+            quality_at_sound_init = mem_read32(settings_image::rate_level_option);
         });
         trace.watch(krnx::set_screen_mode, "set_screen_mode", 0,
                     [this](const recorded_call& call) { modes.push_back(call.registers.eax); });

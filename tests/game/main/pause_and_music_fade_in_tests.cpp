@@ -35,8 +35,8 @@ protected:
         volume_set = std::make_unique<recording_double>(cd_set_volume);
         volume_get = std::make_unique<recording_double>(cd_get_volume, 0, [](const recorded_call&) { regs.eax = 200; });
         fade = std::make_unique<recording_double>(fade_cd_volume);
-        mem_write32(turn_state_block::round_in_progress, 1);
-        mem_write32(settings_image::music_volume, 10);
+        mem_write32(turn_state_block::round_in_play, 1);
+        mem_write32(settings_image::music_volume_option, 10);
     }
     void TearDown() override {
         quiet.clear();
@@ -92,11 +92,11 @@ TEST_F(pause_test, the_key_is_not_taken_in_the_name_entry_the_menu_demo_mode_or_
         EXPECT_EQ(mem_read32(round_globals_block::game_pause_flag), 0u) << std::hex << blocker;
         mem_write32(blocker, 0);
     }
-    mem_write32(turn_state_block::round_in_progress, 0);
+    mem_write32(turn_state_block::round_in_play, 0);
     tick();
     EXPECT_EQ(mem_read32(round_globals_block::game_pause_flag), 0u);
     // The flag is flipped on its low byte and tested as a dword.
-    mem_write32(turn_state_block::round_in_progress, 1);
+    mem_write32(turn_state_block::round_in_play, 1);
     mem_write32(round_globals_block::game_pause_flag, 0x100);
     tick();
     EXPECT_EQ(mem_read32(round_globals_block::game_pause_flag), 0x101u);
@@ -122,7 +122,7 @@ TEST_F(pause_test, the_start_up_fade_in_climbs_to_target_minus_1) {
         std::vector<u32> volumes;
     } cases[] = {{10, 3, {253, 254}}, {3, 80, {}}, {3, 76, {1, 2}}};
     for (const auto& c : cases) {
-        mem_write32(settings_image::music_volume, c.setting);
+        mem_write32(settings_image::music_volume_option, c.setting);
         mem_write32(round_globals_block::music_fade_in_count, c.count);
         const u32 before = volume_set->count();
         for (int n = 0; n < 2; ++n) {
@@ -139,7 +139,7 @@ TEST_F(pause_test, the_start_up_fade_in_climbs_to_target_minus_1) {
     ASSERT_TRUE(call_guest(step_music_fade_in));
     EXPECT_EQ(volume_set->count(), before);
     mem_write32(round_globals_block::music_fade_in_count, 40);
-    mem_write32(settings_image::music_volume, 3);
+    mem_write32(settings_image::music_volume_option, 3);
     ASSERT_TRUE(call_guest(fade_music_in));
     EXPECT_TRUE(preserved({reg_ebx, reg_edx}));
     EXPECT_EQ(mem_read32(round_globals_block::music_fade_in_count), 0u);

@@ -76,7 +76,7 @@ TEST_F(round_table_reset_test, writes_exactly_its_tables_and_draws_once_after_th
         {round_globals_block::game_pause_flag, 0},
         {turn_state_block::last_hit_creature, 16},
         {round_globals_block::last_team_bar_tick, 0},
-        {turn_state_block::round_in_progress, 1},
+        {turn_state_block::round_in_play, 1},
         {turn_state_block::controls_enabled, 1},
         {turn_state_block::camera_hold, 0},
         {game_options_block::tool_panel_refresh_ticks, 100},

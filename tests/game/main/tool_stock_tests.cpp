@@ -9,7 +9,7 @@ namespace {
 using tool_stock_test = game_fixture;
 
 u32 setting_address(u32 tool) {
-    return tool < 21 ? settings_image::tool_count_settings + 4 * tool : settings_image::tool_21_count;
+    return tool < 21 ? settings_image::tool_amounts + 4 * tool : settings_image::tool_21_count;
 }
 
 // Settings: tool k = k + 1, except tool 5 = 3, tool 6 = -1 and tool 21 = 7.
@@ -18,7 +18,7 @@ void write_settings() {
     mem_write32(setting_address(5), 3);
     mem_write32(setting_address(6), static_cast<u32>(-1));
     mem_write32(setting_address(21), 7);
-    mem_write32(settings_image::tool_count_settings + 4 * 21,
+    mem_write32(settings_image::tool_amounts + 4 * 21,
                 99);  // the dword after tool 20 is not read
 }
 

@@ -69,7 +69,7 @@ class physics_scene_test : public landscape_round_fixture {
 protected:
     void SetUp() override {
         landscape_round_fixture::SetUp();
-        mem_write32(settings_image::landscape_option, 0);
+        mem_write32(settings_image::mine_count_option, 0);
         regs.eax = scene_seed;
         ASSERT_TRUE(call_guest(generate_landscape));
         ASSERT_EQ(mem_read32(turn_state_block::gravity), 40u);

@@ -56,7 +56,7 @@ protected:
 
     void SetUp() override {
         landscape_round_fixture::SetUp();
-        mem_write32(settings_image::landscape_option, 0);
+        mem_write32(settings_image::mine_count_option, 0);
         regs.eax = scene_seed;
         ASSERT_TRUE(call_guest(generate_landscape));
         ASSERT_EQ(read_i32(ts::gravity), gravity);

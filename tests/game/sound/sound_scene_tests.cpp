@@ -443,7 +443,7 @@ TEST_F(film_test, a_child_that_takes_all_dos_memory_leaves_the_games_blocks_and_
     ASSERT_EQ(init(15000), 1u);
     ASSERT_TRUE(call_guest(cd_init));
     ASSERT_EQ(regs.eax, 1u);
-    mem_write32(settings_image::sound_quality, 10);
+    mem_write32(settings_image::rate_level_option, 10);
     film_child.marker_address = 0x9E000;
     mem_write32(film_child.marker_address, 0x5EC0A5ED);
     play(0, 128, 255, 0);

@@ -409,7 +409,7 @@ TEST_F(team_count_test, the_round_ends_when_at_most_one_team_is_left) {
         mem_write32(ts::current_creature, current);
         mem_write32(cr::at(current) + cr::fall_counter, 66);
         mem_write32(cr::at(current - 1) + cr::fall_counter, 66);
-        mem_write32(ts::round_in_progress, 1);
+        mem_write32(ts::round_in_play, 1);
         mem_write32(ts::input_blocked, 0);
         mem_write32(ts::turn_start_delay, 40);
         mem_write32(ts::camera_hold, 0);
@@ -421,12 +421,12 @@ TEST_F(team_count_test, the_round_ends_when_at_most_one_team_is_left) {
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         std::vector<guest_range> written = {{ts::teams_in_play, 4}, {rg::last_team_in_play, 4}, {regs.esp - 32, 32}};
         if (c.teams_in_play <= 1) {
-            EXPECT_EQ(mem_read32(ts::round_in_progress), 0u);
+            EXPECT_EQ(mem_read32(ts::round_in_play), 0u);
             EXPECT_EQ(mem_read32(ts::input_blocked), 1u);
             EXPECT_EQ(mem_read32(cr::at(current) + cr::fall_counter), 0u);
             EXPECT_EQ(mem_read32(ts::turn_start_delay), 0u);
             EXPECT_EQ(mem_read32(ts::camera_hold), 50u);
-            written.insert(written.end(), {{ts::round_in_progress, 4},
+            written.insert(written.end(), {{ts::round_in_play, 4},
                                            {ts::input_blocked, 4},
                                            {cr::at(current) + cr::fall_counter, 4},
                                            {ts::turn_start_delay, 4},

@@ -216,7 +216,7 @@ public:
         watch(check_round_over, "check_round_over", [](const recorded_call&) {
             const i32 teams = count_teams_in_play();
             if (teams <= 1) {
-                mem_write32(ts::round_in_progress, 0);
+                mem_write32(ts::round_in_play, 0);
                 mem_write32(ts::input_blocked, 1);
                 mem_write32(cr::at(mem_read32(ts::current_creature)) + cr::fall_counter, 0);
                 mem_write32(ts::turn_start_delay, 0);

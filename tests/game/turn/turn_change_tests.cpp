@@ -43,7 +43,7 @@ protected:
         mem_write32(ts::current_creature, ending);
         mem_write32(ts::current_team, 0);
         for (u32 t = 0; t < 4; ++t) mem_write32(ts::team_last_index + 4 * t, t == 0 ? 1 : t == 1 ? 2 : 3);
-        mem_write32(ts::round_in_progress, 1);
+        mem_write32(ts::round_in_play, 1);
         mem_write32(ts::turn_length, turn_length);
         mem_write32(ts::turn_countdown, 700);
         mem_write32(ts::zoom, 0x10000);
@@ -321,7 +321,7 @@ TEST_F(turn_change_fixture, the_look_ahead_measures_the_creature_that_plays_next
         // team 2's last creature (1), is taken as the creature index.
         {"nobody qualifies", {2, 3, 4, 5, 6, 7}, {0, 1}, 2, 9, 1, 21},
     };
-    mem_write32(settings_image::handover_zoom_option, 1);
+    mem_write32(settings_image::handover_transition_option, 1);
     mem_write32(rg::replay_state, 2);  // a playback: no round-over check
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -382,7 +382,7 @@ TEST_F(turn_change_fixture, the_hand_over_is_zoomed_for_a_next_creature_more_tha
         mem_write32(ts::camera_x, static_cast<u32>(r.camera_x));
         mem_write32(ts::camera_y, static_cast<u32>(r.camera_y));
         mem_write32(ts::zoom, r.zoom);
-        mem_write32(settings_image::handover_zoom_option, r.option);
+        mem_write32(settings_image::handover_transition_option, r.option);
         mem_write32(ts::handover_zoom_active, 0);
         mem_write32(ts::turn_countdown, 3);
         const u32 turns = callees->count("select_next_creature");
@@ -458,7 +458,7 @@ TEST_F(turn_change_fixture, end_turn_passes_the_turn_only_when_nothing_holds_the
          },
          with(settle, {"check_round_over", "drop_crate"}), true},
         {"the menu is open", [](turn_callees&) { mem_write32(go::menu_open_flag, 1); }, settle, false},
-        {"the round is over", [](turn_callees&) { mem_write32(ts::round_in_progress, 0); }, settle, false},
+        {"the round is over", [](turn_callees&) { mem_write32(ts::round_in_play, 0); }, settle, false},
         {"the speech holds the camera",
          [](turn_callees& c) { c.speech_hold = 50; },
          {"speech_events", "check_round_over"},
@@ -589,7 +589,7 @@ TEST_F(turn_change_fixture, in_ticks_the_replay_of_the_last_shot_then_the_end_of
     EXPECT_EQ(replay_states[40], (std::pair<int, i32>{40, 3}));
     EXPECT_EQ(replay_states[41], (std::pair<int, i32>{41, 4}));  // the playback reached its target in tick 40
     EXPECT_EQ(callees->ticks_of("check_round_over"), (std::vector<int>{60}));
-    EXPECT_EQ(mem_read32(ts::round_in_progress), 0u);
+    EXPECT_EQ(mem_read32(ts::round_in_play), 0u);
     EXPECT_EQ(callees->ticks_of("drop_crate"), (std::vector<int>{}));
     EXPECT_EQ(callees->ticks_of("select_next_creature"), (std::vector<int>{}));
     // The round-end sample 75 ticks after the round ended, the camera held

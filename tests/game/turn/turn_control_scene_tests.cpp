@@ -123,15 +123,15 @@ protected:
         mem_write32(cr::at(4) + cr::saved_timer_setting, 200);
         mem_write32(cr::at(4) + cr::saved_switch_setting, 0);
         ASSERT_TRUE(call_guest(update_all_occupancy));
-        mem_write32(computer_player::team_control_words, human_control);
-        mem_write32(computer_player::team_control_words + 4, human_control);
+        mem_write32(computer_player::team_control(0), human_control);
+        mem_write32(computer_player::team_control(1), human_control);
         // The round's words as the game start and the round set-up leave them.
         mem_write32(game_options_block::team_count, 2);
         mem_write32(game_options_block::instant_replay_option, 1);
         mem_write32(settings_image::turn_time_option, 30);
         mem_write32(ts::turn_length, 1500);
         mem_write32(ts::turn_countdown, 1500);
-        mem_write32(ts::round_in_progress, 1);
+        mem_write32(ts::round_in_play, 1);
         mem_write32(ts::turn_counter, 20);
         mem_write32(ts::zoom, 0x10000);
         mem_write32(ts::gravity, 40);
@@ -239,7 +239,7 @@ protected:
     // EAX = 1 while the current creature's team is played by the computer.
     recording_double computer_turn_{is_computer_turn, 0, [](const recorded_call&) {
                                         const u32 team = mem_read32(ts::current_creature) / 4;
-                                        regs.eax = word(computer_player::team_control_words + 4 * team) < 3 ? 1 : 0;
+                                        regs.eax = word(computer_player::team_control(team)) < 3 ? 1 : 0;
                                     }};
     recording_double launch_{
         launch_bouncing_projectile, 0, [this](const recorded_call& c) {
@@ -384,8 +384,8 @@ TEST_F(turn_control_scene_test, a_shot_with_the_timed_tool_then_the_hand_over_an
     // The next end_turn ends the round; the round-end sample comes in the
     // 75th tick of its countdown, that tick the first (turn_sequence_tick
     // runs after turn_update in the tick).
-    while (mem_read32(ts::round_in_progress) != 0 && ticks < shove_tick + 300) tick();
-    ASSERT_EQ(mem_read32(ts::round_in_progress), 0u);
+    while (mem_read32(ts::round_in_play) != 0 && ticks < shove_tick + 300) tick();
+    ASSERT_EQ(mem_read32(ts::round_in_play), 0u);
     EXPECT_EQ(end_turn_.count(), 2u);
     const int round_end_tick = ticks;
     const size_t sounds_at_end = sound_ticks.size();

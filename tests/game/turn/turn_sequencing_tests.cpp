@@ -39,7 +39,7 @@ protected:
         }
         mem_write32(ts::turn_length, turn_length);
         mem_write32(ts::turn_countdown, 400);
-        mem_write32(ts::round_in_progress, 1);
+        mem_write32(ts::round_in_play, 1);
         mem_write32(ts::zoom, 0x10000);
         mem_write32(game_options_block::team_count, 2);
         mem_write32(frame_globals_block::music_ticks_left, 1000);

@@ -1,0 +1,103 @@
+// A menu page build: the match set-up page's builder (the page started from
+// the menu background, title, heading and its twelve items, two of them
+// highlighted) in microseconds per page; and one menu tick's hit test of the
+// pointer over a page of 31 items with the hover moved, per tick. The page
+// start of the menu driver (not in this build) runs as a stand-in that copies
+// the background as it does.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "game/menu_pages_a/chosen_teams.h"
+#include "game/menu_pages_a/entries.h"
+#include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/menu_pictures.h"
+#include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/team_record.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "host/core/guest.h"
+#include "host/core/recompiled.h"
+
+namespace {
+
+using namespace krnx;
+
+constexpr u32 stack_top = 0x671200, lines = 0x520000;
+
+void write_text(u32 address, const std::string& text) {
+    for (u32 i = 0; i <= text.size(); ++i) mem_write8(address + i, i < text.size() ? static_cast<u8>(text[i]) : 0);
+}
+
+void clear_menu_page_stand_in() {
+    for (u32 i = 0; i < 32; ++i) mem_write32(menu_items::item_highlight_counts + 4 * i, 0);
+    mem_write32(menu_state_block::hovered_item, 0);
+    mem_write32(menu_state_block::editor_state, 0);
+    for (u32 i = 0; i < menu_buffer::size; i += 4)
+        mem_write32(menu_buffer::first + i, mem_read32(menu_background::first + i));
+    guest_return();
+}
+
+void set_up_menu() {
+    if (!guest_memory_base)
+        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
+    cycle_budget = 1 << 30;
+    regs = guest_registers{};
+    regs.esp = stack_top;
+    for (u32 i = 0; i < menu_font::size; ++i) mem_write8(menu_font::first + i, (i * 7 % 5) ? 0 : 1 + i % 60);
+    for (u32 i = 0; i < menu_background::size; ++i) mem_write8(menu_background::first + i, 128 + i % 96);
+    for (u32 t = 0; t < 16; ++t) {
+        mem_write32(menu_state_block::team_line_table + 4 * t, lines + 40 * t);
+        write_text(lines + 40 * t, "TEAM " + std::to_string(t) + "       3   1  12   9  +3");
+        mem_write32(team_record::at(t) + team_record::in_use, 1);
+        mem_write32(team_order_table::first + 4 * t, t);
+    }
+    mem_write32(chosen_teams::chosen_team_mask, 0b101);
+    mem_write32(chosen_teams::chosen_team_count, 2);
+    write_text(menu_texts::page_10_title, "MATCH SET-UP");
+    write_text(menu_texts::page_10_heading, "TEAM     P   W   K   L   +-");
+    write_text(menu_texts::back, "BACK");
+    write_text(menu_texts::page_10_start, "GO");
+    write_text(menu_texts::page_10_record_on, "REC ON");
+    write_text(menu_texts::other_half, "MORE");
+}
+
+void build_match_page(benchmark::State& state) {
+    set_up_menu();
+    function_double page_start(clear_menu_page, clear_menu_page_stand_in);
+    for (auto _ : state) {
+        push32(0);
+        build_page_10();
+        benchmark::DoNotOptimize(mem_read32(menu_items::menu_item_count));
+    }
+}
+BENCHMARK(build_match_page)->Unit(benchmark::kMicrosecond);
+
+void hover_over_a_full_page(benchmark::State& state) {
+    set_up_menu();
+    write_text(0x500000, "ITEM TEXT");
+    mem_write32(menu_items::menu_item_count, 0);
+    for (u32 i = 0; i < 31; ++i) {
+        regs.eax = 40 + 80 * (i % 4);
+        regs.edx = 5 * i;
+        regs.ebx = 0x500000;
+        push32(0);
+        add_menu_item();
+    }
+    u32 tick = 0;
+    for (auto _ : state) {
+        regs.eax = 40 + 80 * (tick % 4);
+        regs.edx = 5 * (tick % 31) + 5;
+        push32(0);
+        menu_hit_test();
+        push32(0);
+        track_hovered_item();
+        ++tick;
+    }
+}
+BENCHMARK(hover_over_a_full_page)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
