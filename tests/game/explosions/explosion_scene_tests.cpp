@@ -37,6 +37,7 @@
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/menu_state.h"
 #include "game/objects/entries.h"
 #include "game/physics/animation_table.h"
 #include "game/projectiles/entries.h"
@@ -105,7 +106,7 @@ class explosion_scene_test : public landscape_round_fixture {
 protected:
     void SetUp() override {
         landscape_round_fixture::SetUp();
-        mem_write32(settings_image::landscape_option, 0);
+        mem_write32(settings_image::mine_count_option, 0);
         regs.eax = scene_seed;
         ASSERT_TRUE(call_guest(generate_landscape));
         ASSERT_EQ(read_i32(ts::gravity), 40);
@@ -133,7 +134,7 @@ protected:
         }
         turn_fixtures::plant_tool_slot_selectors();
         for (u32 team = 0; team < tool_stock_table::team_count; ++team) {
-            mem_write32(computer_player::team_control_words + 4 * team, human_control);
+            mem_write32(menu_state_block::slot_control_table + 4 * team, human_control);
             for (u32 t = 0; t < tool_stock_table::tool_count; ++t)
                 mem_write32(tool_stock_table::at(team, t), t == 0 ? static_cast<u32>(-1) : 3);
         }
@@ -152,7 +153,7 @@ protected:
         mem_write32(menu_driver_words::quiet_flag, 1);
         mem_write32(ts::turn_length, 1500);
         mem_write32(ts::turn_countdown, 1500);
-        mem_write32(ts::round_in_progress, 1);
+        mem_write32(ts::round_in_play, 1);
         mem_write32(ts::turn_counter, 20);
         mem_write32(ts::zoom, 0x10000);
         mem_write32(ts::speed_damping, 230);
