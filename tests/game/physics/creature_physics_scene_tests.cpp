@@ -243,4 +243,85 @@ TEST_F(physics_scene_test, a_pushed_creature_slides_off_the_right_edge) {
     EXPECT_EQ(digest(occupancy_mask::first, occupancy_mask::size), "70bf9e15204891f5117f1875f71f486264693164");
 }
 
+// A dropped creature lands, comes to rest and stops holding the settle
+// countdown, so that the turn can pass. Every creature out of its turn holds
+// tool state 4 (the start state of a round, and the state the hand-over and
+// the loss of a creature leave): it stands without a pose and drops out of
+// the pass; so does one in tool state 36. The current creature in the pose
+// of tool state 0 stays in the pass but does not hold the countdown. Only a
+// creature out of its turn in tool state 0, which the game never leaves, holds
+// it on every tick from its pose.
+struct resting_case {
+    const char* name;
+    u32 tool_state;
+    bool current;
+    bool rests;
+};
+constexpr resting_case resting_cases[] = {
+    {"tool state 4 out of its turn", 4, false, true},
+    {"tool state 36 out of its turn", 36, false, true},
+    {"tool state 0 in its turn", 0, true, true},
+    {"tool state 0 out of its turn", 0, false, false},
+};
+
+class physics_scene_rest_test : public physics_scene_test, public ::testing::WithParamInterface<resting_case> {};
+
+TEST_P(physics_scene_rest_test, a_dropped_creature_comes_to_rest_and_lets_the_settle_countdown_run_out) {
+    constexpr u32 dropped = 5, other = 0;
+    const resting_case& c = GetParam();
+    level(13, 53);
+    for (u32 n = 0; n < 16; ++n)
+        if (n != dropped) mem_write32(cr::at(n) + cr::x, 0);
+    place(dropped, 33, ground_row - 30);
+    for (u32 offset : {cr::animation_phase, cr::action_state, cr::speed_x, cr::speed_y, cr::motion_word, cr::moving,
+                       cr::fall_counter, cr::walking, cr::update_request, cr::damage_countdown})
+        mem_write32(cr::at(dropped) + offset, 0);
+    mem_write32(cr::at(dropped) + cr::tool_state, c.tool_state);
+    mem_write32(turn::current_creature, c.current ? dropped : other);
+    mem_write32(turn::camera_hold, 0);
+    follow_boxes();
+
+    // Each tick as the game tick runs it: the creatures, then the countdown
+    // counted down.
+    bool fell = false;
+    i32 last_hold_set = -1;
+    for (i32 t = 0; t < 400; ++t) {
+        tick();
+        if (get(dropped, cr::fall_counter) != 0 || get(dropped, cr::moving) != 0) fell = true;
+        const i32 hold = static_cast<i32>(mem_read32(turn::camera_hold));
+        if (hold == 50) last_hold_set = t;
+        if (hold > 0) mem_write32(turn::camera_hold, static_cast<u32>(hold - 1));
+    }
+    EXPECT_TRUE(fell);
+    EXPECT_EQ(get(dropped, cr::y) / 512, ground_row - 1);
+    EXPECT_EQ(get(dropped, cr::action_state), 0);
+    EXPECT_EQ(get(dropped, cr::speed_y), 0);
+    EXPECT_EQ(get(dropped, cr::fall_counter), 0);
+    if (!c.rests) {
+        // Standing in the pose of tool state 0, visited and holding the
+        // countdown on every tick.
+        EXPECT_EQ(last_hold_set, 399);
+        EXPECT_EQ(mem_read32(turn::camera_hold), 49u);
+        EXPECT_EQ(get(dropped, cr::animation_phase), 61 * 16);
+        return;
+    }
+    EXPECT_GE(last_hold_set, 0);
+    EXPECT_LT(last_hold_set, 300);
+    EXPECT_EQ(mem_read32(turn::camera_hold), 0u);
+    if (!c.current) {
+        // Out of the pass: the frame of the last visit stays.
+        EXPECT_EQ(get(dropped, cr::animation_phase), 0);
+        const u32 shown = mem_read32(cr::at(dropped) + cr::sprite_set);
+        tick();
+        EXPECT_EQ(mem_read32(cr::at(dropped) + cr::sprite_set), shown);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(tool_states, physics_scene_rest_test, ::testing::ValuesIn(resting_cases),
+                         [](const ::testing::TestParamInfo<resting_case>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == ' ') ch = '_';
+                             return name;
+                         });
 }  // namespace
