@@ -1,6 +1,7 @@
 #include "tests/player/main/scene_movie.h"
 
 #include <random>
+#include <utility>
 
 #include "player/main/avi_header_block.h"
 #include "tests/player/codec/reference_encoder.h"
@@ -116,6 +117,7 @@ scene_movie make_scene_movie() {
         movie.has_palette.push_back(with_palette);
     }
     movie.file = write_avi(avi);
+    movie.avi = std::move(avi);
     return movie;
 }
 

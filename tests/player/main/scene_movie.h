@@ -19,6 +19,7 @@
 struct scene_movie {
     static constexpr u32 frames = 30, width = 160, height = 100, colours = 100;
     static constexpr u32 frames_per_second = 15;
+    avi_movie avi;  // what the file is written from
     avi_file file;
     std::vector<std::vector<u8>> pictures;  // per frame: 320-byte rows, the picture at the top left
     std::vector<std::vector<u8>> palettes;  // per frame: the palette shown, 3 bytes of 0-255 per colour
