@@ -62,7 +62,8 @@ sound_scene_record scene;
 recompiled_fn real_timer_isr, real_present, real_set_callback, real_refill, real_sound_shutdown;
 
 void drain_ring() {
-    if (sample_ring.write - scene.ring_read > sample_ring_frames) scene.ring_read = sample_ring.write - sample_ring_frames;
+    if (sample_ring.write - scene.ring_read > sample_ring_frames)
+        scene.ring_read = sample_ring.write - sample_ring_frames;
     for (; scene.ring_read != sample_ring.write; ++scene.ring_read)
         scene.heard.push_back(sample_ring.frames[scene.ring_read & (sample_ring_frames - 1)][0]);
 }
@@ -105,10 +106,10 @@ protected:
         folder = new std::string(make_test_folder("player_sound_scene"));
         folders = new temp_folders;
         const std::string tone_path = *folder + "/tone.raw";
-        const int made = run_command("sox -D -r " + std::to_string(sample_rate) + " -n -r " + std::to_string(sample_rate) +
-                                     " -b 8 -e unsigned-integer -c 1 -t raw " + shell_quote(tone_path) + " synth " +
-                                     std::to_string(frames * record_sound) + "s sine " + std::to_string(static_cast<u32>(tone)) +
-                                     " 0 25 vol 0.8");
+        const int made = run_command("sox -D -r " + std::to_string(sample_rate) + " -n -r " +
+                                     std::to_string(sample_rate) + " -b 8 -e unsigned-integer -c 1 -t raw " +
+                                     shell_quote(tone_path) + " synth " + std::to_string(frames * record_sound) +
+                                     "s sine " + std::to_string(static_cast<u32>(tone)) + " 0 25 vol 0.8");
         tone_bytes = new std::vector<u8>(made == 0 ? load_bytes(tone_path) : std::vector<u8>{});
         const scene_movie silent = make_scene_movie();
         avi_movie movie = silent.avi;
@@ -132,8 +133,9 @@ protected:
         };
         const std::string mono = with_sound(8, 1);
         write_file(*folder + "/movie.avi", mono);
-        make_player_cd(folders->game,
-                       {{"FMV/SOUND.AVI", mono}, {"FMV/SOUND16.AVI", with_sound(16, 1)}, {"FMV/STEREO.AVI", with_sound(8, 2)}});
+        make_player_cd(
+            folders->game,
+            {{"FMV/SOUND.AVI", mono}, {"FMV/SOUND16.AVI", with_sound(16, 1)}, {"FMV/STEREO.AVI", with_sound(8, 2)}});
     }
     static void TearDownTestSuite() {
         delete folders;
@@ -234,7 +236,8 @@ TEST_F(player_sound_scene_test, a_movie_with_sound_plays_its_audio_through_the_c
 
         // The card's stream: silence before the movie plays, then the file's
         // audio byte for byte.
-        const auto first_sound = std::find_if(scene.taken.begin(), scene.taken.end(), [](u8 b) { return b != silence; });
+        const auto first_sound =
+            std::find_if(scene.taken.begin(), scene.taken.end(), [](u8 b) { return b != silence; });
         ASSERT_NE(first_sound, scene.taken.end()) << "the card took no sound";
         const std::vector<u8> played(first_sound, scene.taken.end());
         EXPECT_GE(played.size(), audio.size() * 3 / 4);
