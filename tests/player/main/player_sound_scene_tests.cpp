@@ -11,6 +11,9 @@
 // Sound of 16 bits or two channels leaves the movie silent. A placeholder of
 // a function not written yet ends the run as fatal: none is reached.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +31,10 @@
 #include "player/sound/sound_interface_state.h"
 #include "tests/player/main/scene_movie.h"
 #include "tests/player/player_image.h"
+#if !defined(_WIN32)
 #include "tests/player/player_image_cd.h"
 #include "tests/player/ring_note.h"
+#endif
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/game_fixture.h"
@@ -40,8 +45,9 @@ namespace {
 
 using namespace zuzi;
 
-constexpr u32 frames = 40, sample_rate = 22050, record_sound = sample_rate / scene_movie::frames_per_second;
-constexpr double tone = 500;
+constexpr u32 frames = sound_scene::frames, sample_rate = sound_scene::sample_rate,
+              record_sound = sound_scene::record_bytes;
+constexpr double tone = sound_scene::tone_hz;
 constexpr u32 card_rate = 21739, card_vector = 0x0F;
 constexpr u32 base_divisor = 39772;  // 15 frames a second, halved into the 16-bit counter
 constexpr u8 silence = 0x80;
@@ -105,44 +111,31 @@ protected:
     static void SetUpTestSuite() {
         folder = new std::string(make_test_folder("player_sound_scene"));
         folders = new temp_folders;
+#if defined(_WIN32)
+        // No sox or xorriso runs under Wine: the tone and the image with
+        // the sound movies are made before the run, on the Linux side.
+        const char* tone = std::getenv("KRANX_PLAYER_SCENE_TONE");
+        const char* image = std::getenv("KRANX_PLAYER_SCENE_CD");
+        tone_bytes = new std::vector<u8>(tone ? load_bytes(tone) : std::vector<u8>{});
+        if (image) save_bytes(folders->game + "/KRANX.ISO", load_bytes(image));
+#else
         const std::string tone_path = *folder + "/tone.raw";
-        const int made = run_command("sox -D -r " + std::to_string(sample_rate) + " -n -r " +
-                                     std::to_string(sample_rate) + " -b 8 -e unsigned-integer -c 1 -t raw " +
-                                     shell_quote(tone_path) + " synth " + std::to_string(frames * record_sound) +
-                                     "s sine " + std::to_string(static_cast<u32>(tone)) + " 0 25 vol 0.8");
-        tone_bytes = new std::vector<u8>(made == 0 ? load_bytes(tone_path) : std::vector<u8>{});
-        const scene_movie silent = make_scene_movie();
-        avi_movie movie = silent.avi;
-        movie.frames.clear();
-        for (u32 k = 0; k < frames; ++k) movie.frames.push_back(silent.avi.frames[k % scene_movie::frames]);
-        movie.with_sound = true;
-        movie.sample_rate = sample_rate;
-        const auto with_sound = [&](u16 bits, u16 channels) {
-            avi_movie m = movie;
-            m.bits_per_sample = bits;
-            m.channels = channels;
-            const u32 bytes = record_sound * bits / 8 * channels;
-            for (u32 k = 0; k < frames; ++k) {
-                std::vector<u8> part(bytes, silence);
-                for (u32 i = 0; i < bytes && !tone_bytes->empty(); ++i)
-                    part[i] = (*tone_bytes)[(k * bytes + i) % tone_bytes->size()];
-                m.sound.push_back(part);
-            }
-            const std::vector<u8> file = write_avi(m).bytes;
-            return std::string(file.begin(), file.end());
-        };
-        const std::string mono = with_sound(8, 1);
-        write_file(*folder + "/movie.avi", mono);
-        make_player_cd(
-            folders->game,
-            {{"FMV/SOUND.AVI", mono}, {"FMV/SOUND16.AVI", with_sound(16, 1)}, {"FMV/STEREO.AVI", with_sound(8, 2)}});
+        const bool made = run_command(sound_scene_tone_command(tone_path)) == 0;
+        tone_bytes = new std::vector<u8>(made ? load_bytes(tone_path) : std::vector<u8>{});
+        const std::map<std::string, std::string> files = sound_scene_disc_files(make_scene_movie(), *tone_bytes);
+        write_file(*folder + "/movie.avi", files.at("FMV/SOUND.AVI"));
+        make_player_cd(folders->game, files);
+#endif
     }
     static void TearDownTestSuite() {
+        std::error_code error;
+        std::filesystem::remove_all(*folder, error);
         delete folders;
         delete tone_bytes;
         delete folder;
     }
     void SetUp() override {
+        ASSERT_TRUE(file_exists(folders->game + "/KRANX.ISO")) << "no CD image of the scene";
         ASSERT_EQ(tone_bytes->size(), frames * record_sound) << "sox made no tone";
         ASSERT_NE((*tone_bytes)[0], silence);
         ASSERT_TRUE(start_program_run(folders->game, folders->save, folders->game + "/KRANX.ISO"));
@@ -203,13 +196,18 @@ protected:
             ASSERT_EQ(sample_ring.frames[i & (sample_ring_frames - 1)][0], 0) << "frame " << i - from;
     }
 
-    // The file's sound as ffmpeg decodes it.
-    static std::vector<u8> ffmpeg_audio() {
+    // The file's sound as ffmpeg decodes it (no ffmpeg under Wine: the
+    // tone the file was written with).
+    static std::vector<u8> file_audio() {
+#if defined(_WIN32)
+        return *tone_bytes;
+#else
         const std::string out = *folder + "/audio.u8";
         if (run_command("ffmpeg -v error -y -i " + shell_quote(*folder + "/movie.avi") + " -map 0:a -f u8 " +
                         shell_quote(out)) != 0)
             return {};
         return load_bytes(out);
+#endif
     }
 
     static std::string* folder;
@@ -222,7 +220,7 @@ temp_folders* player_sound_scene_test::folders = nullptr;
 std::vector<u8>* player_sound_scene_test::tone_bytes = nullptr;
 
 TEST_F(player_sound_scene_test, a_movie_with_sound_plays_its_audio_through_the_card_in_each_mode_and_again) {
-    const std::vector<u8> audio = ffmpeg_audio();
+    const std::vector<u8> audio = file_audio();
     ASSERT_EQ(audio.size(), frames * record_sound) << "ffmpeg reads the sound stream";
     struct run {
         const char* name;
@@ -253,8 +251,10 @@ TEST_F(player_sound_scene_test, a_movie_with_sound_plays_its_audio_through_the_c
         const auto end = std::find_if(scene.heard.rbegin(), scene.heard.rend(), loud).base();
         ASSERT_GT(end - start, static_cast<long>(mix_rate)) << "more than a second of the tone in the ring";
         heard.assign(start + mix_rate / 10, end - mix_rate / 10);
+#if !defined(_WIN32)  // no sox under Wine
         const double note = tone * card_rate / sample_rate;
         EXPECT_NEAR(low_note_frequency(*folder, heard), note, note / 100);
+#endif
 
         expect_closed_and_silent();
     }
