@@ -40,22 +40,8 @@ void noting_present() {
 // The movie on a CD in the game folder; false when a tool failed.
 bool make_movie_cd(const temp_folders& folders) {
     const std::string tone_path = folders.save + "/tone.raw";
-    const std::string rate = std::to_string(sound_scene::sample_rate);
-    if (run_command("sox -D -r " + rate + " -n -r " + rate + " -b 8 -e unsigned-integer -c 1 -t raw " +
-                    shell_quote(tone_path) + " synth " + std::to_string(frames * sound_scene::record_bytes) +
-                    "s sine " + std::to_string(sound_scene::tone_hz) + " 0 25 vol 0.8") != 0)
-        return false;
-    const std::vector<u8> tone = load_bytes(tone_path);
-    const scene_movie silent = make_scene_movie();
-    avi_movie movie = silent.avi;
-    movie.frames.clear();
-    for (u32 k = 0; k < frames; ++k) movie.frames.push_back(silent.avi.frames[k % scene_movie::frames]);
-    movie.with_sound = true;
-    movie.sample_rate = sound_scene::sample_rate;
-    for (u32 k = 0; k < frames; ++k)
-        movie.sound.emplace_back(tone.begin() + k * sound_scene::record_bytes,
-                                 tone.begin() + (k + 1) * sound_scene::record_bytes);
-    const std::vector<u8> file = write_avi(movie).bytes;
+    if (run_command(sound_scene_tone_command(tone_path, frames)) != 0) return false;
+    const std::vector<u8> file = write_avi(sound_scene_avi(make_scene_movie(), load_bytes(tone_path), frames)).bytes;
     make_player_cd(folders.game, {{"FMV/LONG.AVI", std::string(file.begin(), file.end())}});
     return file_exists(folders.game + "/KRANX.ISO");
 }

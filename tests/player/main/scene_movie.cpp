@@ -154,33 +154,34 @@ std::vector<u32> expected_screen(const scene_movie& movie, u32 k) {
     return screen;
 }
 
-std::string sound_scene_tone_command(const std::string& raw_path) {
+std::string sound_scene_tone_command(const std::string& raw_path, u32 frames) {
     const std::string rate = std::to_string(sound_scene::sample_rate);
     // Started a quarter period in, so that the first byte is not silence.
     return "sox -D -r " + rate + " -n -r " + rate + " -b 8 -e unsigned-integer -c 1 -t raw '" + raw_path + "' synth " +
-           std::to_string(sound_scene::frames * sound_scene::record_bytes) + "s sine " +
-           std::to_string(sound_scene::tone_hz) + " 0 25 vol 0.8";
+           std::to_string(frames * sound_scene::record_bytes) + "s sine " + std::to_string(sound_scene::tone_hz) +
+           " 0 25 vol 0.8";
+}
+
+avi_movie sound_scene_avi(const scene_movie& movie, const std::vector<u8>& tone, u32 frames, u16 bits, u16 channels) {
+    avi_movie avi = movie.avi;
+    avi.frames.clear();
+    for (u32 k = 0; k < frames; ++k) avi.frames.push_back(movie.avi.frames[k % scene_movie::frames]);
+    avi.with_sound = true;
+    avi.sample_rate = sound_scene::sample_rate;
+    avi.bits_per_sample = bits;
+    avi.channels = channels;
+    const u32 bytes = sound_scene::record_bytes * bits / 8 * channels;
+    for (u32 k = 0; k < frames; ++k) {
+        std::vector<u8> part(bytes, 0x80);
+        for (u32 i = 0; i < bytes && !tone.empty(); ++i) part[i] = tone[(k * bytes + i) % tone.size()];
+        avi.sound.push_back(part);
+    }
+    return avi;
 }
 
 std::map<std::string, std::string> sound_scene_disc_files(const scene_movie& movie, const std::vector<u8>& tone) {
-    avi_movie avi = movie.avi;
-    avi.frames.clear();
-    for (u32 k = 0; k < sound_scene::frames; ++k) avi.frames.push_back(movie.avi.frames[k % scene_movie::frames]);
-    avi.with_sound = true;
-    avi.sample_rate = sound_scene::sample_rate;
-    const auto with_sound = [&](u16 bits, u16 channels) {
-        avi_movie m = avi;
-        m.bits_per_sample = bits;
-        m.channels = channels;
-        const u32 bytes = sound_scene::record_bytes * bits / 8 * channels;
-        for (u32 k = 0; k < sound_scene::frames; ++k) {
-            std::vector<u8> part(bytes, 0x80);
-            for (u32 i = 0; i < bytes && !tone.empty(); ++i) part[i] = tone[(k * bytes + i) % tone.size()];
-            m.sound.push_back(part);
-        }
-        return text_of(write_avi(m).bytes);
+    const auto file = [&](u16 bits, u16 channels) {
+        return text_of(write_avi(sound_scene_avi(movie, tone, sound_scene::frames, bits, channels)).bytes);
     };
-    return {{"FMV/SOUND.AVI", with_sound(8, 1)},
-            {"FMV/SOUND16.AVI", with_sound(16, 1)},
-            {"FMV/STEREO.AVI", with_sound(8, 2)}};
+    return {{"FMV/SOUND.AVI", file(8, 1)}, {"FMV/SOUND16.AVI", file(16, 1)}, {"FMV/STEREO.AVI", file(8, 2)}};
 }

@@ -53,5 +53,10 @@ std::vector<u32> expected_screen(const scene_movie& movie, u32 k);
 namespace sound_scene {
 constexpr u32 frames = 40, sample_rate = 22050, record_bytes = 1470, tone_hz = 500;
 }
-std::string sound_scene_tone_command(const std::string& raw_path);
+// The tone of a number of records.
+std::string sound_scene_tone_command(const std::string& raw_path, u32 frames = sound_scene::frames);
+// A movie of the frames over that many records, the tone cut into their
+// sound chunks (repeated if short), declared with the sound format given.
+avi_movie sound_scene_avi(const scene_movie& movie, const std::vector<u8>& tone, u32 frames, u16 bits = 8,
+                          u16 channels = 1);
 std::map<std::string, std::string> sound_scene_disc_files(const scene_movie& movie, const std::vector<u8>& tone);
