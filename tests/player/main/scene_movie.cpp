@@ -1,6 +1,7 @@
 #include "tests/player/main/scene_movie.h"
 
 #include <random>
+#include <utility>
 
 #include "player/main/avi_header_block.h"
 #include "tests/player/codec/reference_encoder.h"
@@ -116,6 +117,7 @@ scene_movie make_scene_movie() {
         movie.has_palette.push_back(with_palette);
     }
     movie.file = write_avi(avi);
+    movie.avi = std::move(avi);
     return movie;
 }
 
@@ -150,4 +152,36 @@ std::vector<u32> expected_screen(const scene_movie& movie, u32 k) {
             screen[(picture_y + y) * 320 + picture_x + x] = colour;
         }
     return screen;
+}
+
+std::string sound_scene_tone_command(const std::string& raw_path, u32 frames) {
+    const std::string rate = std::to_string(sound_scene::sample_rate);
+    // Started a quarter period in, so that the first byte is not silence.
+    return "sox -D -r " + rate + " -n -r " + rate + " -b 8 -e unsigned-integer -c 1 -t raw '" + raw_path + "' synth " +
+           std::to_string(frames * sound_scene::record_bytes) + "s sine " + std::to_string(sound_scene::tone_hz) +
+           " 0 25 vol 0.8";
+}
+
+avi_movie sound_scene_avi(const scene_movie& movie, const std::vector<u8>& tone, u32 frames, u16 bits, u16 channels) {
+    avi_movie avi = movie.avi;
+    avi.frames.clear();
+    for (u32 k = 0; k < frames; ++k) avi.frames.push_back(movie.avi.frames[k % scene_movie::frames]);
+    avi.with_sound = true;
+    avi.sample_rate = sound_scene::sample_rate;
+    avi.bits_per_sample = bits;
+    avi.channels = channels;
+    const u32 bytes = sound_scene::record_bytes * bits / 8 * channels;
+    for (u32 k = 0; k < frames; ++k) {
+        std::vector<u8> part(bytes, 0x80);
+        for (u32 i = 0; i < bytes && !tone.empty(); ++i) part[i] = tone[(k * bytes + i) % tone.size()];
+        avi.sound.push_back(part);
+    }
+    return avi;
+}
+
+std::map<std::string, std::string> sound_scene_disc_files(const scene_movie& movie, const std::vector<u8>& tone) {
+    const auto file = [&](u16 bits, u16 channels) {
+        return text_of(write_avi(sound_scene_avi(movie, tone, sound_scene::frames, bits, channels)).bytes);
+    };
+    return {{"FMV/SOUND.AVI", file(8, 1)}, {"FMV/SOUND16.AVI", file(16, 1)}, {"FMV/STEREO.AVI", file(8, 2)}};
 }

@@ -19,6 +19,7 @@
 struct scene_movie {
     static constexpr u32 frames = 30, width = 160, height = 100, colours = 100;
     static constexpr u32 frames_per_second = 15;
+    avi_movie avi;  // what the file is written from
     avi_file file;
     std::vector<std::vector<u8>> pictures;  // per frame: 320-byte rows, the picture at the top left
     std::vector<std::vector<u8>> palettes;  // per frame: the palette shown, 3 bytes of 0-255 per colour
@@ -41,3 +42,21 @@ std::map<std::string, std::string> scene_disc_files(const scene_movie& movie);
 // DAC as c / 4), black around it; six-bit DAC values widen as the VGA's
 // output does (v << 2 | v >> 4).
 std::vector<u32> expected_screen(const scene_movie& movie, u32 k);
+
+// The movie of the scene with sound: the silent movie's frames over 40
+// records (frames 30-39 are frames 0-9 again, which decode alike), each with
+// 1470 bytes of 8-bit mono sound at 22050 Hz, a tone of 500 Hz made by sox
+// (the command line below; the Windows side runs the same one in
+// make_player_scene_cd.sh). On the disc as FMV/SOUND.AVI, and as SOUND16.AVI
+// and STEREO.AVI with the tone's bytes declared as 16-bit mono and as 8-bit
+// stereo sound, twice the bytes a record.
+namespace sound_scene {
+constexpr u32 frames = 40, sample_rate = 22050, record_bytes = 1470, tone_hz = 500;
+}
+// The tone of a number of records.
+std::string sound_scene_tone_command(const std::string& raw_path, u32 frames = sound_scene::frames);
+// A movie of the frames over that many records, the tone cut into their
+// sound chunks (repeated if short), declared with the sound format given.
+avi_movie sound_scene_avi(const scene_movie& movie, const std::vector<u8>& tone, u32 frames, u16 bits = 8,
+                          u16 channels = 1);
+std::map<std::string, std::string> sound_scene_disc_files(const scene_movie& movie, const std::vector<u8>& tone);

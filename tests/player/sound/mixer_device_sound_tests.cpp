@@ -1,17 +1,18 @@
 // The Sound-Blaster-side mixer device heard: device 16 started through the
-// real interface and mixer instance, the card played by the real DSP and
-// 8237 models (a test card in place of the driver: the DSP at its time
-// constant, an auto-initialised double buffer on channel 1, and each
-// block's end answered by refilling the half just played through the stream's
-// refill routine), the sample ring written to a WAV file and measured with
-// sox.
+// real interface, mixer instance and Sound Blaster driver on the DSP, 8237
+// and interrupt controller models, the time slice on the fake clock
+// delivering the card's block interrupts to the driver's handler, which
+// refills the half just played through the mixer; the sample ring written
+// to a WAV file and measured with sox.
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
-#include "host/core/ports.h"
+#include "host/core/interrupts.h"
+#include "host/core/pic.h"
+#include "host/core/time_slice.h"
 #include "host/devices/sound_blaster.h"
 #include "host/devices/sound_mixer.h"
 #include "player/sound/entries.h"
@@ -21,11 +22,12 @@
 #include "player/sound/sound_interface_state.h"
 #include "player/sound/sound_stream_hooks.h"
 #include "player/sound_cards/entries.h"
+#include "player/sound_cards/sb_driver_state.h"
 #include "tests/player/player_image.h"
 #include "tests/player/screen/player_interrupts_fixture.h"
-#include "tests/player/sound/test_sb_card.h"
+#include "tests/player/ring_note.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/picture_files.h"
-#include "tests/support/shell_commands.h"
 #include "tests/support/sound_files.h"
 
 namespace {
@@ -35,6 +37,8 @@ namespace settings = sound_device_settings;
 
 constexpr u32 loop_bytes = 32, tail_bytes = 1024;
 constexpr u32 loop_sample = 0x200000;
+constexpr u32 card_vector = 0x0F;  // IRQ 7
+constexpr u32 refills_per_second = 20;
 
 class mixer_device_sound_test : public player_interrupts_fixture {
 protected:
@@ -47,6 +51,7 @@ protected:
         mem_write32(settings::sb_irq, 7);
         mem_write32(settings::sb_mixer_rate_index, 3);
         mem_write32(settings::sb_mixer_voices, 4);
+        fake_clock_read_step = 100;  // the clock moves on while the driver polls
     }
     void TearDown() override {
         std::error_code error;
@@ -54,23 +59,21 @@ protected:
         player_interrupts_fixture::TearDown();
     }
 
-    test_sb_card card;
-    recording_double parse_env{player_sb_parse_env};  // no BLASTER variable: the settings stay
-    recording_double init{player_sb_init, 0, [this](const recorded_call& call) { card.start(call.registers.eax); }};
-    recording_double set_callback{player_sb_set_refill_callback, 0, [](const recorded_call& call) {
-                                      mem_write32(sound_stream_hooks::sb_refill_callback, call.registers.eax);
-                                  }};
-    recording_double shutdown{player_sb_shutdown};
     std::string folder_;
 };
 
 TEST_F(mixer_device_sound_test, a_one_cycle_loop_at_period_428_sounds_at_its_note) {
-    // 1.
+    // 1. Twenty refills a second (the driver's rate has no default); no
+    // BLASTER variable in this machine's environment: the settings stay.
     regs.eax = sound_device::sb_mixer;
+    regs.edx = refills_per_second;
+    ASSERT_TRUE(call_guest(player_sound_set_refill_rate));
+    regs.eax = sound_device::sb_mixer;
+    cycle_budget = 1;  // time slices while the driver tests the card's line
     ASSERT_TRUE(call_guest(player_sound_init));
     ASSERT_EQ(regs.eax, 0u) << "device 16 started";
-    ASSERT_EQ(init.count(), 1u);
-    EXPECT_EQ(init.calls()[0].registers.eax, 22000u) << "rate index 3";
+    EXPECT_EQ(mem_read32(settings::sb_rate_in_use), 21739u) << "rate index 3, 22000 Hz, as the card gives it";
+    EXPECT_EQ(get_pm_vector(card_vector), player_sb_auto_isr_address);
     EXPECT_EQ(mem_read32(mixer_instance::sb + mixer_instance::voice_count), 4u);
     EXPECT_EQ(mem_read32(mixer_instance::sb + mixer_instance::rate), 21739u);
     EXPECT_EQ(mem_read32(sound_stream_hooks::sb_refill_callback), player_mixer_sb_refill_address);
@@ -93,15 +96,19 @@ TEST_F(mixer_device_sound_test, a_one_cycle_loop_at_period_428_sounds_at_its_not
     ASSERT_TRUE(call_guest(player_mixer_sb_set_period));
     EXPECT_EQ(regs.edx, 12607u) << "the step at 21739 Hz";
 
-    // 3. Two seconds of the ring, from the first half the mixer filled.
+    // 3. Two seconds of the ring from the second block interrupt on, the
+    // halves filled before the voice was set having played.
     std::vector<i16> left;
+    const u32 interrupts_before = mem_read32(sb_driver_state::interrupt_count);
+    u32 read_at = sample_ring.write;
     while (left.size() < 2 * mix_rate) {
-        const std::vector<i16> frames = mix_frames(64);
-        if (card.refills >= 2)
-            for (std::size_t i = 0; i < frames.size(); i += 2) left.push_back(frames[i]);
-        card.serve_interrupt();
+        fake_clock_now += 500;
+        time_slice();
+        for (; read_at != sample_ring.write; ++read_at)
+            if (mem_read32(sb_driver_state::interrupt_count) - interrupts_before >= 2)
+                left.push_back(sample_ring.frames[read_at & (sample_ring_frames - 1)][0]);
     }
-    EXPECT_GT(card.refills, 40u);
+    EXPECT_GE(mem_read32(sb_driver_state::interrupt_count) - interrupts_before, 2 * refills_per_second);
 
     // 4. sox's rough frequency follows the signal's slope, which the steps
     // of the held samples would raise: the note is taken below 1 kHz.
@@ -116,7 +123,8 @@ TEST_F(mixer_device_sound_test, a_one_cycle_loop_at_period_428_sounds_at_its_not
 
     regs.eax = register_marker(reg_eax);
     ASSERT_TRUE(call_guest(player_sound_shutdown));
-    EXPECT_EQ(shutdown.count(), 1u);
+    EXPECT_EQ(get_pm_vector(card_vector), 0u);
+    EXPECT_EQ(pic.mask[0] & 0x80, 0x80) << "IRQ 7 masked";
     EXPECT_EQ(mem_read32(sound_stream_hooks::sb_refill_callback), 0u) << "the stream plays silence again";
 }
 

@@ -1,7 +1,6 @@
 // The sound library's parts together on the fake clock, with the real
 // retrace timer, interval timer, interrupt controller, DSP and DMA models,
-// loaders and mixer, and a stand-in for the Sound Blaster driver (its start
-// and its interrupt handler on the real DSP): the PC speaker and the mixer
+// loaders, mixer and Sound Blaster driver: the PC speaker and the mixer
 // on the Sound Blaster started by player_sound_init, a sound file of four
 // chunks loaded through DOS, a one-cycle loop heard through the ring and
 // measured by sox while the speaker follows its pattern tick by tick, all
@@ -13,7 +12,7 @@
 #include <vector>
 
 #include "host/core/interrupts.h"
-#include "host/core/ports.h"
+#include "host/core/pic.h"
 #include "host/core/time_slice.h"
 #include "host/devices/pit.h"
 #include "host/devices/sound_mixer.h"
@@ -30,16 +29,15 @@
 #include "player/sound/sound_stream_hooks.h"
 #include "player/sound/speaker_pattern.h"
 #include "player/sound_cards/entries.h"
+#include "player/sound_cards/sb_driver_state.h"
 #include "tests/player/player_image.h"
+#include "tests/player/ring_note.h"
 #include "tests/player/screen/player_interrupts_fixture.h"
 #include "tests/player/sound/sound_file_writer.h"
-#include "tests/player/sound/test_sb_card.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/picture_files.h"
-#include "tests/support/shell_commands.h"
-#include "tests/support/sound_files.h"
 
 namespace {
 
@@ -53,6 +51,7 @@ constexpr u8 sb_vector = 0x0f;  // IRQ 7
 const std::vector<u32> pattern_steps = {0x10000, 0x20000, 0x18000, 0x10000, 0x8000, speaker_pattern::rest,
                                         0x30000, 0x20000};
 constexpr u32 pattern_loop = 3;
+constexpr u32 refills_per_second = 20;
 
 std::vector<u8> one_cycle() {
     std::vector<u8> bytes;
@@ -74,6 +73,7 @@ protected:
         mem_write32(settings::sb_mixer_voices, 4);
         mem_write32(settings::speaker_voices, 1);
         folder_ = make_test_folder("sound_library_scene");
+        fake_clock_read_step = 100;  // the clock moves on while the driver polls
     }
     void TearDown() override {
         std::error_code error;
@@ -84,34 +84,17 @@ protected:
 
     temp_folders folders;
     std::string folder_;
-    test_sb_card card;
-    // The Sound Blaster driver's part, not written yet: its start, its
-    // interrupt handler (acknowledge, refill, end of interrupt, iret), its
-    // refill callback and its stop.
-    recording_double parse_env{player_sb_parse_env};
-    recording_double init{player_sb_init, 0, [this](const recorded_call& call) {
-                              card.start(call.registers.eax);
-                              set_pm_vector(sb_vector, player_sb_auto_isr_address);
-                              port_out8(0x21, port_in8(0x21) & 0x7f);
-                          }};
-    recording_double isr{player_sb_auto_isr, 8, [this](const recorded_call& call) {
-                             card.acknowledge_and_refill();
-                             port_out8(0x20, 0x20);
-                             popf_value(call.arguments[1]);
-                         }};
-    recording_double set_callback{player_sb_set_refill_callback, 0, [](const recorded_call& call) {
-                                      mem_write32(sound_stream_hooks::sb_refill_callback, call.registers.eax);
-                                  }};
-    recording_double shutdown{player_sb_shutdown, 0, [](const recorded_call&) {
-                                  port_out8(0x21, port_in8(0x21) | 0x80);
-                                  set_pm_vector(sb_vector, 0);
-                              }};
 };
 
 TEST_F(sound_library_scene_test, speaker_and_mixer_play_a_loaded_file_then_everything_is_discarded_and_stopped) {
     const u32 vector_before = get_pm_vector(8);
-    // 1. The speaker and the mixer on the Sound Blaster.
+    // 1. The speaker and the mixer on the Sound Blaster, twenty refills a
+    // second.
+    regs.eax = sound_device::sb_mixer;
+    regs.edx = refills_per_second;
+    ASSERT_TRUE(call_guest(player_sound_set_refill_rate));
     regs.eax = sound_device::speaker | sound_device::sb_mixer;
+    cycle_budget = 1;  // time slices while the driver tests the card's line
     ASSERT_TRUE(call_guest(player_sound_init));
     ASSERT_EQ(regs.eax, 0u) << "both started";
     EXPECT_EQ(mem_read32(sound_active_mask), sound_device::speaker | sound_device::sb_mixer);
@@ -119,6 +102,7 @@ TEST_F(sound_library_scene_test, speaker_and_mixer_play_a_loaded_file_then_every
     EXPECT_EQ(pit.divisor, 5965u) << "200 Hz";
     EXPECT_EQ(mem_read32(retrace_timer_client::at(1) + retrace_timer_client::routine), player_speaker_tick_address);
     EXPECT_EQ(mem_read32(sound_stream_hooks::sb_refill_callback), player_mixer_sb_refill_address);
+    EXPECT_EQ(get_pm_vector(sb_vector), player_sb_auto_isr_address);
 
     // 2. A sound file of a packed sample, a raw one, a block and a pattern.
     mem_write32(sound_arena::base, arena);
@@ -163,15 +147,16 @@ TEST_F(sound_library_scene_test, speaker_and_mixer_play_a_loaded_file_then_every
     // 4. Two seconds of time slices: timer and Sound Blaster interrupts as
     // the clock moves, the ring collected from the second refill on.
     std::vector<i16> left;
+    const u32 interrupts_before = mem_read32(sb_driver_state::interrupt_count);
     u32 read_at = sample_ring.write;
     while (left.size() < 2 * mix_rate) {
         fake_clock_now += 500;
         time_slice();
         for (; read_at != sample_ring.write; ++read_at)
-            if (card.refills >= 2) left.push_back(sample_ring.frames[read_at & (sample_ring_frames - 1)][0]);
+            if (mem_read32(sb_driver_state::interrupt_count) - interrupts_before >= 2)
+                left.push_back(sample_ring.frames[read_at & (sample_ring_frames - 1)][0]);
     }
-    EXPECT_GT(card.refills, 40u);
-    EXPECT_GT(isr.count(), 40u);
+    EXPECT_GE(mem_read32(sb_driver_state::interrupt_count) - interrupts_before, 2 * refills_per_second);
 
     // The ring measured: the note of period 428 over a 32-byte cycle.
     const double note = 3579968.0 / 428 / loop_bytes;
@@ -214,7 +199,8 @@ TEST_F(sound_library_scene_test, speaker_and_mixer_play_a_loaded_file_then_every
 
     // 6. The shutdown: vector 8 as found, the timer closed, the BIOS rate.
     ASSERT_TRUE(call_guest(player_sound_shutdown));
-    EXPECT_EQ(shutdown.count(), 1u);
+    EXPECT_EQ(get_pm_vector(sb_vector), 0u);
+    EXPECT_EQ(pic.mask[0] & 0x80, 0x80) << "IRQ 7 masked";
     EXPECT_EQ(mem_read32(sound_active_mask), 0u);
     EXPECT_EQ(get_pm_vector(8), vector_before);
     EXPECT_EQ(mem_read32(retrace_timer_state::open_count), 0u);

@@ -1,0 +1,275 @@
+// The video player with sound end to end: the test image run from an
+// xorriso CD with the system's environment (BLASTER=A220 I7 D1 T4), over the
+// real main program, AVI engine, codec, screen, sound system and Sound
+// Blaster driver on the fake clock, the real time slice delivering the
+// timer, keyboard and card interrupts, the DSP and 8237 models playing the
+// stream. A 40-frame movie with a sox tone as 8-bit mono sound at 22050 Hz:
+// the bytes the card took are the file's audio as ffmpeg reads it, the
+// sample ring measured by sox holds the tone at the card's rate, the frames
+// keep their ticks while the sound steers the timer, and the close leaves
+// the card's line masked and the ring silent; a second run plays again.
+// Sound of 16 bits or two channels leaves the movie silent. A placeholder of
+// a function not written yet ends the run as fatal: none is reached.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/interrupts.h"
+#include "host/core/pic.h"
+#include "host/core/time_slice.h"
+#include "host/devices/pit.h"
+#include "host/devices/sound_blaster.h"
+#include "host/devices/sound_mixer.h"
+#include "player/main/entries.h"
+#include "player/main/sound_feed.h"
+#include "player/screen/entries.h"
+#include "player/sound/entries.h"
+#include "player/sound/sound_interface_state.h"
+#include "tests/player/main/scene_movie.h"
+#include "tests/player/player_image.h"
+#if !defined(_WIN32)
+#include "tests/player/player_image_cd.h"
+#include "tests/player/ring_note.h"
+#endif
+#include "tests/support/dos_fixtures.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/picture_files.h"
+#include "tests/support/shell_commands.h"
+
+namespace {
+
+using namespace zuzi;
+
+constexpr u32 frames = sound_scene::frames, sample_rate = sound_scene::sample_rate,
+              record_sound = sound_scene::record_bytes;
+constexpr double tone = sound_scene::tone_hz;
+constexpr u32 card_rate = 21739, card_vector = 0x0F;
+constexpr u32 base_divisor = 39772;  // 15 frames a second, halved into the 16-bit counter
+constexpr u8 silence = 0x80;
+
+// What the run did, gathered by pass-through wrappers on the slots of the
+// real functions.
+struct sound_scene_record {
+    u32 ticks = 0, callback_tick = ~0u;
+    std::vector<u32> present_ticks, divisors;
+    u32 shutdowns = 0, mask_after_shutdown = ~0u, base_divisor = 0;
+    std::vector<u8> taken;  // the halves the card had played, at each refill after the first two
+    u32 refills = 0;
+    std::vector<i16> heard;  // the left channel of the ring
+    u32 ring_read = 0;
+};
+sound_scene_record scene;
+
+recompiled_fn real_timer_isr, real_present, real_set_callback, real_refill, real_sound_shutdown;
+
+void drain_ring() {
+    if (sample_ring.write - scene.ring_read > sample_ring_frames)
+        scene.ring_read = sample_ring.write - sample_ring_frames;
+    for (; scene.ring_read != sample_ring.write; ++scene.ring_read)
+        scene.heard.push_back(sample_ring.frames[scene.ring_read & (sample_ring_frames - 1)][0]);
+}
+
+void counting_timer_isr() {
+    ++scene.ticks;
+    drain_ring();
+    real_timer_isr();
+}
+
+void noting_set_callback() {
+    if (regs.eax != 0) scene.callback_tick = scene.ticks;
+    real_set_callback();
+}
+
+void noting_present() {
+    real_present();
+    scene.present_ticks.push_back(scene.ticks);
+    scene.divisors.push_back(pit.divisor);
+}
+
+// The two refills at the start fill both halves before the card plays; each
+// later one comes when the card has played the half it is given.
+void noting_refill() {
+    if (scene.refills++ >= 2)
+        for (u32 i = 0; i < regs.edx; ++i) scene.taken.push_back(mem_read8(regs.eax + i));
+    real_refill();
+}
+
+void noting_sound_shutdown() {
+    real_sound_shutdown();
+    ++scene.shutdowns;
+    scene.mask_after_shutdown = mem_read32(sound_active_mask);
+    scene.base_divisor = mem_read32(sound_feed::timer_base_divisor);
+}
+
+class player_sound_scene_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new std::string(make_test_folder("player_sound_scene"));
+        folders = new temp_folders;
+#if defined(_WIN32)
+        // No sox or xorriso runs under Wine: the tone and the image with
+        // the sound movies are made before the run, on the Linux side.
+        const char* tone = std::getenv("KRANX_PLAYER_SCENE_TONE");
+        const char* image = std::getenv("KRANX_PLAYER_SCENE_CD");
+        tone_bytes = new std::vector<u8>(tone ? load_bytes(tone) : std::vector<u8>{});
+        if (image) save_bytes(folders->game + "/KRANX.ISO", load_bytes(image));
+#else
+        const std::string tone_path = *folder + "/tone.raw";
+        const bool made = run_command(sound_scene_tone_command(tone_path)) == 0;
+        tone_bytes = new std::vector<u8>(made ? load_bytes(tone_path) : std::vector<u8>{});
+        const std::map<std::string, std::string> files = sound_scene_disc_files(make_scene_movie(), *tone_bytes);
+        write_file(*folder + "/movie.avi", files.at("FMV/SOUND.AVI"));
+        make_player_cd(folders->game, files);
+#endif
+    }
+    static void TearDownTestSuite() {
+        std::error_code error;
+        std::filesystem::remove_all(*folder, error);
+        delete folders;
+        delete tone_bytes;
+        delete folder;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(file_exists(folders->game + "/KRANX.ISO")) << "no CD image of the scene";
+        ASSERT_EQ(tone_bytes->size(), frames * record_sound) << "sox made no tone";
+        ASSERT_NE((*tone_bytes)[0], silence);
+        ASSERT_TRUE(start_program_run(folders->game, folders->save, folders->game + "/KRANX.ISO"));
+        fake_clock_read_step = 5000;
+        cycle_budget = cycles_per_slice;
+        real_timer_isr = player_timer_isr;
+        real_present = present_frame_modex;
+        real_set_callback = set_player_timer_callback;
+        real_refill = audio_refill_callback;
+        real_sound_shutdown = player_sound_shutdown;
+        doubles.push_back(std::make_unique<function_double>(player_timer_isr, counting_timer_isr));
+        doubles.push_back(std::make_unique<function_double>(present_frame_modex, noting_present));
+        doubles.push_back(std::make_unique<function_double>(set_player_timer_callback, noting_set_callback));
+        doubles.push_back(std::make_unique<function_double>(audio_refill_callback, noting_refill));
+        doubles.push_back(std::make_unique<function_double>(player_sound_shutdown, noting_sound_shutdown));
+    }
+    void TearDown() override {
+        doubles.clear();
+        end_program_run();
+    }
+
+    static u32 play(const std::string& options, const std::string& file) {
+        scene = sound_scene_record{};
+        scene.ring_read = sample_ring.write;
+        return run_player_image(("D:\\FMV\\ZUZI.EXE" + options + " D:\\FMV\\" + file).c_str());
+    }
+
+    // Every frame at its tick from the first on (which waits for the sound's
+    // second refill), the timer steered by the sound within a quarter of the
+    // base divisor either way.
+    static void expect_frames_on_their_ticks() {
+        ASSERT_EQ(scene.present_ticks.size(), frames);
+        ASSERT_NE(scene.callback_tick, ~0u);
+        EXPECT_GT(scene.present_ticks[0], scene.callback_tick);
+        for (u32 k = 0; k < frames; ++k) {
+            SCOPED_TRACE("frame " + std::to_string(k));
+            EXPECT_EQ(scene.present_ticks[k] - scene.present_ticks[0], 2 * k);
+            EXPECT_GE(scene.divisors[k], base_divisor * 24 / 32);
+            EXPECT_LE(scene.divisors[k], base_divisor * 40 / 32);
+        }
+    }
+
+    // After the close: the card's line masked, its vector given back, the
+    // sound system off and the ring silent from then on.
+    static void expect_closed_and_silent() {
+        EXPECT_EQ(pic.mask[0] & 0x80, 0x80) << "IRQ 7 masked";
+        EXPECT_EQ(get_pm_vector(card_vector), 0u);
+        EXPECT_EQ(scene.shutdowns, 1u);
+        EXPECT_EQ(scene.mask_after_shutdown, 0u) << "the sound system off";
+        EXPECT_EQ(pit.divisor, 65536u);
+        const u32 from = sample_ring.write;
+        for (u32 t = 0; t < 300; ++t) {
+            fake_clock_now += 1000;
+            time_slice();
+        }
+        ASSERT_GT(sample_ring.write - from, mix_rate / 4);
+        for (u32 i = from; i != sample_ring.write; ++i)
+            ASSERT_EQ(sample_ring.frames[i & (sample_ring_frames - 1)][0], 0) << "frame " << i - from;
+    }
+
+    // The file's sound as ffmpeg decodes it (no ffmpeg under Wine: the
+    // tone the file was written with).
+    static std::vector<u8> file_audio() {
+#if defined(_WIN32)
+        return *tone_bytes;
+#else
+        const std::string out = *folder + "/audio.u8";
+        if (run_command("ffmpeg -v error -y -i " + shell_quote(*folder + "/movie.avi") + " -map 0:a -f u8 " +
+                        shell_quote(out)) != 0)
+            return {};
+        return load_bytes(out);
+#endif
+    }
+
+    static std::string* folder;
+    static temp_folders* folders;
+    static std::vector<u8>* tone_bytes;
+    std::vector<std::unique_ptr<function_double>> doubles;
+};
+std::string* player_sound_scene_test::folder = nullptr;
+temp_folders* player_sound_scene_test::folders = nullptr;
+std::vector<u8>* player_sound_scene_test::tone_bytes = nullptr;
+
+TEST_F(player_sound_scene_test, a_movie_with_sound_plays_its_audio_through_the_card_in_each_mode_and_again) {
+    const std::vector<u8> audio = file_audio();
+    ASSERT_EQ(audio.size(), frames * record_sound) << "ffmpeg reads the sound stream";
+    struct run {
+        const char* name;
+        const char* options;
+    } const runs[] = {{"mode X", " /modex"}, {"mode 13h", ""}, {"mode X again", " /modex"}};
+    for (const run& r : runs) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(play(r.options, "SOUND.AVI"), 0u);
+        expect_frames_on_their_ticks();
+        EXPECT_EQ(scene.base_divisor / 2, base_divisor) << "one frame period, halved into the counter";
+
+        // The card's stream: silence before the movie plays, then the file's
+        // audio byte for byte.
+        const auto first_sound =
+            std::find_if(scene.taken.begin(), scene.taken.end(), [](u8 b) { return b != silence; });
+        ASSERT_NE(first_sound, scene.taken.end()) << "the card took no sound";
+        const std::vector<u8> played(first_sound, scene.taken.end());
+        EXPECT_GE(played.size(), audio.size() * 3 / 4);
+        const std::size_t compared = std::min(played.size(), audio.size());
+        EXPECT_TRUE(std::equal(audio.begin(), audio.begin() + static_cast<long>(compared), played.begin()))
+            << "the first " << compared << " bytes played are the file's";
+
+        // The tone heard at the card's rate: the stretch of the ring while
+        // the sound played, a little inside its ends.
+        std::vector<i16> heard;
+        const auto loud = [](i16 v) { return v > 1000 || v < -1000; };
+        const auto start = std::find_if(scene.heard.begin(), scene.heard.end(), loud);
+        const auto end = std::find_if(scene.heard.rbegin(), scene.heard.rend(), loud).base();
+        ASSERT_GT(end - start, static_cast<long>(mix_rate)) << "more than a second of the tone in the ring";
+        heard.assign(start + mix_rate / 10, end - mix_rate / 10);
+#if !defined(_WIN32)  // no sox under Wine
+        const double note = tone * card_rate / sample_rate;
+        EXPECT_NEAR(low_note_frequency(*folder, heard), note, note / 100);
+#endif
+
+        expect_closed_and_silent();
+    }
+}
+
+TEST_F(player_sound_scene_test, sound_of_16_bits_or_two_channels_plays_silent_with_the_sound_system_shut_down) {
+    for (const char* file : {"SOUND16.AVI", "STEREO.AVI"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(play(" /modex", file), 0u);
+        EXPECT_EQ(scene.present_ticks.size(), frames);
+        EXPECT_EQ(scene.refills, 0u) << "no refill callback set";
+        for (const u32 divisor : scene.divisors) EXPECT_EQ(divisor, base_divisor) << "no drift control";
+        EXPECT_TRUE(std::all_of(scene.heard.begin(), scene.heard.end(), [](i16 v) { return v == 0; }));
+        expect_closed_and_silent();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// The note sox hears in mono frames of the sample ring (44100 Hz), written
+// as a WAV file into a folder: its rough frequency, which follows the
+// signal's slope, taken below 1 kHz so that the steps of held samples do not
+// raise it. 0 when sox fails.
+#include <string>
+#include <vector>
+
+#include "host/core/types.h"
+
+double low_note_frequency(const std::string& folder, const std::vector<i16>& frames);
