@@ -20,13 +20,11 @@ constexpr u32 serial_command_size = 256;
 // Guest strings: the link variable's name and the keys.
 constexpr u32 link_variable = 0x451c77;
 constexpr u32 file_key = 0x451c7f, delay_key = 0x451c82, socket_key = 0x451c85, resend_key = 0x451c88,
-              team_key = 0x451c8b, port_key = 0x451c8e, irq_key = 0x451c93, baud_key = 0x451c98,
-              fifo_key = 0x451c9d, command_key = 0x451ca2;
+              team_key = 0x451c8b, port_key = 0x451c8e, irq_key = 0x451c93, baud_key = 0x451c98, fifo_key = 0x451c9d,
+              command_key = 0x451ca2;
 // Messages and formats.
-constexpr u32 no_file_format = 0x451c25, file_format = 0x451c2e, general_format = 0x451c35,
-              serial_format = 0x451c4e;
+constexpr u32 no_file_format = 0x451c25, file_format = 0x451c2e, general_format = 0x451c35, serial_format = 0x451c4e;
 constexpr u32 checksum_no_memory = 0x451ca7, checksum_reading = 0x451cc9, checksum_no_file = 0x451ce1;
 constexpr u32 checksum_mismatch = 0x451cf3, checksums_none = 0x451d25, checksums_agree = 0x451d40;
 constexpr u32 player_format = 0x451d5d, digit_format = 0x451d6c, position_format = 0x451d6f;
 }  // namespace link_settings
-

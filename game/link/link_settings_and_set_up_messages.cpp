@@ -32,10 +32,10 @@ struct numeric_setting {
     bool serial;
 };
 constexpr numeric_setting numeric_settings[] = {
-    {ls::delay_key, ls::link_start_delay, 10, false},   {ls::socket_key, ls::ipx_socket_number, 16, false},
+    {ls::delay_key, ls::link_start_delay, 10, false},      {ls::socket_key, ls::ipx_socket_number, 16, false},
     {ls::resend_key, ls::link_resend_interval, 10, false}, {ls::team_key, ls::link_team_control, 10, false},
-    {ls::port_key, ls::link_port_base, 16, true},        {ls::irq_key, ls::link_irq, 10, true},
-    {ls::baud_key, ls::link_baud_rate, 10, true},        {ls::fifo_key, ls::link_fifo_trigger, 10, true},
+    {ls::port_key, ls::link_port_base, 16, true},          {ls::irq_key, ls::link_irq, 10, true},
+    {ls::baud_key, ls::link_baud_rate, 10, true},          {ls::fifo_key, ls::link_fifo_trigger, 10, true},
 };
 
 // get_link_option on the link variable's value, looked up afresh. EAX = the
@@ -65,7 +65,8 @@ GUEST_FUNCTION(get_link_option) {
             regs.eax = 0;
         } else {
             // 3.
-            for (regs.ecx = 0; mem_read8(regs.esi + regs.ecx) != 0 && mem_read8(regs.esi + regs.ecx) != space; ++regs.ecx)
+            for (regs.ecx = 0; mem_read8(regs.esi + regs.ecx) != 0 && mem_read8(regs.esi + regs.ecx) != space;
+                 ++regs.ecx)
                 back_edge();
             // 4.
             regs.eax = regs.ecx + 1;

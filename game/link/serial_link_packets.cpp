@@ -75,7 +75,8 @@ GUEST_FUNCTION(pack_link_packet) {
     const u32 record = regs.eax;
     // 1.
     mem_write8(sp::packet_send_buffer + sp::frame_byte, mem_read8(record + lr::frame));
-    for (u32 i = 0; i < 7; ++i) mem_write8(sp::packet_send_buffer + sp::body + i, mem_read8(record + lr::input_mask + i));
+    for (u32 i = 0; i < 7; ++i)
+        mem_write8(sp::packet_send_buffer + sp::body + i, mem_read8(record + lr::input_mask + i));
     const u8 owners_low = mem_read8(record + lr::team_owners), owners_high = mem_read8(record + lr::team_owners + 1);
     mem_write8(sp::packet_send_buffer + sp::body + 7, (owners_low & owner_bits) | ((owners_high & owner_bits) << 2));
     // 2.
@@ -116,7 +117,8 @@ GUEST_FUNCTION(unpack_link_packet) {
     const u32 near = low < (reference & 0xFF) ? reference + 0x100 : reference;
     // 4.
     mem_write32(destination + lr::frame, (near & 0xFFFFFF00u) | low);
-    for (u32 i = 0; i < 7; ++i) mem_write8(destination + lr::input_mask + i, mem_read8(sp::packet_receive_buffer + sp::body + i));
+    for (u32 i = 0; i < 7; ++i)
+        mem_write8(destination + lr::input_mask + i, mem_read8(sp::packet_receive_buffer + sp::body + i));
     const u8 owners = mem_read8(sp::packet_receive_buffer + sp::body + 7);
     mem_write8(destination + lr::team_owners, owners & owner_bits);
     mem_write8(destination + lr::team_owners + 1, (owners >> 2) & owner_bits);
@@ -219,9 +221,9 @@ GUEST_FUNCTION(serial_receive_records) {
 // 1, anything else dropped. EAX = 1 when one was copied, else 0; all else
 // kept. Callee: serial_receive_packet.
 GUEST_FUNCTION(serial_receive_announcements) {
-    const bool copied = receive_into_record_1(
-        [](u32 taken) { return mem_read32(taken + lr::input_mask) == lr::announce_marker; },
-        serial_receive_announcements_address);
+    const bool copied =
+        receive_into_record_1([](u32 taken) { return mem_read32(taken + lr::input_mask) == lr::announce_marker; },
+                              serial_receive_announcements_address);
     regs.eax = copied ? 1 : 0;
     guest_return();
 }

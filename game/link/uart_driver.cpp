@@ -106,7 +106,7 @@ GUEST_FUNCTION(serial_open) {
     const int fcr = fifo_control(trigger);
     if (fcr >= 0) out(ur::fcr, static_cast<u8>(fcr));
     // 9.
-    const bool fifos = (in(ur::iir) & ur::iir_fifos) == ur::iir_fifos && trigger != 0;
+    const bool fifos = (in(ur::iir)&ur::iir_fifos) == ur::iir_fifos && trigger != 0;
     if (!fifos) out(ur::fcr, 0);
     mem_write32(us::uart_fifo_present, fifos ? 1 : 0);
     mem_write32(us::uart_tx_burst, fifos ? 16 : 1);
@@ -207,7 +207,7 @@ GUEST_FUNCTION(serial_isr) {
     // 2.
     out(ur::ier, 0);
     // 3.
-    while ((in(ur::iir) & ur::iir_none_pending) == 0) back_edge();
+    while ((in(ur::iir)&ur::iir_none_pending) == 0) back_edge();
     // 4.
     guest_call(serial_receive, serial_isr_address);
     guest_call(serial_kick_transmit, serial_isr_address);
@@ -221,7 +221,7 @@ GUEST_FUNCTION(serial_isr) {
 // 0x42c675. Every byte the UART holds into serial_rx_ring (the oldest
 // dropped when full), then the received-data interrupt enabled. EDX kept.
 GUEST_FUNCTION(serial_receive) {
-    while (in(ur::lsr) & ur::lsr_data_ready) {
+    while (in(ur::lsr)&ur::lsr_data_ready) {
         ring_store(us::serial_rx_ring, us::rx_write_index, us::rx_read_index, in(ur::data));
         back_edge();
     }
@@ -235,8 +235,7 @@ GUEST_FUNCTION(serial_receive) {
 // while bytes remain the transmit interrupt is enabled. EDX, EBP kept.
 GUEST_FUNCTION(serial_kick_transmit) {
     for (;;) {
-        if (in(ur::lsr) & ur::lsr_transmit_empty)
-            mem_write32(us::uart_tx_budget, mem_read32(us::uart_tx_burst));
+        if (in(ur::lsr)&ur::lsr_transmit_empty) mem_write32(us::uart_tx_budget, mem_read32(us::uart_tx_burst));
         const u32 budget = mem_read32(us::uart_tx_budget);
         const u32 at = mem_read32(us::tx_read_index);
         if (budget == 0 || at == mem_read32(us::tx_write_index)) break;

@@ -39,9 +39,7 @@ void uart_card::drain(u32 n) {
     }
 }
 
-bool uart_card::line_raised() const {
-    return ((ier_ & 0x01) && !rx_.empty()) || ((ier_ & 0x02) && tx_.empty());
-}
+bool uart_card::line_raised() const { return ((ier_ & 0x01) && !rx_.empty()) || ((ier_ & 0x02) && tx_.empty()); }
 
 u8 uart_card::iir() const {
     const u8 fifo_bits = fifos_on_ ? 0xC0 : 0x00;

@@ -174,10 +174,8 @@ TEST_F(uart_test, the_line_is_hooked_on_its_controller_and_left_masked_or_enable
         int controller;
         bool masked_before;
     } const cases[] = {
-        {"IRQ 4, masked", 4, 0x0C, 0x20, 0x10, 0, true},
-        {"IRQ 3, masked", 3, 0x0B, 0x20, 0x08, 0, true},
-        {"IRQ 6, enabled", 6, 0x0E, 0x20, 0x40, 0, false},
-        {"IRQ 10, masked", 10, 0x72, 0xA0, 0x04, 1, true},
+        {"IRQ 4, masked", 4, 0x0C, 0x20, 0x10, 0, true},   {"IRQ 3, masked", 3, 0x0B, 0x20, 0x08, 0, true},
+        {"IRQ 6, enabled", 6, 0x0E, 0x20, 0x40, 0, false}, {"IRQ 10, masked", 10, 0x72, 0xA0, 0x04, 1, true},
         {"IRQ 9, enabled", 9, 0x71, 0xA0, 0x02, 1, false},
     };
     for (const auto& c : cases) {
