@@ -72,10 +72,17 @@ TEST_F(input_mask_test, held_keys_give_their_bits_and_other_keys_none) {
         u32 button;
         u32 mask;
     } const cases[] = {
-        {"left Shift", 0x2a, 0, 1u << 8},  {"right Shift", 0x36, 0, 1u << 8}, {"P", 0x19, 0, 1u << 0},
-        {"F1", 0x3b, 0, 1u << 15},          {"F10", 0x44, 0, 1u << 24},       {"F11", 0x57, 0, 1u << 25},
-        {"Esc", 0x01, 0, 1u << 28},         {"Ctrl", 0x1d, 0, 0},             {"the letter A", 0x1e, 0, 0},
-        {"F12", 0x58, 0, 0},                {"left button", 0, fg::mouse_left_button, 1u << 29},
+        {"left Shift", 0x2a, 0, 1u << 8},
+        {"right Shift", 0x36, 0, 1u << 8},
+        {"P", 0x19, 0, 1u << 0},
+        {"F1", 0x3b, 0, 1u << 15},
+        {"F10", 0x44, 0, 1u << 24},
+        {"F11", 0x57, 0, 1u << 25},
+        {"Esc", 0x01, 0, 1u << 28},
+        {"Ctrl", 0x1d, 0, 0},
+        {"the letter A", 0x1e, 0, 0},
+        {"F12", 0x58, 0, 0},
+        {"left button", 0, fg::mouse_left_button, 1u << 29},
         {"right button 2", 0, fg::mouse_right, 1u << 30},
     };
     for (const auto& c : cases) {
@@ -104,8 +111,8 @@ TEST_F(input_mask_test, the_snapshot_and_the_buttons_are_cleared_but_not_key_tab
     for (u32 s = 0; s < ks::size; ++s) ASSERT_EQ(mem_read8(ks::at(s)), 0) << s;
     EXPECT_EQ(mem_read32(fg::mouse_left_button), 0u);
     EXPECT_EQ(mem_read32(fg::mouse_right), 0u);
-    EXPECT_EQ(snapshot.writes_outside({{ks::first, ks::size}, {fg::mouse_left_button, 4}, {fg::mouse_right, 4},
-                                       {regs.esp - 8, 8}}),
+    EXPECT_EQ(snapshot.writes_outside(
+                  {{ks::first, ks::size}, {fg::mouse_left_button, 4}, {fg::mouse_right, 4}, {regs.esp - 8, 8}}),
               "");
 }
 

@@ -26,9 +26,9 @@ constexpr u32 value_at = 0x500000, heap = 0x600000, file_name = 0x510000;
 // The keys of the game's data, stood in for by short keys of their sizes.
 void write_keys() {
     const std::pair<u32, const char*> keys[] = {
-        {ls::file_key, "n:"},    {ls::delay_key, "t:"},   {ls::socket_key, "s:"}, {ls::resend_key, "r:"},
-        {ls::team_key, "c:"},    {ls::port_key, "pbx:"},  {ls::irq_key, "irq:"},  {ls::baud_key, "bau:"},
-        {ls::fifo_key, "fif:"},  {ls::command_key, "cmd:"},
+        {ls::file_key, "n:"},   {ls::delay_key, "t:"},     {ls::socket_key, "s:"}, {ls::resend_key, "r:"},
+        {ls::team_key, "c:"},   {ls::port_key, "pbx:"},    {ls::irq_key, "irq:"},  {ls::baud_key, "bau:"},
+        {ls::fifo_key, "fif:"}, {ls::command_key, "cmd:"},
     };
     for (const auto& [address, key] : keys) write_guest_string(address, key);
 }
@@ -93,11 +93,11 @@ TEST_F(link_settings_test, values_are_taken_by_key_and_printed) {
     } const cases[] = {
         {"IPX settings", "n:LINK.CFG t:12 s:0x4000 r:8 c:0", 12, 0x4000, 8, 0, 0x3F8, 4, 19200, 14, 0, "LINK.CFG", ""},
         {"a key before a space gives 0", "t: s:7", 0, 7, 25, 1, 0x3F8, 4, 19200, 14, 0, "", ""},
-        {"a numeric key at the end changes nothing, the file key there gives no name", "r:9 t:", 5, 0x4545, 9, 1,
-         0x3F8, 4, 19200, 14, 0, "", ""},
+        {"a numeric key at the end changes nothing, the file key there gives no name", "r:9 t:", 5, 0x4545, 9, 1, 0x3F8,
+         4, 19200, 14, 0, "", ""},
         {"one serial key", "irq:3", 5, 0x4545, 25, 1, 0x3F8, 3, 19200, 14, 1, "", ""},
-        {"serial settings, the command upper-cased", "pbx:2f8 bau:9600 fif:0 cmd:atdt5551234;x1,b_ t:-3", -3u,
-         0x4545, 25, 1, 0x2F8, 4, 9600, 0, 1, "", "ATDT5551234;X1,B_"},
+        {"serial settings, the command upper-cased", "pbx:2f8 bau:9600 fif:0 cmd:atdt5551234;x1,b_ t:-3", -3u, 0x4545,
+         25, 1, 0x2F8, 4, 9600, 0, 1, "", "ATDT5551234;X1,B_"},
         {"not a number gives 0", "t:abc", 0, 0x4545, 25, 1, 0x3F8, 4, 19200, 14, 0, "", ""},
     };
     for (const auto& c : cases) {
@@ -157,9 +157,9 @@ TEST_F(link_settings_test, a_long_command_string_keeps_255_characters) {
 
 TEST_F(link_settings_test, an_option_without_memory_for_its_copy_is_absent) {
     write_guest_string(value_at, "t:12 n:FILE");
-    for (const auto& [key, out_of_memory, expected] :
-         {std::tuple{ls::delay_key, false, std::string("12")}, {ls::file_key, false, std::string("FILE")},
-          {ls::delay_key, true, std::string()}}) {
+    for (const auto& [key, out_of_memory, expected] : {std::tuple{ls::delay_key, false, std::string("12")},
+                                                       {ls::file_key, false, std::string("FILE")},
+                                                       {ls::delay_key, true, std::string()}}) {
         out_of_memory_ = out_of_memory;
         guest_memory_snapshot snapshot;
         regs.eax = value_at;

@@ -287,7 +287,8 @@ TEST_F(serial_packet_test, an_unsent_packet_behind_older_bytes_is_replaced_by_th
 TEST_F(serial_packet_test, the_receive_steps_keep_the_newest_play_record_or_the_announcements) {
     const auto with = [](u32 frame, u32 mask, u8 character) {
         record r{};
-        for (u32 i = 0; i < 4; ++i) r[i] = static_cast<u8>(frame >> (8 * i)), r[4 + i] = static_cast<u8>(mask >> (8 * i));
+        for (u32 i = 0; i < 4; ++i)
+            r[i] = static_cast<u8>(frame >> (8 * i)), r[4 + i] = static_cast<u8>(mask >> (8 * i));
         r[10] = character;
         return r;
     };
@@ -299,14 +300,25 @@ TEST_F(serial_packet_test, the_receive_steps_keep_the_newest_play_record_or_the_
         u32 result;
         record record_1;
     } const cases[] = {
-        {"play: the last one taken; a low byte below the reference's counts as the next 256", false, 0x100,
-         {with(0x105, 1, 'a'), with(0x107, 2, 'b'), with(0x106, 3, 'c')}, 0, with(0x206, 3, 'c')},
-        {"play: a frame that wraps past 0 is older and dropped", false, 0xFFFFFFF0u, {with(0x02, 1, 'a')}, 0,
+        {"play: the last one taken; a low byte below the reference's counts as the next 256",
+         false,
+         0x100,
+         {with(0x105, 1, 'a'), with(0x107, 2, 'b'), with(0x106, 3, 'c')},
+         0,
+         with(0x206, 3, 'c')},
+        {"play: a frame that wraps past 0 is older and dropped",
+         false,
+         0xFFFFFFF0u,
+         {with(0x02, 1, 'a')},
+         0,
          with(0xFFFFFFF0u, 0, 0)},
-        {"play: an announcement is dropped", false, 0x100, {with(0x110, lr::announce_marker, 0)}, 0,
-         with(0x100, 0, 0)},
-        {"announcements: copied whatever the frame", true, 0x100,
-         {with(0x10, lr::announce_marker, 0), with(0x120, 5, 'x')}, 1, with(0x110, lr::announce_marker, 0)},
+        {"play: an announcement is dropped", false, 0x100, {with(0x110, lr::announce_marker, 0)}, 0, with(0x100, 0, 0)},
+        {"announcements: copied whatever the frame",
+         true,
+         0x100,
+         {with(0x10, lr::announce_marker, 0), with(0x120, 5, 'x')},
+         1,
+         with(0x110, lr::announce_marker, 0)},
         {"announcements: none", true, 0x100, {with(0x120, 5, 'x')}, 0, with(0x100, 0, 0)},
     };
     for (const auto& c : cases) {
