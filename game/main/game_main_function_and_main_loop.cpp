@@ -4,6 +4,7 @@
 // critical-error answer, the tick-counter reset and the random seed it uses.
 #include "game/link/entries.h"
 #include "game/link/link_play.h"
+#include "game/link/link_player_record.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
@@ -36,12 +37,11 @@ constexpr u32 sound_output_rate = 15000;
 u32 game_clock() { return mem_read32(timer_state::game_clock); }
 u32 tick_count() { return mem_read32(turn_state_block::game_tick_count); }
 
-// The tick a pass may run up to: the local player's granted tick while link
+// The tick a pass may run up to: the frame of the leader's record while link
 // play is on, else the game clock.
 u32 tick_limit() {
-    if (mem_read32(link_play::flag) != 0)
-        return mem_read32(link_player_record::at(mem_read32(link_player_record::local_player)) +
-                          link_player_record::granted_tick);
+    if (mem_read32(link_play::link_play_on) != 0)
+        return mem_read32(link_player_record::at(mem_read32(link_play::leader_index)) + link_player_record::frame);
     return game_clock();
 }
 

@@ -80,7 +80,7 @@ GUEST_FUNCTION(check_level_file) {
         back_edge();
     }
     // 4.
-    if (mem_read32(link_play::flag) == 0) {
+    if (mem_read32(link_play::link_play_on) == 0) {
         regs.eax = level_file::name;
         guest_call(data_file_exists, check_level_file_address);
         if (regs.eax != 0) mem_write32(game_options_block::level_file_flag, 1);
@@ -101,7 +101,7 @@ GUEST_FUNCTION(pick_random_level_file) {
     regs.esp -= entry_buffer_size;
     const u32 buffer = regs.esp;
     // 2.
-    if (mem_read32(menu_driver_words::quiet_flag) != 0 && mem_read32(link_play::flag) == 0 &&
+    if (mem_read32(menu_driver_words::quiet_flag) != 0 && mem_read32(link_play::link_play_on) == 0 &&
         draw(0, 3, pick_random_level_file_address) == 0) {  // 3.
         // 4.
         if (mem_read32(directory_names::directory_count) == 0) {

@@ -37,7 +37,7 @@ constexpr u32 local_x = 0, local_y = 4, local_hit_x = 8, local_hit_y = 12, local
 // The text table of the contents option and link play; its code table
 // follows 96 bytes on.
 u32 text_table() {
-    const bool linked = mem_read32(link_play::flag) != 0 || mem_read32(link_play::second_flag) != 0;
+    const bool linked = mem_read32(link_play::link_play_on) != 0 || mem_read32(link_play::link_serial) != 0;
     if (mem_read32(settings_image::crate_contents_option) == 0) return linked ? cct::linked_texts : cct::texts;
     return linked ? cct::linked_option_texts : cct::option_texts;
 }

@@ -13,6 +13,7 @@
 
 #include "game/link/entries.h"
 #include "game/link/link_play.h"
+#include "game/link/link_player_record.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
@@ -372,19 +373,19 @@ TEST_F(main_loop_test, the_quit_test_reads_the_snapshot_with_tab_seen_as_alt) {
 }
 
 TEST_F(main_loop_test, with_link_play_a_pass_runs_to_the_granted_tick_and_a_missing_grant_aborts) {
-    mem_write32(link_play::flag, 0);
+    mem_write32(link_play::link_play_on, 0);
     quit_after_passes = 1000;
     constexpr u32 local = 3;
     trace.watch(krnx::link_setup, "link_setup", 0, [](const recorded_call&) {
-        mem_write32(link_play::flag, 1);
-        mem_write32(link_player_record::local_player, local);
+        mem_write32(link_play::link_play_on, 1);
+        mem_write32(link_play::leader_index, local);
     });
     u32 grants = 0;
     trace.watch(krnx::link_exchange_tick, "link_exchange_tick", 0, [&](const recorded_call&) {
         // Two ticks granted per pass, whatever the clock; the fifth pass none.
         ++grants;
         const u32 granted = grants == 5 ? ticks_run() : ticks_run() + 2;
-        mem_write32(link_player_record::at(local) + link_player_record::granted_tick, granted);
+        mem_write32(link_player_record::at(local) + link_player_record::frame, granted);
         mem_write32(link_player_record::at(0), 0xffffffff);  // another player's record
     });
     on_frame = [&](u32) { run_timer_interrupts(20); };  // the clock far ahead

@@ -59,7 +59,7 @@ TEST_F(level_file_test, check_level_file_builds_the_name_and_tests_it_only_witho
             EXPECT_EQ(read_guest_string(call.registers.eax), "LEVELS\\HILL.PCX");
             regs.eax = c.exists;
         });
-        mem_write32(link_play::flag, c.link);
+        mem_write32(link_play::link_play_on, c.link);
         mem_write32(game_options_block::level_file_flag, c.flag_before);
         regs.eax = 0x470000;
         ASSERT_TRUE(call_guest(check_level_file));
@@ -93,7 +93,7 @@ TEST_F(level_file_test, demo_mode_picks_a_directory_entry_one_time_in_four) {
         scripted_random random(c.draws);
         const u32 scans = scan.count();
         mem_write32(menu_driver_words::quiet_flag, c.demo);
-        mem_write32(link_play::flag, c.link);
+        mem_write32(link_play::link_play_on, c.link);
         mem_write32(game_options_block::level_file_flag, 0);
         write_guest_string(level_file::name, "");
         ASSERT_TRUE(call_guest(pick_random_level_file));

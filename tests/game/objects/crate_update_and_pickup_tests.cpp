@@ -312,8 +312,8 @@ TEST_F(crate_tick_test, the_content_tables_follow_the_option_and_link_play) {
         SCOPED_TRACE(testing::Message() << c.option << c.link << c.second_link);
         recording_double posted(post_message);
         mem_write32(settings_image::crate_contents_option, c.option);
-        mem_write32(link_play::flag, c.link);
-        mem_write32(link_play::second_flag, c.second_link);
+        mem_write32(link_play::link_play_on, c.link);
+        mem_write32(link_play::link_serial, c.second_link);
         write_i32(c.texts + cct::codes + 4 * 3, 32);
         write_i32(c.texts + 4 * 3, 0x455555);
         landed(32);
