@@ -245,8 +245,9 @@ GUEST_FUNCTION(ipx_send_packet) {
     // 7.
     for (u32 i = 0; i < 6; ++i) {
         mem_write8(b0 + ipx_packet_buffer::source_node + i, mem_read8(self + player_address_table::node + i));
-        const u8 node =
-            d < 0 ? u8{0xFF} : mem_read8(player_address_table::at(static_cast<u32>(d)) + player_address_table::node + i);
+        const u8 node = d < 0
+                            ? u8{0xFF}
+                            : mem_read8(player_address_table::at(static_cast<u32>(d)) + player_address_table::node + i);
         mem_write8(b0 + ipx_packet_buffer::destination_node + i, node);
         mem_write8(b0 + ipx_packet_buffer::immediate_address + i, node);
         back_edge();

@@ -179,13 +179,13 @@ TEST_F(ipx_test, play_records_keep_the_newest_frame_of_each_known_sender) {
     write_record(1, record_of(100, 7));
     write_record(2, record_of(100, 7));
     const ipx_address stranger{9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
-    ASSERT_TRUE(driver.deliver(peer_a, record_of(99, 1)));           // older: dropped
-    ASSERT_TRUE(driver.deliver(peer_b, record_of(100, 2, 0, 0x11)));  // equal: replaces
-    ASSERT_TRUE(driver.deliver(stranger, record_of(500, 3)));        // unknown sender
-    ASSERT_TRUE(driver.deliver(self, record_of(500, 4)));            // our own broadcast
+    ASSERT_TRUE(driver.deliver(peer_a, record_of(99, 1)));                 // older: dropped
+    ASSERT_TRUE(driver.deliver(peer_b, record_of(100, 2, 0, 0x11)));       // equal: replaces
+    ASSERT_TRUE(driver.deliver(stranger, record_of(500, 3)));              // unknown sender
+    ASSERT_TRUE(driver.deliver(self, record_of(500, 4)));                  // our own broadcast
     ASSERT_TRUE(driver.deliver(peer_a, record_of(500, announce_marker)));  // a late announcement
-    ASSERT_TRUE(driver.deliver(peer_a, record_of(0x80000000u, 5)));  // newer, unsigned
-    ASSERT_TRUE(driver.deliver(peer_a, record_of(101, 6)));          // a later buffer, older than 0x80000000
+    ASSERT_TRUE(driver.deliver(peer_a, record_of(0x80000000u, 5)));        // newer, unsigned
+    ASSERT_TRUE(driver.deliver(peer_a, record_of(101, 6)));                // a later buffer, older than 0x80000000
     const link_record_bytes own = read_record(0);
     ASSERT_TRUE(call_guest(krnx::ipx_receive_records));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
