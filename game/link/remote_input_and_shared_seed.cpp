@@ -43,10 +43,8 @@ GUEST_FUNCTION(apply_remote_input) {
     regs.eax = mem_read32(link_exchange_state::remote_input_mask);
     guest_call(keys_from_input_mask, apply_remote_input_address);
     // 5.
-    mem_write32(frame_globals_block::mouse_x,
-                mem_read32(frame_globals_block::mouse_prev_x) + static_cast<u32>(dx));
-    mem_write32(frame_globals_block::mouse_y,
-                mem_read32(frame_globals_block::mouse_prev_y) + static_cast<u32>(dy));
+    mem_write32(frame_globals_block::mouse_x, mem_read32(frame_globals_block::mouse_prev_x) + static_cast<u32>(dx));
+    mem_write32(frame_globals_block::mouse_y, mem_read32(frame_globals_block::mouse_prev_y) + static_cast<u32>(dy));
     // 6.
     guest_call(receive_link_message, apply_remote_input_address);
     regs.edx = pop32();

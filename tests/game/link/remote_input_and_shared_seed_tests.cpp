@@ -36,7 +36,9 @@ protected:
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         mem_write32(turn_state_block::game_tick_count, mem_read32(turn_state_block::game_tick_count) + 1);
     }
-    static u32 queued() { return (mem_read32(timer_state::key_queue_write) - mem_read32(timer_state::key_queue_read)) & 15; }
+    static u32 queued() {
+        return (mem_read32(timer_state::key_queue_write) - mem_read32(timer_state::key_queue_read)) & 15;
+    }
     recording_double clear{krnx::clear_key_table};
     recording_double keys{krnx::keys_from_input_mask};
     recording_double receiver{krnx::receive_link_message};
