@@ -37,7 +37,9 @@ std::string take(u32 buffer, u32 read, u32 write) {
     }
     return s;
 }
-std::string key_queue_text() { return take(key_queue::buffer, timer_state::key_queue_read, timer_state::key_queue_write); }
+std::string key_queue_text() {
+    return take(key_queue::buffer, timer_state::key_queue_read, timer_state::key_queue_write);
+}
 std::string input_queue_text() {
     return take(key_input_queue::buffer, timer_state::key_input_queue_read, timer_state::key_input_queue_write);
 }
@@ -78,11 +80,11 @@ protected:
                                  mem_write32(timer_state::game_clock, clock() + 1);
                                  if (on_receive) on_receive();
                              }};
-    recording_double send{krnx::ipx_send_packet, 16, [this](const recorded_call& c) {
-                              sent.push_back({c.registers.eax, c.arguments[0], c.arguments[1],
-                                              static_cast<i8>(c.arguments[2]), static_cast<i8>(c.arguments[2] >> 8),
-                                              static_cast<u8>(c.arguments[2] >> 16)});
-                          }};
+    recording_double send{
+        krnx::ipx_send_packet, 16, [this](const recorded_call& c) {
+            sent.push_back({c.registers.eax, c.arguments[0], c.arguments[1], static_cast<i8>(c.arguments[2]),
+                            static_cast<i8>(c.arguments[2] >> 8), static_cast<u8>(c.arguments[2] >> 16)});
+        }};
     recording_double mask{krnx::input_mask_from_keys, 0, [this](const recorded_call&) { regs.eax = local_mask; }};
     recording_double team{krnx::update_team_control};
     recording_double overlay{krnx::run_link_overlay};
