@@ -102,7 +102,8 @@ void build_message(u32 caller) {
     const u8 start = static_cast<u8>(0xF0 | mem_read32(ov::addressee));
     mem_write8(link_message_out::first + 0, start);
     mem_write8(link_message_out::first + 1, start);
-    for (u32 i = 0; i < 8; ++i) mem_write8(link_message_out::first + 2 + i, mem_read8(team_names::at(sender) + i) | 0x80);
+    for (u32 i = 0; i < 8; ++i)
+        mem_write8(link_message_out::first + 2 + i, mem_read8(team_names::at(sender) + i) | 0x80);
     for (u32 i = 0; i < 31; ++i) mem_write8(link_message_out::first + 10 + i, mem_read8(ov::input_line + 8 + i) | 0x80);
     for (u32 i = 41; i < 44; ++i) mem_write8(link_message_out::first + i, static_cast<u8>(0x80 | (sender & 3)));
     mem_write32(ov::send_position, 0);
@@ -315,9 +316,8 @@ GUEST_FUNCTION(run_link_overlay) {
         mem_write32(ov::strip_pointer, moved);
     }
     // 2.
-    if (mem_read32(game_options_block::menu_open_flag) != 0 ||
-        mem_read32(game_options_block::preview_countdown) != 0 || mem_read32(turn_state_block::turn_countdown) == 0 ||
-        mem_read32(turn_state_block::controls_enabled) == 0) {
+    if (mem_read32(game_options_block::menu_open_flag) != 0 || mem_read32(game_options_block::preview_countdown) != 0 ||
+        mem_read32(turn_state_block::turn_countdown) == 0 || mem_read32(turn_state_block::controls_enabled) == 0) {
         mem_write32(ov::strip_pointer, 0);
         mem_write32(ov::state, 0);
     } else {

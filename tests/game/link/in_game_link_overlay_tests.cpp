@@ -58,7 +58,8 @@ protected:
         // Glyphs: code c's glyph is filled with c.
         for (u32 c = 32; c < 92; ++c)
             for (u32 row = 0; row < 8; ++row)
-                for (u32 x = 0; x < 8; ++x) mem_write8(font_8x8::first - 256 + 8 * c + 480 * row + x, static_cast<u8>(c));
+                for (u32 x = 0; x < 8; ++x)
+                    mem_write8(font_8x8::first - 256 + 8 * c + 480 * row + x, static_cast<u8>(c));
     }
     void hold(u32 scancode, bool down = true) { mem_write8(key_state_snapshot::at(scancode), down ? 1 : 0); }
     void type(const std::string& s) {
@@ -120,7 +121,8 @@ TEST_F(overlay_test, a_line_is_drawn_whole_a_zero_as_a_blank_and_the_strip_resta
     EXPECT_EQ(mem_read32(ov::strip_tick), 1000u);
     for (u32 i = 0; i < 40; ++i) {
         const u8 expected = text[i] == 0 ? ' ' : static_cast<u8>(text[i]);
-        for (u32 row = 0; row < 8; ++row) EXPECT_EQ(mem_read8(link_overlay::text + 640 * row + 8 * i + 7), expected) << i;
+        for (u32 row = 0; row < 8; ++row)
+            EXPECT_EQ(mem_read8(link_overlay::text + 640 * row + 8 * i + 7), expected) << i;
     }
 }
 
