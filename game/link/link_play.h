@@ -12,6 +12,7 @@ constexpr u32 leader_flag = 0x66fcf4;            // u32, 1 when this machine lea
 constexpr u32 leader_index = 0x66fcfc;           // u32, player index of the leader's record; 0 on the leader
 constexpr u32 player_order_table = 0x66f108;     // 16 x u32, player index at each position, highest address first
 constexpr u32 player_position_table = 0x66f148;  // 16 x u32, position of each player index
+constexpr u32 serial_session_ids = 0x66efe0;     // 2 x u32, serial: this machine's session id, the other's
 constexpr u32 order_at(u32 k) { return player_order_table + 4 * k; }
 constexpr u32 position_at(u32 i) { return player_position_table + 4 * i; }
 }  // namespace link_play

@@ -57,9 +57,8 @@ protected:
     recording_double serial_session{krnx::start_serial_session, 0, [this](const recorded_call&) {
                                         mem_write32(link_play::link_player_count, players);
                                     }};
-    recording_double ipx_session{krnx::start_ipx_session, 0, [this](const recorded_call&) {
-                                     mem_write32(link_play::link_player_count, players);
-                                 }};
+    recording_double ipx_session{krnx::start_ipx_session, 0,
+                                 [this](const recorded_call&) { mem_write32(link_play::link_player_count, players); }};
 };
 
 TEST_F(link_setup_test, without_a_link_variable_play_stays_off_with_the_settings_variables_file) {
