@@ -219,8 +219,7 @@ GUEST_FUNCTION(start_serial_session) {
         back_edge();
     }
     print(session_messages::leader_label, {}, start_serial_session_address);
-    print(session_messages::serial_leader, {leader, mem_read32(ids + 4 * (leader & 1))},
-          start_serial_session_address);
+    print(session_messages::serial_leader, {leader, mem_read32(ids + 4 * (leader & 1))}, start_serial_session_address);
     // 3.
     const u32 seed = mem_read32(record(0, link_player_record::frame)) *
                      mem_read32(record(1, link_player_record::frame)) * seed_factor;

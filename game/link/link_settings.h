@@ -13,4 +13,5 @@ constexpr u32 link_irq = 0x4627dc;                 // i32
 constexpr u32 link_port_base = 0x4627e0;           // i32, UART I/O base
 constexpr u32 link_fifo_trigger = 0x4627e4;        // i32, 0, 1, 4, 8 or 14
 constexpr u32 ipx_socket_number = 0x4627e8;        // i32, low 16 bits the IPX socket
+constexpr u32 serial_command_string = 0x66f008;    // 256 bytes, zero-terminated, letters upper-case
 }  // namespace link_settings

@@ -40,7 +40,8 @@ protected:
                                for (u32 i = 0; i < 208; ++i) mem_write8(link_player_record::first + i, 0);
                            }};
     recording_double checksum{krnx::checksum_settings_file, 0, [](const recorded_call&) { regs.eax = 10; }};
-    recording_double time_of_day{krnx::time_of_day_hundredths, 0, [this](const recorded_call&) { regs.eax = hundredths++; }};
+    recording_double time_of_day{krnx::time_of_day_hundredths, 0,
+                                 [this](const recorded_call&) { regs.eax = hundredths++; }};
     recording_double print_player{krnx::print_link_player};
     recording_double compare{krnx::compare_settings_checksums};
     bool key_waiting = false;
@@ -129,7 +130,8 @@ TEST_F(session_test, a_key_at_5_cuts_the_countdown_to_1_and_a_lower_countdown_he
     each_pass = {};
     recording_double hear(krnx::ipx_receive_announcements, 0, [](const recorded_call&) {
         mem_write32(link_play::link_player_count, 2);
-        if (mem_read8(record(1, link_player_record::mouse_dx)) == 0) mem_write8(record(1, link_player_record::mouse_dx), 4);
+        if (mem_read8(record(1, link_player_record::mouse_dx)) == 0)
+            mem_write8(record(1, link_player_record::mouse_dx), 4);
         regs.eax = 2;
     });
     ASSERT_TRUE(call_guest(krnx::start_ipx_session));
