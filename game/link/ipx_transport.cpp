@@ -6,6 +6,7 @@
 #include "game/link/entries.h"
 #include "game/link/ipx_buffers.h"
 #include "game/link/link_play.h"
+#include "game/link/link_printf.h"
 #include "game/link/link_player_record.h"
 #include "game/link/link_settings.h"
 #include "game/system/entries.h"
@@ -19,18 +20,8 @@ namespace {
 constexpr u32 ipx_interrupt = 0x7A;
 constexpr u32 call_area = 52;  // the 50-byte real-mode call structure, rounded up
 
-// rt_printf(message) or rt_printf(message, argument), the caller removing them.
-void print_message(u32 message, u32 caller) {
-    push32(message);
-    guest_call(rt_printf, caller);
-    regs.esp += 4;
-}
-void print_message(u32 message, u32 argument, u32 caller) {
-    push32(argument);
-    push32(message);
-    guest_call(rt_printf, caller);
-    regs.esp += 8;
-}
+void print_message(u32 message, u32 caller) { link_printf(message, {}, caller); }
+void print_message(u32 message, u32 argument, u32 caller) { link_printf(message, {argument}, caller); }
 // rt_exit(1); does not come back.
 void exit_1(u32 caller) {
     regs.eax = 1;

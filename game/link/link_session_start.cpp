@@ -5,6 +5,7 @@
 #include "game/link/entries.h"
 #include "game/link/link_play.h"
 #include "game/link/link_player_record.h"
+#include "game/link/link_printf.h"
 #include "game/link/link_settings.h"
 #include "game/link/link_setup_messages.h"
 #include "game/link/session_messages.h"
@@ -22,13 +23,6 @@ constexpr u32 local_countdown = 0, local_count = 4;  // the last printed values
 u32 game_clock() { return mem_read32(timer_state::game_clock); }
 u32 record(u32 n, u32 field) { return link_player_record::at(n) + field; }
 u32 player_count() { return mem_read32(link_play::link_player_count); }
-
-void print(u32 format, std::initializer_list<u32> arguments, u32 caller) {
-    for (auto it = arguments.end(); it != arguments.begin();) push32(*--it);
-    push32(format);
-    guest_call(rt_printf, caller);
-    regs.esp += 4 * static_cast<u32>(arguments.size() + 1);
-}
 
 void drain_keys(u32 caller) {
     for (;;) {
@@ -132,7 +126,7 @@ void run_countdown(bool serial, u32 caller) {
         if (countdown < 0) countdown = 0;
         if (static_cast<u32>(countdown) != mem_read32(locals + local_countdown) ||
             player_count() != mem_read32(locals + local_count)) {
-            print(session_messages::status_line, {player_count(), static_cast<u32>(countdown)}, caller);
+            link_printf(session_messages::status_line, {player_count(), static_cast<u32>(countdown)}, caller);
             mem_write32(locals + local_countdown, static_cast<u32>(countdown));
             mem_write32(locals + local_count, player_count());
         }
@@ -177,17 +171,17 @@ GUEST_FUNCTION(start_ipx_session) {
     run_countdown(false, start_ipx_session_address);
     // 1.-2.
     guest_call(order_players_by_address, start_ipx_session_address);
-    print(link_setup_messages::line_end, {}, start_ipx_session_address);
+    link_printf(link_setup_messages::line_end, {}, start_ipx_session_address);
     for (u32 i = 0; i < player_count(); ++i) {
         print_player(i, start_ipx_session_address);
         back_edge();
     }
-    print(session_messages::leader_label, {}, start_ipx_session_address);
+    link_printf(session_messages::leader_label, {}, start_ipx_session_address);
     print_player(mem_read32(link_play::leader_index), start_ipx_session_address);
     // 3.
     const u32 seed = mem_read32(record(mem_read32(link_play::leader_index), link_player_record::frame));
     mem_write32(link_play::link_session_seed, seed);
-    print(session_messages::seed_line, {seed}, start_ipx_session_address);
+    link_printf(session_messages::seed_line, {seed}, start_ipx_session_address);
     // 4.-5.
     guest_call(compare_settings_checksums, start_ipx_session_address);
     guest_call(reset_link_players, start_ipx_session_address);
@@ -213,22 +207,23 @@ GUEST_FUNCTION(start_serial_session) {
     mem_write32(link_play::leader_index, leader);
     mem_write32(link_play::leader_flag, leader == 0 ? 1 : 0);
     // 2.
-    print(link_setup_messages::line_end, {}, start_serial_session_address);
+    link_printf(link_setup_messages::line_end, {}, start_serial_session_address);
     for (u32 i = 0; i < player_count(); ++i) {
-        print(session_messages::serial_player, {i, mem_read32(ids + 4 * (i & 1))}, start_serial_session_address);
+        link_printf(session_messages::serial_player, {i, mem_read32(ids + 4 * (i & 1))}, start_serial_session_address);
         back_edge();
     }
-    print(session_messages::leader_label, {}, start_serial_session_address);
-    print(session_messages::serial_leader, {leader, mem_read32(ids + 4 * (leader & 1))}, start_serial_session_address);
+    link_printf(session_messages::leader_label, {}, start_serial_session_address);
+    link_printf(session_messages::serial_leader, {leader, mem_read32(ids + 4 * (leader & 1))},
+                start_serial_session_address);
     // 3.
     const u32 seed = mem_read32(record(0, link_player_record::frame)) *
                      mem_read32(record(1, link_player_record::frame)) * seed_factor;
     mem_write32(link_play::link_session_seed, seed);
-    print(session_messages::seed_line, {seed}, start_serial_session_address);
+    link_printf(session_messages::seed_line, {seed}, start_serial_session_address);
     // 4.-5.
     guest_call(compare_settings_checksums, start_serial_session_address);
     if (mem_read32(ids) == mem_read32(ids + 4)) {
-        print(session_messages::ids_equal, {}, start_serial_session_address);
+        link_printf(session_messages::ids_equal, {}, start_serial_session_address);
         mem_write32(link_play::link_player_count, 1);
     }
     // 6.

@@ -6,6 +6,7 @@
 #include "game/link/link_exchange_state.h"
 #include "game/link/link_play.h"
 #include "game/link/link_player_record.h"
+#include "game/link/link_printf.h"
 #include "game/link/link_settings.h"
 #include "game/link/link_setup_messages.h"
 #include "game/link/serial_rings.h"
@@ -22,14 +23,6 @@ namespace {
 
 namespace msg = link_setup_messages;
 
-// rt_printf with the format and up to six arguments, the caller removing them.
-void print(u32 format, std::initializer_list<u32> arguments, u32 caller) {
-    for (auto it = arguments.end(); it != arguments.begin();) push32(*--it);
-    push32(format);
-    guest_call(rt_printf, caller);
-    regs.esp += 4 * static_cast<u32>(arguments.size() + 1);
-}
-
 void set_text_mode(u32 caller) {
     regs.eax = (regs.eax & 0xFFFFFF00u) | 3;
     guest_call(set_screen_mode, caller);
@@ -39,8 +32,8 @@ void set_text_mode(u32 caller) {
 void print_digits(u32 first, u32 count, u32 caller) {
     for (u32 i = 0; i < count; ++i) {
         const u8 b = mem_read8(first + i);
-        print(msg::address_digit, {static_cast<u32>(b >> 4)}, caller);
-        print(msg::address_digit, {static_cast<u32>(b & 0x0F)}, caller);
+        link_printf(msg::address_digit, {static_cast<u32>(b >> 4)}, caller);
+        link_printf(msg::address_digit, {static_cast<u32>(b & 0x0F)}, caller);
         back_edge();
     }
 }
@@ -80,7 +73,7 @@ GUEST_FUNCTION(link_setup) {
     guest_call(read_link_settings, link_setup_address);
     bool session = false;
     if (regs.eax == 0) {
-        print(msg::no_link, {}, link_setup_address);
+        link_printf(msg::no_link, {}, link_setup_address);
     } else {
         // 5.
         mem_write32(link_play::leader_flag, 0);
@@ -88,7 +81,7 @@ GUEST_FUNCTION(link_setup) {
         if (mem_read32(link_play::link_serial) == 0) {
             // 6.1.-6.2.
             set_text_mode(link_setup_address);
-            print(msg::banner, {}, link_setup_address);
+            link_printf(msg::banner, {}, link_setup_address);
             regs.eax = structure;
             regs.edx = 0;
             regs.ebx = rm_block_size;
@@ -99,24 +92,24 @@ GUEST_FUNCTION(link_setup) {
             guest_call(call_real_mode_interrupt, link_setup_address);
             if (mem_read8(structure + rm_block_eax) != 0xFF) {
                 // 6.3.
-                print(msg::no_ipx, {}, link_setup_address);
+                link_printf(msg::no_ipx, {}, link_setup_address);
                 mem_write32(link_play::link_play_on, 0);
             } else {
                 // 6.4.-6.5.
                 const u32 es = static_cast<u32>(mem_read16(structure + rm_block_es)) * 16;
-                print(msg::ipx_found, {}, link_setup_address);
-                print(msg::ipx_entry_point, {es + mem_read32(structure + rm_block_edi)}, link_setup_address);
+                link_printf(msg::ipx_found, {}, link_setup_address);
+                link_printf(msg::ipx_entry_point, {es + mem_read32(structure + rm_block_edi)}, link_setup_address);
                 const u32 a = es + mem_read32(structure + rm_block_ebx);
-                print(msg::ipx_bytes, {mem_read8(a), mem_read8(a + 1)}, link_setup_address);
+                link_printf(msg::ipx_bytes, {mem_read8(a), mem_read8(a + 1)}, link_setup_address);
                 // 6.6.-6.7.
                 guest_call(ipx_open_socket, link_setup_address);
                 guest_call(ipx_get_address, link_setup_address);
-                print(msg::socket_line, {mem_read32(link_settings::ipx_socket_number)}, link_setup_address);
-                print(msg::network_label, {}, link_setup_address);
+                link_printf(msg::socket_line, {mem_read32(link_settings::ipx_socket_number)}, link_setup_address);
+                link_printf(msg::network_label, {}, link_setup_address);
                 print_digits(player_address_table::at(0) + player_address_table::network, 4, link_setup_address);
-                print(msg::node_label, {}, link_setup_address);
+                link_printf(msg::node_label, {}, link_setup_address);
                 print_digits(player_address_table::at(0) + player_address_table::node, 6, link_setup_address);
-                print(msg::line_end, {}, link_setup_address);
+                link_printf(msg::line_end, {}, link_setup_address);
                 // 6.8.
                 guest_call(ipx_alloc_buffers, link_setup_address);
                 guest_call(start_ipx_session, link_setup_address);
@@ -135,14 +128,14 @@ GUEST_FUNCTION(link_setup) {
             guest_call(serial_open, link_setup_address);
             if (regs.eax != 0) {
                 // 7.2.
-                print(msg::serial_not_opened, {}, link_setup_address);
+                link_printf(msg::serial_not_opened, {}, link_setup_address);
                 mem_write32(link_play::link_serial, 0);
                 mem_write32(link_play::link_play_on, 0);
             } else {
                 // 7.3.
                 set_text_mode(link_setup_address);
-                print(msg::serial_opened, {}, link_setup_address);
-                print(msg::banner, {}, link_setup_address);
+                link_printf(msg::serial_opened, {}, link_setup_address);
+                link_printf(msg::banner, {}, link_setup_address);
                 guest_call(send_serial_commands, link_setup_address);
                 guest_call(start_serial_session, link_setup_address);
                 session = true;
@@ -159,7 +152,7 @@ GUEST_FUNCTION(link_setup) {
         if (static_cast<i32>(mem_read32(link_play::link_player_count)) > 1) {
             mem_write32(settings_file::settings_file_name, mem_read32(link_settings::link_settings_file_name));
         } else {
-            print(msg::alone, {}, link_setup_address);
+            link_printf(msg::alone, {}, link_setup_address);
             guest_call(link_shutdown, link_setup_address);
         }
     }
@@ -191,19 +184,19 @@ GUEST_FUNCTION(link_shutdown) {
             guest_call(serial_close, link_shutdown_address);
             if (exchanges != 0) {
                 const u32 bad = mem_read32(serial_rings::bad_packet_count);
-                print(msg::serial_statistics,
-                      {clamps, resends, exchanges, percent(resends, exchanges), bad, percent(bad, exchanges)},
-                      link_shutdown_address);
+                link_printf(msg::serial_statistics,
+                            {clamps, resends, exchanges, percent(resends, exchanges), bad, percent(bad, exchanges)},
+                            link_shutdown_address);
             }
-            print(msg::serial_closed, {}, link_shutdown_address);
+            link_printf(msg::serial_closed, {}, link_shutdown_address);
         } else {
             // 4.
             guest_call(ipx_close_socket, link_shutdown_address);
             guest_call(ipx_free_buffers, link_shutdown_address);
             if (exchanges != 0)
-                print(msg::ipx_statistics, {clamps, resends, exchanges, percent(resends, exchanges)},
-                      link_shutdown_address);
-            print(msg::ipx_closed, {}, link_shutdown_address);
+                link_printf(msg::ipx_statistics, {clamps, resends, exchanges, percent(resends, exchanges)},
+                            link_shutdown_address);
+            link_printf(msg::ipx_closed, {}, link_shutdown_address);
         }
     }
     // 5.

@@ -4,6 +4,7 @@
 // the backslash, "=", line feed, carriage return, a shown full stop, a
 // pause until a key and a pause of some seconds.
 #include "game/link/entries.h"
+#include "game/link/link_printf.h"
 #include "game/link/link_settings.h"
 #include "game/link/link_setup_messages.h"
 #include "game/link/serial_command_messages.h"
@@ -19,17 +20,8 @@ namespace {
 namespace msg = serial_command_messages;
 constexpr u32 caller = send_serial_commands_address;
 
-void print(u32 format) {
-    push32(format);
-    guest_call(rt_printf, caller);
-    regs.esp += 4;
-}
-void print(u32 format, u32 argument) {
-    push32(argument);
-    push32(format);
-    guest_call(rt_printf, caller);
-    regs.esp += 8;
-}
+void print(u32 format) { link_printf(format, {}, caller); }
+void print(u32 format, u32 argument) { link_printf(format, {argument}, caller); }
 void flush_output() {
     regs.eax = rt_krnx_stdout_stream;
     guest_call(rt_fflush, caller);

@@ -67,10 +67,17 @@ TEST_F(serial_commands_test, plain_characters_and_escapes_are_sent_and_shown_eac
     run();
     EXPECT_EQ(sent_bytes(), std::string("ATS0=1\r\\\n"));
     const std::vector<std::pair<u32, u32>> expected = {
-        {msg::character, 'A'},          {msg::character, 'T'},     {msg::character, 'S'},
-        {msg::character, '0'},          {msg::equals, 0},          {msg::character, '1'},
-        {msg::carriage_return, 0},      {msg::backslash, 0},       {msg::line_feed, 0},
-        {msg::full_stop, 0},            {link_setup_messages::line_end, 0},
+        {msg::character, 'A'},
+        {msg::character, 'T'},
+        {msg::character, 'S'},
+        {msg::character, '0'},
+        {msg::equals, 0},
+        {msg::character, '1'},
+        {msg::carriage_return, 0},
+        {msg::backslash, 0},
+        {msg::line_feed, 0},
+        {msg::full_stop, 0},
+        {link_setup_messages::line_end, 0},
     };
     auto p = printed();
     for (auto& e : p)
