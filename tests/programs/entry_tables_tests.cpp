@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "game/link/entries.h"
 #include "game/main/entries.h"
+#include "game/menu_pages_b/entries.h"
 #include "game/system/entries.h"
 #include "player/sound_cards/entries.h"
 #include "programs/entry_tables.h"
@@ -75,8 +75,8 @@ TEST(entry_tables, rows_name_their_lists_addresses) {
 
 TEST(entry_tables_death_test, a_pending_function_stops_naming_itself) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(krnx::link_setup(), ::testing::ExitedWithCode(3),
-                "link_setup \\(guest 0042ea65\\) is not recompiled yet");
+    EXPECT_EXIT(krnx::write_on_off_value(), ::testing::ExitedWithCode(3),
+                "write_on_off_value \\(guest 00413c02\\) is not recompiled yet");
     EXPECT_EXIT(zuzi::player_gus_load_sound_file(), ::testing::ExitedWithCode(3),
                 "player_gus_load_sound_file \\(guest 0040d290\\) is not recompiled yet");
 }
