@@ -257,8 +257,8 @@ GUEST_FUNCTION(print_link_player) {
     // 1.
     print(ls::player_format, {regs.ebx}, print_link_player_address);
     // 2.
-    const u32 address = link_play::player_address_table + link_play::player_address_size * regs.ebx;
-    for (regs.ecx = 0; regs.ecx < link_play::player_address_size; ++regs.ecx) {
+    const u32 address = player_address_table::first + player_address_table::size * regs.ebx;
+    for (regs.ecx = 0; regs.ecx < player_address_table::size; ++regs.ecx) {
         const u8 byte = mem_read8(address + regs.ecx);
         print(ls::digit_format, {static_cast<u32>(byte >> 4)}, print_link_player_address);
         print(ls::digit_format, {static_cast<u32>(byte & 0x0F)}, print_link_player_address);

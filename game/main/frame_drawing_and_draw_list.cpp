@@ -5,7 +5,7 @@
 // onto the mode-13h screen. Also the unused still-picture routine.
 #include "game/creatures_text/entries.h"
 #include "game/explosions/entries.h"
-#include "game/link/link_play.h"
+#include "game/link/link_overlay_state.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
@@ -41,7 +41,7 @@ bool menu_open() { return mem_read32(game_options_block::menu_open_flag) != 0; }
 // the message bar's rows for its position while the bar, the menu and the
 // tool panel leave room for it; 0 for none.
 u32 strip_source() {
-    if (const u32 link_strip = mem_read32(link_play::overlay_strip)) return link_strip;
+    if (const u32 link_strip = mem_read32(link_overlay_state::strip_pointer)) return link_strip;
     if (mem_read32(frame_globals_block::message_bar_state) == message_bar_hidden || menu_open() ||
         mem_read32(game_options_block::tool_panel_closing) != 0)
         return 0;

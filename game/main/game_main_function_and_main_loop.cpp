@@ -4,6 +4,7 @@
 // critical-error answer, the tick-counter reset and the random seed it uses.
 #include "game/link/entries.h"
 #include "game/link/link_play.h"
+#include "game/link/link_player_record.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"

@@ -138,7 +138,7 @@ GUEST_FUNCTION(open_page_1) {
     const bool two = regs.eax == 1;
     place_pointer(160, two ? 54 : 66);
     // 7.
-    const bool link = mem_read32(link_play::flag) != 0;
+    const bool link = mem_read32(link_play::link_play_on) != 0;
     add_centred(48, two ? tx::page_1_play : tx::placeholder);
     add_centred(60, tx::page_1_teams);
     add_centred(150, tx::page_1_quit);

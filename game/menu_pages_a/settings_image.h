@@ -101,3 +101,9 @@ namespace bank_name_record {
 constexpr u32 first = settings_image::team_image + 4, size = settings_image::team_entry_size, count = 20;
 constexpr u32 at(u32 team) { return first + size * team; }
 }  // namespace bank_name_record
+
+// The name of the settings file that load_settings and save_settings use: a
+// guest pointer, 0 = no file (both then leave the file alone).
+namespace settings_file {
+constexpr u32 settings_file_name = 0x461f73;  // u32
+}  // namespace settings_file

@@ -50,7 +50,7 @@ GUEST_FUNCTION(run_page_1) {
             if (on_item(p.item)) leave_page(p.page);
         }
         // 8.
-        if (mem_read32(link_play::flag) == 0 && two_teams()) {
+        if (mem_read32(link_play::link_play_on) == 0 && two_teams()) {
             // 9.
             if (on_item(7)) {
                 leave_page(10);

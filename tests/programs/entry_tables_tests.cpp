@@ -5,6 +5,7 @@
 
 #include "game/menu_pages_b/entries.h"
 #include "game/main/entries.h"
+#include "game/menu_pages_b/entries.h"
 #include "game/system/entries.h"
 #include "programs/entry_tables.h"
 #include "programs/program_records.h"

@@ -274,7 +274,7 @@ TEST_F(link_settings_test, the_first_machine_with_another_checksum_drops_the_lin
 
 TEST_F(link_settings_test, a_machine_is_listed_with_its_address_as_20_digits_and_its_position) {
     constexpr u32 i = 3;
-    for (u32 b = 0; b < 10; ++b) mem_write8(link_play::player_address_table + 10 * i + b, 0x11 * b);
+    for (u32 b = 0; b < 10; ++b) mem_write8(player_address_table::first + 10 * i + b, 0x11 * b);
     mem_write32(link_play::player_position_table + 4 * i, 2);
     regs.eax = i;
     ASSERT_TRUE(call_guest(print_link_player));

@@ -10,7 +10,7 @@
 
 #include "game/creatures_text/entries.h"
 #include "game/explosions/entries.h"
-#include "game/link/link_play.h"
+#include "game/link/link_overlay_state.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
@@ -202,7 +202,7 @@ TEST_F(draw_frame_test, layers_and_overlays_follow_their_conditions) {
         SCOPED_TRACE(r.what);
         mem_write32(turn_state_block::turn_timer_stopped, r.input_ended);
         mem_write32(game_options_block::menu_open_flag, r.menu);
-        mem_write32(link_play::overlay_strip, r.link_strip);
+        mem_write32(link_overlay_state::strip_pointer, r.link_strip);
         mem_write32(frame_globals_block::message_bar_state, r.bar_state);
         mem_write32(game_options_block::tool_panel_closing, r.panel_moving);
         mem_write32(round_timer::address, static_cast<u32>(r.round_timer));

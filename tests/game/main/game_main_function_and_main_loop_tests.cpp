@@ -13,6 +13,7 @@
 
 #include "game/link/entries.h"
 #include "game/link/link_play.h"
+#include "game/link/link_player_record.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"

@@ -65,10 +65,10 @@ protected:
     program_record record{};
 };
 
-TEST_F(game_start_up_test, the_start_up_enters_the_real_main_which_stops_at_link_setup) {
+TEST_F(game_start_up_test, the_start_up_enters_the_real_main_which_stops_at_the_first_pending_function) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(run_program(&record, "C:\\BIN\\KRNX.EXE", ""), ::testing::ExitedWithCode(3),
-                "link_setup \\(guest 0042ea65\\) is not recompiled yet");
+                "\\(guest 00[0-9a-f]{6}\\) is not recompiled yet");
 }
 
 // What main had done when it reached link_setup.

@@ -104,7 +104,7 @@ TEST_F(first_page_test, with_one_team_item_1_shows_the_placeholder_and_the_point
 
 TEST_F(first_page_test, with_two_teams_the_pointer_starts_on_item_1_and_link_play_drops_two_items) {
     teams_in_use({0, 9});
-    mem_write32(link_play::flag, 1);
+    mem_write32(link_play::link_play_on, 1);
     open_page_1();
     EXPECT_EQ(mem_read32(menu_items::menu_item_count), 6u);
     EXPECT_EQ(item_text(1), tx::page_1_play);

@@ -64,7 +64,7 @@ TEST_F(first_page_handlers_test, page_1_items_lead_to_their_pages) {
         mem_write32(ms::slide_in, 1);
         mem_write32(rg::scenario_mode_flag, 7);
         mem_write32(scenario_record::scenario_number, 9);
-        mem_write32(link_play::flag, c.link);
+        mem_write32(link_play::link_play_on, c.link);
         use_teams(c.teams);
         hit.item = c.item;
         ASSERT_TRUE(call_guest(run_page_1));

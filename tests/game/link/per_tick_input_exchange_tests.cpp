@@ -1,0 +1,252 @@
+// The per-tick exchange: characters with link play off, the leader's merge,
+// clamps and waits, the follower's wait and answer, the out-of-step abort.
+#include <functional>
+#include <string>
+
+#include "game/link/entries.h"
+#include "game/link/link_exchange_state.h"
+#include "game/link/link_overlay_state.h"
+#include "game/link/link_play.h"
+#include "game/link/link_player_record.h"
+#include "game/link/link_settings.h"
+#include "game/link/team_control.h"
+#include "game/main/frame_globals.h"
+#include "game/main/turn_state.h"
+#include "game/system/entries.h"
+#include "game/system/key_queues.h"
+#include "game/system/timer_state.h"
+#include "tests/support/runtime_doubles.h"
+
+namespace {
+
+u32 clock() { return mem_read32(timer_state::game_clock); }
+u32 record(u32 n, u32 field) { return link_player_record::at(n) + field; }
+
+// Characters through the real rings.
+void type_input(const std::string& s) {
+    for (char c : s) {
+        regs.eax = static_cast<u8>(c);
+        ASSERT_TRUE(call_guest(krnx::put_input_key));
+    }
+}
+std::string take(u32 buffer, u32 read, u32 write) {
+    std::string s;
+    while (mem_read32(read) != mem_read32(write)) {
+        s += static_cast<char>(mem_read8(buffer + mem_read32(read)));
+        mem_write32(read, (mem_read32(read) + 1) & 15);
+    }
+    return s;
+}
+std::string key_queue_text() {
+    return take(key_queue::buffer, timer_state::key_queue_read, timer_state::key_queue_write);
+}
+std::string input_queue_text() {
+    return take(key_input_queue::buffer, timer_state::key_input_queue_read, timer_state::key_input_queue_write);
+}
+
+struct sent_record {
+    u32 destination;
+    u32 frame, mask;
+    i8 dx, dy;
+    u8 character;
+};
+
+class exchange_test : public game_fixture {
+protected:
+    void SetUp() override {
+        game_fixture::SetUp();
+        mem_write32(link_play::link_play_on, 1);
+        mem_write32(link_play::link_player_count, 3);
+        mem_write32(link_settings::link_resend_interval, 10);
+        mem_write32(team_control::link_control_mask, 0xFFFFFFFFu);
+        mem_write32(frame_globals_block::mouse_prev_x, 512);
+        mem_write32(frame_globals_block::mouse_prev_y, 512);
+        mem_write32(frame_globals_block::mouse_x, 512);
+        mem_write32(frame_globals_block::mouse_y, 512);
+    }
+    void be_leader() {
+        mem_write32(link_play::leader_flag, 1);
+        mem_write32(link_play::leader_index, 0);
+    }
+    void be_follower(u32 leader) {
+        mem_write32(link_play::leader_flag, 0);
+        mem_write32(link_play::leader_index, leader);
+    }
+    // Each receive step lets one tick pass and runs `on_receive`.
+    std::function<void()> on_receive;
+    u32 local_mask = 0;
+    std::vector<sent_record> sent;
+    recording_double receive{krnx::ipx_receive_records, 0, [this](const recorded_call&) {
+                                 mem_write32(timer_state::game_clock, clock() + 1);
+                                 if (on_receive) on_receive();
+                             }};
+    recording_double send{
+        krnx::ipx_send_packet, 16, [this](const recorded_call& c) {
+            sent.push_back({c.registers.eax, c.arguments[0], c.arguments[1], static_cast<i8>(c.arguments[2]),
+                            static_cast<i8>(c.arguments[2] >> 8), static_cast<u8>(c.arguments[2] >> 16)});
+        }};
+    recording_double mask{krnx::input_mask_from_keys, 0, [this](const recorded_call&) { regs.eax = local_mask; }};
+    recording_double team{krnx::update_team_control};
+    recording_double overlay{krnx::run_link_overlay};
+    recording_double timeout{krnx::link_timeout_poll};
+    recording_double timeout_reset{krnx::reset_link_timeout};
+    recording_double abort_keys{krnx::poll_abort_keys};
+    recording_double abort{krnx::link_abort, 0, [](const recorded_call&) { throw guest_program_exit{1}; }};
+
+    void exchange() {
+        ASSERT_TRUE(call_guest(krnx::link_exchange_tick));
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+    }
+};
+
+TEST_F(exchange_test, with_link_play_off_typed_characters_reach_key_queue_in_order_in_one_call) {
+    mem_write32(link_play::link_play_on, 0);
+    type_input("abc");
+    exchange();
+    EXPECT_EQ(key_queue_text(), "abc");
+    EXPECT_EQ(input_queue_text(), "");
+    EXPECT_EQ(receive.count() + send.count() + team.count(), 0u);
+    // A full key_queue keeps its oldest characters.
+    for (int i = 0; i < 14; ++i) {
+        regs.eax = 'k';
+        ASSERT_TRUE(call_guest(krnx::put_key));
+    }
+    type_input("xyz");
+    exchange();
+    EXPECT_EQ(key_queue_text(), std::string(14, 'k') + "x");
+}
+
+TEST_F(exchange_test, the_leader_merges_the_players_in_the_control_mask_and_clamps_motion_and_clock) {
+    be_leader();
+    mem_write32(team_control::link_control_mask, 5);  // itself and player 2
+    mem_write32(record(0, link_player_record::frame), 1000);
+    mem_write32(timer_state::game_clock, 1300);  // 300 ahead of the last target
+    mem_write32(turn_state_block::game_tick_count, 1000);
+    mem_write32(record(1, link_player_record::frame), 1000);  // both acknowledged
+    mem_write32(record(2, link_player_record::frame), 1000);
+    local_mask = 0x1;
+    mem_write32(frame_globals_block::mouse_x, 512 + 100);
+    mem_write32(frame_globals_block::mouse_y, 512 - 100);
+    mem_write32(record(1, link_player_record::input_mask), 0x20000002u);  // player 1 clicks, not merged
+    mem_write8(record(1, link_player_record::character), 'p');
+    mem_write8(record(1, link_player_record::mouse_dx), 50);
+    mem_write32(record(2, link_player_record::input_mask), 0x4u);
+    mem_write8(record(2, link_player_record::mouse_dx), 100);
+    mem_write8(record(2, link_player_record::mouse_dy), static_cast<u8>(-100));
+    type_input("L");
+    exchange();
+    EXPECT_EQ(team.count(), 1u);
+    EXPECT_EQ(overlay.count(), 1u);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].destination, 0xFFFFFFFFu);
+    EXPECT_EQ(sent[0].frame, 1255u);
+    EXPECT_EQ(sent[0].mask, 0x5u) << "player 1's input is not merged";
+    EXPECT_EQ(sent[0].dx, 127) << "+200 sent as +127";
+    EXPECT_EQ(sent[0].dy, -128) << "-200 sent as -128";
+    EXPECT_EQ(sent[0].character, 'L') << "one character a frame, the oldest";
+    EXPECT_EQ(clock(), 1255u);
+    EXPECT_EQ(mem_read32(link_exchange_state::link_clock_clamp_count), 1u);
+    EXPECT_EQ(mem_read32(team_control::link_click_player), 2u) << "player 1's button counts for the click";
+    EXPECT_EQ(input_queue_text(), "p") << "player 1's character still queued";
+    EXPECT_EQ(mem_read8(record(1, link_player_record::character)), 0u);
+    EXPECT_EQ(mem_read8(record(2, link_player_record::mouse_dx)), 0u);
+    EXPECT_EQ(mem_read32(record(1, link_player_record::input_mask)), 0x20000002u) << "the mask stays";
+    EXPECT_EQ(mem_read32(link_exchange_state::link_exchange_count), 1u);
+}
+
+TEST_F(exchange_test, a_leader_wait_of_51_ticks_is_set_back_and_one_of_50_is_kept) {
+    for (u32 wait : {50u, 51u}) {
+        SCOPED_TRACE(wait);
+        be_leader();
+        sent.clear();
+        mem_write32(timer_state::game_clock, 1999);  // 2000 after the first receive step
+        mem_write32(turn_state_block::game_tick_count, 1990);
+        mem_write32(record(0, link_player_record::frame), 2000);
+        mem_write32(record(1, link_player_record::frame), 1990);
+        mem_write32(record(2, link_player_record::frame), 1990);
+        mem_write32(link_exchange_state::link_resend_count, 0);
+        const u32 polls_before = abort_keys.count();
+        // The acknowledgements come in after `wait` ticks.
+        on_receive = [wait] {
+            if (clock() >= 2000 + wait) {
+                mem_write32(record(1, link_player_record::frame), 2000);
+                mem_write32(record(2, link_player_record::frame), 2000);
+            }
+        };
+        exchange();
+        EXPECT_EQ(sent.back().frame, wait == 50 ? 2050u : 2000u);
+        // Repeats at ticks 2010, 2020, ... while waiting, to every machine.
+        EXPECT_EQ(mem_read32(link_exchange_state::link_resend_count), wait == 50 ? 4u : 5u);
+        for (const auto& s : sent) EXPECT_EQ(s.destination, 0xFFFFFFFFu);
+        EXPECT_EQ(abort_keys.count() - polls_before, wait - 1) << "the abort keys polled on every pass";
+        EXPECT_EQ(timeout_reset.count(), wait == 50 ? 1u : 2u);
+    }
+}
+
+TEST_F(exchange_test, a_follower_runs_to_the_leaders_target_and_repeats_its_record_while_waiting) {
+    be_follower(2);
+    mem_write32(turn_state_block::game_tick_count, 50);
+    mem_write32(timer_state::game_clock, 100);
+    mem_write32(record(0, link_player_record::frame), 50);
+    mem_write32(record(2, link_player_record::frame), 50);
+    mem_write32(link_settings::link_resend_interval, 0);  // a repeat on every pass
+    local_mask = 0x40000100u;
+    mem_write32(frame_globals_block::mouse_x, 512 + 300);
+    type_input("f");
+    int passes = 0;
+    on_receive = [&] {
+        if (++passes == 3) mem_write32(record(2, link_player_record::frame), 57);
+    };
+    exchange();
+    EXPECT_EQ(clock(), 57u);
+    EXPECT_EQ(mem_read32(record(0, link_player_record::frame)), 57u);
+    ASSERT_EQ(sent.size(), 3u);  // two repeats, then the answer
+    for (size_t i = 0; i + 1 < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].frame, 50u) << "a repeat still acknowledges the previous target";
+        EXPECT_EQ(sent[i].destination, 2u);
+    }
+    EXPECT_EQ(sent.back().destination, 2u);
+    EXPECT_EQ(sent.back().frame, 57u);
+    EXPECT_EQ(sent.back().mask, 0x40000100u);
+    EXPECT_EQ(sent.back().dx, 127);
+    EXPECT_EQ(sent.back().character, 'f');
+    EXPECT_EQ(mem_read32(link_exchange_state::link_resend_count), 2u);
+    EXPECT_EQ(mem_read32(link_exchange_state::link_exchange_count), 1u);
+}
+
+TEST_F(exchange_test, while_the_overlay_edits_its_line_records_carry_no_character) {
+    be_follower(1);
+    mem_write32(link_overlay_state::state, link_overlay_state::state_typing);
+    mem_write32(record(1, link_player_record::frame), 5);
+    type_input("q");
+    exchange();
+    EXPECT_EQ(sent.back().character, 0u);
+    EXPECT_EQ(input_queue_text(), "q");
+}
+
+TEST_F(exchange_test, a_leader_record_behind_the_tick_count_aborts_with_the_out_of_step_message) {
+    be_follower(1);
+    const char text[] = "Out of step";
+    for (u32 i = 0; i < sizeof text; ++i) mem_write8(link_exchange_state::out_of_step_message + i, text[i]);
+    mem_write32(turn_state_block::game_tick_count, 40);
+    mem_write32(record(1, link_player_record::frame), 39);
+    EXPECT_EQ(run_until_exit(krnx::link_exchange_tick), 1u);
+    EXPECT_EQ(abort.count(), 1u);
+    for (u32 i = 0; i < sizeof text; ++i) EXPECT_EQ(mem_read8(link_abort_message::first + i), static_cast<u8>(text[i]));
+    EXPECT_EQ(team.count(), 0u);
+}
+
+TEST_F(exchange_test, the_acknowledged_frame_is_the_lowest_of_the_others) {
+    mem_write32(record(0, link_player_record::frame), 1);
+    mem_write32(record(1, link_player_record::frame), 0x90000000u);
+    mem_write32(record(2, link_player_record::frame), 0x7FFFFFFFu);
+    ASSERT_TRUE(call_guest(krnx::poll_acknowledged_frame));
+    EXPECT_EQ(regs.eax, 0x7FFFFFFFu);
+    EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+    EXPECT_EQ(receive.count(), 1u);
+    mem_write32(link_play::link_player_count, 1);
+    ASSERT_TRUE(call_guest(krnx::poll_acknowledged_frame));
+    EXPECT_EQ(regs.eax, 0xFFFFFFFFu);
+}
+
+}  // namespace
