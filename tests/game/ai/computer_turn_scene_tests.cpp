@@ -10,12 +10,14 @@
 // the computer player in every tick, up to the strike's fragment row (a
 // double: the projectiles are not built yet) at the planned target.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "game/ai/entries.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/mine_record.h"
 #include "game/landscape/occupancy_mask.h"
+#include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/game_state_region.h"
 #include "game/main/frame_globals.h"
@@ -23,6 +25,9 @@
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/main/startup_files.h"
+#include "game/physics/animation_table.h"
 #include "game/objects/entries.h"
 #include "game/sound/entries.h"
 #include "game/projectiles/entries.h"
@@ -31,6 +36,7 @@
 #include "tests/game/ai/ai_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/main/main_doubles.h"
+#include "tests/game/turn/tool_slot_selectors.h"
 
 namespace {
 
@@ -203,6 +209,172 @@ TEST_F(computer_turn_scene, turn_control_takes_the_planned_strike_from_the_keys_
     EXPECT_GT(click_tick, 0u);
     EXPECT_EQ(l.tick, click_tick + 1);
     EXPECT_EQ(trace.count("play_sound"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ai_test;
+namespace ts = turn_state_block;
+namespace keys = key_state_snapshot;
+
+constexpr u32 key_f9 = 0x43;
+constexpr i32 placement_tool_state = 61;
+
+// Every animation row standing in place with its event out of reach, the
+// throw (row 5) from frame 40 to 48 at a quarter frame a tick with its event
+// at 44.
+void plant_animation_rows() {
+    for (u32 s = 0; s < 70; ++s) {
+        const u32 a = animation_table::at(s);
+        const bool throw_row = s == 5;
+        write_i32(a + animation_table::first_frame, throw_row ? 40 : 60);
+        write_i32(a + animation_table::last_frame, throw_row ? 48 : 64);
+        write_i32(a + animation_table::step, 4);
+        write_i32(a + animation_table::event_frame, throw_row ? 44 : 999);
+    }
+}
+
+// The same landscape and creatures, now through the real game_tick: every
+// part of the game that exists runs for real, the computer player's keys
+// read by turn control in the tick it presses them. Only rows of the menus
+// and of link play that are not written yet, and the steered shot's, have
+// doubles; any other unwritten row reached would end the run.
+class computer_turn_game_tick_scene : public computer_turn_scene {
+protected:
+    void SetUp() override {
+        computer_turn_scene::SetUp();
+        for (u32 sheet : {sprite_files::sprite_sheet, sprite_files::sprite_sheet_mirror})
+            for (u32 r = 0; r < sprite_files::sprite_sheet_rows; ++r)
+                for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
+                    mem_write8(sheet + sprite_files::sprite_sheet_width * r + c,
+                               r % 16 >= 4 && c % 16 >= 2 && c % 16 < 6 ? 0x22 : landscape_map::empty);
+        plant_animation_rows();
+        turn_fixtures::plant_tool_slot_selectors();
+        for (u32 n = 0; n < 16; ++n) {
+            const u32 r = cr::at(n);
+            mem_write32(r + cr::box_x, mem_read32(r + cr::x));
+            mem_write32(r + cr::box_y, mem_read32(r + cr::y));
+            mem_write32(r + cr::sprite_set, sprite_files::sprite_sheet);
+            write_i32(r + cr::health, 100);
+            if (mem_read32(r + cr::facing) == 0) write_i32(r + cr::facing, 1);
+        }
+        mem_write32(game_options_block::instant_replay_option, 0);
+        mem_write32(settings_image::turn_time_option, 60);
+        write_i32(ts::turn_length, 3000);
+        write_i32(ts::turn_countdown, 3000);
+        mem_write32(ts::round_in_progress, 1);
+        mem_write32(ts::zoom, 0x10000);
+        mem_write32(ts::speed_damping, 230);
+        mem_write32(ts::idle_action_ticks, 500);
+        mem_write32(ts::tool_timer_setting, 150);
+        mem_write32(ts::input_blocked, 1);
+        mem_write32(frame_globals_block::music_ticks_left, 100000);
+        for (u32 team = 0; team < 4; ++team) mem_write32(ts::team_last_index + 4 * team, 3);
+        write_i32(round_globals_block::round_end_countdown, -1);
+        ASSERT_TRUE(call_guest(update_all_occupancy));
+        write_i32(cp::team_control(0), 0);
+        write_i32(cp::active, 0);
+        ASSERT_TRUE(call_guest(reset_turn_state));
+        mem_write32(ts::current_team, 3);
+        ASSERT_TRUE(call_guest(select_next_creature));
+        ASSERT_EQ(mem_read32(ts::current_creature), 0u);
+        ASSERT_TRUE(call_guest(begin_turn));
+        ASSERT_TRUE(call_guest(select_tool_0));
+    }
+
+    // What a tick leaves: the computer player's state and whether it is
+    // active, the keys it pressed, the current creature's tool state and the
+    // team whose turn it is.
+    struct tick_record {
+        i32 state, active;
+        std::vector<u32> keys;
+        i32 tool_state;
+        u32 team;
+    };
+
+    // One game tick as the main loop runs it: no key held on the keyboard,
+    // the button's last state kept.
+    void tick() {
+        ASSERT_TRUE(call_guest(game_tick)) << ticks;
+        mem_write32(ts::game_tick_count, mem_read32(ts::game_tick_count) + 1);
+        tick_record r{read_i32(cp::state),
+                      read_i32(cp::active),
+                      {},
+                      read_i32(cr::at(mem_read32(ts::current_creature)) + cr::tool_state),
+                      mem_read32(ts::current_team)};
+        for (u32 k = 0; k < keys::size; ++k)
+            if (mem_read8(keys::at(k)) != 0) r.keys.push_back(k);
+        record.push_back(r);
+        for (u32 k = 0; k < keys::size; ++k) mem_write8(keys::at(k), 0);
+        mem_write32(frame_globals_block::mouse_left_button_before, mem_read32(frame_globals_block::mouse_left_button));
+        ++ticks;
+    }
+    // Ticks until team 0's turn has ended and team 1's has begun.
+    void run_to_team_1(u32 limit) {
+        while (ticks < limit && mem_read32(ts::current_team) != 1) tick();
+        ASSERT_EQ(mem_read32(ts::current_team), 1u);
+    }
+    // The computer player's states while active, each once in the order met.
+    std::vector<i32> states() const {
+        std::vector<i32> out;
+        for (const tick_record& r : record)
+            if (r.active != 0 && std::find(out.begin(), out.end(), r.state) == out.end()) out.push_back(r.state);
+        return out;
+    }
+    // The ticks in which a key was pressed.
+    std::vector<u32> ticks_with_key(u32 key) const {
+        std::vector<u32> out;
+        for (u32 t = 0; t < record.size(); ++t)
+            if (std::find(record[t].keys.begin(), record[t].keys.end(), key) != record[t].keys.end()) out.push_back(t);
+        return out;
+    }
+
+    // Team 1's turn, played by a person: the computer player stays on through
+    // the turn's input hold and lets go in the first tick that runs play.
+    void expect_off_in_team_1s_first_running_tick() {
+        while (ticks < 10000 && mem_read32(ts::input_blocked) != 0) {
+            tick();
+            EXPECT_EQ(read_i32(cp::active), 1) << ticks;
+        }
+        tick();
+        EXPECT_EQ(read_i32(cp::active), 0);
+    }
+
+    u32 ticks = 0;
+    std::vector<tick_record> record;
+    // The unwritten rows a turn reaches: the round timer of the menus, the
+    // menu driver, link play and the steered shot.
+    recording_double round_timer_{round_timer_tick};
+    recording_double round_seconds_{round_timer_seconds, 0, [](const recorded_call&) { regs.eax = 60; }};
+    recording_double menu_{menu_tick};
+    recording_double steered_{steered_projectile_tick};
+    recording_double steered_draw_{draw_steered_projectiles};
+    // The sound driver is not started in this scene: the samples asked for
+    // are recorded.
+    recording_double sound_{play_sound};
+};
+
+// Without stock the computer player plans no shot: it passes with the
+// placement tool, pressing F9 until the tool is in hand and then Space.
+TEST_F(computer_turn_game_tick_scene, a_team_without_stock_passes_its_turn_with_the_placement_tool) {
+    set_stock(0, 0);
+    run_to_team_1(4000);
+    const std::vector<i32> s = states();
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(std::vector<i32>(s.end() - 3, s.end()), (std::vector<i32>{92, 800, 500}));
+    const std::vector<u32> f9 = ticks_with_key(key_f9), space = ticks_with_key(keys::space);
+    ASSERT_FALSE(f9.empty());
+    ASSERT_FALSE(space.empty());
+    for (u32 t : f9) EXPECT_NE(record[t - 1].tool_state, placement_tool_state) << t;
+    EXPECT_EQ(record[f9.back()].tool_state, placement_tool_state);
+    EXPECT_GT(space.front(), f9.back());
+    EXPECT_EQ(record[space.front() - 1].tool_state, placement_tool_state);
+    for (u32 t = f9.front(); t < record.size(); ++t) EXPECT_EQ(record[t].team, t < record.size() - 1 ? 0u : 1u);
+    expect_off_in_team_1s_first_running_tick();
+    EXPECT_EQ(round_timer_.count(), ticks);
+    EXPECT_EQ(menu_.count(), ticks);
 }
 
 }  // namespace
