@@ -377,4 +377,28 @@ TEST_F(computer_turn_game_tick_scene, a_team_without_stock_passes_its_turn_with_
     EXPECT_EQ(menu_.count(), ticks);
 }
 
+// A plan that never ends (a state the machine leaves alone) runs into the
+// 3000-tick timeout, which passes the turn the same way while the state
+// stays as it is.
+TEST_F(computer_turn_game_tick_scene, a_plan_that_never_ends_passes_the_turn_at_the_timeout) {
+    write_i32(ts::turn_countdown, 100000);
+    while (ticks < 200 && read_i32(cp::active) == 0) tick();
+    ASSERT_EQ(read_i32(cp::active), 1);
+    write_i32(cp::state, 961);
+    const u32 take_over = ticks;
+    run_to_team_1(take_over + 3500);
+    const std::vector<u32> f9 = ticks_with_key(key_f9), space = ticks_with_key(keys::space);
+    ASSERT_FALSE(f9.empty());
+    ASSERT_FALSE(space.empty());
+    // The 3000th counted tick is the take-over's 2999th after it; the tool
+    // is driven from there, one key press in 16 ticks.
+    const u32 timeout = take_over + 2999;
+    EXPECT_GE(f9.front(), timeout);
+    EXPECT_LT(f9.front(), timeout + 16);
+    for (u32 t = take_over; t < record.size() - 1; ++t) EXPECT_EQ(record[t].state, 961) << t;
+    EXPECT_EQ(record[f9.back()].tool_state, placement_tool_state);
+    EXPECT_GT(space.front(), f9.back());
+    expect_off_in_team_1s_first_running_tick();
+}
+
 }  // namespace
