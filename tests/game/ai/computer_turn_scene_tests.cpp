@@ -10,7 +10,6 @@
 // the computer player in every tick, up to the strike's fragment row (a
 // double: the projectiles are not built yet) at the planned target.
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "game/ai/entries.h"
@@ -30,9 +29,11 @@
 #include "game/physics/animation_table.h"
 #include "game/objects/entries.h"
 #include "game/sound/entries.h"
+#include "game/projectiles/bouncing_projectile_record.h"
 #include "game/projectiles/entries.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
+#include "host/core/sha1.h"
 #include "tests/game/ai/ai_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/main/main_doubles.h"
@@ -219,7 +220,14 @@ using namespace ai_test;
 namespace ts = turn_state_block;
 namespace keys = key_state_snapshot;
 
-constexpr u32 key_f9 = 0x43;
+constexpr u32 key_f9 = 0x43, key_f2 = 0x3c, key_up = 0x48, key_minus = 0x0c, key_digit_3 = 0x04;
+constexpr i32 power_step = 2;
+
+std::string digest(u32 address, u32 size) {
+    char text[41];
+    sha1_hex(read_guest_bytes(address, size).data(), size, text);
+    return text;
+}
 constexpr i32 placement_tool_state = 61;
 
 // Every animation row standing in place with its event out of reach, the
@@ -258,6 +266,10 @@ protected:
             mem_write32(r + cr::box_y, mem_read32(r + cr::y));
             mem_write32(r + cr::sprite_set, sprite_files::sprite_sheet);
             write_i32(r + cr::health, 100);
+            // A tool state without standing poses: tool state 0 takes the
+            // pose of the aim, which this scene's animation rows loop for
+            // ever, holding the camera once a blast has stirred them.
+            if (n != 0) write_i32(r + cr::tool_state, 15);
             if (mem_read32(r + cr::facing) == 0) write_i32(r + cr::facing, 1);
         }
         mem_write32(game_options_block::instant_replay_option, 0);
@@ -292,6 +304,7 @@ protected:
         std::vector<u32> keys;
         i32 tool_state;
         u32 team;
+        i32 power, shot_x;
     };
 
     // One game tick as the main loop runs it: no key held on the keyboard,
@@ -303,7 +316,9 @@ protected:
                       read_i32(cp::active),
                       {},
                       read_i32(cr::at(mem_read32(ts::current_creature)) + cr::tool_state),
-                      mem_read32(ts::current_team)};
+                      mem_read32(ts::current_team),
+                      read_i32(ts::shot_power),
+                      read_i32(bouncing_projectile_record::at(0) + bouncing_projectile_record::x)};
         for (u32 k = 0; k < keys::size; ++k)
             if (mem_read8(keys::at(k)) != 0) r.keys.push_back(k);
         record.push_back(r);
@@ -399,6 +414,106 @@ TEST_F(computer_turn_game_tick_scene, a_plan_that_never_ends_passes_the_turn_at_
     EXPECT_EQ(record[f9.back()].tool_state, placement_tool_state);
     EXPECT_GT(space.front(), f9.back());
     expect_off_in_team_1s_first_running_tick();
+}
+
+// The whole turn with the bouncing shot as the only tool in stock: the
+// take-over as input opens, the walk, the searches that find nothing, the
+// bouncing shot planned and taken, its keys, the throw placed by the plan,
+// the blast at the fuse's end on the target, and the next team's turn.
+TEST_F(computer_turn_game_tick_scene, a_level_0_turn_with_the_bouncing_shot_only_hits_its_target) {
+    set_stock(0, 0);
+    set_stock(0, 2, 3);
+    write_i32(cr::at(0) + cr::saved_timer_setting, 100);
+    write_i32(ts::tool_timer_setting, 100);
+    // The shot's record as the hook leaves it, and the steps it took.
+    recompiled_fn real_place = ai_place_bouncing_shot;
+    struct placed_shot {
+        u32 tick;
+        i32 x, y, speed_x, speed_y, fuse, steps;
+    };
+    std::vector<placed_shot> placed;
+    recording_double place{
+        ai_place_bouncing_shot, 0, [&](const recorded_call&) {
+            push32(test_return_address);
+            real_place();
+            const u32 r = bouncing_projectile_record::at(0);
+            namespace bp = bouncing_projectile_record;
+            placed.push_back({ticks, read_i32(r + bp::x), read_i32(r + bp::y), read_i32(r + bp::speed_x),
+                              read_i32(r + bp::speed_y), read_i32(r + bp::timer), static_cast<i32>(regs.eax)});
+        }};
+    // 1. The take-over in the first tick after the turn's input hold.
+    u32 open = 0;
+    while (ticks < 200 && read_i32(cp::active) == 0) {
+        if (mem_read32(ts::input_blocked) == 0 && open == 0) open = ticks + 1;
+        tick();
+    }
+    ASSERT_EQ(read_i32(cp::active), 1);
+    EXPECT_EQ(ticks, open);
+    for (u32 n = 0; n < 16; ++n) EXPECT_EQ(mem_read32(cp::target_rating(n)), expected_rating(n, 0)) << n;
+    const u32 take_over = ticks;
+    run_to_team_1(4000);
+    EXPECT_EQ(states(), (std::vector<i32>{1, 2, 5, 7, 8, 9, 10, 11, 90, 91, 92, 100, 0}));
+    // 2. The walk with the arrow keys, to the spot the survey chose.
+    u32 walk_end = take_over;
+    for (u32 t = take_over; t < record.size(); ++t) {
+        const bool walking = record[t].state == 5 || record[t].state == 7 || record[t].state == 8;
+        for (u32 k : record[t].keys)
+            if (k == keys::cursor_left || k == keys::cursor_right) EXPECT_TRUE(walking || record[t].state == 100) << t;
+        if (walking) walk_end = t;
+    }
+    EXPECT_FALSE(ticks_with_key(keys::cursor_left).empty());
+    EXPECT_EQ(read_i32(cr::at(0) + cr::x) / 512, read_i32(cp::walk_spot_x));
+    // 3. The bouncing shot (tool 4) planned and taken: F2 with the fuse's
+    // digit (140 ticks rounded to 3 s) and minus for its mode, pressed every
+    // 16 ticks until the tool and its settings are in hand.
+    EXPECT_EQ(read_i32(cp::plan_tool), 4);
+    EXPECT_EQ(read_i32(cp::plan_parameter), 140);
+    const std::vector<u32> f2 = ticks_with_key(key_f2);
+    ASSERT_FALSE(f2.empty());
+    EXPECT_GT(f2.front(), walk_end);
+    EXPECT_EQ(record[f2.front()].keys, (std::vector<u32>{key_digit_3, key_minus, key_f2}));
+    for (u32 i = 1; i < f2.size(); ++i) EXPECT_EQ(f2[i], f2[i - 1] + 16);
+    EXPECT_EQ(record[f2.back()].tool_state, 4);
+    // 4. Eight ticks with the tool in hand, then the turn and the aim, and
+    // Space held until the power reaches the plan's.
+    const std::vector<u32> up = ticks_with_key(key_up), space = ticks_with_key(keys::space);
+    ASSERT_FALSE(up.empty());
+    ASSERT_FALSE(space.empty());
+    const std::vector<u32> right = ticks_with_key(keys::cursor_right);
+    const u32 first_aim_key = std::min(up.front(), right.empty() ? up.front() : right.front());
+    EXPECT_EQ(first_aim_key, f2.back() + 9);
+    EXPECT_EQ(read_i32(cr::at(0) + cr::facing), read_i32(cp::plan_facing));
+    EXPECT_GT(space.front(), up.back());
+    for (u32 i = 1; i < space.size(); ++i) EXPECT_EQ(space[i], space[i - 1] + 1);
+    const i32 release_power = record[space.back()].power;
+    EXPECT_GE(release_power, read_i32(cp::plan_power));
+    EXPECT_LT(release_power - power_step, read_i32(cp::plan_power));
+    // 5. The throw: the hook places the shot at the plan's start and speed
+    // stepped n ticks (position first, then speed), the fuse shortened by n.
+    ASSERT_EQ(placed.size(), 1u);
+    const placed_shot& p = placed[0];
+    const i64 n = p.steps;
+    ASSERT_GE(n, 1);
+    const i64 ax = read_i32(cp::shot_accel_x), ay = read_i32(cp::shot_accel_y);
+    const i64 vx = read_i32(cp::shot_speed_x), vy = read_i32(cp::shot_speed_y);
+    EXPECT_EQ(p.x, read_i32(cp::shot_x) + n * vx + ax * n * (n - 1) / 2);
+    EXPECT_EQ(p.y, read_i32(cp::shot_y) + n * vy + ay * n * (n - 1) / 2);
+    EXPECT_EQ(p.speed_x, vx + n * ax);
+    EXPECT_EQ(p.speed_y, vy + n * ay);
+    EXPECT_EQ(p.fuse, read_i32(cp::plan_parameter) - p.steps);
+    // 6. It goes off at the fuse's end (the launch tick its first, the shot
+    // moving in it already), within 8 px of the target, which takes blast
+    // damage.
+    u32 gone = p.tick;
+    while (gone < record.size() && record[gone].shot_x != 0) ++gone;
+    EXPECT_EQ(gone, p.tick + static_cast<u32>(p.fuse) - 1);
+    EXPECT_LT(read_i32(cp::plan_miss), 64);
+    const u32 target = mem_read32(cp::plan_target);
+    EXPECT_EQ(target / 4, 1u);
+    EXPECT_LT(read_i32(cr::at(target) + cr::health), 100);
+    expect_off_in_team_1s_first_running_tick();
+    // The same game state natively and on Windows.
+    EXPECT_EQ(digest(game_state_region::first, game_state_region::size), "98c8a62fd78f1dc13595bed26377cb0045f98e3d");
 }
 
 }  // namespace
