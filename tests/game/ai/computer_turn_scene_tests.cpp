@@ -9,6 +9,12 @@
 // only masked guest memory. And the turn with the real turn control after
 // the computer player in every tick, up to the strike's fragment row (a
 // double: the projectiles are not built yet) at the planned target.
+// Last whole turns through the real game_tick, every written routine real
+// and doubles only on the unwritten rows of the menus, link play and the
+// steered shot (and on play_sound, the sound driver not being started): a
+// turn with the bouncing shot the only tool in stock from the take-over to
+// the blast on the target and the game state's digest, a turn without stock
+// passed with the placement tool, and the 3000-tick timeout.
 #include <algorithm>
 #include <vector>
 
@@ -253,6 +259,7 @@ class computer_turn_game_tick_scene : public computer_turn_scene {
 protected:
     void SetUp() override {
         computer_turn_scene::SetUp();
+        trace.clear();  // the real functions from here on
         for (u32 sheet : {sprite_files::sprite_sheet, sprite_files::sprite_sheet_mirror})
             for (u32 r = 0; r < sprite_files::sprite_sheet_rows; ++r)
                 for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
