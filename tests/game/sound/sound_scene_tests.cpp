@@ -370,8 +370,8 @@ TEST_F(sound_scene_test, a_restart_at_12000_hz_reads_no_bank_and_plays_the_sampl
 // field, each flight traced tick by tick), run for real on the fake clock,
 // its loops' back edges giving the time slices, call after call for half a
 // second. Each read of the clock (one a time slice of 4000 loop passes)
-// moves it on by 100 us, what such a slice of the search takes natively (a
-// search in under 5 ms). The card's interrupt reaches the driver only at a
+// moves it on by 100 us, what such a slice takes on a slow host (a search is
+// some 54 slices: about 1 ms natively, held to under 5 ms). The card's interrupt reaches the driver only at a
 // time slice, and the driver restarts the DMA channel for every block: each
 // block ends in a hold of up to one slice, 4 frames here, too short to move
 // the pitch by 1 %. The search is no wait: it never lets the time slice sleep.
