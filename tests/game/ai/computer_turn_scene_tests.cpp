@@ -9,6 +9,12 @@
 // only masked guest memory. And the turn with the real turn control after
 // the computer player in every tick, up to the strike's fragment row (a
 // double: the projectiles are not built yet) at the planned target.
+// Last whole turns through the real game_tick, every written routine real
+// and doubles only on the unwritten rows of the menus, link play and the
+// steered shot (and on play_sound, the sound driver not being started): a
+// turn with the bouncing shot the only tool in stock from the take-over to
+// the blast on the target and the game state's digest, a turn without stock
+// passed with the placement tool, and the 3000-tick timeout.
 #include <algorithm>
 #include <vector>
 
@@ -16,6 +22,7 @@
 #include "game/landscape/entries.h"
 #include "game/landscape/mine_record.h"
 #include "game/landscape/occupancy_mask.h"
+#include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/game_state_region.h"
 #include "game/main/frame_globals.h"
@@ -23,14 +30,20 @@
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/main/startup_files.h"
+#include "game/physics/animation_table.h"
 #include "game/objects/entries.h"
 #include "game/sound/entries.h"
+#include "game/projectiles/bouncing_projectile_record.h"
 #include "game/projectiles/entries.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
+#include "host/core/sha1.h"
 #include "tests/game/ai/ai_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/main/main_doubles.h"
+#include "tests/game/turn/tool_slot_selectors.h"
 
 namespace {
 
@@ -203,6 +216,311 @@ TEST_F(computer_turn_scene, turn_control_takes_the_planned_strike_from_the_keys_
     EXPECT_GT(click_tick, 0u);
     EXPECT_EQ(l.tick, click_tick + 1);
     EXPECT_EQ(trace.count("play_sound"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ai_test;
+namespace ts = turn_state_block;
+namespace keys = key_state_snapshot;
+
+constexpr u32 key_f9 = 0x43, key_f2 = 0x3c, key_up = 0x48, key_minus = 0x0c, key_digit_3 = 0x04;
+constexpr i32 power_step = 2;
+
+std::string digest(u32 address, u32 size) {
+    char text[41];
+    sha1_hex(read_guest_bytes(address, size).data(), size, text);
+    return text;
+}
+constexpr i32 placement_tool_state = 61;
+
+// Every animation row standing in place with its event out of reach, the
+// throw (row 5) from frame 40 to 48 at a quarter frame a tick with its event
+// at 44.
+void plant_animation_rows() {
+    for (u32 s = 0; s < 70; ++s) {
+        const u32 a = animation_table::at(s);
+        const bool throw_row = s == 5;
+        write_i32(a + animation_table::first_frame, throw_row ? 40 : 60);
+        write_i32(a + animation_table::last_frame, throw_row ? 48 : 64);
+        write_i32(a + animation_table::step, 4);
+        write_i32(a + animation_table::event_frame, throw_row ? 44 : 999);
+    }
+}
+
+// The same landscape and creatures, now through the real game_tick: every
+// part of the game that exists runs for real, the computer player's keys
+// read by turn control in the tick it presses them. Only rows of the menus
+// and of link play that are not written yet, and the steered shot's, have
+// doubles; any other unwritten row reached would end the run.
+class computer_turn_game_tick_scene : public computer_turn_scene {
+protected:
+    void SetUp() override {
+        computer_turn_scene::SetUp();
+        trace.clear();  // the real functions from here on
+        for (u32 sheet : {sprite_files::sprite_sheet, sprite_files::sprite_sheet_mirror})
+            for (u32 r = 0; r < sprite_files::sprite_sheet_rows; ++r)
+                for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
+                    mem_write8(sheet + sprite_files::sprite_sheet_width * r + c,
+                               r % 16 >= 4 && c % 16 >= 2 && c % 16 < 6 ? 0x22 : landscape_map::empty);
+        plant_animation_rows();
+        turn_fixtures::plant_tool_slot_selectors();
+        for (u32 n = 0; n < 16; ++n) {
+            const u32 r = cr::at(n);
+            mem_write32(r + cr::box_x, mem_read32(r + cr::x));
+            mem_write32(r + cr::box_y, mem_read32(r + cr::y));
+            mem_write32(r + cr::sprite_set, sprite_files::sprite_sheet);
+            write_i32(r + cr::health, 100);
+            // A tool state without standing poses: tool state 0 takes the
+            // pose of the aim, which this scene's animation rows loop for
+            // ever, holding the camera once a blast has stirred them.
+            if (n != 0) write_i32(r + cr::tool_state, 15);
+            if (mem_read32(r + cr::facing) == 0) write_i32(r + cr::facing, 1);
+        }
+        mem_write32(game_options_block::instant_replay_option, 0);
+        mem_write32(settings_image::turn_time_option, 60);
+        write_i32(ts::turn_length, 3000);
+        write_i32(ts::turn_countdown, 3000);
+        mem_write32(ts::round_in_progress, 1);
+        mem_write32(ts::zoom, 0x10000);
+        mem_write32(ts::speed_damping, 230);
+        mem_write32(ts::idle_action_ticks, 500);
+        mem_write32(ts::tool_timer_setting, 150);
+        mem_write32(ts::input_blocked, 1);
+        mem_write32(frame_globals_block::music_ticks_left, 100000);
+        for (u32 team = 0; team < 4; ++team) mem_write32(ts::team_last_index + 4 * team, 3);
+        write_i32(round_globals_block::round_end_countdown, -1);
+        ASSERT_TRUE(call_guest(update_all_occupancy));
+        write_i32(cp::team_control(0), 0);
+        write_i32(cp::active, 0);
+        ASSERT_TRUE(call_guest(reset_turn_state));
+        mem_write32(ts::current_team, 3);
+        ASSERT_TRUE(call_guest(select_next_creature));
+        ASSERT_EQ(mem_read32(ts::current_creature), 0u);
+        ASSERT_TRUE(call_guest(begin_turn));
+        ASSERT_TRUE(call_guest(select_tool_0));
+    }
+
+    // What a tick leaves: the computer player's state and whether it is
+    // active, the keys it pressed, the current creature's tool state and the
+    // team whose turn it is.
+    struct tick_record {
+        i32 state, active;
+        std::vector<u32> keys;
+        i32 tool_state;
+        u32 team;
+        i32 power, shot_x;
+    };
+
+    // One game tick as the main loop runs it: no key held on the keyboard,
+    // the button's last state kept.
+    void tick() {
+        ASSERT_TRUE(call_guest(game_tick)) << ticks;
+        mem_write32(ts::game_tick_count, mem_read32(ts::game_tick_count) + 1);
+        tick_record r{read_i32(cp::state),
+                      read_i32(cp::active),
+                      {},
+                      read_i32(cr::at(mem_read32(ts::current_creature)) + cr::tool_state),
+                      mem_read32(ts::current_team),
+                      read_i32(ts::shot_power),
+                      read_i32(bouncing_projectile_record::at(0) + bouncing_projectile_record::x)};
+        for (u32 k = 0; k < keys::size; ++k)
+            if (mem_read8(keys::at(k)) != 0) r.keys.push_back(k);
+        record.push_back(r);
+        for (u32 k = 0; k < keys::size; ++k) mem_write8(keys::at(k), 0);
+        mem_write32(frame_globals_block::mouse_left_button_before, mem_read32(frame_globals_block::mouse_left_button));
+        ++ticks;
+    }
+    // Ticks until team 0's turn has ended and team 1's has begun.
+    void run_to_team_1(u32 limit) {
+        while (ticks < limit && mem_read32(ts::current_team) != 1) tick();
+        ASSERT_EQ(mem_read32(ts::current_team), 1u);
+    }
+    // The computer player's states while active, each once in the order met.
+    std::vector<i32> states() const {
+        std::vector<i32> out;
+        for (const tick_record& r : record)
+            if (r.active != 0 && std::find(out.begin(), out.end(), r.state) == out.end()) out.push_back(r.state);
+        return out;
+    }
+    // The ticks in which a key was pressed.
+    std::vector<u32> ticks_with_key(u32 key) const {
+        std::vector<u32> out;
+        for (u32 t = 0; t < record.size(); ++t)
+            if (std::find(record[t].keys.begin(), record[t].keys.end(), key) != record[t].keys.end()) out.push_back(t);
+        return out;
+    }
+
+    // Team 1's turn, played by a person: the computer player stays on through
+    // the turn's input hold and lets go in the first tick that runs play.
+    void expect_off_in_team_1s_first_running_tick() {
+        while (ticks < 10000 && mem_read32(ts::input_blocked) != 0) {
+            tick();
+            EXPECT_EQ(read_i32(cp::active), 1) << ticks;
+        }
+        tick();
+        EXPECT_EQ(read_i32(cp::active), 0);
+    }
+
+    u32 ticks = 0;
+    std::vector<tick_record> record;
+    // The unwritten rows a turn reaches: the round timer of the menus, the
+    // menu driver, link play and the steered shot.
+    recording_double round_timer_{round_timer_tick};
+    recording_double round_seconds_{round_timer_seconds, 0, [](const recorded_call&) { regs.eax = 60; }};
+    recording_double menu_{menu_tick};
+    recording_double steered_{steered_projectile_tick};
+    recording_double steered_draw_{draw_steered_projectiles};
+    // The sound driver is not started in this scene: the samples asked for
+    // are recorded.
+    recording_double sound_{play_sound};
+};
+
+// Without stock the computer player plans no shot: it passes with the
+// placement tool, pressing F9 until the tool is in hand and then Space.
+TEST_F(computer_turn_game_tick_scene, a_team_without_stock_passes_its_turn_with_the_placement_tool) {
+    set_stock(0, 0);
+    run_to_team_1(4000);
+    const std::vector<i32> s = states();
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(std::vector<i32>(s.end() - 3, s.end()), (std::vector<i32>{92, 800, 500}));
+    const std::vector<u32> f9 = ticks_with_key(key_f9), space = ticks_with_key(keys::space);
+    ASSERT_FALSE(f9.empty());
+    ASSERT_FALSE(space.empty());
+    for (u32 t : f9) EXPECT_NE(record[t - 1].tool_state, placement_tool_state) << t;
+    EXPECT_EQ(record[f9.back()].tool_state, placement_tool_state);
+    EXPECT_GT(space.front(), f9.back());
+    EXPECT_EQ(record[space.front() - 1].tool_state, placement_tool_state);
+    for (u32 t = f9.front(); t < record.size(); ++t) EXPECT_EQ(record[t].team, t < record.size() - 1 ? 0u : 1u);
+    expect_off_in_team_1s_first_running_tick();
+    EXPECT_EQ(round_timer_.count(), ticks);
+    EXPECT_EQ(menu_.count(), ticks);
+}
+
+// A plan that never ends (a state the machine leaves alone) runs into the
+// 3000-tick timeout, which passes the turn the same way while the state
+// stays as it is.
+TEST_F(computer_turn_game_tick_scene, a_plan_that_never_ends_passes_the_turn_at_the_timeout) {
+    write_i32(ts::turn_countdown, 100000);
+    while (ticks < 200 && read_i32(cp::active) == 0) tick();
+    ASSERT_EQ(read_i32(cp::active), 1);
+    write_i32(cp::state, 961);
+    const u32 take_over = ticks;
+    run_to_team_1(take_over + 3500);
+    const std::vector<u32> f9 = ticks_with_key(key_f9), space = ticks_with_key(keys::space);
+    ASSERT_FALSE(f9.empty());
+    ASSERT_FALSE(space.empty());
+    // The 3000th counted tick is the take-over's 2999th after it; the tool
+    // is driven from there, one key press in 16 ticks.
+    const u32 timeout = take_over + 2999;
+    EXPECT_GE(f9.front(), timeout);
+    EXPECT_LT(f9.front(), timeout + 16);
+    for (u32 t = take_over; t < record.size() - 1; ++t) EXPECT_EQ(record[t].state, 961) << t;
+    EXPECT_EQ(record[f9.back()].tool_state, placement_tool_state);
+    EXPECT_GT(space.front(), f9.back());
+    expect_off_in_team_1s_first_running_tick();
+}
+
+// The whole turn with the bouncing shot as the only tool in stock: the
+// take-over as input opens, the walk, the searches that find nothing, the
+// bouncing shot planned and taken, its keys, the throw placed by the plan,
+// the blast at the fuse's end on the target, and the next team's turn.
+TEST_F(computer_turn_game_tick_scene, a_level_0_turn_with_the_bouncing_shot_only_hits_its_target) {
+    set_stock(0, 0);
+    set_stock(0, 2, 3);
+    write_i32(cr::at(0) + cr::saved_timer_setting, 100);
+    write_i32(ts::tool_timer_setting, 100);
+    // The shot's record as the hook leaves it, and the steps it took.
+    recompiled_fn real_place = ai_place_bouncing_shot;
+    struct placed_shot {
+        u32 tick;
+        i32 x, y, speed_x, speed_y, fuse, steps;
+    };
+    std::vector<placed_shot> placed;
+    recording_double place{
+        ai_place_bouncing_shot, 0, [&](const recorded_call&) {
+            push32(test_return_address);
+            real_place();
+            const u32 r = bouncing_projectile_record::at(0);
+            namespace bp = bouncing_projectile_record;
+            placed.push_back({ticks, read_i32(r + bp::x), read_i32(r + bp::y), read_i32(r + bp::speed_x),
+                              read_i32(r + bp::speed_y), read_i32(r + bp::timer), static_cast<i32>(regs.eax)});
+        }};
+    // 1. The take-over in the first tick after the turn's input hold.
+    u32 open = 0;
+    while (ticks < 200 && read_i32(cp::active) == 0) {
+        if (mem_read32(ts::input_blocked) == 0 && open == 0) open = ticks + 1;
+        tick();
+    }
+    ASSERT_EQ(read_i32(cp::active), 1);
+    EXPECT_EQ(ticks, open);
+    for (u32 n = 0; n < 16; ++n) EXPECT_EQ(mem_read32(cp::target_rating(n)), expected_rating(n, 0)) << n;
+    const u32 take_over = ticks;
+    run_to_team_1(4000);
+    EXPECT_EQ(states(), (std::vector<i32>{1, 2, 5, 7, 8, 9, 10, 11, 90, 91, 92, 100, 0}));
+    // 2. The walk with the arrow keys, to the spot the survey chose.
+    u32 walk_end = take_over;
+    for (u32 t = take_over; t < record.size(); ++t) {
+        const bool walking = record[t].state == 5 || record[t].state == 7 || record[t].state == 8;
+        for (u32 k : record[t].keys)
+            if (k == keys::cursor_left || k == keys::cursor_right) EXPECT_TRUE(walking || record[t].state == 100) << t;
+        if (walking) walk_end = t;
+    }
+    EXPECT_FALSE(ticks_with_key(keys::cursor_left).empty());
+    EXPECT_EQ(read_i32(cr::at(0) + cr::x) / 512, read_i32(cp::walk_spot_x));
+    // 3. The bouncing shot (tool 4) planned and taken: F2 with the fuse's
+    // digit (140 ticks rounded to 3 s) and minus for its mode, pressed every
+    // 16 ticks until the tool and its settings are in hand.
+    EXPECT_EQ(read_i32(cp::plan_tool), 4);
+    EXPECT_EQ(read_i32(cp::plan_parameter), 140);
+    const std::vector<u32> f2 = ticks_with_key(key_f2);
+    ASSERT_FALSE(f2.empty());
+    EXPECT_GT(f2.front(), walk_end);
+    EXPECT_EQ(record[f2.front()].keys, (std::vector<u32>{key_digit_3, key_minus, key_f2}));
+    for (u32 i = 1; i < f2.size(); ++i) EXPECT_EQ(f2[i], f2[i - 1] + 16);
+    EXPECT_EQ(record[f2.back()].tool_state, 4);
+    // 4. Eight ticks with the tool in hand, then the turn and the aim, and
+    // Space held until the power reaches the plan's.
+    const std::vector<u32> up = ticks_with_key(key_up), space = ticks_with_key(keys::space);
+    ASSERT_FALSE(up.empty());
+    ASSERT_FALSE(space.empty());
+    const std::vector<u32> right = ticks_with_key(keys::cursor_right);
+    const u32 first_aim_key = std::min(up.front(), right.empty() ? up.front() : right.front());
+    EXPECT_EQ(first_aim_key, f2.back() + 9);
+    EXPECT_EQ(read_i32(cr::at(0) + cr::facing), read_i32(cp::plan_facing));
+    EXPECT_GT(space.front(), up.back());
+    for (u32 i = 1; i < space.size(); ++i) EXPECT_EQ(space[i], space[i - 1] + 1);
+    const i32 release_power = record[space.back()].power;
+    EXPECT_GE(release_power, read_i32(cp::plan_power));
+    EXPECT_LT(release_power - power_step, read_i32(cp::plan_power));
+    // 5. The throw: the hook places the shot at the plan's start and speed
+    // stepped n ticks (position first, then speed), the fuse shortened by n.
+    ASSERT_EQ(placed.size(), 1u);
+    const placed_shot& p = placed[0];
+    const i64 n = p.steps;
+    ASSERT_GE(n, 1);
+    const i64 ax = read_i32(cp::shot_accel_x), ay = read_i32(cp::shot_accel_y);
+    const i64 vx = read_i32(cp::shot_speed_x), vy = read_i32(cp::shot_speed_y);
+    EXPECT_EQ(p.x, read_i32(cp::shot_x) + n * vx + ax * n * (n - 1) / 2);
+    EXPECT_EQ(p.y, read_i32(cp::shot_y) + n * vy + ay * n * (n - 1) / 2);
+    EXPECT_EQ(p.speed_x, vx + n * ax);
+    EXPECT_EQ(p.speed_y, vy + n * ay);
+    EXPECT_EQ(p.fuse, read_i32(cp::plan_parameter) - p.steps);
+    // 6. It goes off at the fuse's end (the launch tick its first, the shot
+    // moving in it already), within 8 px of the target, which takes blast
+    // damage.
+    u32 gone = p.tick;
+    while (gone < record.size() && record[gone].shot_x != 0) ++gone;
+    EXPECT_EQ(gone, p.tick + static_cast<u32>(p.fuse) - 1);
+    EXPECT_LT(read_i32(cp::plan_miss), 64);
+    const u32 target = mem_read32(cp::plan_target);
+    EXPECT_EQ(target / 4, 1u);
+    EXPECT_LT(read_i32(cr::at(target) + cr::health), 100);
+    expect_off_in_team_1s_first_running_tick();
+    // The same game state natively and on Windows.
+    EXPECT_EQ(digest(game_state_region::first, game_state_region::size), "98c8a62fd78f1dc13595bed26377cb0045f98e3d");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 using namespace ai_test;
 
-class ai_proximity_test : public ai_fixture {
+class computer_player_proximity_test : public ai_fixture {
 protected:
     void SetUp() override {
         ai_fixture::SetUp();
@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(ai_proximity_test, the_nearest_mine_from_the_bound) {
+TEST_F(computer_player_proximity_test, the_nearest_mine_from_the_bound) {
     write_i32(computer_player_code::mine_distance_bound, 5000);
     EXPECT_EQ(ask(ai_mine_distance, 100, 100), 5000u);
     EXPECT_EQ(regs.ebx, 0x1234u);
@@ -39,7 +39,7 @@ TEST_F(ai_proximity_test, the_nearest_mine_from_the_bound) {
     EXPECT_EQ(ask(ai_mine_distance, 900, 390), 5000u);
 }
 
-TEST_F(ai_proximity_test, the_nearest_own_creature_counts_the_controlled_one) {
+TEST_F(computer_player_proximity_test, the_nearest_own_creature_counts_the_controlled_one) {
     write_i32(computer_player_code::team_distance_bound, 777);
     place_creature(5, 300, 200);
     place_creature(6, 310, 200);
@@ -50,7 +50,7 @@ TEST_F(ai_proximity_test, the_nearest_own_creature_counts_the_controlled_one) {
     EXPECT_EQ(ask(ai_team_distance, 600, 200), 777u);
 }
 
-TEST_F(ai_proximity_test, the_first_creature_inside_the_radius_gives_its_health) {
+TEST_F(computer_player_proximity_test, the_first_creature_inside_the_radius_gives_its_health) {
     place_creature(5, 300, 200, 61);
     place_creature(12, 308, 200, 40);  // 8 px: 64 is not inside 64
     place_creature(14, 302, 200, 30);

@@ -23,6 +23,8 @@ public:
     std::vector<std::string> names_from(std::size_t first) const;
     u32 count(const std::string& name) const;
     void note(const std::string& name) { names_.push_back(name); }
+    // Every double taken off its slot again, the real functions back.
+    void clear() { doubles_.clear(); }
 
 private:
     std::vector<std::unique_ptr<recording_double>> doubles_;

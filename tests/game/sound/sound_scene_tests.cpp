@@ -6,8 +6,8 @@
 // fake clock through the real time slice, interrupt controller, DSP, 8237,
 // mixing loops and sample ring: the ring written as WAV is measured with
 // sox, alone, under a CD track (a 250-Hz tone from sox and oggenc on an
-// xorriso image) and after a restart at another rate; a long guest
-// computation leaves no gap in it. Last the film between rounds: play_movie
+// xorriso image) and after a restart at another rate; the computer player's
+// worst-case aim search leaves no gap in it. Last the film between rounds: play_movie
 // runs a child in the video player's place that takes and fills all the DOS
 // memory it can get, and the game's blocks and its sound come through.
 #include <algorithm>
@@ -45,6 +45,7 @@
 #include "host/dos/program_exec.h"
 #include "runtime/entries.h"
 #include "runtime/library.h"
+#include "tests/game/ai/open_field.h"
 #include "tests/game/sound/bank_files.h"
 #include "tests/game/sound/sound_doubles.h"
 #include "tests/game/sound/sound_scene_disc.h"
@@ -364,30 +365,44 @@ TEST_F(sound_scene_test, a_restart_at_12000_hz_reads_no_bank_and_plays_the_sampl
     expect_one_second_of_1000_hz(play_frames(mix_rate * 6 / 5), "at_12000");
 }
 
-// Stands in for the longest guest computation of a turn (the computer
-// player's aim search): half a second of guest work on the fake clock, its
-// loops' back edges giving the time slices.
-constexpr u64 computation_us = 500000;
-void long_computation(const recorded_call&) {
-    const u64 end = fake_clock_now + computation_us;
-    while (fake_clock_now < end) back_edge();
-}
+// The longest guest computation of a turn: the computer player's aim search
+// for the steered shot (25 flight times for each of 12 enemies on an open
+// field, each flight traced tick by tick), run for real on the fake clock,
+// its loops' back edges giving the time slices, call after call for half a
+// second. Each read of the clock (one a time slice of 4000 loop passes)
+// moves it on by 100 us, what such a slice takes on a slow host (a search is
+// some 54 slices: about 1 ms natively, held to under 5 ms). The card's interrupt reaches the driver only at a
+// time slice, and the driver restarts the DMA channel for every block: each
+// block ends in a hold of up to one slice, 4 frames here, too short to move
+// the pitch by 1 %. The search is no wait: it never lets the time slice sleep.
+constexpr u64 slice_us = 100, computation_us = 500000;
 
-TEST_F(sound_scene_test, a_long_guest_computation_leaves_no_gap_in_the_ring) {
+TEST_F(sound_scene_test, the_worst_case_aim_search_leaves_no_gap_in_the_ring) {
     ASSERT_EQ(init(15000), 1u);
     play(0, 128, 255, 0);
     play_frames(mix_rate / 10);
-    recording_double aim_search(ai_aim_search, 0, long_computation);
-    fake_clock_read_step = 20;  // the guest's work moves the clock on
+    ai_test::plant_open_field();
+    fake_clock_read_step = slice_us;  // the guest's work moves the clock on
     cycle_budget = cycles_per_slice;
     const u32 first = sample_ring.write;
+    const u64 start = fake_clock_now;
+    const u32 sleeps = fake_clock_sleeps;
     dma_address_writes = 0;
-    ASSERT_TRUE(call_guest(ai_aim_search));
-    // 70 blocks a second: the handler ran for each block of the half second.
-    EXPECT_NEAR(dma_address_writes / 2.0, 70.0 * computation_us / 1000000, 2);
+    u32 searches = 0;
+    while (fake_clock_now - start < computation_us) {
+        regs.eax = 0;  // the steered shot
+        ASSERT_TRUE(call_guest(ai_aim_search));
+        ASSERT_GT(static_cast<i32>(regs.eax), 0) << "a flight of so many ticks planned";
+        ++searches;
+    }
+    const u64 elapsed_us = fake_clock_now - start;
     fake_clock_read_step = 0;
+    EXPECT_EQ(fake_clock_sleeps, sleeps);
+    EXPECT_GE(searches, 10u) << "a search spans many slices";
+    // 70 blocks a second: the handler ran for each block of the searches.
+    EXPECT_NEAR(dma_address_writes / 2.0, 70.0 * static_cast<double>(elapsed_us) / 1000000, 2);
     const u32 frames = sample_ring.write - first;
-    ASSERT_GE(frames, mix_rate * 2 / 5);
+    ASSERT_GE(frames, mix_rate * elapsed_us / 1000000 - mix_rate / 50);
     ASSERT_LE(frames, sample_ring_frames);
     std::vector<i16> left;
     for (u32 i = first; i != sample_ring.write; ++i)
