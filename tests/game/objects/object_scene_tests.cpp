@@ -4,7 +4,11 @@
 #include <algorithm>
 
 #include "game/explosions/explosion_record.h"
+#include "game/main/round_tables.h"
+#include "game/main/text_line_table.h"
+#include "game/objects/crate_record.h"
 #include "game/objects/entries.h"
+#include "game/system/random_stream.h"
 #include "game/objects/walker_record.h"
 #include "tests/game/explosions/seeded_round_scene.h"
 
@@ -14,6 +18,8 @@ using namespace krnx;
 using namespace round_scene;
 namespace er = explosion_record;
 namespace wr = walker_record;
+namespace cr8 = crate_record;
+namespace cct = crate_content_tables;
 
 i32 walker(u32 offset) { return read_i32(wr::first + offset); }
 
@@ -74,6 +80,92 @@ TEST_F(objects_scene_test, a_walker_walks_hops_a_wall_and_goes_off_in_its_500th_
             read_i32(er::at(g) + er::y) == static_cast<i32>(blast.edx) && read_i32(er::at(g) + er::blast_size) == 75)
             ++found;
     EXPECT_EQ(found, 1u);
+}
+
+TEST_F(objects_scene_test, a_due_crate_waits_floats_falls_bounces_lands_and_the_current_creature_takes_it) {
+    // Drops on, the drop due; contents 0 of every table small health.
+    mem_write32(settings_image::crate_drop_option, 1);
+    mem_write32(round_tables::next_crate_turn, 0);
+    mem_write32(random_stream::seed, 4321);
+    for (u32 table : {cct::linked_texts, cct::linked_option_texts, cct::texts, cct::option_texts}) {
+        mem_write32(table, text_line_table::tool_line(0));
+        mem_write32(table + cct::codes, cct::small_health);
+    }
+    regs.eax = mem_read32(ts::turn_counter);
+    ASSERT_TRUE(call_guest(drop_crate));
+    const u32 record = cr8::at(0);
+    ASSERT_NE(read_i32(record + cr8::x), 0);
+    EXPECT_EQ(read_i32(record + cr8::appearance_delay), 100);
+    EXPECT_EQ(read_i32(record + cr8::parachute_time), 175);
+    EXPECT_EQ(read_i32(record + cr8::speed_y), 341);
+    EXPECT_EQ(sound_.calls().back().registers.eax, 66u);
+    // Moved over the level ground 30 pixels right of the current creature,
+    // 128 rows above it.
+    const i32 crate_x = cx + 30;
+    write_i32(record + cr8::x, crate_x * 512);
+    write_i32(record + cr8::y, (ground_row - 128) * 512);
+    write_i32(record + cr8::content, 0);
+    const std::vector<u8> before = map_bytes();
+
+    // 1. 100 ticks in place, then 75 of parachute at 341 a tick.
+    const i32 top = (ground_row - 128) * 512;
+    for (int t = 1; t <= 175; ++t) {
+        tick();
+        ASSERT_EQ(read_i32(record + cr8::y), top + (t <= 100 ? 0 : 341 * (t - 100))) << t;
+        ASSERT_EQ(read_i32(record + cr8::speed_y), 341) << t;
+        EXPECT_EQ(read_i32(ts::turn_countdown), read_i32(ts::turn_length));
+    }
+    // 2. Falling with gravity until it strikes the ground, and back up at a
+    // quarter of its speed.
+    i32 speed = 341, bounces = 0;
+    while (read_i32(record + cr8::landed_count) == 0 && ticks < 400) {
+        const i32 y = read_i32(record + cr8::y);
+        speed = read_i32(record + cr8::speed_y);
+        tick();
+        const i32 after = read_i32(record + cr8::speed_y);
+        const i32 hit = speed + read_i32(ts::gravity);
+        if (speed > 0 && after < 0) {
+            ++bounces;
+            EXPECT_GE(hit, 1024);
+            EXPECT_EQ(after, -(hit / 4));
+        } else if (after != 0) {
+            EXPECT_EQ(after, hit);
+            EXPECT_EQ(read_i32(record + cr8::y), y + speed);
+        } else {
+            EXPECT_LT(hit, 1024);  // too slow to bounce: landed
+        }
+    }
+    ASSERT_NE(read_i32(record + cr8::landed_count), 0);
+    EXPECT_EQ(bounces, 1);
+    EXPECT_EQ(read_i32(record + cr8::speed_y), 0);
+    EXPECT_EQ(read_i32(record + cr8::y), (ground_row - 1) * 512);
+    // 3. Landed: the block under it kept, the crate stamped over it.
+    const i32 offset = read_i32(record + cr8::saved_offset);
+    ASSERT_GT(offset, 0);
+    std::vector<u8> landed = map_bytes();
+    u32 changed = 0;
+    for (u32 r = 0; r < cr8::block_height; ++r)
+        for (u32 c = 0; c < cr8::block_width; ++c) {
+            const u32 at = static_cast<u32>(offset) + landscape_map::width * r + c;
+            EXPECT_EQ(mem_read8(crate_save_area::at(0) + cr8::block_width * r + c), before[at]);
+            changed += landed[at] != before[at];
+            landed[at] = before[at];
+        }
+    EXPECT_GT(changed, 0u);
+    EXPECT_TRUE(landed == before);  // nothing else drawn
+
+    // 4. The current creature steps up to it and takes it: health +25, the
+    // pickup sample, the map back byte for byte.
+    stand(current, crate_x - 10);
+    settle_boxes();
+    const size_t sounds = sound_.count();
+    for (int t = 0; t < 5 && read_i32(record + cr8::x) != 0; ++t) tick();
+    ASSERT_EQ(read_i32(record + cr8::x), 0);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::health), 125);
+    bool pickup = false;
+    for (size_t i = sounds; i < sound_.count(); ++i) pickup |= sound_.calls()[i].registers.eax == 68;
+    EXPECT_TRUE(pickup);
+    EXPECT_TRUE(map_bytes() == before);
 }
 
 }  // namespace
