@@ -8,6 +8,7 @@
 #include "game/main/text_line_table.h"
 #include "game/objects/crate_record.h"
 #include "game/objects/entries.h"
+#include "game/objects/fragment_record.h"
 #include "game/system/random_stream.h"
 #include "game/objects/walker_record.h"
 #include "tests/game/explosions/seeded_round_scene.h"
@@ -19,6 +20,7 @@ using namespace round_scene;
 namespace er = explosion_record;
 namespace wr = walker_record;
 namespace cr8 = crate_record;
+namespace fr = fragment_record;
 namespace cct = crate_content_tables;
 
 i32 walker(u32 offset) { return read_i32(wr::first + offset); }
@@ -166,6 +168,31 @@ TEST_F(objects_scene_test, a_due_crate_waits_floats_falls_bounces_lands_and_the_
     for (size_t i = sounds; i < sound_.count(); ++i) pickup |= sound_.calls()[i].registers.eax == 68;
     EXPECT_TRUE(pickup);
     EXPECT_TRUE(map_bytes() == before);
+}
+
+TEST_F(objects_scene_test, a_boring_fragment_bores_and_goes_off_in_the_12th_tick_counting_its_contact) {
+    // Dropped 30 rows above the level ground 40 pixels right of the creature.
+    const u32 f = fr::at(0);
+    write_i32(f + fr::x, (cx + 40) * 512);
+    write_i32(f + fr::y, (ground_row - 30) * 512);
+    write_i32(f + fr::speed_x, 0);
+    write_i32(f + fr::speed_y, 0);
+    mem_write32(f + fr::fragment_kind, fr::boring);
+    mem_write32(f + fr::fuse_count, 0);
+    while (read_i32(f + fr::fuse_count) == 0 && ticks < 100) tick();
+    ASSERT_NE(read_i32(f + fr::fuse_count), 0);
+    const int contact = ticks;
+    const i32 contact_y = read_i32(f + fr::y);
+    i32 deepest = contact_y;
+    while (read_i32(f + fr::x) != 0 && ticks < contact + 30) {
+        deepest = read_i32(f + fr::y);
+        tick();
+        EXPECT_EQ(read_i32(ts::camera_hold), 50);
+    }
+    EXPECT_EQ(ticks - contact + 1, 12);
+    EXPECT_GT(deepest, contact_y);  // it bored into the ground
+    ASSERT_EQ(explosions_.count(), 1u);
+    EXPECT_EQ(explosions_.calls()[0].registers.ebx, 55u);
 }
 
 }  // namespace
