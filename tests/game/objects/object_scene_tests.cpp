@@ -1,11 +1,16 @@
 // The object kinds through the real game_tick on a landscape made by the real
 // generator, each to its end state: every routine of the round runs for real
-// but the computer player's, the menus' and the round timer's.
+// but the computer player's, the menus' and the round timer's. A walker walks,
+// hops a wall and goes off; a due crate waits, floats, falls, bounces, lands
+// and is taken, the map coming back; a boring fragment bores and goes off; a
+// dying creature's piece and marker come to rest, and a piece down a shaft
+// splashes.
 #include <algorithm>
 
 #include "game/explosions/explosion_record.h"
 #include "game/main/round_tables.h"
 #include "game/main/text_line_table.h"
+#include "game/objects/chunk_record.h"
 #include "game/objects/crate_record.h"
 #include "game/objects/entries.h"
 #include "game/objects/fragment_record.h"
@@ -21,6 +26,7 @@ namespace er = explosion_record;
 namespace wr = walker_record;
 namespace cr8 = crate_record;
 namespace fr = fragment_record;
+namespace ch = chunk_record;
 namespace cct = crate_content_tables;
 
 i32 walker(u32 offset) { return read_i32(wr::first + offset); }
@@ -67,7 +73,9 @@ TEST_F(objects_scene_test, a_walker_walks_hops_a_wall_and_goes_off_in_its_500th_
         furthest = std::max(furthest, last_x / 512);
         tick();
         EXPECT_EQ(read_i32(ts::camera_hold), 50);
-        if (ticks < 500) ASSERT_NE(walker(wr::x), 0) << ticks;
+        if (ticks < 500) {
+            ASSERT_NE(walker(wr::x), 0) << ticks;
+        }
     }
     EXPECT_GT(furthest, wall + 4);  // over the wall
     ASSERT_EQ(ticks, 500);
@@ -193,6 +201,47 @@ TEST_F(objects_scene_test, a_boring_fragment_bores_and_goes_off_in_the_12th_tick
     EXPECT_GT(deepest, contact_y);  // it bored into the ground
     ASSERT_EQ(explosions_.count(), 1u);
     EXPECT_EQ(explosions_.calls()[0].registers.ebx, 55u);
+}
+
+TEST_F(objects_scene_test, a_dying_creature_s_piece_and_marker_come_to_rest_quietly_or_splash_down_a_shaft) {
+    counted_call splash{play_splash_at_x};
+    // A shaft 5 pixels wide through the ground 60 pixels left of the creature.
+    const i32 shaft = cx - 60;
+    for (i32 c = shaft - 2; c <= shaft + 2; ++c)
+        for (i32 r = ground_row; r < 400; ++r)
+            mem_write8(landscape_map::at(static_cast<u32>(c), static_cast<u32>(r)), landscape_map::empty);
+    // A piece and a marker 3 rows above the level ground, and a piece over
+    // the shaft.
+    const auto drop = [](u32 n, i32 column, i32 row, u32 variant) {
+        const u32 r = ch::at(n);
+        write_i32(r + ch::x, column * 512 + 256);
+        write_i32(r + ch::y, row * 512);
+        write_i32(r + ch::previous_x, column * 512 + 256);
+        write_i32(r + ch::previous_y, row * 512);
+        write_i32(r + ch::speed_x, 0);
+        write_i32(r + ch::speed_y, 0);
+        write_i32(r + ch::image, 0);
+        write_i32(r + ch::variant, static_cast<i32>(variant));
+    };
+    drop(0, cx + 40, ground_row - 3, ch::piece);
+    drop(1, cx + 50, ground_row - 3, ch::marker);
+    drop(2, shaft, ground_row - 3, ch::piece);
+    std::vector<i32> rows[2];
+    while (ticks < 80) {
+        tick();
+        for (u32 n = 0; n < 2; ++n) rows[n].push_back(read_i32(ch::at(n) + ch::y));
+    }
+    for (u32 n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(read_i32(ch::at(n) + ch::x), 0);
+        // On the ground row from the 20th tick on.
+        for (size_t k = 20; k < rows[n].size(); ++k) ASSERT_EQ(rows[n][k] / 512, ground_row - 1) << k;
+    }
+    for (const recorded_call& c : sound_.calls()) EXPECT_NE(c.registers.eax, 30u);  // no bounce sound
+    EXPECT_EQ(read_i32(ch::at(2) + ch::x), 0);
+    ASSERT_EQ(splash.count(), 1u);
+    EXPECT_EQ(splash.calls()[0].registers.eax, static_cast<u32>(shaft * 512));
+    EXPECT_EQ(splash.calls()[0].registers.edx, 128u);
 }
 
 }  // namespace
