@@ -3,13 +3,15 @@
 // the view at zoom 1 and zoomed out (the rope then 75 pixels on the screen),
 // and one tick of the flying debris with every record in use: the 32 chunks
 // and 10 fragments moved through the real line trace and point tests, then
-// queued for drawing. The chunks and fragments fly in an empty sky, each
-// tick started from the same places and speeds. The callees that are not in
+// queued for drawing; and the same tick with the five crates falling and the
+// walker hopping as well. Everything flies in an empty sky, each tick started
+// from the same places and speeds. The callees that are not in
 // this build (the bounce, the crater, play_sound) are small stand-ins.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "game/explosions/entries.h"
 #include "game/landscape/landscape_map.h"
@@ -17,9 +19,11 @@
 #include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
 #include "game/objects/chunk_record.h"
+#include "game/objects/crate_record.h"
 #include "game/objects/entries.h"
 #include "game/objects/fragment_record.h"
 #include "game/objects/line_tool_state.h"
+#include "game/objects/walker_record.h"
 #include "game/projectiles/entries.h"
 #include "game/renderer/work_buffer.h"
 #include "game/sound/entries.h"
@@ -33,6 +37,8 @@ namespace ts = turn_state_block;
 namespace lt = line_tool_state;
 namespace ch = chunk_record;
 namespace fr = fragment_record;
+namespace cr8 = crate_record;
+namespace wr = walker_record;
 
 constexpr u32 stack_top = 0x671200;
 
@@ -91,40 +97,67 @@ void start_of_debris_tick() {
         mem_write32(r + fr::y, (80 + 5 * n) * 512 + 200);
         mem_write32(r + fr::speed_x, static_cast<u32>((n & 1 ? -1 : 1) * static_cast<i32>(500 + 30 * n)));
         mem_write32(r + fr::speed_y, static_cast<u32>(-600));
-        mem_write32(r + fr::kind, static_cast<u32>(kinds[n % 3]));
-        mem_write32(r + fr::contact_countdown, 0);
-        mem_write32(r + fr::spin_phase, 8 * n);
+        mem_write32(r + fr::fragment_kind, static_cast<u32>(kinds[n % 3]));
+        mem_write32(r + fr::fuse_count, 0);
+        mem_write32(r + fr::spin_angle, 8 * n);
     }
     mem_write32(frame_globals_block::sprite_queue_count, 0);
 }
 
-void debris_tick(benchmark::State& state) {
+// The five crates falling side by side and the walker in the air, before
+// the tick.
+void start_of_crates_and_walker() {
+    for (u32 n = 0; n < cr8::count; ++n) {
+        const u32 r = cr8::at(n);
+        std::memset(guest_ptr(r), 0, cr8::size);
+        mem_write32(r + cr8::x, (300 + 40 * n) * 512);
+        mem_write32(r + cr8::y, (100 + 10 * n) * 512);
+        mem_write32(r + cr8::speed_y, 900);
+    }
+    std::memset(guest_ptr(wr::first), 0, wr::size);
+    mem_write32(wr::first + wr::x, 600 * 512);
+    mem_write32(wr::first + wr::y, 150 * 512);
+    mem_write32(wr::first + wr::direction, 1);
+    mem_write32(wr::first + wr::airborne, wr::hopping);
+    mem_write32(wr::first + wr::speed_x, 593);
+    mem_write32(wr::first + wr::speed_y, static_cast<u32>(-1280));
+    mem_write32(wr::first + wr::fuse, 300);
+}
+
+// One tick of the debris (the chunks and fragments), or of every kind but
+// the steered projectiles (the debris, five crates and the walker), their
+// drawing included.
+void object_tick(benchmark::State& state, bool every_kind) {
     set_up_guest();
     mem_write32(ts::zoom, 0x10000);
     const function_double sound{play_sound, returns};
     const function_double bounce{bounce_move, returns_4};
     const function_double crater{draw_crater, returns};
+    const std::vector<recompiled_fn> debris{chunk_tick, fragment_tick, draw_chunks, draw_fragments};
+    const std::vector<recompiled_fn> every{chunk_tick,  fragment_tick,  crate_tick,  walker_tick,
+                                           draw_chunks, draw_fragments, draw_crates, draw_walker};
     for (auto _ : state) {
         start_of_debris_tick();
-        push32(0);
-        chunk_tick();
-        push32(0);
-        fragment_tick();
-        push32(0);
-        draw_chunks();
-        push32(0);
-        draw_fragments();
+        if (every_kind) start_of_crates_and_walker();
+        for (recompiled_fn step : every_kind ? every : debris) {
+            push32(0);
+            step();
+        }
         benchmark::DoNotOptimize(mem_read32(frame_globals_block::sprite_queue_count));
     }
     // What the last tick left: the sprites queued and the first chunk's row.
     state.counters["sprites"] = mem_read32(frame_globals_block::sprite_queue_count);
     state.counters["chunk_row"] = mem_read32(ch::at(0) + ch::y) / 512;
+    if (every_kind) state.counters["crate_row"] = mem_read32(cr8::at(0) + cr8::y) / 512;
     state.counters["tick_share"] = benchmark::Counter(20e-3 * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void debris_tick(benchmark::State& state) { object_tick(state, false); }
+void every_kind_tick(benchmark::State& state) { object_tick(state, true); }
 
 }  // namespace
 
 BENCHMARK(rope_line)->ArgName("zoom")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(debris_tick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(every_kind_tick)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -283,7 +283,7 @@ protected:
         mem_write32(settings_image::turn_time_option, 60);
         write_i32(ts::turn_length, 3000);
         write_i32(ts::turn_countdown, 3000);
-        mem_write32(ts::round_in_progress, 1);
+        mem_write32(ts::round_in_play, 1);
         mem_write32(ts::zoom, 0x10000);
         mem_write32(ts::speed_damping, 230);
         mem_write32(ts::idle_action_ticks, 500);

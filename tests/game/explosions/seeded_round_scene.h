@@ -1,0 +1,226 @@
+#pragma once
+// A round on a landscape made by the real generator, through the real
+// game_tick: every creature at health 100 holding a tool state without
+// poses between turns, 3 of every tool, the game kept quiet, the turn of
+// team 1's first creature begun with tool 0 and the instant replay's undo
+// started. Around the current creature the ground is levelled at the row
+// below its feet and the others stand well clear of it; the generator's
+// mines are gone. Only the routines of the computer player, the menus and
+// the round timer are doubles on their slots; play_sound and end_turn run
+// for real with their calls counted.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/ai/computer_player.h"
+#include "game/ai/entries.h"
+#include "game/explosions/effect_record.h"
+#include "game/explosions/entries.h"
+#include "game/explosions/explosion_data.h"
+#include "game/explosions/explosion_record.h"
+#include "game/explosions/particle_record.h"
+#include "game/landscape/entries.h"
+#include "game/landscape/landscape_map.h"
+#include "game/landscape/mine_record.h"
+#include "game/landscape/occupancy_mask.h"
+#include "game/landscape/replay_words.h"
+#include "game/main/creature_record.h"
+#include "game/main/frame_globals.h"
+#include "game/main/game_options.h"
+#include "game/main/entries.h"
+#include "game/main/key_state_snapshot.h"
+#include "game/main/round_globals.h"
+#include "game/main/startup_files.h"
+#include "game/main/text_line_table.h"
+#include "game/main/tool_stock_table.h"
+#include "game/main/turn_state.h"
+#include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "game/objects/entries.h"
+#include "game/physics/animation_table.h"
+#include "game/projectiles/entries.h"
+#include "game/sound/entries.h"
+#include "game/system/random_stream.h"
+#include "game/turn/entries.h"
+#include "host/core/sha1.h"
+#include "tests/game/creatures_text/creatures_text_fixture.h"
+#include "tests/game/landscape/landscape_fixtures.h"
+#include "tests/game/landscape/landscape_round_fixture.h"
+#include "tests/game/turn/tool_slot_selectors.h"
+
+namespace round_scene {
+
+using namespace krnx;
+namespace cr = creature_record;
+namespace mr = mine_record;
+namespace ts = turn_state_block;
+namespace keys = key_state_snapshot;
+
+constexpr u32 scene_seed = 2256916;  // all 16 creatures placed, gravity 40
+constexpr u32 human_control = 3;
+constexpr u32 animation_rows = 70;
+constexpr explosion_data::crater_shape shape = explosion_data::medium_crater;
+// The tool state the creatures hold between their turns: one without poses.
+constexpr u32 resting_tool_state = 36;
+
+inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
+inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
+
+inline bool in_crater_shape(i32 c, i32 r) {
+    const i32 dx = c - 20, dy = r - 20;
+    return dx * dx + dy * dy <= 400;
+}
+
+inline std::vector<u8> map_bytes() { return read_guest_bytes(landscape_map::first, landscape_map::size); }
+
+class seeded_round_scene : public landscape_round_fixture {
+protected:
+    void SetUp() override {
+        landscape_round_fixture::SetUp();
+        mem_write32(settings_image::mine_count_option, 0);
+        regs.eax = scene_seed;
+        ASSERT_TRUE(call_guest(generate_landscape));
+        ASSERT_EQ(read_i32(ts::gravity), 40);
+        for (u32 n = 0; n < cr::count; ++n) ASSERT_NE(mem_read32(cr::at(n) + cr::x), 0u) << n;
+        // Both sprite sheets: every cell a short creature, opaque in columns
+        // 2-5 of rows 9-15, so that the point 4 pixels above a creature is
+        // free; the medium crater shape planted over its cell.
+        for (u32 sheet : {sprite_files::sprite_sheet, sprite_files::sprite_sheet_mirror})
+            for (u32 r = 0; r < sprite_files::sprite_sheet_rows; ++r)
+                for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
+                    mem_write8(sheet + sprite_files::sprite_sheet_width * r + c,
+                               r % 16 >= 9 && c % 16 >= 2 && c % 16 < 6 ? 0x22 : landscape_map::empty);
+        for (i32 r = 0; r < 41; ++r)
+            for (i32 c = 0; c < 41; ++c)
+                mem_write8(shape.address + static_cast<u32>(r * 320 + c), in_crater_shape(c, r) ? 0x44 : 0x80);
+        // Every animation row stands in place with its event out of reach;
+        // the standing row of tool state 0 and its three poses run out.
+        for (u32 s = 0; s < animation_rows; ++s) row(s, 60, 64, 4);
+        for (u32 pose = 1; pose <= 3; ++pose) row(pose, 61, 62, 1);
+        // The texts, the tool slot table and the stocks the hand-over uses.
+        write_font();
+        for (u32 k = 0; k < text_line_table::tool_line_count; ++k) {
+            write_text(text_line_table::tool_template(k), "TOOL " + std::to_string(10 + k));
+            write_text(text_line_table::tool_line(k), "");
+        }
+        turn_fixtures::plant_tool_slot_selectors();
+        for (u32 team = 0; team < tool_stock_table::team_count; ++team) {
+            mem_write32(menu_state_block::slot_control_table + 4 * team, human_control);
+            for (u32 t = 0; t < tool_stock_table::tool_count; ++t)
+                mem_write32(tool_stock_table::at(team, t), t == 0 ? static_cast<u32>(-1) : 3);
+        }
+        for (u32 n = 0; n < cr::count; ++n) {
+            write_i32(cr::at(n) + cr::health, 100);
+            write_i32(cr::at(n) + cr::last_attacker, -1);
+            mem_write32(cr::at(n) + cr::sprite_set, sprite_files::sprite_sheet);
+            mem_write32(cr::at(n) + cr::facing, 1);
+            mem_write32(cr::at(n) + cr::tool_state, resting_tool_state);
+        }
+        // The round's words as the game start and the round set-up leave
+        // them; the game kept quiet.
+        mem_write32(settings_image::turn_time_option, 30);
+        mem_write32(settings_image::secondary_effects_option, 1);
+        mem_write32(settings_image::mine_fuse_option, 0);
+        mem_write32(menu_driver_words::quiet_flag, 1);
+        mem_write32(ts::turn_length, 1500);
+        mem_write32(ts::turn_countdown, 1500);
+        mem_write32(ts::round_in_play, 1);
+        mem_write32(ts::turn_counter, 20);
+        mem_write32(ts::zoom, 0x10000);
+        mem_write32(ts::speed_damping, 230);
+        mem_write32(ts::idle_action_ticks, 500);
+        mem_write32(frame_globals_block::music_ticks_left, 100000);
+        for (u32 team = 0; team < 4; ++team) mem_write32(ts::team_last_index + 4 * team, 3);
+        mem_write32(round_globals_block::round_end_countdown, static_cast<u32>(-1));
+        // The turn of team 1's first creature, after team 0.
+        ASSERT_TRUE(call_guest(reset_turn_state));
+        mem_write32(ts::current_team, 0);
+        ASSERT_TRUE(call_guest(select_next_creature));
+        current = mem_read32(ts::current_creature);
+        ASSERT_EQ(current, 4u);
+        ASSERT_TRUE(call_guest(begin_turn));
+        ASSERT_TRUE(call_guest(select_tool_0));
+        mem_write32(ts::camera_x, mem_read32(ts::camera_target_x));
+        mem_write32(ts::camera_y, mem_read32(ts::camera_target_y));
+        // The landscape undo of a recorded shot started.
+        ASSERT_TRUE(call_guest(undo_start));
+
+        // Around the current creature the ground is levelled at the row below
+        // its feet (the generated colours kept where there was ground); the
+        // other creatures there stand well clear of it.
+        cx = read_i32(cr::at(current) + cr::x) / 512;
+        ground_row = read_i32(cr::at(current) + cr::y) / 512 + 1;
+        ASSERT_GT(cx, 100);
+        ASSERT_LT(cx, 860);
+        for (i32 c = cx - 100; c <= cx + 100; ++c)
+            for (i32 r = 1; r < 400; ++r) {
+                const u32 a = landscape_map::at(static_cast<u32>(c), static_cast<u32>(r));
+                if (r < ground_row)
+                    mem_write8(a, landscape_map::empty);
+                else if (mem_read8(a) == landscape_map::empty)
+                    mem_write8(a, static_cast<u8>(0x20 + (r / 3) % 5 + (c % 2)));
+            }
+        for (u32 n = 0; n < cr::count; ++n) {
+            const i32 x = read_i32(cr::at(n) + cr::x) / 512;
+            if (n != current && x > cx - 110 && x < cx + 110) stand(n, cx + 200 + static_cast<i32>(n) * 3);
+        }
+        stand(current, cx);
+        for (u32 n = 0; n < mr::count; ++n) mem_write32(mr::at(n) + mr::x, 0);
+        settle_boxes();
+    }
+
+    // Every creature's box where it stands, and the occupancy mask drawn.
+    void settle_boxes() {
+        for (u32 n = 0; n < cr::count; ++n) {
+            mem_write32(cr::at(n) + cr::box_x, mem_read32(cr::at(n) + cr::x));
+            mem_write32(cr::at(n) + cr::box_y, mem_read32(cr::at(n) + cr::y));
+        }
+        ASSERT_TRUE(call_guest(update_all_occupancy));
+    }
+
+    static void row(u32 s, i32 first, i32 last, i32 step) {
+        const u32 a = animation_table::at(s);
+        mem_write32(a + animation_table::first_frame, static_cast<u32>(first));
+        mem_write32(a + animation_table::last_frame, static_cast<u32>(last));
+        mem_write32(a + animation_table::step, static_cast<u32>(step));
+        mem_write32(a + animation_table::event_frame, 999);
+    }
+    // Creature n standing on the levelled ground at column c.
+    void stand(u32 n, i32 c) const {
+        write_i32(cr::at(n) + cr::x, c * 512 + 256);
+        write_i32(cr::at(n) + cr::y, (ground_row - 1) * 512);
+        write_i32(cr::at(n) + cr::speed_x, 0);
+        write_i32(cr::at(n) + cr::speed_y, 0);
+    }
+
+    // One game tick with no key held, as the main loop runs it.
+    void tick() {
+        for (u32 k = 0; k < keys::size; ++k) mem_write8(keys::at(k), 0);
+        for (guest_register_name r : {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
+            register_of(r) = register_marker(r);
+        ++ticks;
+        ASSERT_TRUE(call_guest(game_tick));
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})) << ticks;
+        mem_write32(ts::game_tick_count, mem_read32(ts::game_tick_count) + 1);
+    }
+
+    u32 current = 0;
+    i32 cx = 0, ground_row = 0;
+    int ticks = 0;
+
+    // The computer player, the menus and the round timer.
+    recording_double round_timer_{round_timer_tick};
+    recording_double ai_{ai_tick};
+    recording_double menu_{menu_tick};
+    recording_double ai_random_{ai_random_range, 0,
+                                [](const recorded_call&) { landscape_fixtures::ai_random_range_model(); }};
+    recording_double round_seconds_{round_timer_seconds, 0, [](const recorded_call&) { regs.eax = 60; }};
+    recording_double computer_turn_{is_computer_turn, 0, [](const recorded_call&) { regs.eax = 0; }};
+    // Real routines whose calls the scenes look at.
+    counted_call sound_{play_sound};
+    counted_call end_turn_{end_turn};
+};
+
+}  // namespace round_scene

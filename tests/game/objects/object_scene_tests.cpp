@@ -1,0 +1,247 @@
+// The object kinds through the real game_tick on a landscape made by the real
+// generator, each to its end state: every routine of the round runs for real
+// but the computer player's, the menus' and the round timer's. A walker walks,
+// hops a wall and goes off; a due crate waits, floats, falls, bounces, lands
+// and is taken, the map coming back; a boring fragment bores and goes off; a
+// dying creature's piece and marker come to rest, and a piece down a shaft
+// splashes.
+#include <algorithm>
+
+#include "game/explosions/explosion_record.h"
+#include "game/main/round_tables.h"
+#include "game/main/text_line_table.h"
+#include "game/objects/chunk_record.h"
+#include "game/objects/crate_record.h"
+#include "game/objects/entries.h"
+#include "game/objects/fragment_record.h"
+#include "game/system/random_stream.h"
+#include "game/objects/walker_record.h"
+#include "tests/game/explosions/seeded_round_scene.h"
+
+namespace {
+
+using namespace krnx;
+using namespace round_scene;
+namespace er = explosion_record;
+namespace wr = walker_record;
+namespace cr8 = crate_record;
+namespace fr = fragment_record;
+namespace ch = chunk_record;
+namespace cct = crate_content_tables;
+
+i32 walker(u32 offset) { return read_i32(wr::first + offset); }
+
+class objects_scene_test : public seeded_round_scene {
+protected:
+    counted_call explosions_{start_explosion};
+};
+
+TEST_F(objects_scene_test, a_walker_walks_hops_a_wall_and_goes_off_in_its_500th_tick) {
+    // A wall 8 rows high 70 pixels right of the current creature, facing it.
+    const i32 wall = cx + 70;
+    for (i32 c = wall; c < wall + 4; ++c)
+        for (i32 r = ground_row - 8; r < ground_row; ++r)
+            mem_write8(landscape_map::at(static_cast<u32>(c), static_cast<u32>(r)), 0x21);
+    ASSERT_TRUE(call_guest(launch_walker));
+    ASSERT_EQ(walker(wr::x), (cx + 1) * 512);
+    ASSERT_EQ(walker(wr::direction), 1);
+
+    // One pixel a tick on the level ground up to the wall.
+    i32 walked = 0;
+    while (walker(wr::airborne) == 0 && ticks < 100) {
+        const i32 x = walker(wr::x);
+        tick();
+        EXPECT_EQ(read_i32(ts::camera_hold), 50);
+        if (walker(wr::airborne) == 0) {
+            EXPECT_EQ(walker(wr::x), x + 512) << ticks;
+            EXPECT_EQ(walker(wr::y), (ground_row - 1) * 512) << ticks;
+            ++walked;
+        }
+    }
+    ASSERT_EQ(walker(wr::airborne), wr::hopping);
+    EXPECT_EQ(walker(wr::speed_x), 593);
+    EXPECT_EQ(walker(wr::speed_y), -1280);
+    EXPECT_GT(walked, 20);
+    EXPECT_LT(walker(wr::x) / 512, wall);
+
+    // On until its fuse runs out: the 500th tick frees it and starts its
+    // size-75 explosion 12 pixels left of and 24 above where it stood.
+    i32 last_x = 0, last_y = 0, furthest = 0;
+    while (walker(wr::x) != 0 && ticks < 600) {
+        last_x = walker(wr::x);
+        last_y = walker(wr::y);
+        furthest = std::max(furthest, last_x / 512);
+        tick();
+        EXPECT_EQ(read_i32(ts::camera_hold), 50);
+        if (ticks < 500) {
+            ASSERT_NE(walker(wr::x), 0) << ticks;
+        }
+    }
+    EXPECT_GT(furthest, wall + 4);  // over the wall
+    ASSERT_EQ(ticks, 500);
+    ASSERT_EQ(explosions_.count(), 1u);
+    const guest_registers& blast = explosions_.calls()[0].registers;
+    EXPECT_EQ(blast.ebx, 75u);
+    EXPECT_EQ(static_cast<i32>(blast.eax), last_x + walker(wr::speed_x) - 12 * 512);
+    EXPECT_EQ(static_cast<i32>(blast.edx), last_y + walker(wr::speed_y) - read_i32(ts::gravity) - 24 * 512);
+    u32 found = 0;
+    for (u32 g = 0; g < er::count; ++g)
+        if (read_i32(er::at(g) + er::x) == static_cast<i32>(blast.eax) &&
+            read_i32(er::at(g) + er::y) == static_cast<i32>(blast.edx) && read_i32(er::at(g) + er::blast_size) == 75)
+            ++found;
+    EXPECT_EQ(found, 1u);
+}
+
+TEST_F(objects_scene_test, a_due_crate_waits_floats_falls_bounces_lands_and_the_current_creature_takes_it) {
+    // Drops on, the drop due; contents 0 of every table small health.
+    mem_write32(settings_image::crate_drop_option, 1);
+    mem_write32(round_tables::next_crate_turn, 0);
+    mem_write32(random_stream::seed, 4321);
+    for (u32 table : {cct::linked_texts, cct::linked_option_texts, cct::texts, cct::option_texts}) {
+        mem_write32(table, text_line_table::tool_line(0));
+        mem_write32(table + cct::codes, cct::small_health);
+    }
+    regs.eax = mem_read32(ts::turn_counter);
+    ASSERT_TRUE(call_guest(drop_crate));
+    const u32 record = cr8::at(0);
+    ASSERT_NE(read_i32(record + cr8::x), 0);
+    EXPECT_EQ(read_i32(record + cr8::appearance_delay), 100);
+    EXPECT_EQ(read_i32(record + cr8::parachute_time), 175);
+    EXPECT_EQ(read_i32(record + cr8::speed_y), 341);
+    EXPECT_EQ(sound_.calls().back().registers.eax, 66u);
+    // Moved over the level ground 30 pixels right of the current creature,
+    // 128 rows above it.
+    const i32 crate_x = cx + 30;
+    write_i32(record + cr8::x, crate_x * 512);
+    write_i32(record + cr8::y, (ground_row - 128) * 512);
+    write_i32(record + cr8::content, 0);
+    const std::vector<u8> before = map_bytes();
+
+    // 1. 100 ticks in place, then 75 of parachute at 341 a tick.
+    const i32 top = (ground_row - 128) * 512;
+    for (int t = 1; t <= 175; ++t) {
+        tick();
+        ASSERT_EQ(read_i32(record + cr8::y), top + (t <= 100 ? 0 : 341 * (t - 100))) << t;
+        ASSERT_EQ(read_i32(record + cr8::speed_y), 341) << t;
+        EXPECT_EQ(read_i32(ts::turn_countdown), read_i32(ts::turn_length));
+    }
+    // 2. Falling with gravity until it strikes the ground, and back up at a
+    // quarter of its speed.
+    i32 speed = 341, bounces = 0;
+    while (read_i32(record + cr8::landed_count) == 0 && ticks < 400) {
+        const i32 y = read_i32(record + cr8::y);
+        speed = read_i32(record + cr8::speed_y);
+        tick();
+        const i32 after = read_i32(record + cr8::speed_y);
+        const i32 hit = speed + read_i32(ts::gravity);
+        if (speed > 0 && after < 0) {
+            ++bounces;
+            EXPECT_GE(hit, 1024);
+            EXPECT_EQ(after, -(hit / 4));
+        } else if (after != 0) {
+            EXPECT_EQ(after, hit);
+            EXPECT_EQ(read_i32(record + cr8::y), y + speed);
+        } else {
+            EXPECT_LT(hit, 1024);  // too slow to bounce: landed
+        }
+    }
+    ASSERT_NE(read_i32(record + cr8::landed_count), 0);
+    EXPECT_EQ(bounces, 1);
+    EXPECT_EQ(read_i32(record + cr8::speed_y), 0);
+    EXPECT_EQ(read_i32(record + cr8::y), (ground_row - 1) * 512);
+    // 3. Landed: the block under it kept, the crate stamped over it.
+    const i32 offset = read_i32(record + cr8::saved_offset);
+    ASSERT_GT(offset, 0);
+    std::vector<u8> landed = map_bytes();
+    u32 changed = 0;
+    for (u32 r = 0; r < cr8::block_height; ++r)
+        for (u32 c = 0; c < cr8::block_width; ++c) {
+            const u32 at = static_cast<u32>(offset) + landscape_map::width * r + c;
+            EXPECT_EQ(mem_read8(crate_save_area::at(0) + cr8::block_width * r + c), before[at]);
+            changed += landed[at] != before[at];
+            landed[at] = before[at];
+        }
+    EXPECT_GT(changed, 0u);
+    EXPECT_TRUE(landed == before);  // nothing else drawn
+
+    // 4. The current creature steps up to it and takes it: health +25, the
+    // pickup sample, the map back byte for byte.
+    stand(current, crate_x - 10);
+    settle_boxes();
+    const size_t sounds = sound_.count();
+    for (int t = 0; t < 5 && read_i32(record + cr8::x) != 0; ++t) tick();
+    ASSERT_EQ(read_i32(record + cr8::x), 0);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::health), 125);
+    bool pickup = false;
+    for (size_t i = sounds; i < sound_.count(); ++i) pickup |= sound_.calls()[i].registers.eax == 68;
+    EXPECT_TRUE(pickup);
+    EXPECT_TRUE(map_bytes() == before);
+}
+
+TEST_F(objects_scene_test, a_boring_fragment_bores_and_goes_off_in_the_12th_tick_counting_its_contact) {
+    // Dropped 30 rows above the level ground 40 pixels right of the creature.
+    const u32 f = fr::at(0);
+    write_i32(f + fr::x, (cx + 40) * 512);
+    write_i32(f + fr::y, (ground_row - 30) * 512);
+    write_i32(f + fr::speed_x, 0);
+    write_i32(f + fr::speed_y, 0);
+    mem_write32(f + fr::fragment_kind, fr::boring);
+    mem_write32(f + fr::fuse_count, 0);
+    while (read_i32(f + fr::fuse_count) == 0 && ticks < 100) tick();
+    ASSERT_NE(read_i32(f + fr::fuse_count), 0);
+    const int contact = ticks;
+    const i32 contact_y = read_i32(f + fr::y);
+    i32 deepest = contact_y;
+    while (read_i32(f + fr::x) != 0 && ticks < contact + 30) {
+        deepest = read_i32(f + fr::y);
+        tick();
+        EXPECT_EQ(read_i32(ts::camera_hold), 50);
+    }
+    EXPECT_EQ(ticks - contact + 1, 12);
+    EXPECT_GT(deepest, contact_y);  // it bored into the ground
+    ASSERT_EQ(explosions_.count(), 1u);
+    EXPECT_EQ(explosions_.calls()[0].registers.ebx, 55u);
+}
+
+TEST_F(objects_scene_test, a_dying_creature_s_piece_and_marker_come_to_rest_quietly_or_splash_down_a_shaft) {
+    counted_call splash{play_splash_at_x};
+    // A shaft 5 pixels wide through the ground 60 pixels left of the creature.
+    const i32 shaft = cx - 60;
+    for (i32 c = shaft - 2; c <= shaft + 2; ++c)
+        for (i32 r = ground_row; r < 400; ++r)
+            mem_write8(landscape_map::at(static_cast<u32>(c), static_cast<u32>(r)), landscape_map::empty);
+    // A piece and a marker 3 rows above the level ground, and a piece over
+    // the shaft.
+    const auto drop = [](u32 n, i32 column, i32 row, u32 variant) {
+        const u32 r = ch::at(n);
+        write_i32(r + ch::x, column * 512 + 256);
+        write_i32(r + ch::y, row * 512);
+        write_i32(r + ch::previous_x, column * 512 + 256);
+        write_i32(r + ch::previous_y, row * 512);
+        write_i32(r + ch::speed_x, 0);
+        write_i32(r + ch::speed_y, 0);
+        write_i32(r + ch::image, 0);
+        write_i32(r + ch::variant, static_cast<i32>(variant));
+    };
+    drop(0, cx + 40, ground_row - 3, ch::piece);
+    drop(1, cx + 50, ground_row - 3, ch::marker);
+    drop(2, shaft, ground_row - 3, ch::piece);
+    std::vector<i32> rows[2];
+    while (ticks < 80) {
+        tick();
+        for (u32 n = 0; n < 2; ++n) rows[n].push_back(read_i32(ch::at(n) + ch::y));
+    }
+    for (u32 n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(read_i32(ch::at(n) + ch::x), 0);
+        // On the ground row from the 20th tick on.
+        for (size_t k = 20; k < rows[n].size(); ++k) ASSERT_EQ(rows[n][k] / 512, ground_row - 1) << k;
+    }
+    for (const recorded_call& c : sound_.calls()) EXPECT_NE(c.registers.eax, 30u);  // no bounce sound
+    EXPECT_EQ(read_i32(ch::at(2) + ch::x), 0);
+    ASSERT_EQ(splash.count(), 1u);
+    EXPECT_EQ(splash.calls()[0].registers.eax, static_cast<u32>(shaft * 512));
+    EXPECT_EQ(splash.calls()[0].registers.edx, 128u);
+}
+
+}  // namespace
