@@ -2,6 +2,8 @@
 // a double's record are each caught.
 #include "tests/support/game_fixture.h"
 
+#include <memory>
+
 #include "game/main/entries.h"
 #include "runtime/entries.h"
 
@@ -60,6 +62,25 @@ TEST_F(game_fixture_test, a_recording_double_records_and_removes_its_arguments) 
     push32(0x401300);
     call_indirect(krnx::main_address);
     EXPECT_EQ(callee.count(), 2u);
+}
+
+TEST_F(game_fixture_test, doubles_on_one_slot_ended_out_of_order_leave_the_real_function) {
+    const recompiled_fn real = krnx::main;
+    {
+        auto first = std::make_unique<recording_double>(krnx::main);
+        recording_double second(krnx::main, 8);
+        first.reset();  // the one below goes first: the slot still reaches the one above
+        ASSERT_TRUE(call_guest(calls_main));
+        EXPECT_EQ(second.count(), 1u);
+    }
+    EXPECT_EQ(krnx::main, real);
+    {
+        recording_double first(krnx::main);
+        auto second = std::make_unique<recording_double>(krnx::main);
+        second.reset();
+        EXPECT_NE(krnx::main, real);  // back to the first double
+    }
+    EXPECT_EQ(krnx::main, real);
 }
 
 TEST_F(game_fixture_test, the_snapshot_reports_writes_outside_the_expected_bytes) {

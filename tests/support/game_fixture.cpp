@@ -138,7 +138,14 @@ recording_double::recording_double(recompiled_fn& slot, u32 stack_argument_bytes
 
 recording_double::~recording_double() {
     if (index_ < 0) return;
-    slot_ = saved_;
+    // Doubles on one slot may end in another order than they began (a
+    // fixture's member against one its base put in later): a double put in
+    // over this one takes over what this one had saved, so that the slot never
+    // comes back to an entry of a double that is gone.
+    const recompiled_fn own_entry = entries[index_];
+    if (slot_ == own_entry) slot_ = saved_;
+    for (recording_double* other : live_doubles)
+        if (other && other != this && &other->slot_ == &slot_ && other->saved_ == own_entry) other->saved_ = saved_;
     live_doubles[index_] = nullptr;
 }
 

@@ -65,10 +65,18 @@ protected:
     program_record record{};
 };
 
-TEST_F(game_start_up_test, the_start_up_enters_the_real_main_which_stops_at_the_first_pending_function) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(run_program(&record, "C:\\BIN\\KRNX.EXE", ""), ::testing::ExitedWithCode(3),
-                "\\(guest 00[0-9a-f]{6}\\) is not recompiled yet");
+// The clock stands still here, so the run ends at the first palette upload
+// (which waits for the retrace) rather than in it.
+bool palette_reached = false;
+
+TEST_F(game_start_up_test, the_start_up_runs_the_real_main_through_the_link_set_up_to_the_first_palette) {
+    palette_reached = false;
+    recording_double palette(krnx::set_palette, 0, [](const recorded_call&) {
+        palette_reached = true;
+        exit_process(78);
+    });
+    EXPECT_EQ(run_program(&record, "C:\\BIN\\KRNX.EXE", ""), 78u);
+    EXPECT_TRUE(palette_reached);
 }
 
 // What main had done when it reached link_setup.
