@@ -1,6 +1,7 @@
 #pragma once
 // The texts of link set-up and shutdown (guest strings of the game, printed
 // with rt_printf), and the environment variable naming the settings file.
+#include "game/link/link_settings.h"
 #include "host/core/types.h"
 
 namespace link_setup_messages {
@@ -15,7 +16,7 @@ constexpr u32 ipx_bytes = 0x451ed5;        // two bytes at ES:BX
 constexpr u32 no_ipx = 0x451ee8;
 constexpr u32 socket_line = 0x451efc;  // ipx_socket_number
 constexpr u32 network_label = 0x451f08;
-constexpr u32 address_digit = 0x451d6c;  // one 4-bit digit
+constexpr u32 address_digit = link_settings::digit_format;  // one 4-bit digit
 constexpr u32 node_label = 0x451f15;
 constexpr u32 line_end = 0x451b12;
 constexpr u32 alone = 0x451f17;
