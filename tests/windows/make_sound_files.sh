@@ -11,10 +11,10 @@ wine=$1 writer=$2 work=$3
 run_writer "$work"
 mkdir -p "$work/tones" || { echo "cannot make $work/tones"; exit 1; }
 count=0
-while read -r file spec; do
-  # shellcheck disable=SC2086 # the specification is sox's words
-  sox -n -r 15360 -e signed-integer -b 8 -c 1 -t raw "$work/tones/$file" synth $spec 2>/dev/null ||
-    { echo "sox failed on $spec"; exit 1; }
+while read -r file effects; do
+  # shellcheck disable=SC2086 # the effects are several of sox's words
+  sox -n -r 15360 -e signed-integer -b 8 -c 1 -t raw "$work/tones/$file" synth $effects 2>/dev/null ||
+    { echo "sox failed on $effects"; exit 1; }
   count=$((count + 1))
 done < "$work/tones.txt"
 [ "$count" -gt 0 ] || { echo "no tones listed"; exit 1; }

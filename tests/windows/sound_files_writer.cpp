@@ -1,6 +1,6 @@
 // Writes what the Windows-side tests of game/sound need made by tools on the
 // Linux side before the run: the list of their tones (one line each, its file
-// name and its sox specification) and the folder tree of the sound scene's
+// name and its sox effects) and the folder tree of the sound scene's
 // disc, for sox, oggenc and xorriso.
 //   kranx_sound_files_writer <folder>
 #include <cstdio>
@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     std::string list;
-    for (u32 i = 0; i < test_tone_spec_count; ++i)
-        list += tone_file_name(test_tone_specs[i]) + " " + test_tone_specs[i] + "\n";
+    for (u32 i = 0; i < test_tone_effect_count; ++i)
+        list += tone_file_name(test_tone_effects[i]) + " " + test_tone_effects[i] + "\n";
     write_file(folder + "/tones.txt", list);
     write_scene_disc_tree(folder + "/disc");
     return read_file(folder + "/tones.txt") == list && file_exists(folder + "/disc/FMV/ZUZI.EXE") ? 0 : 1;

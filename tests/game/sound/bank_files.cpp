@@ -8,37 +8,37 @@
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/shell_commands.h"
 
-const char* const test_tone_specs[] = {
+const char* const test_tone_effects[] = {
     // The bank tests.
     "0.05 sine 440", "0.02 square 1000", "0.03 sine 300", "0.01 sine 2000", "0.04 sine 440", "0.03 sine 880",
     "0.01 sine 100", "0.02 square 600", "1.2 sine 500", "0.5 sine 700",
     // The scene: a second of 1000 Hz at full scale and the other banks' samples.
     "1 sine 1000 gain -n", "0.1 square 300", "0.2 sine 500", "0.2 sine 700", "0.2 sine 900"};
-const u32 test_tone_spec_count = sizeof test_tone_specs / sizeof test_tone_specs[0];
+const u32 test_tone_effect_count = sizeof test_tone_effects / sizeof test_tone_effects[0];
 
-std::string tone_file_name(const std::string& spec) {
-    std::string name = spec;
+std::string tone_file_name(const std::string& effects) {
+    std::string name = effects;
     std::replace(name.begin(), name.end(), ' ', '_');
     return name + ".raw";
 }
 
-std::vector<u8> sox_tone(const std::string& folder, const std::string& spec) {
+std::vector<u8> sox_tone(const std::string& folder, const std::string& effects) {
 #if defined(_WIN32)
     static_cast<void>(folder);
     const char* tones = std::getenv("KRANX_SOUND_TONES");
     EXPECT_NE(tones, nullptr) << "no folder of tones made before the run";
     const std::vector<u8> samples =
-        tones ? load_bytes(std::string(tones) + "/" + tone_file_name(spec)) : std::vector<u8>{};
-    EXPECT_FALSE(samples.empty()) << spec;
+        tones ? load_bytes(std::string(tones) + "/" + tone_file_name(effects)) : std::vector<u8>{};
+    EXPECT_FALSE(samples.empty()) << effects;
     return samples;
 #else
-    EXPECT_NE(std::find(test_tone_specs, test_tone_specs + test_tone_spec_count, spec),
-              test_tone_specs + test_tone_spec_count)
-        << spec << " is not among the tones the Windows side gets";
+    EXPECT_NE(std::find(test_tone_effects, test_tone_effects + test_tone_effect_count, effects),
+              test_tone_effects + test_tone_effect_count)
+        << effects << " is not among the tones the Windows side gets";
     const std::string path = folder + "/tone.raw";
     const int status =
-        run_command("sox -n -r 15360 -e signed-integer -b 8 -c 1 -t raw " + shell_quote(path) + " synth " + spec);
-    EXPECT_EQ(status, 0) << spec;
+        run_command("sox -n -r 15360 -e signed-integer -b 8 -c 1 -t raw " + shell_quote(path) + " synth " + effects);
+    EXPECT_EQ(status, 0) << effects;
     return load_bytes(path);
 #endif
 }

@@ -3,22 +3,22 @@
 // 8-bit mono at 15360 Hz, and the bank image of a list of samples (the two
 // offset tables, then the samples back to back).
 //
-// No sox runs under Wine: there the samples of every specification in
-// test_tone_specs are made before the run, on the Linux side, into the
+// No sox runs under Wine: there the samples of every effects line in
+// test_tone_effects are made before the run, on the Linux side, into the
 // folder that KRANX_SOUND_TONES names (one file each, tone_file_name), and
 // sox_tone reads them from there. The native side checks that every
-// specification it synthesises is in the list.
+// effects line it synthesises is in the list.
 #include <string>
 #include <vector>
 
 #include "host/core/types.h"
 
-extern const char* const test_tone_specs[];
-extern const u32 test_tone_spec_count;
-// The words of a specification joined by '_', then ".raw".
-std::string tone_file_name(const std::string& spec);
+extern const char* const test_tone_effects[];
+extern const u32 test_tone_effect_count;
+// The words of an effects line joined by '_', then ".raw".
+std::string tone_file_name(const std::string& effects);
 
-// The raw samples of `sox -n ... synth SPEC` (made in the folder natively).
-std::vector<u8> sox_tone(const std::string& folder, const std::string& spec);
+// The raw samples of `sox -n ... synth EFFECTS` (made in the folder natively).
+std::vector<u8> sox_tone(const std::string& folder, const std::string& effects);
 // Sample n of the list is sample n of the bank; samples past the list are empty.
 std::vector<u8> bank_image(const std::vector<std::vector<u8>>& samples);

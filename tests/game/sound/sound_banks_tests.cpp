@@ -63,7 +63,7 @@ protected:
     // Writes the bank file NAME.BNK; its image.
     std::vector<u8> make_bank(const std::string& name, const std::vector<std::string>& tones) {
         std::vector<std::vector<u8>> samples;
-        for (const std::string& spec : tones) samples.push_back(sox_tone(folders.root, spec));
+        for (const std::string& effects : tones) samples.push_back(sox_tone(folders.root, effects));
         const std::vector<u8> image = bank_image(samples);
         save_bytes(folders.game + "/SND/" + name + ".BNK", image);
         return image;

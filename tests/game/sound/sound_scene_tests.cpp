@@ -95,7 +95,7 @@ void make_scene_files() {
         {"1 sine 1000 gain -n", "0.1 square 300"}, {"0.2 sine 500"}, {"0.2 sine 700"}, {"0.2 sine 900"}};
     for (u32 b = 0; b < 4; ++b) {
         std::vector<std::vector<u8>> samples;
-        for (const std::string& spec : tones[b]) samples.push_back(sox_tone(files->folders.root, spec));
+        for (const std::string& effects : tones[b]) samples.push_back(sox_tone(files->folders.root, effects));
         save_bytes(game + "/SND/" + bank_names[b] + ".BNK", bank_image(samples));
     }
 #if defined(_WIN32)
