@@ -1,9 +1,38 @@
 #include "tests/player/ring_note.h"
 
+#include <cmath>
+
 #include "host/devices/sound_mixer.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/sound_files.h"
 
+double worked_out_note_frequency(const std::vector<i16>& frames) {
+    constexpr int half = 500;
+    const double pi = std::acos(-1.0), cut = 1000.0 / mix_rate;
+    std::vector<double> taps(2 * half + 1);
+    double gain = 0;
+    for (int i = -half; i <= half; ++i) {
+        const double sinc = i ? std::sin(2 * pi * cut * i) / (pi * i) : 2 * cut;
+        const double w = (i + half) / (2.0 * half);
+        taps[i + half] = sinc * (0.42 - 0.5 * std::cos(2 * pi * w) + 0.08 * std::cos(4 * pi * w));
+        gain += taps[i + half];
+    }
+    if (frames.size() <= taps.size()) return 0;
+    std::vector<double> note(frames.size() - 2 * half);
+    for (std::size_t at = 0; at < note.size(); ++at) {
+        double sum = 0;
+        for (std::size_t k = 0; k < taps.size(); ++k) sum += taps[k] * frames[at + k];
+        note[at] = sum / gain / 32768.0;
+    }
+    const sox_stats stats = stat_figures(note, mix_rate);
+    return stats.valid ? stats.rough_frequency : 0;
+}
+
+#if defined(_WIN32)
+double low_note_frequency(const std::string&, const std::vector<i16>& frames) {
+    return worked_out_note_frequency(frames);
+}
+#else
 double low_note_frequency(const std::string& folder, const std::vector<i16>& frames) {
     const std::string path = folder + "/ring.wav", note_path = folder + "/note.wav";
     if (!write_wav(path, frames, mix_rate)) return 0;
@@ -11,3 +40,4 @@ double low_note_frequency(const std::string& folder, const std::vector<i16>& fra
     const sox_stats stats = sox_stat(note_path);
     return stats.valid ? stats.rough_frequency : 0;
 }
+#endif

@@ -9,3 +9,7 @@
 #include "host/core/types.h"
 
 double low_note_frequency(const std::string& folder, const std::vector<i16>& frames);
+// The same worked out here, for the Windows side where no sox runs: a
+// windowed sinc cut at 1 kHz (Blackman, 1001 taps: the steps of held
+// samples, several kHz up, are gone), then sox's figures of what passes.
+double worked_out_note_frequency(const std::vector<i16>& frames);

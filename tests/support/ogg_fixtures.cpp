@@ -11,13 +11,9 @@
 
 void make_tone_ogg(const std::string& path, const tone_spec& tone) {
     const std::string wav = path + ".wav";
-    std::string synth = "synth " + std::to_string(tone.frames) + "s sine " + std::to_string(tone.left_hz);
-    if (tone.channels == 2) synth += " sine " + std::to_string(tone.right_hz);
-    // The rate and channels are the null input's, so that a length in samples counts output frames.
-    ASSERT_EQ(
-        run_command("sox -r " + std::to_string(tone.rate) + " -c " + std::to_string(tone.channels) + " -n -b 16 " +
-                    shell_quote(wav) + " " + synth + " vol " + std::to_string(tone.amplitude) + " 2>/dev/null"),
-        0);
+    ASSERT_EQ(run_command("sox -r " + std::to_string(tone.rate) + " -c " + std::to_string(tone.channels) +
+                          " -n -b 16 " + shell_quote(wav) + " " + tone_synth_effects(tone) + " 2>/dev/null"),
+              0);
     ASSERT_EQ(run_command("oggenc -Q -o " + shell_quote(path) + " " + shell_quote(wav)), 0);
     std::remove(wav.c_str());
 }

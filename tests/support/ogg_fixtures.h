@@ -16,6 +16,13 @@ struct tone_spec {
     u32 rate = 44100;
 };
 
+// sox's effects that make the tone from a null input of its rate and
+// channels (a length in samples then counts output frames).
+inline std::string tone_synth_effects(const tone_spec& tone) {
+    std::string synth = "synth " + std::to_string(tone.frames) + "s sine " + std::to_string(tone.left_hz);
+    if (tone.channels == 2) synth += " sine " + std::to_string(tone.right_hz);
+    return synth + " vol " + std::to_string(tone.amplitude);
+}
 // sox synthesises the tone as 16-bit WAV and oggenc encodes it.
 void make_tone_ogg(const std::string& path, const tone_spec& tone);
 // The stream length soxi -s reports.

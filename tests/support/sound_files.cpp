@@ -1,7 +1,10 @@
 #include "tests/support/sound_files.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -50,6 +53,46 @@ bool write_wav(const std::string& path, const std::vector<i16>& samples, u32 rat
     return static_cast<bool>(file);
 }
 
+sox_stats stat_figures(const std::vector<double>& samples, u32 rate) {
+    sox_stats s;
+    if (samples.empty()) return s;
+    double sum2 = 0, dsum2 = 0;
+    s.maximum_amplitude = s.minimum_amplitude = samples[0];
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double x = samples[i];
+        s.maximum_amplitude = std::max(s.maximum_amplitude, x);
+        s.minimum_amplitude = std::min(s.minimum_amplitude, x);
+        sum2 += x * x;
+        if (i) dsum2 += (x - samples[i - 1]) * (x - samples[i - 1]);
+    }
+    s.rms_amplitude = std::sqrt(sum2 / static_cast<double>(samples.size()));
+    if (sum2 > 0) s.rough_frequency = std::sqrt(dsum2 / sum2) * rate / (2 * std::acos(-1.0));
+    s.valid = true;
+    return s;
+}
+
+#if defined(_WIN32)
+// The samples of a file write_wav wrote: channel 0 the channels' mean, else
+// the one channel.
+sox_stats sox_stat(const std::string& path, u32 channel) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return {};
+    const auto u16_at = [&](std::size_t at) {
+        return static_cast<u32>(static_cast<u8>(bytes[at]) | static_cast<u8>(bytes[at + 1]) << 8);
+    };
+    const u32 channels = u16_at(22), rate = u16_at(24) | u16_at(26) << 16;
+    if (channels == 0 || channel > channels) return {};
+    std::vector<double> samples;
+    for (std::size_t at = 44; at + 2 * channels <= bytes.size(); at += 2 * channels) {
+        double sum = 0;
+        for (u32 c = 0; c < channels; ++c)
+            if (channel == 0 || channel == c + 1) sum += static_cast<i16>(u16_at(at + 2 * c)) / 32768.0;
+        samples.push_back(channel ? sum : sum / channels);
+    }
+    return stat_figures(samples, rate);
+}
+#else
 sox_stats sox_stat(const std::string& path, u32 channel) {
     const std::string remix = channel ? " remix " + std::to_string(channel) : "";
     const std::string text = command_output("sox " + shell_quote(path) + " -n" + remix + " stat 2>&1");
@@ -60,6 +103,7 @@ sox_stats sox_stat(const std::string& path, u32 channel) {
               stat_value(text, "Rough   frequency", s.rough_frequency);
     return s;
 }
+#endif
 
 std::vector<spectrum_bin> sox_spectrum(const std::string& path) {
     std::istringstream lines(command_output("sox " + shell_quote(path) + " -n stat -freq 2>&1"));

@@ -19,7 +19,13 @@ struct sox_stats {
     double rough_frequency = 0;  // Hz, from the zero crossings
 };
 // channel 0 measures the whole file, 1 its left and 2 its right channel.
+// Where no sox runs (the Windows side) the figures are worked out here from
+// a file write_wav wrote, as sox works them out.
 sox_stats sox_stat(const std::string& path, u32 channel = 0);
+// sox's figures of mono samples scaled to -1..1 at a rate: its rough
+// frequency is the RMS of the differences over the RMS of the samples,
+// times rate / 2 pi.
+sox_stats stat_figures(const std::vector<double>& samples, u32 rate);
 
 // The power spectrum of `sox FILE -n stat -freq`: its 4096-point windows summed
 // per frequency bin, in ascending frequency. Empty when sox failed.

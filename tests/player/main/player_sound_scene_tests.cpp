@@ -31,9 +31,9 @@
 #include "player/sound/sound_interface_state.h"
 #include "tests/player/main/scene_movie.h"
 #include "tests/player/player_image.h"
+#include "tests/player/ring_note.h"
 #if !defined(_WIN32)
 #include "tests/player/player_image_cd.h"
-#include "tests/player/ring_note.h"
 #endif
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
@@ -251,10 +251,8 @@ TEST_F(player_sound_scene_test, a_movie_with_sound_plays_its_audio_through_the_c
         const auto end = std::find_if(scene.heard.rbegin(), scene.heard.rend(), loud).base();
         ASSERT_GT(end - start, static_cast<long>(mix_rate)) << "more than a second of the tone in the ring";
         heard.assign(start + mix_rate / 10, end - mix_rate / 10);
-#if !defined(_WIN32)  // no sox under Wine
         const double note = tone * card_rate / sample_rate;
         EXPECT_NEAR(low_note_frequency(*folder, heard), note, note / 100);
-#endif
 
         expect_closed_and_silent();
     }

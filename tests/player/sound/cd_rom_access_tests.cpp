@@ -1,9 +1,9 @@
 // CD-ROM access against the host's CD-ROM extension, over a CD image made
 // by xorriso and two one-second Ogg tracks made by sox and oggenc in the
-// game folder: the drive found, the disc's tracks and lead-out, the tray
+// game folder (made before the run on the Windows side): the drive found, the disc's tracks and lead-out, the tray
 // closed with and without audio playing, the buffers taken once, failed
 // allocations, request addresses and the Red Book conversions.
-#include <filesystem>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,11 +16,13 @@
 #include "player/sound/player_cd_state.h"
 #include "runtime/entries.h"
 #include "runtime/rt_register_block.h"
+#include "tests/player/sound/player_disc.h"
 #include "tests/player/sound/register_checks.h"
 #include "tests/support/dos_fixtures.h"
+#if !defined(_WIN32)
 #include "tests/support/iso_fixtures.h"
-#include "tests/support/ogg_fixtures.h"
 #include "tests/support/shell_commands.h"
+#endif
 
 namespace {
 
@@ -36,25 +38,38 @@ struct player_disc {
     std::string image() const { return folders->game + "/KRANX.ISO"; }
 };
 
+#if !defined(_WIN32)
 u32 isoinfo_volume_size(const std::string& image) {
     std::istringstream lines(command_output("isoinfo -d -i " + shell_quote(image)));
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("Volume size is: ", 0) == 0) return static_cast<u32>(std::stoul(line.substr(16)));
     return 0;
 }
+#endif
 
 class cd_rom_access_test : public player_fixture {
 protected:
     static void SetUpTestSuite() {
         disc.folders = std::make_unique<temp_folders>();
+#if defined(_WIN32)
+        // No xorriso, isoinfo, sox or oggenc runs under Wine: the disc is
+        // made before the run, on the Linux side.
+        const char* made = std::getenv("KRANX_PLAYER_DISC");
+        ASSERT_NE(made, nullptr) << "KRANX_PLAYER_DISC names the disc made before the run";
+        save_bytes(disc.image(), load_bytes(std::string(made) + "/KRANX.ISO"));
+        for (const player_disc_track& track : player_disc_tracks)
+            save_bytes(disc.folders->game + "/" + track.file, load_bytes(std::string(made) + "/" + track.file));
+        disc.volume_sectors =
+            static_cast<u32>(std::strtoul(read_file(std::string(made) + "/VOLUME.TXT").c_str(), nullptr, 10));
+#else
         const std::string tree = disc.folders->root + "/disc";
-        make_folders(tree + "/FMV");
-        write_file(tree + "/FMV/README.TXT", "the data track of the player's test disc");
+        write_player_disc_tree(tree);
         make_iso_xorriso(tree, disc.image(), "deep_paths:long_paths");
-        disc.image_sectors = static_cast<u32>(std::filesystem::file_size(disc.image()) / 2048);
         disc.volume_sectors = isoinfo_volume_size(disc.image());
-        make_tone_ogg(disc.folders->game + "/KRANX1.OGG", {44100, 2, 440, 660});
-        make_tone_ogg(disc.folders->game + "/KRANX2.OGG", {44100, 1, 1000, 0});
+        for (const player_disc_track& track : player_disc_tracks)
+            make_tone_ogg(disc.folders->game + "/" + track.file, track.tone);
+#endif
+        disc.image_sectors = static_cast<u32>(load_bytes(disc.image()).size() / 2048);
     }
     static void TearDownTestSuite() { disc.folders.reset(); }
     void SetUp() override {

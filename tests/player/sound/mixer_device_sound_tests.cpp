@@ -113,13 +113,27 @@ TEST_F(mixer_device_sound_test, a_one_cycle_loop_at_period_428_sounds_at_its_not
     // 4. sox's rough frequency follows the signal's slope, which the steps
     // of the held samples would raise: the note is taken below 1 kHz.
     const double note = 3579968.0 / 428 / loop_bytes;
-    EXPECT_NEAR(low_note_frequency(folder_, left), note, note / 100);
+    const double heard = low_note_frequency(folder_, left);
+    EXPECT_NEAR(heard, note, note / 100);
+#if !defined(_WIN32)
+    // The Windows side, with no sox, works the note out itself: the same
+    // figure (sox prints whole hertz).
+    EXPECT_NEAR(worked_out_note_frequency(left), heard, 0.5 + 1e-3);
+#endif
     // A quarter of the range, the voice's share of four, at the DSP's
     // three quarters of full scale.
     const std::string path = folder_ + "/device16.wav";
     ASSERT_TRUE(write_wav(path, left, mix_rate));
     const sox_stats whole = sox_stat(path);
     EXPECT_NEAR(whole.maximum_amplitude, 0.75 * 120 / 4 / 128, 0.01);
+#if !defined(_WIN32)
+    std::vector<double> scaled;
+    for (const i16 v : left) scaled.push_back(v / 32768.0);
+    const sox_stats worked_out = stat_figures(scaled, mix_rate);
+    EXPECT_NEAR(worked_out.maximum_amplitude, whole.maximum_amplitude, 1e-4);
+    EXPECT_NEAR(worked_out.rms_amplitude, whole.rms_amplitude, 1e-4);
+    EXPECT_NEAR(worked_out.rough_frequency, whole.rough_frequency, 0.5 + 1e-3);
+#endif
 
     regs.eax = register_marker(reg_eax);
     ASSERT_TRUE(call_guest(player_sound_shutdown));
