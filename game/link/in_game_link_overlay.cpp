@@ -17,6 +17,7 @@
 #include "game/system/timer_state.h"
 #include "game/turn/entries.h"
 #include "game/video_primitives/entries.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -204,11 +205,7 @@ GUEST_FUNCTION(receive_link_message) {
         guest_return();
         return;
     }
-    push32(regs.ebx);
-    push32(regs.edx);
-    push32(regs.esi);
-    push32(regs.edi);
-    push32(regs.ebp);
+    push_registers({ebx, edx, esi, edi, ebp});
     // 1.
     guest_call(get_key, receive_link_message_address);
     const u8 c = static_cast<u8>(regs.eax);
@@ -259,11 +256,7 @@ GUEST_FUNCTION(receive_link_message) {
         guest_call(post_message, receive_link_message_address);
         mem_write32(ov::shown, 0);
     }
-    regs.ebp = pop32();
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, edx, esi, edi, ebp});
     guest_return();
 }
 
@@ -271,10 +264,7 @@ GUEST_FUNCTION(receive_link_message) {
 // of link_overlay (0 as a blank); the strip restarts from row 0. EAX = the
 // tick count. Keeps EBX, ECX, EDX and ESI.
 GUEST_FUNCTION(draw_link_text) {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
+    push_registers({ebx, ecx, edx, esi});
     const u32 line = regs.eax;
     for (u32 i = 0; i < ov::line_length; ++i) {
         u8 c = mem_read8(line + i);
@@ -287,10 +277,7 @@ GUEST_FUNCTION(draw_link_text) {
     mem_write32(ov::strip_pointer, link_overlay::first);
     regs.eax = tick_count();
     mem_write32(ov::strip_tick, regs.eax);
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }
 
@@ -299,12 +286,7 @@ GUEST_FUNCTION(draw_link_text) {
 // emptied key snapshot (overlay open) or one byte of the message sent.
 // Keeps every register but EAX.
 GUEST_FUNCTION(run_link_overlay) {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
-    push32(regs.edi);
-    push32(regs.ebp);
+    push_callee_saved();
     // 1.
     const u32 strip = mem_read32(ov::strip_pointer);
     if (strip != 0 && strip != link_overlay::text) {
@@ -336,12 +318,7 @@ GUEST_FUNCTION(run_link_overlay) {
             mem_write32(ov::strip_pointer, 0);
         }
     }
-    regs.ebp = pop32();
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_callee_saved();
     guest_return();
 }
 

@@ -11,6 +11,7 @@
 #include "game/link/link_settings.h"
 #include "game/system/entries.h"
 #include "host/core/dpmi.h"
+#include "host/core/saved_registers.h"
 #include "runtime/entries.h"
 
 namespace krnx {
@@ -78,18 +79,8 @@ void copy_bytes(u32 from, u32 to, u32 count) {
     }
 }
 
-void push_kept() {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
-}
-void pop_kept() {
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
-}
+void push_kept() { push_registers({ebx, ecx, edx, esi}); }
+void pop_kept() { pop_registers({ebx, ecx, edx, esi}); }
 
 // A received buffer's completion code; a non-zero one ends the game.
 void check_completion(u32 b, u32 caller) {

@@ -12,6 +12,7 @@
 #include "game/system/timer_state.h"
 #include "runtime/entries.h"
 #include "runtime/library.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -138,22 +139,12 @@ void run_countdown(bool serial, u32 caller) {
 }
 
 void push_all() {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
-    push32(regs.edi);
-    push32(regs.ebp);
+    push_callee_saved();
     regs.esp -= 8;
 }
 void pop_all() {
     regs.esp += 8;
-    regs.ebp = pop32();
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_callee_saved();
 }
 
 void print_player(u32 index, u32 caller) {

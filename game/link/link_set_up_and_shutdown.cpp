@@ -15,6 +15,7 @@
 #include "game/system/entries.h"
 #include "game/system/timer_state.h"
 #include "host/core/dpmi.h"
+#include "host/core/saved_registers.h"
 #include "runtime/entries.h"
 
 namespace krnx {
@@ -55,12 +56,7 @@ u32 percent(u32 count, u32 exchanges) {
 // Keeps EBX, ECX, EDX, ESI, EDI and EBP.
 GUEST_FUNCTION(link_setup) {
     // 1.
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
-    push32(regs.edi);
-    push32(regs.ebp);
+    push_callee_saved();
     regs.esp -= 52;
     const u32 structure = regs.esp;
     // 2.-3.
@@ -158,12 +154,7 @@ GUEST_FUNCTION(link_setup) {
     }
     // 11.
     regs.esp += 52;
-    regs.ebp = pop32();
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_callee_saved();
     guest_return();
 }
 
@@ -171,10 +162,7 @@ GUEST_FUNCTION(link_setup) {
 // the statistics (after at least one exchange) and the closing line, and
 // switches link play off. Keeps every register but EAX.
 GUEST_FUNCTION(link_shutdown) {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.ebp);
+    push_registers({ebx, ecx, edx, ebp});
     if (mem_read32(link_play::link_play_on) != 0) {
         const u32 exchanges = mem_read32(link_exchange_state::link_exchange_count);
         const u32 clamps = mem_read32(link_exchange_state::link_clock_clamp_count);
@@ -201,10 +189,7 @@ GUEST_FUNCTION(link_shutdown) {
     }
     // 5.
     mem_write32(link_play::link_play_on, 0);
-    regs.ebp = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx, ebp});
     guest_return();
 }
 

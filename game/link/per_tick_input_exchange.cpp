@@ -15,6 +15,7 @@
 #include "game/system/entries.h"
 #include "game/system/timer_state.h"
 #include "runtime/entries.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -72,10 +73,7 @@ constexpr u32 local_mask = 0, local_dy = 4, local_dx = 8;
 // link_player_count - 1 (unsigned), 0xFFFFFFFF below two players. Keeps
 // EBX, ECX, EDX and ESI.
 GUEST_FUNCTION(poll_acknowledged_frame) {
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
+    push_registers({ebx, ecx, edx, esi});
     receive_step(poll_acknowledged_frame_address);
     u32 lowest = 0xFFFFFFFFu;
     for (u32 i = 1; i < mem_read32(link_play::link_player_count); ++i) {
@@ -84,10 +82,7 @@ GUEST_FUNCTION(poll_acknowledged_frame) {
         back_edge();
     }
     regs.eax = lowest;
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }
 
@@ -100,12 +95,7 @@ GUEST_FUNCTION(wait_for_acknowledgements) {
         guest_return();
         return;
     }
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
-    push32(regs.edi);
-    push32(regs.ebp);
+    push_callee_saved();
     // 1.
     u32 deadline = game_clock() + mem_read32(link_settings::link_resend_interval);
     const u32 started = game_clock();
@@ -127,12 +117,7 @@ GUEST_FUNCTION(wait_for_acknowledgements) {
     if (started + 50 < game_clock()) mem_write32(timer_state::game_clock, started);
     // 4.
     count_up(link_exchange_state::link_exchange_count);
-    regs.ebp = pop32();
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_callee_saved();
     guest_return();
 }
 
@@ -142,12 +127,7 @@ GUEST_FUNCTION(wait_for_acknowledgements) {
 // or the follower's half of the exchange. Keeps every register but EAX.
 GUEST_FUNCTION(link_exchange_tick) {
     // 1.
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
-    push32(regs.edi);
-    push32(regs.ebp);
+    push_callee_saved();
     regs.esp -= 12;
     const u32 locals = regs.esp;
     // 2.
@@ -257,12 +237,7 @@ GUEST_FUNCTION(link_exchange_tick) {
         }
     }
     regs.esp += 12;
-    regs.ebp = pop32();
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_callee_saved();
     guest_return();
 }
 

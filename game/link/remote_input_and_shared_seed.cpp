@@ -9,6 +9,7 @@
 #include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
 #include "game/system/entries.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -22,9 +23,7 @@ GUEST_FUNCTION(apply_remote_input) {
         guest_return();
         return;
     }
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
+    push_registers({ebx, ecx, edx});
     // 2.
     i32 dx = 0, dy = 0;
     // 3.
@@ -47,9 +46,7 @@ GUEST_FUNCTION(apply_remote_input) {
     mem_write32(frame_globals_block::mouse_y, mem_read32(frame_globals_block::mouse_prev_y) + static_cast<u32>(dy));
     // 6.
     guest_call(receive_link_message, apply_remote_input_address);
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx});
     guest_return();
 }
 

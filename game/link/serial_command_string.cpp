@@ -12,6 +12,7 @@
 #include "game/system/timer_state.h"
 #include "runtime/entries.h"
 #include "runtime/library.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -76,12 +77,7 @@ GUEST_FUNCTION(send_serial_commands) {
         guest_return();
         return;
     }
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
-    push32(regs.edi);
-    push32(regs.ebp);
+    push_callee_saved();
     // 2.
     drain_keys();
     // 3. The string lies in a 256-byte buffer; the walk stays inside it.
@@ -149,12 +145,7 @@ GUEST_FUNCTION(send_serial_commands) {
     // 4.
     wait_for_transmit_ring();
     print(link_setup_messages::line_end);
-    regs.ebp = pop32();
-    regs.edi = pop32();
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_callee_saved();
     guest_return();
 }
 

@@ -12,6 +12,7 @@
 #include "game/menu_pages_a/chosen_teams.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
+#include "host/core/saved_registers.h"
 
 namespace krnx {
 
@@ -49,10 +50,7 @@ GUEST_FUNCTION(update_team_control) {
         guest_return();
         return;
     }
-    push32(regs.ebx);
-    push32(regs.ecx);
-    push32(regs.edx);
-    push32(regs.esi);
+    push_registers({ebx, ecx, edx, esi});
     // 1.
     mem_write32(team_control::link_control_mask, 0xFFFFFFFFu);
     const bool menu_open = mem_read32(game_options_block::menu_open_flag) != 0;
@@ -119,10 +117,7 @@ GUEST_FUNCTION(update_team_control) {
         // 4.
         mem_write32(team_control::team_sets_reset, 1);
     }
-    regs.esi = pop32();
-    regs.edx = pop32();
-    regs.ecx = pop32();
-    regs.ebx = pop32();
+    pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }
 
