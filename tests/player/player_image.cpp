@@ -219,18 +219,6 @@ void write_gus_driver_data() {
     }
 }
 
-void add_object_pages(le_builder& module, u32 base, const std::vector<u8>& bytes, u32 flags) {
-    const u32 object = module.add_object(base - le_load_shift, static_cast<u32>(bytes.size()), flags);
-    for (std::size_t at = 0; at < bytes.size(); at += module.page_size) {
-        const auto first = bytes.begin() + static_cast<long>(at);
-        const auto end = first + static_cast<long>(std::min<std::size_t>(module.page_size, bytes.size() - at));
-        if (std::all_of(first, end, [](u8 b) { return b == 0; }))
-            module.add_empty_page(object);
-        else
-            module.add_page(object, std::vector<u8>(first, end));
-    }
-}
-
 // The Sound Blaster driver's initialised data and the jump tables in its
 // code.
 void write_sound_blaster_data() {
@@ -305,22 +293,8 @@ void write_player_image_data() {
 }
 
 std::vector<u8> build_player_image() {
-    // The data written into a scratch guest memory, then taken as the image.
-    struct scratch_memory {
-        u8* saved = guest_memory_base;
-        std::unique_ptr<u8, decltype(&std::free)> memory{
-            static_cast<u8*>(std::calloc(1, guest_memory_size + guest_memory_spare)), &std::free};
-        scratch_memory() { guest_memory_base = memory.get(); }
-        ~scratch_memory() { guest_memory_base = saved; }
-    } scratch;
-    write_player_image_data();
-    const u8* const bytes = scratch.memory.get();
-    const std::vector<u8> code(bytes + player_image::code_base, bytes + player_image::data_base);
-    const std::vector<u8> data(bytes + player_image::data_base, bytes + player_image::image_end);
-    le_builder module;
-    add_object_pages(module, player_image::code_base, code, le_object_code);
-    add_object_pages(module, player_image::data_base, data, le_object_data);
-    return module.build();
+    return build_image_from_guest_data(write_player_image_data, player_image::code_base, player_image::data_base,
+                                       player_image::image_end);
 }
 
 const program_record& player_image_record() {

@@ -104,7 +104,7 @@ namespace {
 
 // Slots hold plain function pointers, so each live double gets one of a fixed
 // set of entry functions that finds it again.
-constexpr int double_capacity = 48;
+constexpr int double_capacity = 128;
 std::array<recording_double*, double_capacity> live_doubles{};
 
 template <int N>

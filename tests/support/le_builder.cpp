@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <memory>
+
+#include "host/core/guest.h"
+#include "host/core/le_loader.h"
 
 namespace {
 
@@ -221,4 +226,36 @@ std::vector<u8> le_builder::build(le_layout* layout_out) const {
 
     if (layout_out) *layout_out = std::move(layout);
     return file;
+}
+
+namespace {
+
+void add_object_pages(le_builder& module, u32 base, const std::vector<u8>& bytes, u32 flags) {
+    const u32 object = module.add_object(base - le_load_shift, static_cast<u32>(bytes.size()), flags);
+    for (std::size_t at = 0; at < bytes.size(); at += module.page_size) {
+        const auto first = bytes.begin() + static_cast<long>(at);
+        const auto end = first + static_cast<long>(std::min<std::size_t>(module.page_size, bytes.size() - at));
+        if (std::all_of(first, end, [](u8 b) { return b == 0; }))
+            module.add_empty_page(object);
+        else
+            module.add_page(object, std::vector<u8>(first, end));
+    }
+}
+
+}  // namespace
+
+std::vector<u8> build_image_from_guest_data(void (*write)(), u32 code_base, u32 data_base, u32 image_end) {
+    struct scratch_memory {
+        u8* saved = guest_memory_base;
+        std::unique_ptr<u8, decltype(&std::free)> memory{
+            static_cast<u8*>(std::calloc(1, guest_memory_size + guest_memory_spare)), &std::free};
+        scratch_memory() { guest_memory_base = memory.get(); }
+        ~scratch_memory() { guest_memory_base = saved; }
+    } scratch;
+    write();
+    const u8* const bytes = scratch.memory.get();
+    le_builder module;
+    add_object_pages(module, code_base, std::vector<u8>(bytes + code_base, bytes + data_base), le_object_code);
+    add_object_pages(module, data_base, std::vector<u8>(bytes + data_base, bytes + image_end), le_object_data);
+    return module.build();
 }

@@ -149,6 +149,12 @@ struct le_builder {
     std::vector<u8> build(le_layout* layout = nullptr) const;
 };
 
+// A program image from guest data: `write` fills a scratch guest memory (all
+// zeros at first, in place of the guest memory while it runs), then the code
+// object takes [code_base, data_base) and the data object [data_base,
+// image_end) of it, pages of zeros stored as empty pages.
+std::vector<u8> build_image_from_guest_data(void (*write)(), u32 code_base, u32 data_base, u32 image_end);
+
 // A program file for end-to-end runs: a code object at 10000h holding
 // `code_bytes` bytes of nop and a data object at 20000h with 40h bytes of 11h.
 std::vector<u8> build_plain_program(u32 code_bytes);

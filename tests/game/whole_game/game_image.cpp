@@ -1,0 +1,175 @@
+#include "tests/game/whole_game/game_image.h"
+
+#include <cstdio>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "game/main/main_loop_data.h"
+#include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_a/team_record.h"
+#include "game/sound/sb_state.h"
+#include "game/system/packed_file.h"
+#include "game/sound/sound_driver_strings.h"
+#include "game/system/file_loader_strings.h"
+#include "host/core/guest.h"
+#include "host/core/sha1.h"
+#include "programs/program_records.h"
+#include "tests/game/ai/ai_fixture.h"
+#include "tests/game/landscape/landscape_fixtures.h"
+#include "tests/game/projectiles/projectiles_doubles.h"
+#include "tests/game/turn/tool_slot_selectors.h"
+#include "tests/game/sound/bank_files.h"
+#include "tests/support/dos_fixtures.h"
+#include "tests/support/guest_memory.h"
+#include "tests/support/le_builder.h"
+
+namespace {
+
+using namespace game_image;
+
+// The start-up files: the guest address of each name and its size.
+struct startup_file {
+    u32 name_at;
+    u32 size;
+};
+constexpr startup_file startup_files[] = {
+    {0x4500fc, 95040}, {0x450311, 250880}, {0x450321, 30720}, {0x450331, 10240}, {0x450344, 3840},
+    {0x450357, 16128}, {0x450368, 3840},   {0x450378, 7104},  {0x450388, 53760}, {0x450398, 6400},
+    {0x4503ab, 8320},  {0x45016f, 1024},   {0x4503bb, 82944}, {0x4503cc, 83968},
+};
+
+// Distinct bytes for each file, none of them 0.
+std::string file_bytes(u32 name_at, u32 size) {
+    std::string bytes(size, '\0');
+    for (u32 i = 0; i < size; ++i) bytes[i] = static_cast<char>(1 + (name_at + i * 13) % 251);
+    return bytes;
+}
+
+// The data files of the image, as write_game_image_data names them: each
+// after the guest address of its name ("F" and four hex digits), the first
+// file given a name kept.
+struct game_file {
+    std::string name;
+    std::string bytes;
+};
+std::vector<game_file> files;
+
+void add_file(u32 name_at, const std::string& bytes) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04X.DAT", name_at & 0xFFFF);
+    for (const game_file& f : files)
+        if (f.name == name) return;
+    files.push_back({name, bytes});
+    write_guest_string(name_at, name);
+}
+
+// The four sound banks the teams name, each of its own tones.
+const char* const bank_names[4] = {"SCENEA", "SCENEB", "SCENEC", "SCENED"};
+const char* const bank_tones[4][2] = {
+    {"0.2 sine 500", "0.1 square 300"}, {"0.2 sine 500", ""}, {"0.2 sine 700", ""}, {"0.2 sine 900", ""}};
+
+const char* const team_names[4] = {"ALPHA", "BETA", "GAMMA", "DELTA"};
+
+// The settings the image starts with, and its built-in copy: four teams of
+// four creatures each, played by the computer at level 0, each naming a
+// bank; rounds of 5 minutes, two wins a match, no films.
+void write_settings(u32 base) {
+    const auto at = [base](u32 address) { return base + (address - settings_image::first); };
+    for (u32 t = 0; t < team_record::count; ++t) {
+        const u32 record = at(team_record::at(t));
+        for (u32 k = 0; k < team_record::entries; ++k) {
+            std::string name = k == 0 ? team_names[t % 4] : std::string(team_names[t % 4]).substr(0, 3) + " " +
+                                                                 std::to_string(t) + "-" + std::to_string(k);
+            name.resize(k == 0 ? team_record::team_name_length : team_record::creature_name_length, ' ');
+            write_guest_bytes(record + team_record::entry(k), name);
+            mem_write32(record + team_record::in_use + 4 * k, t < 4 ? 1 : 0);
+        }
+        mem_write32(at(settings_image::team_control) + 4 * t, 0);
+        mem_write32(at(settings_image::team_start_health) + 4 * t, 100);
+        mem_write32(at(team_picture_number::at(t)), t % 8);
+        std::string bank = bank_names[t % 4];
+        bank.resize(8, ' ');
+        write_guest_bytes(at(bank_name_record::at(t)), bank);
+    }
+    namespace si = settings_image;
+    const std::pair<u32, u32> options[] = {
+        {si::replay_option, 1}, {si::random_placement_option, 1}, {si::round_clock_option, 1},
+        {si::wins_option, 2}, {si::round_time_option, 5}, {si::turn_time_option, 30}, {si::team_limit_option, 4},
+        {si::music_volume_option, 5}, {si::effects_volume_option, 10}, {si::rate_level_option, 7},
+        {si::mine_count_option, 4}, {si::game_option_a44, 1}, {si::crate_drop_option, 1}, {si::wind_option, 1},
+        {si::creature_switch_option, 1}, {si::retreat_time_option, 3}, {si::secondary_effects_option, 1},
+        {si::crate_contents_option, 1}, {si::mine_fuse_option, 4},
+    };
+    for (const auto& [address, value] : options) mem_write32(at(address), value);
+    for (u32 tool = 0; tool < 21; ++tool) mem_write32(at(si::tool_amounts) + 4 * tool, tool == 0 ? 0xFFFFFFFFu : 3);
+}
+
+}  // namespace
+
+void write_game_image_data() {
+    files.clear();
+    write_guest_string(main_strings::movie_path_variable, "KRANXCD");
+    write_guest_string(main_strings::final_message, "display %d\n");
+    for (const startup_file& f : startup_files) add_file(f.name_at, file_bytes(f.name_at, f.size));
+    landscape_fixtures::plant_scenery_game_folder(add_file);
+    // The tables of the game's data and code the rounds read.
+    projectiles_test::plant_sine_table();
+    turn_fixtures::plant_tool_slot_selectors();
+    ai_test::plant_code_words();
+    ai_test::plant_switch_tables();
+    ai_test::plant_arcsine_table();
+    write_settings(settings_image::first);
+    write_settings(default_settings::first);
+    write_guest_string(sb_state::sb_environment_name, "BLASTER");
+    mem_write32(sb_state::sb_max_dsp_version, 0x302);
+    write_guest_string(packed_file::magic_string, "PACK");
+    mem_write32(packed_file::back_reference_mask, 0x7FFFFFFF);
+    write_guest_string(packed_file::checksum_message, "checksum %08x, not %08x\n");
+    write_guest_string(sound_driver_strings::bank_file_prefix, "C:\\SND\\");
+    write_guest_string(sound_driver_strings::bank_file_suffix, ".BNK");
+    namespace fl = file_loader_strings;
+    write_guest_string(fl::read_mode, "rb");
+    write_guest_string(fl::write_mode, "wb");
+    write_guest_string(fl::cannot_open, "cannot open %s\n");
+    write_guest_string(fl::cannot_open_header, "cannot read the header of %s\n");
+    write_guest_string(fl::cannot_open_for_load, "cannot load %s\n");
+    write_guest_string(fl::packed_too_large, "%s is too large\n");
+    write_guest_string(fl::cannot_create, "cannot create %s\n");
+    namespace sd = sound_driver_strings;
+    write_guest_string(sd::no_dma_memory, "no memory for sound\n");
+    write_guest_string(sd::dma_free_failed, "sound memory not freed\n");
+    write_guest_string(sd::lock_failed, "lock failed\n");
+    write_guest_string(sd::resampled_read_mode, "rb");
+    write_guest_string(sd::resampled_cannot_open, "cannot open %s\n");
+    write_guest_string(sd::no_sample_buffer_memory, "no memory for samples\n");
+}
+
+std::vector<u8> build_game_image() {
+    return build_image_from_guest_data(write_game_image_data, game_image::code_base, game_image::data_base, game_image::image_end);
+}
+
+const program_record& game_image_record() {
+    static char digest[41] = {};
+    static program_record record = krnx_program;
+    if (!digest[0]) {
+        const std::vector<u8> file = build_game_image();
+        sha1_hex(file.data(), file.size(), digest);
+        record.expected_sha1 = digest;
+    }
+    return record;
+}
+
+void write_game_folder(const std::string& game) {
+    make_folders(game + "/BIN");
+    save_bytes(game + "/BIN/KRNX.EXE", build_game_image());
+    for (const game_file& f : files) write_file(game + "/" + f.name, f.bytes);
+    make_folders(game + "/SND");
+    for (u32 b = 0; b < 4; ++b) {
+        std::vector<std::vector<u8>> samples;
+        for (const char* effects : bank_tones[b])
+            if (*effects) samples.push_back(sox_tone(game + "/SND", effects));
+        save_bytes(game + "/SND/" + bank_names[b] + ".BNK", bank_image(samples));
+    }
+    std::remove((game + "/SND/tone.raw").c_str());
+}

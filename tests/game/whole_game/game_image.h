@@ -1,0 +1,28 @@
+#pragma once
+// The test image of KRNX.EXE: a real LE file made with the test base's
+// builder, laid out as the game is (code from 0x400000, data from 0x450000
+// up past the stack at 0x671200), whose initialised data holds test-chosen
+// texts and tables where the game's code reads them, and a game folder of
+// test-made files for it.
+//
+//   write_game_image_data();                 // a game test: the data in guest memory
+//   save_bytes(game + "/BIN/KRNX.EXE", build_game_image());
+#include <string>
+#include <vector>
+
+#include "host/core/programs.h"
+#include "host/core/types.h"
+
+namespace game_image {
+constexpr u32 code_base = 0x400000, data_base = 0x450000, image_end = 0x680000;
+
+}  // namespace game_image
+
+// Every text and table of the image written into guest memory.
+void write_game_image_data();
+// The image as an LE file.
+std::vector<u8> build_game_image();
+// KRNX.EXE's program record with the image's digest.
+const program_record& game_image_record();
+// The start-up files of the image, written into the game folder.
+void write_game_folder(const std::string& game);
