@@ -109,7 +109,7 @@ GUEST_FUNCTION(run_page_9) {
         for (u32 i = 0; i < dp::switch_items; ++i) {
             back_edge();
             if (item_under_pointer(run_page_9_address) != i + 1) continue;  // a.
-            flip(switch_words[i]);                                           // b.-d.
+            flip(switch_words[i]);                                          // b.-d.
             if (switch_words[i] == frame_globals_block::display_flag) {
                 guest_call(fade_out_blocking, run_page_9_address);
                 mem_write32(game_options_block::mode_set_flag, 0);

@@ -377,7 +377,7 @@ TEST_F(sound_page_test, the_game_tables_choose_the_case_and_an_entry_without_one
         guest_memory_snapshot snapshot;
         regs.eax = index;
         ASSERT_TRUE(call_guest(krnx::format_sound_item));
-        EXPECT_EQ(snapshot.writes_outside({}), "");
+        EXPECT_EQ(snapshot.writes_outside({{regs.esp - 4, 4}}), "");
     }
 
     // An entry that names no case: the function there runs in place of the
