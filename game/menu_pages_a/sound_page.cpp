@@ -5,6 +5,7 @@
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
+#include "game/main/music_table.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/link/entries.h"
@@ -54,16 +55,10 @@ void step_wrapped(u32 word, i32 d, i32 largest) {
     mem_write32(word, static_cast<u32>(v));
 }
 
-// The volume factor of the music: music_volume_option x 255 / 10.
-u32 music_factor() {
-    const i32 product = static_cast<i32>(mem_read32(si::music_volume_option) * full_volume);
-    return static_cast<u32>(product / 10);
-}
-
 void play_music_entry(u32 entry) {
     guest_call(freeze_game_clock, run_page_7_address);
     regs.eax = entry;
-    regs.edx = music_factor();
+    regs.edx = scaled_music_volume(full_volume);
     guest_call(play_music, run_page_7_address);
     guest_call(resume_game_clock, run_page_7_address);
 }
@@ -222,7 +217,7 @@ GUEST_FUNCTION(run_page_7) {
                 case cc::music_volume:
                     step_wrapped(si::music_volume_option, d, largest_level);
                     guest_call(freeze_game_clock, run_page_7_address);
-                    regs.eax = music_factor();
+                    regs.eax = scaled_music_volume(full_volume);
                     guest_call(cd_set_volume, run_page_7_address);
                     guest_call(resume_game_clock, run_page_7_address);
                     break;

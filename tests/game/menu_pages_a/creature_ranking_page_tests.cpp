@@ -135,8 +135,8 @@ TEST_F(ranking_test, the_best_eight_come_first_ties_by_the_higher_total_then_the
     plant(19, 1, 0, 4);   // 0
     rank();
     const std::string expected[] = {
-        shown(0, 3, "  700"), shown(18, 4, "  500"), shown(2, 2, "  500"), shown(2, 4, "  500"),
-        shown(3, 1, "  500"), shown(5, 2, "  500"), shown(19, 1, "    0"), dashes,
+        shown(0, 3, "  700"), shown(18, 4, "  500"), shown(2, 2, "  500"),  shown(2, 4, "  500"),
+        shown(3, 1, "  500"), shown(5, 2, "  500"),  shown(19, 1, "    0"), dashes,
     };
     for (u32 r = 0; r < 8; ++r) EXPECT_EQ(line(r), expected[r]) << r;
     EXPECT_EQ(key(7), 0u << 16 | 1) << "then the slots without a figure in slot order";

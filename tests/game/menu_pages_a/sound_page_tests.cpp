@@ -25,6 +25,7 @@
 #include "game/system/entries.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/menu_pages_a/menu_fixture.h"
+#include "tests/game/menu_pages_a/sound_page_fixture.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/guest_memory.h"
 
@@ -36,31 +37,6 @@ namespace sp = sound_page;
 namespace si = settings_image;
 using names = std::vector<std::string>;
 
-constexpr u32 label_area = 0x4a0000;
-u32 label_at(u32 i) { return label_area + 0x40 * i; }
-
-// Items 1-7 as the tests plant the game's tables: the two volumes, the
-// sample, the music index, the rate level, the last music entry (no value
-// in its label) and the bank.
-const u32 label_table[] = {
-    sp::label_cases::music_volume, sp::label_cases::effects_volume, sp::label_cases::sample,
-    sp::label_cases::music_index,  sp::label_cases::rate_level,     sp::label_cases::nothing,
-    sp::label_cases::bank,
-};
-const u32 click_table[] = {
-    sp::click_cases::music_volume, sp::click_cases::effects_volume, sp::click_cases::sample,
-    sp::click_cases::music_index,  sp::click_cases::rate_level,     sp::click_cases::last_music,
-    sp::click_cases::bank,
-};
-// Labels of 24 characters: a number in 22-23, the largest value in 18-19,
-// the bank name in 16-23.
-const char* const labels[] = {
-    "MUSIC VOLUME          --", "EFFECTS VOLUME        --", "SAMPLE            --  --", "MUSIC             --  --",
-    "OUTPUT RATE           --", "LAST MUSIC              ", "BANK            ########",
-};
-constexpr u32 music_item = 1, effects_item = 2, sample_item = 3, track_item = 4, rate_item = 5, last_music_item = 6,
-              bank_item = 7, back_item = 8;
-
 // The bank files the scan finds: one of 8 characters, not terminated.
 const char* const bank_files[] = {"ALPHA", "BRAVOONE", "C"};
 
@@ -68,14 +44,7 @@ class sound_page_test : public menu_fixture {
 protected:
     void SetUp() override {
         menu_fixture::SetUp();
-        for (u32 i = 0; i < sp::sound_items; ++i) {
-            write_guest_string(label_at(i), labels[i]);
-            mem_write32(sp::sound_item_labels + 4 * i, label_at(i));
-            mem_write32(sp::label_cases::jump_table + 4 * i, label_table[i]);
-            mem_write32(sp::click_cases::jump_table + 4 * i, click_table[i]);
-        }
-        for (u32 k = 0; k < sp::preview_music_count; ++k) mem_write32(sp::preview_music_table + 4 * k, 100 + k);
-        write_guest_string(sp::title, "SOUND");
+        plant_sound_page();
         mem_write32(si::music_volume_option, 7);
         mem_write32(si::effects_volume_option, 8);
         mem_write32(si::rate_level_option, 9);
@@ -122,7 +91,7 @@ protected:
         return trace.names_from(before);
     }
     static i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-    static std::string label(u32 item) { return read_guest_string(label_at(item - 1)); }
+    static std::string label(u32 item) { return sound_label(item); }
 
     call_trace trace;
     recording_double *scan = nullptr, *sound = nullptr, *music = nullptr, *cd_volume = nullptr, *rate = nullptr,
@@ -164,7 +133,7 @@ TEST_F(sound_page_test, the_page_opens_with_fresh_previews_the_bank_list_and_eve
     ASSERT_EQ(read_i32(menu_items::menu_item_count), 8);
     for (u32 n = 1; n <= 7; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(item_text(n), label_at(n - 1));
+        EXPECT_EQ(item_text(n), sound_label_at(n));
         EXPECT_EQ(item_top(n), static_cast<i32>(36 + 12 * n));
         EXPECT_EQ(item_left(n), 160 - 5 * 24);
     }

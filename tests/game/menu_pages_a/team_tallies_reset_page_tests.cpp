@@ -39,8 +39,9 @@ TEST_F(tallies_reset_test, the_page_asks_with_two_answers_and_the_pointer_on_the
     trace.watch(draw_text_centred, "draw_text_centred", 0, [&](const recorded_call& c) {
         drawn.push_back({c.registers.eax, c.registers.edx, mem_read32(menu_items::menu_item_count)});
     });
-    trace.watch(add_menu_item, "add_menu_item", 0,
-                [&](const recorded_call& c) { drawn.push_back({c.registers.eax, c.registers.edx, c.registers.ebx}); });
+    trace.watch(add_menu_item, "add_menu_item", 0, [&](const recorded_call& c) {
+        drawn.push_back({c.registers.eax, c.registers.edx, c.registers.ebx});
+    });
     mem_write32(menu_items::menu_item_count, 4);
     mem_write32(turn_state_block::game_tick_count, 4711);
     reset();
@@ -65,8 +66,8 @@ TEST_F(tallies_reset_test, the_first_answer_clears_the_tallies_of_records_0_to_1
         u32 page;
     };
     const answer_case cases[] = {
-        {"item 1, left", 1, 1, 0, true, 5},   {"item 1, both buttons", 1, 1, 2, true, 5},
-        {"item 2, left", 2, 1, 0, false, 5},  {"item 1, right alone", 1, 0, 2, false, 8},
+        {"item 1, left", 1, 1, 0, true, 5},         {"item 1, both buttons", 1, 1, 2, true, 5},
+        {"item 2, left", 2, 1, 0, false, 5},        {"item 1, right alone", 1, 0, 2, false, 8},
         {"item 2, right alone", 2, 0, 2, false, 8}, {"no item", 0, 1, 0, false, 8},
     };
     for (const answer_case& c : cases) {

@@ -52,10 +52,12 @@ protected:
         trace.watch(draw_text_centred_at, "at", 0, [&](const recorded_call& c) {
             made.push_back({1, c.registers.eax, c.registers.edx, c.registers.ebx});
         });
-        trace.watch(draw_text_centred, "centred", 0,
-                    [&](const recorded_call& c) { made.push_back({2, c.registers.eax, c.registers.edx}); });
+        trace.watch(draw_text_centred, "centred", 0, [&](const recorded_call& c) {
+            made.push_back({2, c.registers.eax, c.registers.edx});
+        });
         trace.watch(add_menu_item, "add", 0, [&](const recorded_call& c) {
-            made.push_back({3, c.registers.eax, c.registers.edx, c.registers.ebx, mem_read32(menu_items::menu_item_count)});
+            made.push_back(
+                {3, c.registers.eax, c.registers.edx, c.registers.ebx, mem_read32(menu_items::menu_item_count)});
         });
         mem_write32(menu_items::menu_item_count, 5);
         reset();
@@ -95,8 +97,8 @@ TEST_F(text_pages_test, the_left_button_on_the_item_goes_on_and_nothing_else_act
     const click_case cases[] = {
         {1, 1, 0, true}, {1, 1, 2, true}, {1, 0, 2, false}, {0, 1, 0, false}, {2, 1, 0, false}, {1, 0, 0, false},
     };
-    for (auto [handler, page, next] : {std::tuple<recompiled_fn, u32, u32>{krnx::run_page_11, 11, 46},
-                                       {krnx::run_page_46, 46, 1}}) {
+    for (auto [handler, page, next] :
+         {std::tuple<recompiled_fn, u32, u32>{krnx::run_page_11, 11, 46}, {krnx::run_page_46, 46, 1}}) {
         for (const click_case& c : cases) {
             SCOPED_TRACE(page * 1000 + c.item * 100 + c.left * 10 + c.right);
             mem_write32(ms::page_id, page);
