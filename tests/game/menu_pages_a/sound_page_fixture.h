@@ -30,9 +30,8 @@ inline void plant_sound_page() {
         sp::click_cases::bank,
     };
     const char* const labels[] = {
-        "MUSIC VOLUME          --", "EFFECTS VOLUME        --", "SAMPLE            --  --",
-        "MUSIC             --  --", "OUTPUT RATE           --", "LAST MUSIC              ",
-        "BANK            ########",
+        "MUSIC VOLUME          --", "EFFECTS VOLUME        --", "SAMPLE            --  --", "MUSIC             --  --",
+        "OUTPUT RATE           --", "LAST MUSIC              ", "BANK            ########",
     };
     for (u32 i = 0; i < sp::sound_items; ++i) {
         write_guest_string(sound_label_at(i + 1), labels[i]);
