@@ -2,6 +2,7 @@
 // ranked by 100 x its running total / its tallied matches, capped at 9999;
 // the best eight shown with their team's name.
 #include "game/main/frame_globals.h"
+#include "game/menu_pages_a/button_gate.h"
 #include "game/menu_pages_a/creature_ranking_page.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
@@ -169,10 +170,7 @@ GUEST_FUNCTION(open_page_16) {
 // to page 1. Calls menu_hit_test. All registers but EAX kept.
 GUEST_FUNCTION(run_page_16) {
     push_callee_saved();
-    if (mem_read32(frame_globals_block::mouse_left_button) == 0 && mem_read32(frame_globals_block::mouse_right) == 0)
-        mem_write32(menu_state_block::button_repeat_tick, 0);
-    else if (item_under_pointer(run_page_16_address) == 1)
-        leave_page(1);
+    if (!both_buttons_up() && item_under_pointer(run_page_16_address) == 1) leave_page(1);
     pop_callee_saved();
     guest_return();
 }

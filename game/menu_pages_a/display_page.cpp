@@ -5,6 +5,7 @@
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/turn_state.h"
+#include "game/menu_pages_a/button_gate.h"
 #include "game/menu_pages_a/display_page.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
@@ -13,6 +14,7 @@
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/page_frame.h"
 #include "game/system/entries.h"
 #include "host/core/saved_registers.h"
 
@@ -79,11 +81,7 @@ GUEST_FUNCTION(build_page_9) {
 // entered. Calls build_page_9. EAX = the game tick count; all other
 // registers kept.
 GUEST_FUNCTION(open_page_9) {
-    push_callee_saved();
-    place_pointer(160, 150);
-    guest_call(build_page_9, open_page_9_address);
-    enter_page(9);
-    pop_callee_saved();
+    page_frame::open_shaped_page(160, 150, 9, build_page_9, open_page_9_address);
     guest_return();
 }
 
@@ -94,18 +92,13 @@ GUEST_FUNCTION(open_page_9) {
 // fade_out_blocking, setup_display, fade_in_blocking, format_display_item,
 // redraw_item. All registers but EAX kept.
 GUEST_FUNCTION(run_page_9) {
-    push_callee_saved();
-    // 1.
-    if (mem_read32(frame_globals_block::mouse_left_button) == 0 && mem_read32(frame_globals_block::mouse_right) == 0) {
-        mem_write32(ms::button_repeat_tick, 0);
-        pop_callee_saved();
+    if (both_buttons_up()) {  // 1.
         guest_return();
         return;
     }
+    push_callee_saved();
     // 2.
-    const u32 now = mem_read32(turn_state_block::game_tick_count);
-    if (static_cast<i32>(now - mem_read32(ms::button_repeat_tick)) > gate_ticks) {
-        mem_write32(ms::button_repeat_tick, now);
+    if (repeat_gate_passes(gate_ticks)) {
         for (u32 i = 0; i < dp::switch_items; ++i) {
             back_edge();
             if (item_under_pointer(run_page_9_address) != i + 1) continue;  // a.

@@ -9,6 +9,7 @@
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/link/entries.h"
+#include "game/menu_pages_a/button_gate.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
@@ -195,20 +196,15 @@ GUEST_FUNCTION(open_page_7) {
 // random_range, play_sound, play_music, set_sb_rate, load_sound_bank,
 // format_sound_item, redraw_item. All registers but EAX kept.
 GUEST_FUNCTION(run_page_7) {
-    push_callee_saved();
-    // 1.
-    if (mem_read32(frame_globals_block::mouse_left_button) == 0 && mem_read32(frame_globals_block::mouse_right) == 0) {
-        mem_write32(ms::button_repeat_tick, 0);
-        pop_callee_saved();
+    if (both_buttons_up()) {  // 1.
         guest_return();
         return;
     }
+    push_callee_saved();
     // 2.
     const i32 d = mem_read32(frame_globals_block::mouse_left_button) != 0 ? 1 : -1;
     // 3.
-    const u32 now = mem_read32(turn_state_block::game_tick_count);
-    if (static_cast<i32>(now - mem_read32(ms::button_repeat_tick)) > gate_ticks) {
-        mem_write32(ms::button_repeat_tick, now);
+    if (repeat_gate_passes(gate_ticks)) {
         namespace cc = sp::click_cases;
         for (u32 i = 0; i < sp::sound_items; ++i) {
             back_edge();
