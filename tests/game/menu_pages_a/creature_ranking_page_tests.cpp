@@ -187,15 +187,7 @@ TEST_F(ranking_test, the_page_draws_its_texts_and_the_lines_and_leaves_by_item_1
     };
     for (const handler_case& c : cases) {
         SCOPED_TRACE(c.item * 100 + c.left * 10 + c.right);
-        mem_write32(ms::page_id, 16);
-        mem_write32(ms::slide_in, 1);
-        mem_write32(ms::button_repeat_tick, 77);
-        mem_write32(frame_globals_block::mouse_left_button, c.left);
-        mem_write32(frame_globals_block::mouse_right, c.right);
-        hit.item = c.item;
-        reset();
-        ASSERT_TRUE(call_guest(krnx::run_page_16));
-        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+        run_handler_on_page(krnx::run_page_16, 16, hit, c.item, c.left, c.right, 77);
         EXPECT_EQ(mem_read32(ms::page_id), c.page);
         EXPECT_EQ(mem_read32(ms::slide_in), c.page == 16 ? 1u : 0u);
         EXPECT_EQ(mem_read32(ms::button_repeat_tick), c.repeat_tick);

@@ -74,15 +74,7 @@ TEST_F(tallies_reset_test, the_first_answer_clears_the_tallies_of_records_0_to_1
         SCOPED_TRACE(c.name);
         for (u32 t = 0; t < 20; ++t)
             for (u32 k = 0; k < 6; ++k) mem_write32(team_stats_record::at(t) + 4 * k, 1 + t * 6 + k);
-        mem_write32(ms::page_id, 8);
-        mem_write32(ms::slide_in, 1);
-        mem_write32(ms::button_repeat_tick, 33);
-        mem_write32(frame_globals_block::mouse_left_button, c.left);
-        mem_write32(frame_globals_block::mouse_right, c.right);
-        hit.item = c.item;
-        reset();
-        ASSERT_TRUE(call_guest(krnx::run_page_8));
-        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+        run_handler_on_page(krnx::run_page_8, 8, hit, c.item, c.left, c.right, 33);
         for (u32 t = 0; t < 20; ++t)
             for (u32 k = 0; k < 6; ++k)
                 EXPECT_EQ(tally(t, k), c.cleared && t < 16 ? 0u : 1 + t * 6 + k) << t << " " << k;

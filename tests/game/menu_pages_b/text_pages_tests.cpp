@@ -101,15 +101,7 @@ TEST_F(text_pages_test, the_left_button_on_the_item_goes_on_and_nothing_else_act
          {std::tuple<recompiled_fn, u32, u32>{krnx::run_page_11, 11, 46}, {krnx::run_page_46, 46, 1}}) {
         for (const click_case& c : cases) {
             SCOPED_TRACE(page * 1000 + c.item * 100 + c.left * 10 + c.right);
-            mem_write32(ms::page_id, page);
-            mem_write32(ms::slide_in, 1);
-            mem_write32(ms::button_repeat_tick, 44);
-            mem_write32(frame_globals_block::mouse_left_button, c.left);
-            mem_write32(frame_globals_block::mouse_right, c.right);
-            hit.item = c.item;
-            reset();
-            ASSERT_TRUE(call_guest(handler));
-            EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+            run_handler_on_page(handler, page, hit, c.item, c.left, c.right, 44);
             EXPECT_EQ(mem_read32(ms::page_id), c.leaves ? next : page);
             EXPECT_EQ(mem_read32(ms::slide_in), c.leaves ? 0u : 1u);
             EXPECT_EQ(mem_read32(ms::button_repeat_tick), 44u);
