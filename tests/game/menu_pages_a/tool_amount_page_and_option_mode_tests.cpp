@@ -10,6 +10,7 @@
 
 #include "game/main/creature_record.h"
 #include "game/main/entries.h"
+#include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/round_globals.h"
 #include "game/main/tool_stock_table.h"
@@ -22,6 +23,7 @@
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/page_handler_table.h"
 #include "game/system/key_queues.h"
 #include "game/system/timer_state.h"
 #include "game/turn/entries.h"
@@ -432,6 +434,47 @@ TEST_F(tool_amount_page_test, the_codes_exchange_tools_18_to_20_with_the_kept_am
     EXPECT_EQ(amount(20), 7);
     EXPECT_EQ(amount(18), -1);
     EXPECT_EQ(amount(19), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu driver's tick with the real page dispatch, page 6 and code
+// reader: the page opened once the last one has slid out, the code typed
+// while it shows, and a click then stepping tool 20 on item 4.
+TEST_F(tool_amount_page_test, menu_tick_reads_the_code_on_page_6_and_the_page_then_steps_tool_20) {
+    call_trace trace;
+    trace.watch(track_turn_stats, "track_turn_stats");
+    trace.watch(show_message_at_once, "show_message_at_once");
+    mem_write32(go::menu_open_flag, 1);
+    mem_write32(ms::page_id, 6);
+    mem_write32(ms::slide_offset, 168);
+    mem_write32(saved_option_amounts::tool_20, 4);
+    mem_write32(page_handler_table::at(5), page_handler_table::call_site(5));  // page 6's handler
+    for (u32 r : {frame_globals_block::mouse_x, frame_globals_block::mouse_y, frame_globals_block::mouse_prev_x,
+                  frame_globals_block::mouse_prev_y})
+        mem_write32(r, 512);
+    const auto menu_tick_once = [this] {
+        mem_write32(turn_state_block::game_tick_count, tick++);
+        ASSERT_TRUE(call_guest(menu_tick));
+    };
+    menu_tick_once();  // opens page 6
+    EXPECT_EQ(mem_read32(menu_items::menu_item_count), 19u);
+    type("KRANXY");
+    for (int k = 0; k < 34; ++k) menu_tick_once();  // sliding in: the codes are read all the same
+    EXPECT_EQ(mem_read32(rg::option_mode_word), 1u);
+    EXPECT_EQ(waiting(), 0u);
+    EXPECT_EQ(label(3), name_of('O', 3) + "  4");
+    EXPECT_EQ(mem_read32(ms::slide_offset), 0u);
+    mem_write32(ms::pointer_x, static_cast<u32>(item_left(4) + 3));
+    mem_write32(ms::pointer_y, static_cast<u32>(item_top(4) + 3));
+    mem_write32(frame_globals_block::mouse_left_button, 1);
+    menu_tick_once();
+    EXPECT_EQ(amount(20), 5);
+    EXPECT_EQ(amount(3), 2);
+    EXPECT_EQ(label(3), name_of('O', 3) + "  5");
+    EXPECT_EQ(trace.count("show_message_at_once"), 1u);
 }
 
 }  // namespace
