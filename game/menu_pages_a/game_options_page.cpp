@@ -27,9 +27,17 @@ constexpr u32 shared_tail_return = 0x412b09;
 
 // The word of each case, by case number (none for the button to page 8).
 constexpr u32 case_words[option_count] = {
-    si::wins_option,    si::round_time_option,  si::turn_time_option, si::random_placement_option,
-    si::mine_count_option, si::replay_option,   si::round_clock_option, si::word_4619c8,
-    0,                  si::big_explosion_option, si::game_option_a44,
+    si::wins_option,
+    si::round_time_option,
+    si::turn_time_option,
+    si::random_placement_option,
+    si::mine_count_option,
+    si::replay_option,
+    si::round_clock_option,
+    si::word_4619c8,
+    0,
+    si::big_explosion_option,
+    si::game_option_a44,
 };
 
 // The stepped options: the step of one click and the range they wrap in.
@@ -88,9 +96,8 @@ GUEST_FUNCTION(draw_game_option_values) {
     // 2.
     const option_page::switch_target target =
         option_page::switch_case(game_option_value_cases::table, index, game_option_value_cases::cases);
-    const i32 value = target.number >= 0 && target.number != static_cast<int>(button_index)
-                          ? read_i32(case_words[target.number])
-                          : 0;
+    const i32 value =
+        target.number >= 0 && target.number != static_cast<int>(button_index) ? read_i32(case_words[target.number]) : 0;
     switch (target.number) {
         case 0: write_number(index, static_cast<u32>(value)); break;
         case 1:

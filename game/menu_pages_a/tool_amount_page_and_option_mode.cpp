@@ -66,9 +66,9 @@ void restore_option_amounts() {
     mem_write32(tool_amount(tool_19), mem_read32(saved_option_amounts::tool_19));
 }
 void keep_option_amounts() {
-    for (auto [tool, kept] : {std::pair{tool_20, saved_option_amounts::tool_20},
-                              std::pair{tool_18, saved_option_amounts::tool_18},
-                              std::pair{tool_19, saved_option_amounts::tool_19}}) {
+    for (auto [tool, kept] :
+         {std::pair{tool_20, saved_option_amounts::tool_20}, std::pair{tool_18, saved_option_amounts::tool_18},
+          std::pair{tool_19, saved_option_amounts::tool_19}}) {
         mem_write32(kept, mem_read32(tool_amount(tool)));
         mem_write32(tool_amount(tool), 0);
     }

@@ -26,8 +26,8 @@ enum class kind {
 
 // Each page's options by case number, the case's word being that number's.
 constexpr kind page_41_kinds[page_41_words::count] = {
-    kind::count,  kind::count,  kind::count,  kind::level,  kind::level, kind::toggle,
-    kind::count,  kind::toggle, kind::toggle, kind::toggle, kind::toggle,
+    kind::count, kind::count,  kind::count,  kind::level,  kind::level,  kind::toggle,
+    kind::count, kind::toggle, kind::toggle, kind::toggle, kind::toggle,
 };
 constexpr kind page_42_kinds[page_42_words::count] = {kind::level, kind::toggle, kind::five_way, kind::toggle,
                                                       kind::toggle};
@@ -44,14 +44,14 @@ struct option_page_data {
     const u32* action_cases;
     recompiled_fn* drawer;
 };
-const option_page_data page_41 = {page_41_words::count,       page_41_kinds,
-                                  page_41_words::first,       option_labels::page_41,
-                                  page_41_value_cases::table, page_41_value_cases::cases,
+const option_page_data page_41 = {page_41_words::count,        page_41_kinds,
+                                  page_41_words::first,        option_labels::page_41,
+                                  page_41_value_cases::table,  page_41_value_cases::cases,
                                   page_41_action_cases::table, page_41_action_cases::cases,
                                   &draw_page_41_values};
-const option_page_data page_42 = {page_42_words::count,       page_42_kinds,
-                                  page_42_words::first,       option_labels::page_42,
-                                  page_42_value_cases::table, page_42_value_cases::cases,
+const option_page_data page_42 = {page_42_words::count,        page_42_kinds,
+                                  page_42_words::first,        option_labels::page_42,
+                                  page_42_value_cases::table,  page_42_value_cases::cases,
                                   page_42_action_cases::table, page_42_action_cases::cases,
                                   &draw_page_42_values};
 
@@ -64,8 +64,7 @@ constexpr u32 page_5_tail_return = 0x413960, shared_tail_return = 0x412b09;
 // option's own texts through its second table. 0, or the address of a table
 // entry that named no case, to be run through the entry table.
 u32 draw_value(const option_page_data& p, u32 index, u32 return_address) {
-    const option_page::switch_target target =
-        option_page::switch_case(p.value_table, index, p.value_cases, p.count);
+    const option_page::switch_target target = option_page::switch_case(p.value_table, index, p.value_cases, p.count);
     if (target.number < 0) return target.address;
     const u32 word = mem_read32(p.words + 4 * static_cast<u32>(target.number));
     regs.eax = p.labels, regs.ebx = index, regs.edx = word;

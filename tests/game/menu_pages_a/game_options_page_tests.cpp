@@ -29,10 +29,17 @@ namespace si = settings_image;
 
 constexpr u32 label_texts = 0x452200, label_size = 40;
 // The option word of each index (none for the button to page 8).
-constexpr u32 words[11] = {si::wins_option,       si::round_time_option, si::turn_time_option,
-                           si::random_placement_option, si::mine_count_option, si::replay_option,
-                           si::round_clock_option, si::word_4619c8,    0,
-                           si::big_explosion_option, si::game_option_a44};
+constexpr u32 words[11] = {si::wins_option,
+                           si::round_time_option,
+                           si::turn_time_option,
+                           si::random_placement_option,
+                           si::mine_count_option,
+                           si::replay_option,
+                           si::round_clock_option,
+                           si::word_4619c8,
+                           0,
+                           si::big_explosion_option,
+                           si::game_option_a44};
 
 std::string value_field(u32 index) { return read_guest_string(label_texts + label_size * index + 24); }
 i32 word(u32 index) { return static_cast<i32>(mem_read32(words[index])); }
@@ -52,8 +59,8 @@ protected:
         // Labels of 30 characters: 24 of the name, "......" for the value.
         for (u32 i = 0; i < 11; ++i) {
             mem_write32(option_labels::page_5 + 4 * i, label_texts + label_size * i);
-            write_guest_string(label_texts + label_size * i,
-                               "OPTION " + std::string(1, static_cast<char>('A' + i)) + std::string(16, ' ') + "......");
+            write_guest_string(label_texts + label_size * i, "OPTION " + std::string(1, static_cast<char>('A' + i)) +
+                                                                 std::string(16, ' ') + "......");
         }
         write_guest_string(game_options_page_texts::title, "GAME");
         plant_switch_tables();
@@ -86,12 +93,10 @@ TEST_F(game_options_page_test, the_value_texts_of_each_option) {
         i32 value;
         const char* field;
     } cases[] = {
-        {0, 3, "...  3"},  {0, 12, "... 12"},  {0, -4, "...  4"},  // the absolute value, as int_to_text writes it
-        {1, 35, "...OFF"}, {1, 40, "...OFF"},  {1, 20, "... 20"},  {1, 5, "...  5"},
-        {2, 70, "...OFF"}, {2, 10, "... 10"},  {2, 69, "... 69"},  {3, 0, " TEAMS"},
-        {3, 1, "RANDOM"},  {3, 2, "RANDOM"},   {4, 0, "...OFF"},   {4, 8, "...  8"},
-        {5, 1, "... ON"},  {5, 0, "...OFF"},   {6, 4, "... ON"},   {7, 0, "...OFF"},
-        {9, 1, "... ON"},  {10, 0, "...OFF"},
+        {0, 3, "...  3"},  {0, 12, "... 12"}, {0, -4, "...  4"},  // the absolute value, as int_to_text writes it
+        {1, 35, "...OFF"}, {1, 40, "...OFF"}, {1, 20, "... 20"}, {1, 5, "...  5"}, {2, 70, "...OFF"}, {2, 10, "... 10"},
+        {2, 69, "... 69"}, {3, 0, " TEAMS"},  {3, 1, "RANDOM"},  {3, 2, "RANDOM"}, {4, 0, "...OFF"},  {4, 8, "...  8"},
+        {5, 1, "... ON"},  {5, 0, "...OFF"},  {6, 4, "... ON"},  {7, 0, "...OFF"}, {9, 1, "... ON"},  {10, 0, "...OFF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << " " << c.value);
@@ -172,13 +177,11 @@ TEST_F(game_options_page_test, clicks_step_the_options_and_wrap_them) {
         i32 after;
         const char* field;
     } cases[] = {
-        {2, 70, 1, 0, 10, " 10"}, {2, 10, 0, 2, 70, "OFF"},  {2, 40, 1, 2, 50, " 50"},
-        {1, 35, 1, 0, 5, "  5"},  {1, 5, 0, 2, 35, "OFF"},   {1, 30, 1, 0, 35, "OFF"},
-        {4, 8, 1, 0, 0, "OFF"},   {4, 0, 0, 2, 8, "  8"},    {0, 9, 1, 0, 1, "  1"},
-        {0, 1, 0, 2, 9, "  9"},   {0, 12, 1, 0, 1, "  1"},   {0, 12, 0, 2, 1, "  1"},
-        {3, 0, 0, 2, 1, "RANDOM"}, {3, 3, 1, 0, 2, "RANDOM"}, {5, 1, 1, 0, 0, "OFF"},
-        {6, 0, 0, 2, 1, " ON"},   {7, 0x101, 1, 0, 0x100, " ON"}, {9, 0, 1, 0, 1, " ON"},
-        {10, 1, 0, 2, 0, "OFF"},
+        {2, 70, 1, 0, 10, " 10"},       {2, 10, 0, 2, 70, "OFF"},  {2, 40, 1, 2, 50, " 50"}, {1, 35, 1, 0, 5, "  5"},
+        {1, 5, 0, 2, 35, "OFF"},        {1, 30, 1, 0, 35, "OFF"},  {4, 8, 1, 0, 0, "OFF"},   {4, 0, 0, 2, 8, "  8"},
+        {0, 9, 1, 0, 1, "  1"},         {0, 1, 0, 2, 9, "  9"},    {0, 12, 1, 0, 1, "  1"},  {0, 12, 0, 2, 1, "  1"},
+        {3, 0, 0, 2, 1, "RANDOM"},      {3, 3, 1, 0, 2, "RANDOM"}, {5, 1, 1, 0, 0, "OFF"},   {6, 0, 0, 2, 1, " ON"},
+        {7, 0x101, 1, 0, 0x100, " ON"}, {9, 0, 1, 0, 1, " ON"},    {10, 1, 0, 2, 0, "OFF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << " " << c.before << " " << c.left << c.right);

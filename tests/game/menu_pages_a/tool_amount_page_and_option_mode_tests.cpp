@@ -192,7 +192,7 @@ TEST_F(tool_amount_page_test, clicks_cycle_the_amounts_through_on_off_and_one_to
         i32 after;
         const char* shown;
     } cases[] = {
-        {9, 1, 0, -1, " ON"}, {-1, 0, 2, 9, "  9"}, {0, 0, 2, -1, " ON"}, {-1, 1, 0, 0, "OFF"},
+        {9, 1, 0, -1, " ON"}, {-1, 0, 2, 9, "  9"}, {0, 0, 2, -1, " ON"},  {-1, 1, 0, 0, "OFF"},
         {0, 1, 0, 1, "  1"},  {4, 1, 2, 5, "  5"},  {12, 1, 0, -1, " ON"}, {-5, 0, 2, 9, "  9"},
     };
     for (const auto& c : cases) {
@@ -335,9 +335,9 @@ TEST_F(tool_amount_page_test, codes_are_read_only_on_page_6_or_in_play_without_t
         u32 menu_open, preview;
         bool read;
     } cases[] = {
-        {"page 6", 6, 1, 7, true},   {"play", 0, 0, 0, true},          {"page 5", 5, 1, 0, false},
-        {"page 6, menu closed", 6, 0, 0, false}, {"preview in play", 0, 0, 3, false},
-        {"page 0, menu open", 0, 1, 0, false},
+        {"page 6", 6, 1, 7, true},           {"play", 0, 0, 0, true},
+        {"page 5", 5, 1, 0, false},          {"page 6, menu closed", 6, 0, 0, false},
+        {"preview in play", 0, 0, 3, false}, {"page 0, menu open", 0, 1, 0, false},
     };
     recording_double build{build_page_6};
     call_trace trace;

@@ -54,10 +54,12 @@ struct page {
     recompiled_fn* opener;
     recompiled_fn* handler;
 };
-const page p41 = {41, option_labels::page_41, 0, &page_41_words::at, &draw_page_41_values,
-                  &build_page_41, &open_page_41, &run_page_41};
-const page p42 = {42, option_labels::page_42, 11, &page_42_words::at, &draw_page_42_values,
-                  &build_page_42, &open_page_42, &run_page_42};
+const page p41 = {
+    41,          option_labels::page_41, 0, &page_41_words::at, &draw_page_41_values, &build_page_41, &open_page_41,
+    &run_page_41};
+const page p42 = {
+    42,          option_labels::page_42, 11, &page_42_words::at, &draw_page_42_values, &build_page_42, &open_page_42,
+    &run_page_42};
 
 class further_option_pages_test : public menu_fixture {
 protected:
@@ -65,8 +67,8 @@ protected:
         menu_fixture::SetUp();
         for (u32 k = 0; k < 16; ++k) {
             mem_write32(option_labels::page_41 + 4 * k, label_text(k));  // page 42's labels follow page 41's
-            write_guest_string(label_text(k), "RULE " + std::string(1, static_cast<char>('A' + k)) +
-                                                  std::string(21, ' ') + "...");
+            write_guest_string(label_text(k),
+                               "RULE " + std::string(1, static_cast<char>('A' + k)) + std::string(21, ' ') + "...");
         }
         write_guest_string(further_option_page_texts::page_41_title, "RULES");
         write_guest_string(further_option_page_texts::page_42_title, "MORE");
@@ -103,12 +105,12 @@ TEST_F(further_option_pages_test, the_drawers_show_each_option_by_its_kind) {
         i32 v;
         const char* shown;
     } cases[] = {
-        {&p41, 0, 2, "  2"},  {&p41, 1, 0, "OFF"},  {&p41, 2, 3, "  3"},  {&p41, 3, 1, "MIN"},
-        {&p41, 4, 3, "MAX"},  {&p41, 4, 0, "OFF"},  {&p41, 5, 1, " ON"},  {&p41, 6, 3, "  3"},
-        {&p41, 7, 0, "OFF"},  {&p41, 8, 1, " ON"},  {&p41, 9, 0, "OFF"},  {&p41, 10, 2, " ON"},
-        {&p42, 0, 2, "MED"},  {&p42, 1, 1, " ON"},  {&p42, 2, 0, "OFF"},  {&p42, 2, 1, "  1"},
-        {&p42, 2, 2, "  2"},  {&p42, 2, 3, "  3"},  {&p42, 2, 4, "  R"},  {&p42, 3, 0, "OFF"},
-        {&p42, 4, 1, " ON"},  {&p42, 2, 7, "..."},  {&p42, 2, 5, "..."},  {&p42, 2, -1, "..."},
+        {&p41, 0, 2, "  2"}, {&p41, 1, 0, "OFF"}, {&p41, 2, 3, "  3"}, {&p41, 3, 1, "MIN"},
+        {&p41, 4, 3, "MAX"}, {&p41, 4, 0, "OFF"}, {&p41, 5, 1, " ON"}, {&p41, 6, 3, "  3"},
+        {&p41, 7, 0, "OFF"}, {&p41, 8, 1, " ON"}, {&p41, 9, 0, "OFF"}, {&p41, 10, 2, " ON"},
+        {&p42, 0, 2, "MED"}, {&p42, 1, 1, " ON"}, {&p42, 2, 0, "OFF"}, {&p42, 2, 1, "  1"},
+        {&p42, 2, 2, "  2"}, {&p42, 2, 3, "  3"}, {&p42, 2, 4, "  R"}, {&p42, 3, 0, "OFF"},
+        {&p42, 4, 1, " ON"}, {&p42, 2, 7, "..."}, {&p42, 2, 5, "..."}, {&p42, 2, -1, "..."},
         {&p41, 3, 4, "..."},  // a level above 3 writes nothing
     };
     for (const auto& c : cases) {
@@ -137,7 +139,12 @@ TEST_F(further_option_pages_test, the_pages_register_their_options_and_further_i
         u32 options, first_row, pointer_x, pointer_y;
         std::vector<further> items;
     } cases[] = {
-        {&p41, 11, 15, 105, 161, {{menu_texts::back, 195, 157, 0x413960}, {menu_texts::editor_next, 85, 157, 0x412b09}}},
+        {&p41,
+         11,
+         15,
+         105,
+         161,
+         {{menu_texts::back, 195, 157, 0x413960}, {menu_texts::editor_next, 85, 157, 0x412b09}}},
         {&p42, 5, 51, 160, 151, {{menu_texts::back, 140, 147, 0x412b09}}},
     };
     for (const auto& c : cases) {
@@ -181,13 +188,13 @@ TEST_F(further_option_pages_test, clicks_step_counts_levels_switches_and_the_fiv
         i32 after;
         const char* shown;
     } cases[] = {
-        {&p41, 0, 3, 1, 0, 0, "OFF"},   {&p41, 0, 0, 0, 2, 3, "  3"},   {&p41, 1, 1, 1, 0, 2, "  2"},
-        {&p41, 2, 7, 1, 0, 0, "OFF"},   {&p41, 6, 7, 0, 2, 2, "  2"},   {&p41, 3, 3, 1, 0, 0, "OFF"},
-        {&p41, 4, 0, 0, 2, 3, "MAX"},   {&p41, 3, 1, 1, 2, 2, "MED"},   {&p41, 5, 0, 1, 0, 1, " ON"},
-        {&p41, 7, 1, 0, 2, 0, "OFF"},   {&p41, 10, 6, 1, 0, 7, " ON"},  {&p42, 0, 3, 1, 0, 0, "OFF"},
-        {&p42, 0, 0, 0, 2, 3, "MAX"},   {&p42, 2, 4, 1, 0, 0, "OFF"},   {&p42, 2, 0, 0, 2, 4, "  R"},
-        {&p42, 2, 7, 1, 0, 3, "  3"},   {&p42, 2, 2, 1, 2, 3, "  3"},   {&p42, 2, -3, 0, 2, 4, "  R"},
-        {&p42, 2, 12, 0, 2, 1, "  1"},  {&p42, 4, 0, 0, 2, 1, " ON"},
+        {&p41, 0, 3, 1, 0, 0, "OFF"},  {&p41, 0, 0, 0, 2, 3, "  3"},  {&p41, 1, 1, 1, 0, 2, "  2"},
+        {&p41, 2, 7, 1, 0, 0, "OFF"},  {&p41, 6, 7, 0, 2, 2, "  2"},  {&p41, 3, 3, 1, 0, 0, "OFF"},
+        {&p41, 4, 0, 0, 2, 3, "MAX"},  {&p41, 3, 1, 1, 2, 2, "MED"},  {&p41, 5, 0, 1, 0, 1, " ON"},
+        {&p41, 7, 1, 0, 2, 0, "OFF"},  {&p41, 10, 6, 1, 0, 7, " ON"}, {&p42, 0, 3, 1, 0, 0, "OFF"},
+        {&p42, 0, 0, 0, 2, 3, "MAX"},  {&p42, 2, 4, 1, 0, 0, "OFF"},  {&p42, 2, 0, 0, 2, 4, "  R"},
+        {&p42, 2, 7, 1, 0, 3, "  3"},  {&p42, 2, 2, 1, 2, 3, "  3"},  {&p42, 2, -3, 0, 2, 4, "  R"},
+        {&p42, 2, 12, 0, 2, 1, "  1"}, {&p42, 4, 0, 0, 2, 1, " ON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p->id << " " << c.index << " " << c.before << " " << c.left << c.right);

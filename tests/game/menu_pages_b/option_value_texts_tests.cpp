@@ -49,11 +49,11 @@ TEST_F(option_value_texts_test, each_routine_writes_its_three_characters) {
         u32 value;
         const char* shown;
     } cases[] = {
-        {"on/off", &write_on_off_value, 1, " ON"},  {"on/off", &write_on_off_value, 0x100, " ON"},
-        {"on/off", &write_on_off_value, 0, "OFF"},  {"digit", &write_digit_value, 0, "OFF"},
-        {"digit", &write_digit_value, 1, "  1"},    {"digit", &write_digit_value, 3, "  3"},
-        {"digit", &write_digit_value, 9, "  9"},    {"level", &write_level_value, 0, "OFF"},
-        {"level", &write_level_value, 1, "MIN"},    {"level", &write_level_value, 2, "MED"},
+        {"on/off", &write_on_off_value, 1, " ON"}, {"on/off", &write_on_off_value, 0x100, " ON"},
+        {"on/off", &write_on_off_value, 0, "OFF"}, {"digit", &write_digit_value, 0, "OFF"},
+        {"digit", &write_digit_value, 1, "  1"},   {"digit", &write_digit_value, 3, "  3"},
+        {"digit", &write_digit_value, 9, "  9"},   {"level", &write_level_value, 0, "OFF"},
+        {"level", &write_level_value, 1, "MIN"},   {"level", &write_level_value, 2, "MED"},
         {"level", &write_level_value, 3, "MAX"},
     };
     for (const auto& c : cases) {
