@@ -85,6 +85,24 @@ u32 draw_value(const option_page_data& p, u32 index, u32 return_address) {
     return 0;
 }
 
+// A value drawer: EAX = index; nothing beyond the page's options; EBX and EDX
+// kept around draw_value, whose foreign table entry runs in place of the
+// return.
+void run_drawer(const option_page_data& p, u32 return_address) {
+    if (regs.eax >= p.count) {
+        guest_return();
+        return;
+    }
+    push_registers({ebx, edx});
+    const u32 foreign = draw_value(p, regs.eax, return_address);
+    pop_registers({ebx, edx});
+    if (foreign != 0) {
+        call_indirect(foreign);
+        return;
+    }
+    guest_return();
+}
+
 // A word stepped by s (+1 or -1) as its kind steps.
 void step_word(u32 word, kind k, i32 s) {
     if (k == kind::toggle) {
@@ -148,38 +166,12 @@ void add_item_at(u32 centre, u32 row, u32 text, u32 return_address) {
 // index 10. The case comes from the game's switch table; an entry that names
 // none runs through the entry table in place of the rest. EBX, EDX kept; EAX
 // changed.
-GUEST_FUNCTION(draw_page_41_values) {
-    if (regs.eax >= page_41.count) {
-        guest_return();
-        return;
-    }
-    push_registers({ebx, edx});
-    const u32 foreign = draw_value(page_41, regs.eax, draw_page_41_values_address);
-    pop_registers({ebx, edx});
-    if (foreign != 0) {
-        call_indirect(foreign);
-        return;
-    }
-    guest_return();
-}
+GUEST_FUNCTION(draw_page_41_values) { run_drawer(page_41, draw_page_41_values_address); }
 
 // draw_page_42_values (0x414011): the same for the five options of page 42;
 // the mine fuse option (index 2) shows "OFF", "  1", "  2", "  3" or "  R"
 // for 0-4 through a second table and nothing for other values.
-GUEST_FUNCTION(draw_page_42_values) {
-    if (regs.eax >= page_42.count) {
-        guest_return();
-        return;
-    }
-    push_registers({ebx, edx});
-    const u32 foreign = draw_value(page_42, regs.eax, draw_page_42_values_address);
-    pop_registers({ebx, edx});
-    if (foreign != 0) {
-        call_indirect(foreign);
-        return;
-    }
-    guest_return();
-}
+GUEST_FUNCTION(draw_page_42_values) { run_drawer(page_42, draw_page_42_values_address); }
 
 // build_page_41 (0x413d95): title, the eleven options on rows 15 to 135, the
 // back item at (215, 157) and the item to page 42 at (105, 157), the last two
