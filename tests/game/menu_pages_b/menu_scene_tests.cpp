@@ -119,10 +119,10 @@ std::vector<u8> default_image() {
     }
     const struct {
         u32 address, value;
-    } options[] = {{si::replay_option, 1},         {si::round_clock_option, 1}, {si::wins_option, 2},
-                   {si::round_time_option, 35},    {si::turn_time_option, 30},  {si::team_limit_option, 4},
-                   {si::music_volume_option, 5},   {si::effects_volume_option, 10},
-                   {si::rate_level_option, 10},    {si::mine_count_option, 4},  {si::crate_drop_option, 1}};
+    } options[] = {{si::replay_option, 1},       {si::round_clock_option, 1},     {si::wins_option, 2},
+                   {si::round_time_option, 35},  {si::turn_time_option, 30},      {si::team_limit_option, 4},
+                   {si::music_volume_option, 5}, {si::effects_volume_option, 10}, {si::rate_level_option, 10},
+                   {si::mine_count_option, 4},   {si::crate_drop_option, 1}};
     for (const auto& o : options) put_word(image, o.address, o.value);
     for (u32 t = 0; t < 21; ++t) put_word(image, si::tool_amounts + 4 * t, t == 0 ? 0xffffffffu : 3);
     return image;
@@ -319,8 +319,9 @@ protected:
     }
     // Until the handler of the page runs: the page in place.
     void until_page(i32 page) {
-        passes_until([page] { return word(ms::page_id) == page && word(ms::slide_in) == 1 && word(ms::slide_offset) == 0; },
-                     200, ("page " + std::to_string(page)).c_str());
+        passes_until(
+            [page] { return word(ms::page_id) == page && word(ms::slide_in) == 1 && word(ms::slide_offset) == 0; }, 200,
+            ("page " + std::to_string(page)).c_str());
     }
 
     // The pointer moved onto the middle of an item by the mouse, in one pass.
@@ -399,17 +400,15 @@ protected:
     };
     std::vector<start> starts;
     counted_call frames{draw_frame};
-    recording_double game_start{new_game, 0, [this](const recorded_call&) {
-                                    const u32 drawn = static_cast<u32>(
-                                        std::count_if(frames.calls().begin(), frames.calls().end(),
-                                                      [](const recorded_call& c) {
-                                                          return c.return_address == menu_tick_address;
-                                                      }));
-                                    starts.push_back({mem_read32(chosen_teams::chosen_team_mask),
-                                                      mem_read32(chosen_teams::chosen_team_count),
-                                                      mem_read32(ms::sound_bank_team), drawn,
-                                                      word(ms::slide_offset), word(palette_fader_state::level)});
-                                }};
+    recording_double game_start{
+        new_game, 0, [this](const recorded_call&) {
+            const u32 drawn = static_cast<u32>(
+                std::count_if(frames.calls().begin(), frames.calls().end(),
+                              [](const recorded_call& c) { return c.return_address == menu_tick_address; }));
+            starts.push_back({mem_read32(chosen_teams::chosen_team_mask), mem_read32(chosen_teams::chosen_team_count),
+                              mem_read32(ms::sound_bank_team), drawn, word(ms::slide_offset),
+                              word(palette_fader_state::level)});
+        }};
     counted_call page_3{run_page_3}, page_1{run_page_1}, display{setup_display}, fade_out{fade_out_blocking};
 };
 
@@ -545,13 +544,15 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     // A tenth of a second of the ring: the 500-Hz tone at full volume.
     passes_until([ring_at_click] { return sample_ring.write - ring_at_click >= mix_rate / 8; }, 50, "ring");
     const std::vector<i16> heard = ring_left(ring_at_click);
-    const auto loudest = std::max_element(heard.begin(), heard.end(), [](i16 a, i16 b) { return std::abs(a) < std::abs(b); });
+    const auto loudest =
+        std::max_element(heard.begin(), heard.end(), [](i16 a, i16 b) { return std::abs(a) < std::abs(b); });
     EXPECT_GT(std::abs(*loudest), 4000);
     std::vector<std::size_t> ups;
     for (std::size_t i = 1; i < heard.size(); ++i)
         if (heard[i - 1] < 0 && heard[i] >= 0) ups.push_back(i);
     ASSERT_GT(ups.size(), 10u);
-    const double frequency = static_cast<double>(ups.size() - 1) * mix_rate / static_cast<double>(ups.back() - ups.front());
+    const double frequency =
+        static_cast<double>(ups.size() - 1) * mix_rate / static_cast<double>(ups.back() - ups.front());
     EXPECT_NEAR(frequency, click_frequency, click_frequency / 50);
 
     // 9. Once the page has slid out and the fade reached black, menu_tick
