@@ -447,8 +447,14 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     type_names(alpha);
     EXPECT_EQ(line_name(0, 8), padded(alpha.team, 8));
     EXPECT_EQ(line_name(4, 16), padded(alpha.creatures[3], 16));
+    // On the page: the name's A after the line's 13 characters, and D of
+    // the last creature, both in the normal colours once the lines closed.
+    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(1)) + 130, static_cast<u32>(item_top(1)), 0, 1));
+    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(5)) + 130, static_cast<u32>(item_top(5)), 0, 4));
     click_on(6);
     EXPECT_EQ(word(si::team_control), 0);
+    EXPECT_EQ(item_text(6), mem_read32(ms::control_text_table));
+    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(6)), static_cast<u32>(item_top(6)), 1, 3)) << "C of CPU 1";
     EXPECT_EQ(mem_read32(tr::at(0) + tr::in_use), 1u);
 
     // 4. Item 8: team 1, "BETA" with its creatures, control 0.
