@@ -6,8 +6,9 @@
 // Keys go through the keyboard controller to the game's keyboard handler, the
 // pointer and buttons through the mouse driver, the click sample through the
 // Sound Blaster driver into the sample ring; the settings file goes through
-// the DOS layer into the save folder. Only the match flow's routines that are
-// not written yet are doubles: new_game records what it is started with.
+// the game's run-time library and the DOS layer into the save folder. Only the
+// match flow's routines that are not written yet are doubles: new_game
+// records what it is started with.
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -58,7 +59,6 @@
 #include "tests/game/sound/bank_files.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
-#include "tests/support/runtime_doubles.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/timed_game_fixture.h"
 
@@ -388,8 +388,6 @@ protected:
 
     temp_folders folders;
     std::vector<u8> defaults;
-    interrupt_doubles runtime;
-    stream_doubles streams;
     // The match flow's routines that are not written yet.
     recording_double turn_stats{track_turn_stats}, option_keys{poll_option_keys}, round_end{end_of_round},
         round_clock{draw_round_clock}, round_timer{round_timer_tick};
