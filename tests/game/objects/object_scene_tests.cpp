@@ -1,21 +1,28 @@
 // The object kinds through the real game_tick on a landscape made by the real
 // generator, each to its end state: every routine of the round runs for real
-// but the computer player's, the menus' and the round timer's. A walker walks,
-// hops a wall and goes off; a due crate waits, floats, falls, bounces, lands
-// and is taken, the map coming back; a boring fragment bores and goes off; a
-// dying creature's piece and marker come to rest, and a piece down a shaft
-// splashes.
+// but the menus' and the round timer's (the computer player too, every team a
+// person's). A walker walks, hops a wall and goes off; a due crate waits,
+// floats, falls, bounces, lands and is taken, the map coming back; a boring
+// fragment bores and goes off; a dying creature's piece and marker come to
+// rest, and a piece down a shaft splashes. Shots of the turn, each tick
+// followed by its frame: a kind-0 shot drifts and explodes where it strikes;
+// a rope shot attaches, swings and is let go.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "game/explosions/explosion_record.h"
 #include "game/main/round_tables.h"
+#include "game/main/tool_stock_table.h"
 #include "game/main/text_line_table.h"
 #include "game/objects/chunk_record.h"
 #include "game/objects/crate_record.h"
 #include "game/objects/entries.h"
 #include "game/objects/fragment_record.h"
+#include "game/objects/line_tool_state.h"
 #include "game/system/random_stream.h"
 #include "game/objects/walker_record.h"
+#include "game/projectiles/steered_projectile_record.h"
 #include "tests/game/explosions/seeded_round_scene.h"
 
 namespace {
@@ -27,13 +34,24 @@ namespace wr = walker_record;
 namespace cr8 = crate_record;
 namespace fr = fragment_record;
 namespace ch = chunk_record;
+namespace sp = steered_projectile_record;
 namespace cct = crate_content_tables;
 
 i32 walker(u32 offset) { return read_i32(wr::first + offset); }
 
+constexpr u32 key_up = 0x48;
+
 class objects_scene_test : public seeded_round_scene {
 protected:
+    // A tick and the frame after it, as the main loop runs them (the frame
+    // draws the cross-hair, which sets the aim offsets a shot takes).
+    void play(std::initializer_list<u32> held = {}) {
+        tick(held);
+        ASSERT_TRUE(call_guest(draw_frame)) << ticks;
+    }
     counted_call explosions_{start_explosion};
+    // The round clock of the menus, which the frame draws.
+    recording_double round_clock_{draw_round_clock};
 };
 
 TEST_F(objects_scene_test, a_walker_walks_hops_a_wall_and_goes_off_in_its_500th_tick) {
@@ -242,6 +260,124 @@ TEST_F(objects_scene_test, a_dying_creature_s_piece_and_marker_come_to_rest_quie
     ASSERT_EQ(splash.count(), 1u);
     EXPECT_EQ(splash.calls()[0].registers.eax, static_cast<u32>(shaft * 512));
     EXPECT_EQ(splash.calls()[0].registers.edx, 128u);
+}
+
+// The kind-0 shot of the turn: aimed up with the Up key, Space held for 20
+// ticks and let go; the firing pose launches it at its event frame. It
+// moves by its speed, then gravity and the wind's share are added, and where
+// it strikes the ground a size-45 explosion starts 16 pixels left of and 24
+// above the hit pixel, less the last speed's share, and digs the crater.
+TEST_F(objects_scene_test, a_kind_0_shot_of_the_turn_drifts_and_explodes_where_it_strikes) {
+    for (u32 pose = 1; pose <= 3; ++pose) {
+        row(pose, 40, 48, 4);
+        mem_write32(animation_table::at(pose) + animation_table::event_frame, 44);
+    }
+    for (int i = 0; i < 12; ++i) play({key_up});
+    for (int i = 0; i < 20; ++i) play({keys::space});
+    const u32 r = sp::at(0);
+    while (read_i32(r + sp::x) == 0 && ticks < 100) play();
+    ASSERT_NE(read_i32(r + sp::x), 0);
+    EXPECT_EQ(read_i32(r + sp::launch_code), 0);
+    EXPECT_LT(read_i32(r + sp::speed_y), 0);  // upward
+    EXPECT_GT(read_i32(r + sp::speed_x), 0);  // the way the creature faces
+    const i32 gravity = read_i32(ts::gravity), wind = read_i32(ts::wind);
+    const i32 drift = wind * 10 / 16 * 512 / 75;
+    ASSERT_NE(drift, 0);
+    i32 x = 0, y = 0, speed_x = 0, speed_y = 0;
+    std::vector<u8> map;
+    int flown = 0;
+    while (read_i32(r + sp::x) != 0 && ticks < 400) {
+        x = read_i32(r + sp::x);
+        y = read_i32(r + sp::y);
+        speed_x = read_i32(r + sp::speed_x);
+        speed_y = read_i32(r + sp::speed_y);
+        map = map_bytes();
+        play();
+        ++flown;
+        if (read_i32(r + sp::x) == 0) break;
+        ASSERT_EQ(read_i32(r + sp::x), x + speed_x) << ticks;
+        ASSERT_EQ(read_i32(r + sp::y), y + speed_y) << ticks;
+        ASSERT_EQ(read_i32(r + sp::speed_x), speed_x + drift) << ticks;
+        ASSERT_EQ(read_i32(r + sp::speed_y), speed_y + gravity) << ticks;
+    }
+    EXPECT_GT(flown, 10);
+    ASSERT_EQ(explosions_.count(), 1u);
+    const guest_registers& blast = explosions_.calls()[0].registers;
+    EXPECT_EQ(blast.ebx, 45u);
+    // The hit pixel: ground before the blast, on this tick's path.
+    const i32 hx = static_cast<i32>(blast.eax) / 512 + 16 + speed_x / 1024;
+    const i32 hy = static_cast<i32>(blast.edx) / 512 + 24 + speed_y / 1024;
+    EXPECT_NE(map[landscape_map::width * static_cast<u32>(hy) + static_cast<u32>(hx)], landscape_map::empty);
+    EXPECT_GE(hx, x / 512);
+    EXPECT_LE(hx, (x + speed_x) / 512);
+    EXPECT_GE(hy, std::min(y, y + speed_y) / 512 - 1);
+    EXPECT_LE(hy, std::max(y, y + speed_y) / 512 + 1);
+    // The explosion runs and digs its crater there.
+    for (int i = 0; i < 10; ++i) play();
+    EXPECT_EQ(mem_read8(landscape_map::at(static_cast<u32>(hx), static_cast<u32>(hy))), landscape_map::empty);
+}
+
+// The rope of the turn fired up at a ceiling: its shot flies straight and
+// attaches where it strikes, within 150 pixels; the 25th swinging tick takes
+// a rope from the stock; Space then lets go with 17/16 of the swing's last
+// step as the creature's speed, 250 ticks off the turn, and the rope armed
+// again in hand.
+TEST_F(objects_scene_test, a_rope_shot_attaches_swings_is_used_up_after_25_ticks_and_space_lets_go) {
+    namespace lt = line_tool_state;
+    for (i32 c = cx - 100; c <= cx + 100; ++c)
+        for (i32 r = ground_row - 70; r < ground_row - 60; ++r)
+            mem_write8(landscape_map::at(static_cast<u32>(c), static_cast<u32>(r)), 0x21);
+    ASSERT_TRUE(call_guest(select_rope_tool));
+    EXPECT_EQ(read_i32(lt::rope_state), 1);
+    for (int i = 0; i < 40; ++i) play({key_up});
+    const u32 rope_tool = 14, team = mem_read32(ts::current_team);
+    ASSERT_EQ(read_i32(tool_stock_table::at(team, rope_tool)), 3);
+    // 1. The shot flies straight until it strikes.
+    play({keys::space});
+    const u32 r = sp::at(0);
+    ASSERT_NE(read_i32(r + sp::x), 0);
+    EXPECT_EQ(read_i32(r + sp::launch_code), 56);
+    const i32 speed_x = read_i32(r + sp::speed_x), speed_y = read_i32(r + sp::speed_y);
+    while (read_i32(lt::rope_state) != 2 && ticks < 200) {
+        ASSERT_EQ(read_i32(r + sp::speed_x), speed_x);
+        ASSERT_EQ(read_i32(r + sp::speed_y), speed_y);
+        EXPECT_EQ(read_i32(lt::line_far_x), read_i32(r + sp::x));
+        play();
+    }
+    ASSERT_EQ(read_i32(lt::rope_state), 2);
+    EXPECT_EQ(read_i32(r + sp::x), 0);
+    const int attached = ticks;
+    const i32 ax = read_i32(lt::line_far_x) / 512, ay = read_i32(lt::line_far_y) / 512;
+    EXPECT_EQ(ay, ground_row - 61);  // the ceiling's lowest row
+    const i32 dx = ax - read_i32(cr::at(current) + cr::x) / 512, dy = ay - read_i32(cr::at(current) + cr::y) / 512;
+    EXPECT_LE(dx * dx + dy * dy, 150 * 150);
+    EXPECT_EQ(read_i32(lt::rope_hold), 24);
+    // 2. The rope is used up in the 25th swinging tick, the attachment's the
+    // first.
+    while (read_i32(lt::rope_hold) != 0) {
+        EXPECT_EQ(read_i32(tool_stock_table::at(team, rope_tool)), 3);
+        play();
+    }
+    EXPECT_EQ(ticks - attached + 1, 25);
+    EXPECT_EQ(read_i32(tool_stock_table::at(team, rope_tool)), 2);
+    // 3. It swings on; Space lets go in free air.
+    std::vector<std::pair<i32, i32>> at;
+    for (int i = 0; i < 4; ++i) {
+        play();
+        ASSERT_EQ(read_i32(lt::rope_state), 2);
+        at.emplace_back(read_i32(cr::at(current) + cr::x), read_i32(cr::at(current) + cr::y));
+    }
+    const i32 countdown = read_i32(ts::turn_countdown);
+    const i32 step_x = at.back().first - at[at.size() - 2].first, step_y = at.back().second - at[at.size() - 2].second;
+    ASSERT_TRUE(step_x != 0 || step_y != 0);
+    play({keys::space});
+    EXPECT_EQ(read_i32(lt::rope_state), 1);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::tool_state), 56);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::speed_x), step_x * 272 / 256);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::speed_y), step_y * 272 / 256);
+    EXPECT_EQ(read_i32(lt::line_end_x), 0);
+    EXPECT_EQ(mem_read8(keys::at(keys::space)), 0);
+    EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 250);
 }
 
 }  // namespace
