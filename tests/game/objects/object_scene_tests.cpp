@@ -6,7 +6,8 @@
 // fragment bores and goes off; a dying creature's piece and marker come to
 // rest, and a piece down a shaft splashes. Shots of the turn, each tick
 // followed by its frame: a kind-0 shot drifts and explodes where it strikes;
-// a rope shot attaches, swings and is let go.
+// a rope shot attaches, swings and is let go. The cord starts over a drop,
+// falls to its limit and is let go.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -378,6 +379,73 @@ TEST_F(objects_scene_test, a_rope_shot_attaches_swings_is_used_up_after_25_ticks
     EXPECT_EQ(read_i32(lt::line_end_x), 0);
     EXPECT_EQ(mem_read8(keys::at(keys::space)), 0);
     EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 250);
+}
+
+// The cord of the turn over a drop of 41 free rows below the creature: it
+// starts by itself as the creature stands there, its fall limit 17 pixels and
+// 250 ticks off the turn, one cord from the stock; the cord falls faster by
+// the gravity each tick to its limit, the creature hanging from it (its
+// second pose puts the cord in hand), and Space lets go with 17/16 of the last
+// step, the cord armed again.
+TEST_F(objects_scene_test, over_a_41_row_drop_the_cord_starts_falls_to_its_limit_and_space_lets_go) {
+    namespace lt = line_tool_state;
+    for (i32 c = cx; c <= cx + 40; ++c)
+        for (i32 r = ground_row; r < ground_row + 40; ++r)
+            mem_write8(landscape_map::at(static_cast<u32>(c), static_cast<u32>(r)), landscape_map::empty);
+    // The cord's two poses run to their events.
+    for (u32 pose : {64u, 65u}) mem_write32(animation_table::at(pose) + animation_table::event_frame, 62);
+    ASSERT_TRUE(call_guest(select_cord_tool));
+    const u32 cord_tool = 15, team = mem_read32(ts::current_team);
+    const i32 countdown = read_i32(ts::turn_countdown);
+    tick();
+    ASSERT_EQ(read_i32(lt::cord_state), 2);
+    EXPECT_EQ(read_i32(lt::cord_limit), 17 * 512);
+    EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 250);
+    EXPECT_EQ(read_i32(tool_stock_table::at(team, cord_tool)), 2);
+    EXPECT_EQ(read_i32(ts::input_blocked), 1);
+    // The fall: the length grows by a speed that gains the gravity a tick.
+    const i32 gravity = read_i32(ts::gravity);
+    i32 length = read_i32(lt::line_length), speed = read_i32(lt::cord_fall_speed);
+    while (read_i32(lt::cord_fall_done) == 0 && ticks < 100) {
+        tick();
+        const i32 grown = std::min(length + speed, 17 * 512);
+        ASSERT_EQ(read_i32(lt::line_length), grown) << ticks;
+        ASSERT_EQ(read_i32(cr::at(current) + cr::x), read_i32(lt::line_end_x)) << ticks;
+        ASSERT_EQ(read_i32(cr::at(current) + cr::y), read_i32(lt::line_end_y)) << ticks;
+        length = grown;
+        speed += gravity;
+    }
+    ASSERT_EQ(read_i32(lt::cord_fall_done), 1);
+    EXPECT_EQ(read_i32(lt::line_length), 17 * 512);
+    EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 250);  // stands still on the cord
+    // Hanging on: in hand once its two poses have run, the sample of the
+    // second's start played.
+    bool cord_sample = false;
+    for (const recorded_call& c : sound_.calls()) cord_sample |= c.registers.eax == 46;
+    EXPECT_TRUE(cord_sample);
+    for (int t = 0; t < 40 && read_i32(lt::cord_state) != 3; ++t) tick();
+    ASSERT_EQ(read_i32(lt::cord_state), 3);
+    // Space in a tick after the end moved.
+    i32 step_x = 0, step_y = 0;
+    for (int t = 0; t < 40 && step_x == 0 && step_y == 0; ++t) {
+        const i32 x = read_i32(lt::line_end_x), y = read_i32(lt::line_end_y);
+        tick();
+        step_x = read_i32(lt::line_end_x) - x;
+        step_y = read_i32(lt::line_end_y) - y;
+    }
+    ASSERT_TRUE(step_x != 0 || step_y != 0);
+    tick({keys::space});
+    EXPECT_EQ(read_i32(lt::cord_state), 1);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::tool_state), 63);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::speed_x), step_x * 272 / 256);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::speed_y), step_y * 272 / 256);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::moving), 1);
+    EXPECT_EQ(read_i32(ts::input_blocked), 0);
+    EXPECT_EQ(read_i32(lt::line_end_x), 0);
+    // The creature falls free and the turn runs on.
+    tick();
+    EXPECT_EQ(read_i32(cr::at(current) + cr::speed_y), step_y * 272 / 256 + gravity);
+    EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 251);
 }
 
 }  // namespace
