@@ -7,12 +7,14 @@
 // rest, and a piece down a shaft splashes. Shots of the turn, each tick
 // followed by its frame: a kind-0 shot drifts and explodes where it strikes;
 // a rope shot attaches, swings and is let go. The cord starts over a drop,
-// falls to its limit and is let go.
+// falls to its limit and is let go. The placement tool steps its shape a
+// click, warns over the ground and places onto free air.
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "game/explosions/explosion_record.h"
+#include "game/main/frame_globals.h"
 #include "game/main/round_tables.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/text_line_table.h"
@@ -21,6 +23,7 @@
 #include "game/objects/entries.h"
 #include "game/objects/fragment_record.h"
 #include "game/objects/line_tool_state.h"
+#include "game/objects/placement_tool_state.h"
 #include "game/system/random_stream.h"
 #include "game/objects/walker_record.h"
 #include "game/projectiles/steered_projectile_record.h"
@@ -446,6 +449,82 @@ TEST_F(objects_scene_test, over_a_41_row_drop_the_cord_starts_falls_to_its_limit
     tick();
     EXPECT_EQ(read_i32(cr::at(current) + cr::speed_y), step_y * 272 / 256 + gravity);
     EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 251);
+}
+
+// The placement tool of the turn, the mouse polled once a frame of three
+// ticks: each click steps the shape once, however many ticks see it; Space
+// held over the ground warns once (sample 30 twice, in the first tick), and
+// the cursor moved onto free air with Space still held places the shape there
+// (sample 53), one from the stock of 3, the turn's action done.
+TEST_F(objects_scene_test, the_placement_tool_steps_once_a_click_warns_once_and_places_onto_free_ground) {
+    namespace pst = placement_shape_table;
+    // Entry k: a 12 x 8 image at column 16 k of the shape sheet (its top-left
+    // pixel see-through), the second copy 16 pixels right, the single copy
+    // 6 left of and 4 above the cursor pixel.
+    const i32 width = 12, height = 8, left = -6, up = -4;
+    for (u32 k = 0; k < pst::count; ++k) {
+        const i32 values[10] = {16 * static_cast<i32>(k), 0, width, height, 16, 0, left, up, left - 8, up};
+        for (u32 f = 0; f < 10; ++f) write_i32(pst::at(k) + 4 * f, values[f]);
+        for (i32 r = 0; r < height; ++r)
+            for (i32 c = 0; c < width; ++c)
+                mem_write8(placement_shapes::sheet + 320 * static_cast<u32>(r) + 16 * k + static_cast<u32>(c),
+                           c == 0 && r == 0 ? landscape_map::empty : static_cast<u8>(0x30 + k));
+    }
+    const u32 placement_tool = 16, team = mem_read32(ts::current_team);
+    ASSERT_TRUE(call_guest(select_placement_tool));
+    ASSERT_EQ(mem_read32(ts::placement_tool_active), 1u);
+    ASSERT_EQ(mem_read32(ts::placement_shape), 4u);
+    // A frame: the button as polled, then three ticks with the keys held.
+    const auto frame = [this](u32 button, std::initializer_list<u32> held) {
+        mem_write32(frame_globals_block::mouse_left_button_before, mem_read32(frame_globals_block::mouse_left_button));
+        mem_write32(frame_globals_block::mouse_left_button, button);
+        for (int t = 0; t < 3; ++t) tick(held);
+    };
+    for (u32 shape : {5u, 6u, 7u, 0u}) {
+        frame(1, {});
+        frame(1, {});  // held down: no further step
+        EXPECT_EQ(mem_read32(ts::placement_shape), shape);
+        frame(0, {});
+    }
+    // 1. Space over the ground: blocked, the warning in its first tick only.
+    const auto cursor_at = [](i32 x, i32 y) {
+        write_i32(ts::target_cursor_x, 4 * x);
+        write_i32(ts::target_cursor_y, 4 * y);
+    };
+    const i32 px = cx + 40;
+    cursor_at(px, ground_row + 10);
+    const std::vector<u8> before = map_bytes();
+    const size_t sounds = sound_.count();
+    frame(0, {keys::space});
+    std::vector<u32> played;
+    for (size_t i = sounds; i < sound_.count(); ++i) played.push_back(sound_.calls()[i].registers.eax);
+    EXPECT_EQ(played, (std::vector<u32>{30, 30}));
+    EXPECT_TRUE(map_bytes() == before);
+    EXPECT_EQ(mem_read32(ts::placement_tool_active), 1u);
+    EXPECT_EQ(read_i32(tool_stock_table::at(team, placement_tool)), 3);
+    // 2. Moved onto free air, Space still held: placed in that tick.
+    const i32 py = ground_row - 30;
+    cursor_at(px, py);
+    const size_t warned = sound_.count();
+    tick({keys::space});
+    played.clear();
+    for (size_t i = warned; i < sound_.count(); ++i) played.push_back(sound_.calls()[i].registers.eax);
+    EXPECT_EQ(played, (std::vector<u32>{53}));
+    EXPECT_EQ(mem_read32(ts::placement_tool_active), 0u);
+    EXPECT_EQ(read_i32(tool_stock_table::at(team, placement_tool)), 2);
+    EXPECT_EQ(mem_read32(ts::turn_timer_stopped), 1u);
+    EXPECT_EQ(read_i32(ts::camera_hold), 50);
+    std::vector<u8> placed = map_bytes();
+    for (i32 r = 0; r < height; ++r)
+        for (i32 c = 0; c < width; ++c) {
+            const u32 at = landscape_map::width * static_cast<u32>(py + up + r) + static_cast<u32>(px + left + c);
+            EXPECT_EQ(placed[at], c == 0 && r == 0 ? before[at] : 0x30) << c << "," << r;
+            placed[at] = before[at];
+        }
+    EXPECT_TRUE(placed == before);  // nothing else drawn
+    // 3. The next tick, Space still down, does nothing.
+    tick({keys::space});
+    EXPECT_EQ(read_i32(tool_stock_table::at(team, placement_tool)), 2);
 }
 
 }  // namespace
