@@ -19,6 +19,7 @@
 
 #include "game/ai/computer_player.h"
 #include "game/ai/entries.h"
+#include "game/creatures_text/entries.h"
 #include "game/explosions/effect_record.h"
 #include "game/explosions/entries.h"
 #include "game/explosions/explosion_data.h"
@@ -142,6 +143,8 @@ protected:
             mem_write32(cr::at(n) + cr::facing, 1);
             mem_write32(cr::at(n) + cr::tool_state, resting_tool_state);
         }
+        // The creatures' labels as the round set-up draws them.
+        ASSERT_TRUE(call_guest(build_creature_labels));
         // The round's words as the game start and the round set-up leave
         // them; the game kept quiet.
         mem_write32(settings_image::turn_time_option, 30);

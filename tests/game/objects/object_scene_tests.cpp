@@ -8,13 +8,24 @@
 // followed by its frame: a kind-0 shot drifts and explodes where it strikes;
 // a rope shot attaches, swings and is let go. The cord starts over a drop,
 // falls to its limit and is let go. The placement tool steps its shape a
-// click, warns over the ground and places onto free air.
+// click, warns over the ground and places onto free air. The instant replay
+// of the recorded shot gives back its game state and landscape tick by tick.
 #include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "game/explosions/effect_record.h"
 #include "game/explosions/explosion_record.h"
+#include "game/explosions/particle_record.h"
+#include "game/landscape/replay_words.h"
+#include "game/main/game_state_region.h"
 #include "game/main/frame_globals.h"
+#include "game/main/game_options.h"
+#include "game/main/round_globals.h"
 #include "game/main/round_tables.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/text_line_table.h"
@@ -25,8 +36,10 @@
 #include "game/objects/line_tool_state.h"
 #include "game/objects/placement_tool_state.h"
 #include "game/system/random_stream.h"
+#include "game/turn/turn_event_block.h"
 #include "game/objects/walker_record.h"
 #include "game/projectiles/steered_projectile_record.h"
+#include "host/core/sha1.h"
 #include "tests/game/explosions/seeded_round_scene.h"
 
 namespace {
@@ -52,6 +65,16 @@ protected:
     void play(std::initializer_list<u32> held = {}) {
         tick(held);
         ASSERT_TRUE(call_guest(draw_frame)) << ticks;
+    }
+    // The kind-0 shot of the turn: the firing pose runs to its event (the
+    // launch), the aim raised for 12 ticks, Space held for 20 and let go.
+    void fire_kind_0_shot() {
+        for (u32 pose = 1; pose <= 3; ++pose) {
+            row(pose, 40, 48, 4);
+            mem_write32(animation_table::at(pose) + animation_table::event_frame, 44);
+        }
+        for (int i = 0; i < 12; ++i) play({key_up});
+        for (int i = 0; i < 20; ++i) play({keys::space});
     }
     counted_call explosions_{start_explosion};
     // The round clock of the menus, which the frame draws.
@@ -272,12 +295,7 @@ TEST_F(objects_scene_test, a_dying_creature_s_piece_and_marker_come_to_rest_quie
 // it strikes the ground a size-45 explosion starts 16 pixels left of and 24
 // above the hit pixel, less the last speed's share, and digs the crater.
 TEST_F(objects_scene_test, a_kind_0_shot_of_the_turn_drifts_and_explodes_where_it_strikes) {
-    for (u32 pose = 1; pose <= 3; ++pose) {
-        row(pose, 40, 48, 4);
-        mem_write32(animation_table::at(pose) + animation_table::event_frame, 44);
-    }
-    for (int i = 0; i < 12; ++i) play({key_up});
-    for (int i = 0; i < 20; ++i) play({keys::space});
+    fire_kind_0_shot();
     const u32 r = sp::at(0);
     while (read_i32(r + sp::x) == 0 && ticks < 100) play();
     ASSERT_NE(read_i32(r + sp::x), 0);
@@ -525,6 +543,121 @@ TEST_F(objects_scene_test, the_placement_tool_steps_once_a_click_warns_once_and_
     // 3. The next tick, Space still down, does nothing.
     tick({keys::space});
     EXPECT_EQ(read_i32(tool_stock_table::at(team, placement_tool)), 2);
+}
+
+// The state the instant replay keeps outside game_state_region and does not
+// put back: the particles and secondary effects with their group flags; the
+// turn's event words (the after-use flag, the crate countdown, the line
+// tools' swing words, the first-hit words of the creature events, the camera
+// hold, the box-test flag, the effects' variant word; not the replay's own
+// words among them); the crate schedule (next drop, drop index) and the
+// swing's further words.
+struct guest_span {
+    u32 address, size;
+};
+const guest_span outside_the_region[] = {
+    {particle_record::first, particle_record::size* particle_record::count},
+    {particle_group_flags::first, 4 * particle_group_flags::count},
+    {effect_record::first, effect_record::size* effect_record::count},
+    {effect_group_flags::first, 4 * effect_group_flags::count},
+    {turn_event_block::first, replay_words::undo_count - turn_event_block::first},
+    {turn_event_block::camera_focus_hold,
+     turn_event_block::first + turn_event_block::size + 4 - turn_event_block::camera_focus_hold},
+    {round_tables::next_crate_turn, 4},
+    {round_tables::crates_dropped, 4},
+    {line_tool_state::swing_sound_cooldown, 8},
+    {line_tool_state::previous_swing_angle, 4},
+};
+std::vector<u8> state_outside_the_region() {
+    std::vector<u8> out;
+    for (const guest_span& s : outside_the_region) {
+        const std::vector<u8> bytes = read_guest_bytes(s.address, s.size);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+void put_state_outside_the_region(const std::vector<u8>& bytes) {
+    size_t at = 0;
+    for (const guest_span& s : outside_the_region) {
+        write_guest_bytes(s.address, bytes.data() + at, s.size);
+        at += s.size;
+    }
+}
+
+// Fingerprints of guest bytes outside the VGA window, read in place: a fast
+// hash to compare tick by tick, and the SHA-1 of the game state.
+size_t fingerprint(u32 address, u32 size) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(guest_memory_base + address), size));
+}
+size_t region_fingerprint() { return fingerprint(game_state_region::first, game_state_region::size); }
+size_t map_fingerprint() { return fingerprint(landscape_map::first, landscape_map::size); }
+std::string region_digest() {
+    char text[41];
+    sha1_hex(guest_memory_base + game_state_region::first, game_state_region::size, text);
+    return text;
+}
+
+// The instant replay of the recorded kind-0 shot: the recording starts in the
+// tick after the release, copying the game state aside and the landscape's
+// undo begun; once the blast's debris has gone, the playback puts the state
+// and the landscape back (the state outside the region pinned as it was when
+// the recording began) and plays the recorded keys, every tick giving back
+// the game state and the landscape of the same tick of the shot.
+TEST_F(objects_scene_test, the_instant_replay_of_a_recorded_shot_gives_back_the_same_state_and_landscape) {
+    // The replay records only a game that is not quiet; the sound driver is
+    // not started here.
+    recording_double sound{play_sound};
+    mem_write32(menu_driver_words::quiet_flag, 0);
+    mem_write32(game_options_block::instant_replay_option, 1);
+    fire_kind_0_shot();
+    play();  // the release
+    ASSERT_EQ(read_i32(round_globals_block::replay_state), 1);
+    // 1. The recording's first tick.
+    const std::vector<u8> outside = state_outside_the_region(), landscape = map_bytes();
+    play();
+    ASSERT_NE(mem_read32(replay_words::recording), 0u);
+    const u32 first_tick = mem_read32(ts::game_tick_count) - 1;
+    std::vector<size_t> regions{region_fingerprint()}, maps{map_fingerprint()};
+    // 2. On to the end of the shot's debris and effects.
+    const auto live = [] {
+        u32 n = 0;
+        for (u32 k = 0; k < particle_record::count; ++k) n += mem_read32(particle_record::at(k)) != 0;
+        for (u32 k = 0; k < effect_record::count; ++k) n += mem_read32(effect_record::at(k)) != 0;
+        for (u32 g = 0; g < explosion_record::count; ++g) n += mem_read32(explosion_record::at(g)) != 0;
+        return n + mem_read32(sp::at(0));
+    };
+    bool blasted = false;
+    while ((!blasted || live() != 0) && ticks < 400) {
+        play();
+        blasted |= explosions_.count() != 0;
+        regions.push_back(region_fingerprint());
+        maps.push_back(map_fingerprint());
+    }
+    ASSERT_TRUE(blasted);
+    ASSERT_EQ(live(), 0u);
+    ASSERT_EQ(mem_read32(ts::current_team), 1u);  // still the shot's turn
+    EXPECT_FALSE(map_bytes() == landscape);       // the crater
+    const std::string end_state = region_digest();
+    const std::vector<u8> outside_at_end = state_outside_the_region();
+    // 3. The playback: the state and the landscape of the recording's first
+    // tick again, then every tick as the shot's.
+    put_state_outside_the_region(outside);
+    write_i32(round_globals_block::replay_state, 2);
+    for (size_t k = 0; k < regions.size(); ++k) {
+        play();
+        if (k == 0) {
+            ASSERT_EQ(mem_read32(replay_words::playing), 1u);
+            EXPECT_EQ(mem_read32(ts::game_tick_count) - 1, first_tick);
+        }
+        ASSERT_EQ(region_fingerprint(), regions[k]) << k;
+        ASSERT_EQ(map_fingerprint(), maps[k]) << k;
+    }
+    // What lies outside the region follows from the pinned start too.
+    EXPECT_TRUE(state_outside_the_region() == outside_at_end);
+    EXPECT_EQ(region_digest(), end_state);
+    // The same game state natively and on Windows.
+    EXPECT_EQ(end_state, "077815575c17c36cad7226921050af8e0879657b");
 }
 
 }  // namespace
