@@ -540,14 +540,7 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_walk_attack_with_tool_6_strikes_
     const i32 column = 400, ground = 300, enemy_column = column + 30;
     // Level ground from 150 pixels left to 150 right of the creature, the
     // other creatures beyond it.
-    for (i32 c = column - 150; c <= column + 150; ++c)
-        for (i32 r = 1; r < 400; ++r) {
-            const u32 a = landscape_map::at(static_cast<u32>(c), static_cast<u32>(r));
-            if (r < ground)
-                mem_write8(a, landscape_map::empty);
-            else if (mem_read8(a) == landscape_map::empty)
-                mem_write8(a, 0x21);
-        }
+    landscape_fixtures::level_ground(column - 150, column + 150, ground);
     for (u32 n = 1; n < 16; ++n) {
         const i32 x = read_i32(cr::at(n) + cr::x) / 512;
         if (x > column - 160 && x < column + 160)

@@ -181,14 +181,7 @@ protected:
         ground_row = read_i32(cr::at(current) + cr::y) / 512 + 1;
         ASSERT_GT(cx, 100);
         ASSERT_LT(cx, 860);
-        for (i32 c = cx - 100; c <= cx + 100; ++c)
-            for (i32 r = 1; r < 400; ++r) {
-                const u32 a = landscape_map::at(static_cast<u32>(c), static_cast<u32>(r));
-                if (r < ground_row)
-                    mem_write8(a, landscape_map::empty);
-                else if (mem_read8(a) == landscape_map::empty)
-                    mem_write8(a, static_cast<u8>(0x20 + (r / 3) % 5 + (c % 2)));
-            }
+        landscape_fixtures::level_ground(cx - 100, cx + 100, ground_row);
         for (u32 n = 0; n < cr::count; ++n) {
             const i32 x = read_i32(cr::at(n) + cr::x) / 512;
             if (n != current && x > cx - 110 && x < cx + 110) stand(n, cx + 200 + static_cast<i32>(n) * 3);
