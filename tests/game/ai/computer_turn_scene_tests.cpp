@@ -67,7 +67,6 @@ protected:
         start_real_cd_player();
         watch_real_cd_player(trace, cd);
         trace.watch(wait_retrace, "wait_retrace");
-        trace.watch(near_mine, "near_mine", 0, [](const recorded_call&) { landscape_fixtures::near_mine_model(); });
         mem_write32(cp::random_state, 0x0bad);
         mem_write32(cp::random_addend, 0x1234);
         mem_write32(round_globals_block::special_landscape, 0xFFFFFFFFu);
