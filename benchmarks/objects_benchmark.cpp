@@ -5,18 +5,30 @@
 // and 10 fragments moved through the real line trace and point tests, then
 // queued for drawing; and the same tick with the five crates falling and the
 // walker hopping as well. Everything flies in an empty sky, each tick started
-// from the same places and speeds. The callees that are not in
-// this build (the bounce, the crater, play_sound) are small stand-ins.
+// from the same places and speeds; the bounce, the crater and play_sound are
+// small stand-ins there. And a whole game_tick with every kind full: 8
+// steered shots steering, 10 fragments, 32 chunks, 5 crates, the walker and
+// the current creature swinging on its rope, every routine real (the game
+// quiet) but the menus' two per-tick rows, which are not written yet.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "benchmarks/steering_setup.h"
+#include "game/ai/computer_player.h"
 #include "game/explosions/entries.h"
+#include "game/explosions/explosion_record.h"
+#include "game/explosions/particle_record.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
+#include "game/main/creature_record.h"
+#include "game/main/entries.h"
 #include "game/main/frame_globals.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/main/turn_state.h"
 #include "game/objects/chunk_record.h"
 #include "game/objects/crate_record.h"
@@ -25,6 +37,8 @@
 #include "game/objects/line_tool_state.h"
 #include "game/objects/walker_record.h"
 #include "game/projectiles/entries.h"
+#include "game/projectiles/steered_projectile_record.h"
+#include "game/renderer/sine_table.h"
 #include "game/renderer/work_buffer.h"
 #include "game/sound/entries.h"
 #include "host/core/guest.h"
@@ -155,9 +169,85 @@ void object_tick(benchmark::State& state, bool every_kind) {
 void debris_tick(benchmark::State& state) { object_tick(state, false); }
 void every_kind_tick(benchmark::State& state) { object_tick(state, true); }
 
+// The current creature (0) hanging 100 pixels below its rope's anchor at
+// (480, 60), swinging, with the rope's hold still running (so neither the
+// keys nor the anchor test let it go).
+void start_of_swing() {
+    namespace cr = creature_record;
+    constexpr u32 c = 0;
+    mem_write32(ts::current_creature, c);
+    mem_write32(cr::at(c) + cr::x, 480 * 512);
+    mem_write32(cr::at(c) + cr::y, 160 * 512);
+    mem_write32(cr::at(c) + cr::health, 100);
+    mem_write32(cr::at(c) + cr::tool_state, 56);
+    mem_write32(lt::rope_state, 2);
+    mem_write32(lt::line_far_x, 480 * 512);
+    mem_write32(lt::line_far_y, 60 * 512);
+    mem_write32(lt::line_end_x, 480 * 512);
+    mem_write32(lt::line_end_y, 160 * 512);
+    mem_write32(lt::line_length, 100 * 512);
+    mem_write32(lt::swing_angle, 900 * 512);
+    mem_write32(lt::swing_speed, 3000);
+    mem_write32(lt::rope_hold, 20);
+}
+
+// Eight steered shots (kind 2) flying across the sky toward the target point.
+void start_of_steered_shots() {
+    namespace sp = steered_projectile_record;
+    for (u32 k = 0; k < sp::count; ++k) {
+        const u32 r = sp::at(k);
+        mem_write32(r + sp::x, (100 + 60 * k) * 512);
+        mem_write32(r + sp::y, 100 * 512);
+        mem_write32(r + sp::speed_x, 600);
+        mem_write32(r + sp::speed_y, static_cast<u32>(-200));
+        mem_write32(r + sp::launch_code, 2);
+    }
+    mem_write32(ts::steer_ticks, 100);
+}
+
+void game_tick_with_every_kind_full(benchmark::State& state) {
+    set_up_guest();
+    mem_write32(ts::zoom, 0x10000);
+    mem_write32(menu_driver_words::quiet_flag, 1);  // play_sound returns at once
+    mem_write32(ts::round_in_play, 1);
+    mem_write32(ts::controls_enabled, 1);
+    mem_write32(ts::turn_length, 1500);
+    for (u32 team = 0; team < 4; ++team) mem_write32(computer_player::team_control(team), computer_player::human);
+    for (u32 a = 0; a < fine_sine_table::count; ++a)
+        mem_write32(fine_sine_table::at(a),
+                    static_cast<u32>(static_cast<i32>(std::lround(std::sin(a * 6.283185307 / 4096) * 65536))));
+    for (u32 k = 0; k < 9; ++k) mem_write32(lt::swing_drag_table + 4 * k, 65536 - 512 * k);
+    plant_steering();
+    const function_double menu{menu_tick, returns};
+    const function_double round_timer{round_timer_tick, returns};
+    for (auto _ : state) {
+        start_of_debris_tick();
+        start_of_crates_and_walker();
+        start_of_swing();
+        start_of_steered_shots();
+        mem_write32(ts::turn_countdown, 1000);
+        for (u32 g = 0; g < explosion_record::count; ++g) mem_write32(explosion_record::at(g), 0);
+        for (u32 g = 0; g < particle_group_flags::count; ++g) mem_write32(particle_group_flags::at(g), 0);
+        push32(0);
+        game_tick();
+        benchmark::DoNotOptimize(mem_read32(lt::swing_angle));
+    }
+    // What the last tick left: the rope still swinging, the chunk's row, the
+    // steered shots still flying.
+    state.counters["rope_state"] = mem_read32(lt::rope_state);
+    state.counters["chunk_row"] = mem_read32(ch::at(0) + ch::y) / 512;
+    u32 steered = 0;
+    for (u32 k = 0; k < steered_projectile_record::count; ++k)
+        steered += mem_read32(steered_projectile_record::at(k)) != 0;
+    state.counters["steered"] = steered;
+    state.counters["tick_share"] = benchmark::Counter(20e-3 * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(rope_line)->ArgName("zoom")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(debris_tick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(every_kind_tick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(game_tick_with_every_kind_full)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

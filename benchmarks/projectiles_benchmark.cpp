@@ -3,15 +3,15 @@
 // squashed image, camera), volley_tick firing its shots into the steered
 // records, and the cross-hair, target cursor and projectile queued for the
 // frame; steer_projectile on the guest x87 inside its steering window, and
-// steered_projectile_tick with eight steered records in flight. A game tick
-// lasts 20 ms.
+// steered_projectile_tick with eight steered records in flight (the real
+// isqrt and the computer player's hook, which ends no flight of a person's
+// shot). A game tick lasts 20 ms.
 #include <benchmark/benchmark.h>
 
-#include <bit>
 #include <cmath>
 
 #include "benchmarks/guest_memory_scope.h"
-#include "game/ai/entries.h"
+#include "benchmarks/steering_setup.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
@@ -21,7 +21,6 @@
 #include "game/projectiles/bouncing_projectile_record.h"
 #include "game/projectiles/entries.h"
 #include "game/projectiles/steered_projectile_record.h"
-#include "game/projectiles/steering_constants.h"
 #include "game/renderer/sine_table.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
@@ -115,35 +114,6 @@ void bounce_per_call(benchmark::State& state) {
         call(bounce_move);
         benchmark::DoNotOptimize(mem_read32(speed_y));
     }
-}
-
-// isqrt and ai_steer_shot are not written yet: isqrt's result (the root of a
-// square, else the odd number between the even roots around it) and the
-// computer player's hook ending no flight stand on their slots.
-void isqrt_stand_in() {
-    const u32 a = regs.eax;
-    u32 r = static_cast<u32>(std::sqrt(static_cast<double>(a)));
-    if (a != 0 && r * r != a) r = 2 * (r / 2) + 1;
-    regs.eax = r;
-    guest_return();
-}
-
-void plant_steering() {
-    namespace k = steering_constants;
-    const struct {
-        u32 address;
-        float value;
-    } constants[] = {{k::speed_in_scale, 1.0f / 64}, {k::pull_scale, 200.0f},     {k::near_bound, 20.0f},
-                     {k::low_speed_bound, -8.0f},    {k::high_speed_bound, 8.0f}, {k::speed_out_scale, 64.0f}};
-    for (const auto& c : constants) mem_write32(c.address, std::bit_cast<u32>(c.value));
-    mem_write32(k::distance_mask, 0x7fffffff);
-    mem_write32(ts::target_point_x, 700);
-    mem_write32(ts::target_point_y, 150);
-    isqrt = isqrt_stand_in;
-    ai_steer_shot = [] {
-        regs.eax = 0;
-        guest_return();
-    };
 }
 
 void steer_per_call(benchmark::State& state) {

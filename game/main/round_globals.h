@@ -23,6 +23,7 @@ constexpr u32 replay_state = 0x45f6c8;         // i32, 0 off, 1 start recording,
                                                // playback has reached its target
 constexpr u32 creature_switch_delay = 0x45f6d4;  // i32, ticks before the creature switch may be used again
 constexpr u32 scenario_mode_flag = 0x45f6fc;     // i32, single-team play against the scenarios
+constexpr u32 option_mode_word = 0x45f700;       // i32, non-zero while the option mode is on (typed codes switch it)
 constexpr u32 file_list_position =
     0x45f704;  // i32, position in directory_names shared by the file-list pages; -1 = scan anew
 constexpr u32 last_team_bar_tick = 0x45f37c;    // u32, game tick of the last team-bar update

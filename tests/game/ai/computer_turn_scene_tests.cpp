@@ -10,12 +10,14 @@
 // the computer player in every tick, up to the strike's fragment row (a
 // double: the projectiles are not built yet) at the planned target.
 // Last whole turns through the real game_tick, every written routine real
-// and doubles only on the unwritten rows of the menus, link play and the
-// steered shot (and on play_sound, the sound driver not being started): a
-// turn with the bouncing shot the only tool in stock from the take-over to
-// the blast on the target and the game state's digest, a turn without stock
-// passed with the placement tool, and the 3000-tick timeout.
+// and doubles only on the unwritten rows of the menus (and on play_sound, the
+// sound driver not being started): a turn with the bouncing shot the only
+// tool in stock from the take-over to the blast on the target and the game
+// state's digest, a turn without stock passed with the placement tool, the
+// 3000-tick timeout, and a walk attack with tool 6 whose walk back the
+// rising dig cuts short.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "game/ai/entries.h"
@@ -28,6 +30,7 @@
 #include "game/main/frame_globals.h"
 #include "game/main/key_state_snapshot.h"
 #include "game/main/round_globals.h"
+#include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
@@ -64,7 +67,6 @@ protected:
         start_real_cd_player();
         watch_real_cd_player(trace, cd);
         trace.watch(wait_retrace, "wait_retrace");
-        trace.watch(near_mine, "near_mine", 0, [](const recorded_call&) { landscape_fixtures::near_mine_model(); });
         mem_write32(cp::random_state, 0x0bad);
         mem_write32(cp::random_addend, 0x1234);
         mem_write32(round_globals_block::special_landscape, 0xFFFFFFFFu);
@@ -226,7 +228,7 @@ using namespace ai_test;
 namespace ts = turn_state_block;
 namespace keys = key_state_snapshot;
 
-constexpr u32 key_f9 = 0x43, key_f2 = 0x3c, key_up = 0x48, key_minus = 0x0c, key_digit_3 = 0x04;
+constexpr u32 key_f9 = 0x43, key_f2 = 0x3c, key_f4 = 0x3e, key_up = 0x48, key_minus = 0x0c, key_digit_3 = 0x04;
 constexpr i32 power_step = 2;
 
 std::string digest(u32 address, u32 size) {
@@ -253,8 +255,8 @@ void plant_animation_rows() {
 // The same landscape and creatures, now through the real game_tick: every
 // part of the game that exists runs for real, the computer player's keys
 // read by turn control in the tick it presses them. Only rows of the menus
-// and of link play that are not written yet, and the steered shot's, have
-// doubles; any other unwritten row reached would end the run.
+// that are not written yet have doubles; any other unwritten row reached
+// would end the run.
 class computer_turn_game_tick_scene : public computer_turn_scene {
 protected:
     void SetUp() override {
@@ -366,13 +368,11 @@ protected:
 
     u32 ticks = 0;
     std::vector<tick_record> record;
-    // The unwritten rows a turn reaches: the round timer of the menus, the
-    // menu driver, link play and the steered shot.
+    // The unwritten rows a turn reaches: the round timer and the driver of
+    // the menus.
     recording_double round_timer_{round_timer_tick};
     recording_double round_seconds_{round_timer_seconds, 0, [](const recorded_call&) { regs.eax = 60; }};
     recording_double menu_{menu_tick};
-    recording_double steered_{steered_projectile_tick};
-    recording_double steered_draw_{draw_steered_projectiles};
     // The sound driver is not started in this scene: the samples asked for
     // are recorded.
     recording_double sound_{play_sound};
@@ -521,6 +521,96 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_turn_with_the_bouncing_shot_only
     expect_off_in_team_1s_first_running_tick();
     // The same game state natively and on Windows.
     EXPECT_EQ(digest(game_state_region::first, game_state_region::size), "98c8a62fd78f1dc13595bed26377cb0045f98e3d");
+}
+
+// Level 0 with only tool 6 in stock and an enemy of health 19 within its
+// reach on level ground: the walk attack is planned rightward (state 2), 950
+// walks the creature there with Right, 955 takes tool state 25 by keys and
+// presses Space, and 960 presses Left toward the retreat column the plan
+// found beyond 64 pixels. Tool 6 is the rising dig, though: the creature is in
+// its action while 960 presses Left, so the walk stalls out in 8 ticks, and
+// the dig's start ends the turn's tool use, after which ai_tick no longer
+// steps the plan. State 0 is never reached: the turn passes at the settle
+// countdown's end with the plan in 960 and the creature where it struck.
+TEST_F(computer_turn_game_tick_scene, a_level_0_walk_attack_with_tool_6_strikes_and_the_turn_passes_in_the_walk_back) {
+    set_stock(0, 0);
+    set_stock(0, 6, 3);
+    const u32 me = 0, enemy = 4;
+    const i32 column = 400, ground = 300, enemy_column = column + 30;
+    // Level ground from 150 pixels left to 150 right of the creature, the
+    // other creatures beyond it.
+    landscape_fixtures::level_ground(column - 150, column + 150, ground);
+    for (u32 n = 1; n < 16; ++n) {
+        const i32 x = read_i32(cr::at(n) + cr::x) / 512;
+        if (x > column - 160 && x < column + 160)
+            write_i32(cr::at(n) + cr::x, (column + 200 + static_cast<i32>(n) * 3) * 512);
+    }
+    const auto stand = [ground](u32 n, i32 c) {
+        write_i32(cr::at(n) + cr::x, c * 512 + 256);
+        write_i32(cr::at(n) + cr::y, (ground - 1) * 512);
+    };
+    stand(me, column);
+    stand(enemy, enemy_column);
+    write_i32(cr::at(enemy) + cr::health, 19);
+    for (u32 n = 0; n < 16; ++n) {
+        mem_write32(cr::at(n) + cr::box_x, mem_read32(cr::at(n) + cr::x));
+        mem_write32(cr::at(n) + cr::box_y, mem_read32(cr::at(n) + cr::y));
+    }
+    ASSERT_TRUE(call_guest(update_all_occupancy));
+    // The rising dig's action runs to its event.
+    const u32 dig = animation_table::at(26);
+    write_i32(dig + animation_table::first_frame, 0);
+    write_i32(dig + animation_table::last_frame, 8);
+    write_i32(dig + animation_table::event_frame, 4);
+    std::vector<i32> columns, actions;
+    while (ticks < 2000 && mem_read32(ts::current_team) == 0) {
+        tick();
+        columns.push_back(read_i32(cr::at(me) + cr::x) / 512);
+        actions.push_back(read_i32(cr::at(me) + cr::action_state));
+    }
+    ASSERT_EQ(mem_read32(ts::current_team), 1u);
+    EXPECT_EQ(states(), (std::vector<i32>{1, 2, 950, 955, 960}));
+    // The plan: the enemy met within 8 pixels, the retreat beyond 64.
+    const i32 attack = read_i32(cp::attack_column), retreat = read_i32(cp::retreat_column);
+    EXPECT_EQ(read_i32(cp::victim_health), 19);
+    EXPECT_GT(attack, enemy_column - 8);
+    EXPECT_LT(attack, enemy_column);
+    EXPECT_LT(retreat, attack - 64);
+    // 950: Right until the creature stands at the attack column.
+    const auto ticks_in = [this](i32 state) {
+        std::vector<u32> out;
+        for (u32 t = 0; t < record.size(); ++t)
+            if (record[t].active != 0 && record[t].state == state) out.push_back(t);
+        return out;
+    };
+    const std::vector<u32> walk = ticks_in(950), strike = ticks_in(955), back = ticks_in(960);
+    ASSERT_FALSE(walk.empty());
+    ASSERT_FALSE(strike.empty());
+    ASSERT_FALSE(back.empty());
+    for (u32 t : walk)
+        for (u32 k : record[t].keys) EXPECT_EQ(k, keys::cursor_right) << t;
+    EXPECT_FALSE(ticks_with_key(keys::cursor_right).empty());
+    EXPECT_LE(std::abs(columns[strike.front()] - attack), 2);
+    // 955: tool state 25 driven, then Space in the tick it is in hand.
+    // F4 at the 16th call takes tool 6 in hand; Space in the next tick
+    // uses it (turn control takes the press), the dig's action starting.
+    for (u32 t : strike) EXPECT_EQ(record[t].keys, t == strike.back() ? std::vector<u32>{key_f4} : std::vector<u32>{});
+    EXPECT_EQ(strike.size(), 17u);
+    EXPECT_EQ(record[strike.back()].tool_state, 25);
+    EXPECT_NE(actions[back.front() - 1], 26);
+    EXPECT_EQ(actions[back.front()], 26);
+    EXPECT_EQ(read_i32(tool_stock_table::at(0, 6)), 2);
+    EXPECT_EQ(read_i32(cr::at(me) + cr::action_state), 0);  // the dig has run
+    // 960: Left for the 8 ticks of the stall, the creature held by its action.
+    std::vector<u32> left;
+    for (u32 t : back)
+        if (std::find(record[t].keys.begin(), record[t].keys.end(), keys::cursor_left) != record[t].keys.end())
+            left.push_back(t);
+    EXPECT_EQ(left.size(), 8u);
+    for (u32 t : back) EXPECT_EQ(columns[t], columns[strike.back()]) << t;
+    EXPECT_EQ(record.back().state, 960);
+    EXPECT_NE(read_i32(cp::state), 0);
+    expect_off_in_team_1s_first_running_tick();
 }
 
 }  // namespace

@@ -5,15 +5,21 @@
 // team 1's first creature begun with tool 0 and the instant replay's undo
 // started. Around the current creature the ground is levelled at the row
 // below its feet and the others stand well clear of it; the generator's
-// mines are gone. Only the routines of the computer player, the menus and
-// the round timer are doubles on their slots; play_sound and end_turn run
-// for real with their calls counted.
+// mines are gone. Only the routines of the menus and the round timer are
+// doubles on their slots; the computer player is real (every team a person's,
+// so it takes no turn), and so are its random stream and near_mine, which the
+// generator calls; play_sound and end_turn run for real with their calls
+// counted.
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <numbers>
 #include <vector>
 
 #include "game/ai/computer_player.h"
 #include "game/ai/entries.h"
+#include "game/creatures_text/entries.h"
 #include "game/explosions/effect_record.h"
 #include "game/explosions/entries.h"
 #include "game/explosions/explosion_data.h"
@@ -39,7 +45,9 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/objects/entries.h"
+#include "game/objects/line_tool_state.h"
 #include "game/physics/animation_table.h"
+#include "game/renderer/sine_table.h"
 #include "game/projectiles/entries.h"
 #include "game/sound/entries.h"
 #include "game/system/random_stream.h"
@@ -78,7 +86,12 @@ inline std::vector<u8> map_bytes() { return read_guest_bytes(landscape_map::firs
 class seeded_round_scene : public landscape_round_fixture {
 protected:
     void SetUp() override {
+        // The real computer player's stream and near_mine back on their
+        // slots under the landscape fixture's models.
+        const recompiled_fn real_random = ai_random_range, real_near_mine = near_mine;
         landscape_round_fixture::SetUp();
+        ai_random_range = real_random;
+        near_mine = real_near_mine;
         mem_write32(settings_image::mine_count_option, 0);
         regs.eax = scene_seed;
         ASSERT_TRUE(call_guest(generate_landscape));
@@ -99,6 +112,18 @@ protected:
         // the standing row of tool state 0 and its three poses run out.
         for (u32 s = 0; s < animation_rows; ++s) row(s, 60, 64, 4);
         for (u32 pose = 1; pose <= 3; ++pose) row(pose, 61, 62, 1);
+        // The game's tables of angles: the aim's sine in 1/256 turn, the
+        // swing's in 1/4096 turn and its arcsine, and the swing's drag.
+        const auto sine = [](double turns) {
+            return static_cast<i32>(std::lround(65536.0 * std::sin(2 * std::numbers::pi * turns)));
+        };
+        for (u32 a = 0; a < sine_table::count; ++a) write_i32(sine_table::at(a), sine(a / 256.0));
+        for (u32 a = 0; a < fine_sine_table::count; ++a) write_i32(fine_sine_table::at(a), sine(a / 4096.0));
+        for (i32 r = -2048; r <= 2048; ++r)
+            write_i32(arcsine_table::at(r),
+                      static_cast<i32>(std::lround(std::asin(r / 2048.0) * 2048 / std::numbers::pi)));
+        for (u32 k = 0; k < 9; ++k)
+            write_i32(line_tool_state::swing_drag_table + 4 * k, 65536 - 512 * static_cast<i32>(k));
         // The texts, the tool slot table and the stocks the hand-over uses.
         write_font();
         for (u32 k = 0; k < text_line_table::tool_line_count; ++k) {
@@ -118,6 +143,8 @@ protected:
             mem_write32(cr::at(n) + cr::facing, 1);
             mem_write32(cr::at(n) + cr::tool_state, resting_tool_state);
         }
+        // The creatures' labels as the round set-up draws them.
+        ASSERT_TRUE(call_guest(build_creature_labels));
         // The round's words as the game start and the round set-up leave
         // them; the game kept quiet.
         mem_write32(settings_image::turn_time_option, 30);
@@ -154,14 +181,7 @@ protected:
         ground_row = read_i32(cr::at(current) + cr::y) / 512 + 1;
         ASSERT_GT(cx, 100);
         ASSERT_LT(cx, 860);
-        for (i32 c = cx - 100; c <= cx + 100; ++c)
-            for (i32 r = 1; r < 400; ++r) {
-                const u32 a = landscape_map::at(static_cast<u32>(c), static_cast<u32>(r));
-                if (r < ground_row)
-                    mem_write8(a, landscape_map::empty);
-                else if (mem_read8(a) == landscape_map::empty)
-                    mem_write8(a, static_cast<u8>(0x20 + (r / 3) % 5 + (c % 2)));
-            }
+        landscape_fixtures::level_ground(cx - 100, cx + 100, ground_row);
         for (u32 n = 0; n < cr::count; ++n) {
             const i32 x = read_i32(cr::at(n) + cr::x) / 512;
             if (n != current && x > cx - 110 && x < cx + 110) stand(n, cx + 200 + static_cast<i32>(n) * 3);
@@ -195,9 +215,10 @@ protected:
         write_i32(cr::at(n) + cr::speed_y, 0);
     }
 
-    // One game tick with no key held, as the main loop runs it.
-    void tick() {
+    // One game tick with the given keys held, as the main loop runs it.
+    void tick(std::initializer_list<u32> held = {}) {
         for (u32 k = 0; k < keys::size; ++k) mem_write8(keys::at(k), 0);
+        for (u32 k : held) mem_write8(keys::at(k), 1);
         for (guest_register_name r : {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
             register_of(r) = register_marker(r);
         ++ticks;
@@ -210,14 +231,10 @@ protected:
     i32 cx = 0, ground_row = 0;
     int ticks = 0;
 
-    // The computer player, the menus and the round timer.
+    // The menus and the round timer.
     recording_double round_timer_{round_timer_tick};
-    recording_double ai_{ai_tick};
     recording_double menu_{menu_tick};
-    recording_double ai_random_{ai_random_range, 0,
-                                [](const recorded_call&) { landscape_fixtures::ai_random_range_model(); }};
     recording_double round_seconds_{round_timer_seconds, 0, [](const recorded_call&) { regs.eax = 60; }};
-    recording_double computer_turn_{is_computer_turn, 0, [](const recorded_call&) { regs.eax = 0; }};
     // Real routines whose calls the scenes look at.
     counted_call sound_{play_sound};
     counted_call end_turn_{end_turn};

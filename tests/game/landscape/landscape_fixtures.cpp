@@ -1,5 +1,6 @@
 #include "tests/game/landscape/landscape_fixtures.h"
 
+#include "game/landscape/landscape_map.h"
 #include "game/landscape/landscape_tables.h"
 #include "game/main/game_options.h"
 #include "game/main/scenery.h"
@@ -105,6 +106,17 @@ void plant_scenery_game_folder(const std::function<void(u32 name_address, const 
     for (u32 n = 0; n < scenery_extras::count; ++n) add_file(scenery_extras::names[n], "extra");
     mem_write32(game_options_block::scenery_pair_loaded, 0xFFFFFFFFu);
     mem_write32(game_options_block::scenery_extra_loaded, 0xFFFFFFFFu);
+}
+
+void level_ground(i32 first, i32 last, i32 ground_row) {
+    for (i32 c = first; c <= last; ++c)
+        for (i32 r = 1; r < static_cast<i32>(landscape_map::height); ++r) {
+            const u32 a = landscape_map::at(static_cast<u32>(c), static_cast<u32>(r));
+            if (r < ground_row)
+                mem_write8(a, landscape_map::empty);
+            else if (mem_read8(a) == landscape_map::empty)
+                mem_write8(a, static_cast<u8>(0x20 + (r / 3) % 5 + (c % 2)));
+        }
 }
 
 }  // namespace landscape_fixtures

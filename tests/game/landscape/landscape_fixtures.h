@@ -47,4 +47,9 @@ void ai_random_range_model();
 // records has |x / 512 - x| < 24 and |y / 512 - y| < 24; EDX changed.
 void near_mine_model();
 
+// Level ground over columns first to last: every row above ground_row
+// emptied, every empty pixel from it down filled (the landscape's own colours
+// kept where there was ground).
+void level_ground(i32 first, i32 last, i32 ground_row);
+
 }  // namespace landscape_fixtures

@@ -1,6 +1,7 @@
 #pragma once
 // What the menu page tests share: a hit-test double and the check of the
 // words every page opener stores.
+#include "game/main/frame_globals.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "tests/support/game_fixture.h"
@@ -20,4 +21,22 @@ inline void expect_page_opened(u32 page, u32 tick) {
     EXPECT_EQ(static_cast<i32>(mem_read32(ms::slide_offset)), -168);
     EXPECT_EQ(mem_read32(ms::slide_in), 1u);
     EXPECT_EQ(mem_read32(ms::page_open_tick), tick);
+}
+
+// One call of a page handler on its page in place (page id, slide_in 1), the
+// buttons and the repeat tick as given, the hit test answering `item`, every
+// register at its marker; checked to keep every register but EAX.
+inline void run_handler_on_page(recompiled_fn handler, u32 page, fixed_hit_test& hit, u32 item, u32 left, u32 right,
+                                u32 repeat_tick) {
+    namespace ms = menu_state_block;
+    mem_write32(ms::page_id, page);
+    mem_write32(ms::slide_in, 1);
+    mem_write32(ms::button_repeat_tick, repeat_tick);
+    mem_write32(frame_globals_block::mouse_left_button, left);
+    mem_write32(frame_globals_block::mouse_right, right);
+    hit.item = item;
+    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
+        register_of(r) = register_marker(r);
+    ASSERT_TRUE(call_guest(handler));
+    EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
 }

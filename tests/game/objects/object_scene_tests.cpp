@@ -1,21 +1,45 @@
 // The object kinds through the real game_tick on a landscape made by the real
 // generator, each to its end state: every routine of the round runs for real
-// but the computer player's, the menus' and the round timer's. A walker walks,
-// hops a wall and goes off; a due crate waits, floats, falls, bounces, lands
-// and is taken, the map coming back; a boring fragment bores and goes off; a
-// dying creature's piece and marker come to rest, and a piece down a shaft
-// splashes.
+// but the menus' and the round timer's (the computer player too, every team a
+// person's). A walker walks, hops a wall and goes off; a due crate waits,
+// floats, falls, bounces, lands and is taken, the map coming back; a boring
+// fragment bores and goes off; a dying creature's piece and marker come to
+// rest, and a piece down a shaft splashes. Shots of the turn, each tick
+// followed by its frame: a kind-0 shot drifts and explodes where it strikes;
+// a rope shot attaches, swings and is let go. The cord starts over a drop,
+// falls to its limit and is let go. The placement tool steps its shape a
+// click, warns over the ground and places onto free air. The instant replay
+// of the recorded shot gives back its game state and landscape tick by tick.
 #include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "game/explosions/effect_record.h"
 #include "game/explosions/explosion_record.h"
+#include "game/explosions/particle_record.h"
+#include "game/landscape/replay_words.h"
+#include "game/main/game_state_region.h"
+#include "game/main/frame_globals.h"
+#include "game/main/game_options.h"
+#include "game/main/round_globals.h"
 #include "game/main/round_tables.h"
+#include "game/main/tool_stock_table.h"
 #include "game/main/text_line_table.h"
 #include "game/objects/chunk_record.h"
 #include "game/objects/crate_record.h"
 #include "game/objects/entries.h"
 #include "game/objects/fragment_record.h"
+#include "game/objects/line_tool_state.h"
+#include "game/objects/placement_tool_state.h"
 #include "game/system/random_stream.h"
+#include "game/turn/turn_event_block.h"
 #include "game/objects/walker_record.h"
+#include "game/projectiles/steered_projectile_record.h"
+#include "host/core/sha1.h"
 #include "tests/game/explosions/seeded_round_scene.h"
 
 namespace {
@@ -27,13 +51,34 @@ namespace wr = walker_record;
 namespace cr8 = crate_record;
 namespace fr = fragment_record;
 namespace ch = chunk_record;
+namespace sp = steered_projectile_record;
 namespace cct = crate_content_tables;
 
 i32 walker(u32 offset) { return read_i32(wr::first + offset); }
 
+constexpr u32 key_up = 0x48;
+
 class objects_scene_test : public seeded_round_scene {
 protected:
+    // A tick and the frame after it, as the main loop runs them (the frame
+    // draws the cross-hair, which sets the aim offsets a shot takes).
+    void play(std::initializer_list<u32> held = {}) {
+        tick(held);
+        ASSERT_TRUE(call_guest(draw_frame)) << ticks;
+    }
+    // The kind-0 shot of the turn: the firing pose runs to its event (the
+    // launch), the aim raised for 12 ticks, Space held for 20 and let go.
+    void fire_kind_0_shot() {
+        for (u32 pose = 1; pose <= 3; ++pose) {
+            row(pose, 40, 48, 4);
+            mem_write32(animation_table::at(pose) + animation_table::event_frame, 44);
+        }
+        for (int i = 0; i < 12; ++i) play({key_up});
+        for (int i = 0; i < 20; ++i) play({keys::space});
+    }
     counted_call explosions_{start_explosion};
+    // The round clock of the menus, which the frame draws.
+    recording_double round_clock_{draw_round_clock};
 };
 
 TEST_F(objects_scene_test, a_walker_walks_hops_a_wall_and_goes_off_in_its_500th_tick) {
@@ -242,6 +287,377 @@ TEST_F(objects_scene_test, a_dying_creature_s_piece_and_marker_come_to_rest_quie
     ASSERT_EQ(splash.count(), 1u);
     EXPECT_EQ(splash.calls()[0].registers.eax, static_cast<u32>(shaft * 512));
     EXPECT_EQ(splash.calls()[0].registers.edx, 128u);
+}
+
+// The kind-0 shot of the turn: aimed up with the Up key, Space held for 20
+// ticks and let go; the firing pose launches it at its event frame. It
+// moves by its speed, then gravity and the wind's share are added, and where
+// it strikes the ground a size-45 explosion starts 16 pixels left of and 24
+// above the hit pixel, less the last speed's share, and digs the crater.
+TEST_F(objects_scene_test, a_kind_0_shot_of_the_turn_drifts_and_explodes_where_it_strikes) {
+    fire_kind_0_shot();
+    const u32 r = sp::at(0);
+    while (read_i32(r + sp::x) == 0 && ticks < 100) play();
+    ASSERT_NE(read_i32(r + sp::x), 0);
+    EXPECT_EQ(read_i32(r + sp::launch_code), 0);
+    EXPECT_LT(read_i32(r + sp::speed_y), 0);  // upward
+    EXPECT_GT(read_i32(r + sp::speed_x), 0);  // the way the creature faces
+    const i32 gravity = read_i32(ts::gravity), wind = read_i32(ts::wind);
+    const i32 drift = wind * 10 / 16 * 512 / 75;
+    ASSERT_NE(drift, 0);
+    i32 x = 0, y = 0, speed_x = 0, speed_y = 0;
+    std::vector<u8> map;
+    int flown = 0;
+    while (read_i32(r + sp::x) != 0 && ticks < 400) {
+        x = read_i32(r + sp::x);
+        y = read_i32(r + sp::y);
+        speed_x = read_i32(r + sp::speed_x);
+        speed_y = read_i32(r + sp::speed_y);
+        map = map_bytes();
+        play();
+        ++flown;
+        if (read_i32(r + sp::x) == 0) break;
+        ASSERT_EQ(read_i32(r + sp::x), x + speed_x) << ticks;
+        ASSERT_EQ(read_i32(r + sp::y), y + speed_y) << ticks;
+        ASSERT_EQ(read_i32(r + sp::speed_x), speed_x + drift) << ticks;
+        ASSERT_EQ(read_i32(r + sp::speed_y), speed_y + gravity) << ticks;
+    }
+    EXPECT_GT(flown, 10);
+    ASSERT_EQ(explosions_.count(), 1u);
+    const guest_registers& blast = explosions_.calls()[0].registers;
+    EXPECT_EQ(blast.ebx, 45u);
+    // The hit pixel: ground before the blast, on this tick's path.
+    const i32 hx = static_cast<i32>(blast.eax) / 512 + 16 + speed_x / 1024;
+    const i32 hy = static_cast<i32>(blast.edx) / 512 + 24 + speed_y / 1024;
+    EXPECT_NE(map[landscape_map::width * static_cast<u32>(hy) + static_cast<u32>(hx)], landscape_map::empty);
+    EXPECT_GE(hx, x / 512);
+    EXPECT_LE(hx, (x + speed_x) / 512);
+    EXPECT_GE(hy, std::min(y, y + speed_y) / 512 - 1);
+    EXPECT_LE(hy, std::max(y, y + speed_y) / 512 + 1);
+    // The explosion runs and digs its crater there.
+    for (int i = 0; i < 10; ++i) play();
+    EXPECT_EQ(mem_read8(landscape_map::at(static_cast<u32>(hx), static_cast<u32>(hy))), landscape_map::empty);
+}
+
+// The rope of the turn fired up at a ceiling: its shot flies straight and
+// attaches where it strikes, within 150 pixels; the 25th swinging tick takes
+// a rope from the stock; Space then lets go with 17/16 of the swing's last
+// step as the creature's speed, 250 ticks off the turn, and the rope armed
+// again in hand.
+TEST_F(objects_scene_test, a_rope_shot_attaches_swings_is_used_up_after_25_ticks_and_space_lets_go) {
+    namespace lt = line_tool_state;
+    for (i32 c = cx - 100; c <= cx + 100; ++c)
+        for (i32 r = ground_row - 70; r < ground_row - 60; ++r)
+            mem_write8(landscape_map::at(static_cast<u32>(c), static_cast<u32>(r)), 0x21);
+    ASSERT_TRUE(call_guest(select_rope_tool));
+    EXPECT_EQ(read_i32(lt::rope_state), 1);
+    for (int i = 0; i < 40; ++i) play({key_up});
+    const u32 rope_tool = 14, team = mem_read32(ts::current_team);
+    ASSERT_EQ(read_i32(tool_stock_table::at(team, rope_tool)), 3);
+    // 1. The shot flies straight until it strikes.
+    play({keys::space});
+    const u32 r = sp::at(0);
+    ASSERT_NE(read_i32(r + sp::x), 0);
+    EXPECT_EQ(read_i32(r + sp::launch_code), 56);
+    const i32 speed_x = read_i32(r + sp::speed_x), speed_y = read_i32(r + sp::speed_y);
+    while (read_i32(lt::rope_state) != 2 && ticks < 200) {
+        ASSERT_EQ(read_i32(r + sp::speed_x), speed_x);
+        ASSERT_EQ(read_i32(r + sp::speed_y), speed_y);
+        EXPECT_EQ(read_i32(lt::line_far_x), read_i32(r + sp::x));
+        play();
+    }
+    ASSERT_EQ(read_i32(lt::rope_state), 2);
+    EXPECT_EQ(read_i32(r + sp::x), 0);
+    const int attached = ticks;
+    const i32 ax = read_i32(lt::line_far_x) / 512, ay = read_i32(lt::line_far_y) / 512;
+    EXPECT_EQ(ay, ground_row - 61);  // the ceiling's lowest row
+    const i32 dx = ax - read_i32(cr::at(current) + cr::x) / 512, dy = ay - read_i32(cr::at(current) + cr::y) / 512;
+    EXPECT_LE(dx * dx + dy * dy, 150 * 150);
+    EXPECT_EQ(read_i32(lt::rope_hold), 24);
+    // 2. The rope is used up in the 25th swinging tick, the attachment's the
+    // first.
+    while (read_i32(lt::rope_hold) != 0) {
+        EXPECT_EQ(read_i32(tool_stock_table::at(team, rope_tool)), 3);
+        play();
+    }
+    EXPECT_EQ(ticks - attached + 1, 25);
+    EXPECT_EQ(read_i32(tool_stock_table::at(team, rope_tool)), 2);
+    // 3. It swings on; Space lets go in free air.
+    std::vector<std::pair<i32, i32>> at;
+    for (int i = 0; i < 4; ++i) {
+        play();
+        ASSERT_EQ(read_i32(lt::rope_state), 2);
+        at.emplace_back(read_i32(cr::at(current) + cr::x), read_i32(cr::at(current) + cr::y));
+    }
+    const i32 countdown = read_i32(ts::turn_countdown);
+    const i32 step_x = at.back().first - at[at.size() - 2].first, step_y = at.back().second - at[at.size() - 2].second;
+    ASSERT_TRUE(step_x != 0 || step_y != 0);
+    play({keys::space});
+    EXPECT_EQ(read_i32(lt::rope_state), 1);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::tool_state), 56);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::speed_x), step_x * 272 / 256);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::speed_y), step_y * 272 / 256);
+    EXPECT_EQ(read_i32(lt::line_end_x), 0);
+    EXPECT_EQ(mem_read8(keys::at(keys::space)), 0);
+    EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 250);
+}
+
+// The cord of the turn over a drop of 41 free rows below the creature: it
+// starts by itself as the creature stands there, its fall limit 17 pixels and
+// 250 ticks off the turn, one cord from the stock; the cord falls faster by
+// the gravity each tick to its limit, the creature hanging from it (its
+// second pose puts the cord in hand), and Space lets go with 17/16 of the last
+// step, the cord armed again.
+TEST_F(objects_scene_test, over_a_41_row_drop_the_cord_starts_falls_to_its_limit_and_space_lets_go) {
+    namespace lt = line_tool_state;
+    for (i32 c = cx; c <= cx + 40; ++c)
+        for (i32 r = ground_row; r < ground_row + 40; ++r)
+            mem_write8(landscape_map::at(static_cast<u32>(c), static_cast<u32>(r)), landscape_map::empty);
+    // The cord's two poses run to their events.
+    for (u32 pose : {64u, 65u}) mem_write32(animation_table::at(pose) + animation_table::event_frame, 62);
+    ASSERT_TRUE(call_guest(select_cord_tool));
+    const u32 cord_tool = 15, team = mem_read32(ts::current_team);
+    const i32 countdown = read_i32(ts::turn_countdown);
+    tick();
+    ASSERT_EQ(read_i32(lt::cord_state), 2);
+    EXPECT_EQ(read_i32(lt::cord_limit), 17 * 512);
+    EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 250);
+    EXPECT_EQ(read_i32(tool_stock_table::at(team, cord_tool)), 2);
+    EXPECT_EQ(read_i32(ts::input_blocked), 1);
+    // The fall: the length grows by a speed that gains the gravity a tick.
+    const i32 gravity = read_i32(ts::gravity);
+    i32 length = read_i32(lt::line_length), speed = read_i32(lt::cord_fall_speed);
+    while (read_i32(lt::cord_fall_done) == 0 && ticks < 100) {
+        tick();
+        const i32 grown = std::min(length + speed, 17 * 512);
+        ASSERT_EQ(read_i32(lt::line_length), grown) << ticks;
+        ASSERT_EQ(read_i32(cr::at(current) + cr::x), read_i32(lt::line_end_x)) << ticks;
+        ASSERT_EQ(read_i32(cr::at(current) + cr::y), read_i32(lt::line_end_y)) << ticks;
+        length = grown;
+        speed += gravity;
+    }
+    ASSERT_EQ(read_i32(lt::cord_fall_done), 1);
+    EXPECT_EQ(read_i32(lt::line_length), 17 * 512);
+    EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 250);  // stands still on the cord
+    // Hanging on: in hand once its two poses have run, the sample of the
+    // second's start played.
+    bool cord_sample = false;
+    for (const recorded_call& c : sound_.calls()) cord_sample |= c.registers.eax == 46;
+    EXPECT_TRUE(cord_sample);
+    for (int t = 0; t < 40 && read_i32(lt::cord_state) != 3; ++t) tick();
+    ASSERT_EQ(read_i32(lt::cord_state), 3);
+    // Space in a tick after the end moved.
+    i32 step_x = 0, step_y = 0;
+    for (int t = 0; t < 40 && step_x == 0 && step_y == 0; ++t) {
+        const i32 x = read_i32(lt::line_end_x), y = read_i32(lt::line_end_y);
+        tick();
+        step_x = read_i32(lt::line_end_x) - x;
+        step_y = read_i32(lt::line_end_y) - y;
+    }
+    ASSERT_TRUE(step_x != 0 || step_y != 0);
+    tick({keys::space});
+    EXPECT_EQ(read_i32(lt::cord_state), 1);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::tool_state), 63);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::speed_x), step_x * 272 / 256);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::speed_y), step_y * 272 / 256);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::moving), 1);
+    EXPECT_EQ(read_i32(ts::input_blocked), 0);
+    EXPECT_EQ(read_i32(lt::line_end_x), 0);
+    // The creature falls free and the turn runs on.
+    tick();
+    EXPECT_EQ(read_i32(cr::at(current) + cr::speed_y), step_y * 272 / 256 + gravity);
+    EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 251);
+}
+
+// The placement tool of the turn, the mouse polled once a frame of three
+// ticks: each click steps the shape once, however many ticks see it; Space
+// held over the ground warns once (sample 30 twice, in the first tick), and
+// the cursor moved onto free air with Space still held places the shape there
+// (sample 53), one from the stock of 3, the turn's action done.
+TEST_F(objects_scene_test, the_placement_tool_steps_once_a_click_warns_once_and_places_onto_free_ground) {
+    namespace pst = placement_shape_table;
+    // Entry k: a 12 x 8 image at column 16 k of the shape sheet (its top-left
+    // pixel see-through), the second copy 16 pixels right, the single copy
+    // 6 left of and 4 above the cursor pixel.
+    const i32 width = 12, height = 8, left = -6, up = -4;
+    for (u32 k = 0; k < pst::count; ++k) {
+        const i32 values[10] = {16 * static_cast<i32>(k), 0, width, height, 16, 0, left, up, left - 8, up};
+        for (u32 f = 0; f < 10; ++f) write_i32(pst::at(k) + 4 * f, values[f]);
+        for (i32 r = 0; r < height; ++r)
+            for (i32 c = 0; c < width; ++c)
+                mem_write8(placement_shapes::sheet + 320 * static_cast<u32>(r) + 16 * k + static_cast<u32>(c),
+                           c == 0 && r == 0 ? landscape_map::empty : static_cast<u8>(0x30 + k));
+    }
+    const u32 placement_tool = 16, team = mem_read32(ts::current_team);
+    ASSERT_TRUE(call_guest(select_placement_tool));
+    ASSERT_EQ(mem_read32(ts::placement_tool_active), 1u);
+    ASSERT_EQ(mem_read32(ts::placement_shape), 4u);
+    // A frame: the button as polled, then three ticks with the keys held.
+    const auto frame = [this](u32 button, std::initializer_list<u32> held) {
+        mem_write32(frame_globals_block::mouse_left_button_before, mem_read32(frame_globals_block::mouse_left_button));
+        mem_write32(frame_globals_block::mouse_left_button, button);
+        for (int t = 0; t < 3; ++t) tick(held);
+    };
+    for (u32 shape : {5u, 6u, 7u, 0u}) {
+        frame(1, {});
+        frame(1, {});  // held down: no further step
+        EXPECT_EQ(mem_read32(ts::placement_shape), shape);
+        frame(0, {});
+    }
+    // 1. Space over the ground: blocked, the warning in its first tick only.
+    const auto cursor_at = [](i32 x, i32 y) {
+        write_i32(ts::target_cursor_x, 4 * x);
+        write_i32(ts::target_cursor_y, 4 * y);
+    };
+    const i32 px = cx + 40;
+    cursor_at(px, ground_row + 10);
+    const std::vector<u8> before = map_bytes();
+    const size_t sounds = sound_.count();
+    frame(0, {keys::space});
+    std::vector<u32> played;
+    for (size_t i = sounds; i < sound_.count(); ++i) played.push_back(sound_.calls()[i].registers.eax);
+    EXPECT_EQ(played, (std::vector<u32>{30, 30}));
+    EXPECT_TRUE(map_bytes() == before);
+    EXPECT_EQ(mem_read32(ts::placement_tool_active), 1u);
+    EXPECT_EQ(read_i32(tool_stock_table::at(team, placement_tool)), 3);
+    // 2. Moved onto free air, Space still held: placed in that tick.
+    const i32 py = ground_row - 30;
+    cursor_at(px, py);
+    const size_t warned = sound_.count();
+    tick({keys::space});
+    played.clear();
+    for (size_t i = warned; i < sound_.count(); ++i) played.push_back(sound_.calls()[i].registers.eax);
+    EXPECT_EQ(played, (std::vector<u32>{53}));
+    EXPECT_EQ(mem_read32(ts::placement_tool_active), 0u);
+    EXPECT_EQ(read_i32(tool_stock_table::at(team, placement_tool)), 2);
+    EXPECT_EQ(mem_read32(ts::turn_timer_stopped), 1u);
+    EXPECT_EQ(read_i32(ts::camera_hold), 50);
+    std::vector<u8> placed = map_bytes();
+    for (i32 r = 0; r < height; ++r)
+        for (i32 c = 0; c < width; ++c) {
+            const u32 at = landscape_map::width * static_cast<u32>(py + up + r) + static_cast<u32>(px + left + c);
+            EXPECT_EQ(placed[at], c == 0 && r == 0 ? before[at] : 0x30) << c << "," << r;
+            placed[at] = before[at];
+        }
+    EXPECT_TRUE(placed == before);  // nothing else drawn
+    // 3. The next tick, Space still down, does nothing.
+    tick({keys::space});
+    EXPECT_EQ(read_i32(tool_stock_table::at(team, placement_tool)), 2);
+}
+
+// The state the instant replay keeps outside game_state_region and does not
+// put back: the particles and secondary effects with their group flags; the
+// turn's event words (the after-use flag, the crate countdown, the line
+// tools' swing words, the first-hit words of the creature events, the camera
+// hold, the box-test flag, the effects' variant word; not the replay's own
+// words among them); the crate schedule (next drop, drop index) and the
+// swing's further words.
+struct guest_span {
+    u32 address, size;
+};
+const guest_span outside_the_region[] = {
+    {particle_record::first, particle_record::size* particle_record::count},
+    {particle_group_flags::first, 4 * particle_group_flags::count},
+    {effect_record::first, effect_record::size* effect_record::count},
+    {effect_group_flags::first, 4 * effect_group_flags::count},
+    {turn_event_block::first, replay_words::undo_count - turn_event_block::first},
+    {turn_event_block::camera_focus_hold,
+     turn_event_block::first + turn_event_block::size + 4 - turn_event_block::camera_focus_hold},
+    {round_tables::next_crate_turn, 4},
+    {round_tables::crates_dropped, 4},
+    {line_tool_state::swing_sound_cooldown, 8},
+    {line_tool_state::previous_swing_angle, 4},
+};
+std::vector<u8> state_outside_the_region() {
+    std::vector<u8> out;
+    for (const guest_span& s : outside_the_region) {
+        const std::vector<u8> bytes = read_guest_bytes(s.address, s.size);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+void put_state_outside_the_region(const std::vector<u8>& bytes) {
+    size_t at = 0;
+    for (const guest_span& s : outside_the_region) {
+        write_guest_bytes(s.address, bytes.data() + at, s.size);
+        at += s.size;
+    }
+}
+
+// Fingerprints of guest bytes outside the VGA window, read in place: a fast
+// hash to compare tick by tick, and the SHA-1 of the game state.
+size_t fingerprint(u32 address, u32 size) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(guest_memory_base + address), size));
+}
+size_t region_fingerprint() { return fingerprint(game_state_region::first, game_state_region::size); }
+size_t map_fingerprint() { return fingerprint(landscape_map::first, landscape_map::size); }
+std::string region_digest() {
+    char text[41];
+    sha1_hex(guest_memory_base + game_state_region::first, game_state_region::size, text);
+    return text;
+}
+
+// The instant replay of the recorded kind-0 shot: the recording starts in the
+// tick after the release, copying the game state aside and the landscape's
+// undo begun; once the blast's debris has gone, the playback puts the state
+// and the landscape back (the state outside the region pinned as it was when
+// the recording began) and plays the recorded keys, every tick giving back
+// the game state and the landscape of the same tick of the shot.
+TEST_F(objects_scene_test, the_instant_replay_of_a_recorded_shot_gives_back_the_same_state_and_landscape) {
+    // The replay records only a game that is not quiet; the sound driver is
+    // not started here.
+    recording_double sound{play_sound};
+    mem_write32(menu_driver_words::quiet_flag, 0);
+    mem_write32(game_options_block::instant_replay_option, 1);
+    fire_kind_0_shot();
+    play();  // the release
+    ASSERT_EQ(read_i32(round_globals_block::replay_state), 1);
+    // 1. The recording's first tick.
+    const std::vector<u8> outside = state_outside_the_region(), landscape = map_bytes();
+    play();
+    ASSERT_NE(mem_read32(replay_words::recording), 0u);
+    const u32 first_tick = mem_read32(ts::game_tick_count) - 1;
+    std::vector<size_t> regions{region_fingerprint()}, maps{map_fingerprint()};
+    // 2. On to the end of the shot's debris and effects.
+    const auto live = [] {
+        u32 n = 0;
+        for (u32 k = 0; k < particle_record::count; ++k) n += mem_read32(particle_record::at(k)) != 0;
+        for (u32 k = 0; k < effect_record::count; ++k) n += mem_read32(effect_record::at(k)) != 0;
+        for (u32 g = 0; g < explosion_record::count; ++g) n += mem_read32(explosion_record::at(g)) != 0;
+        return n + mem_read32(sp::at(0));
+    };
+    bool blasted = false;
+    while ((!blasted || live() != 0) && ticks < 400) {
+        play();
+        blasted |= explosions_.count() != 0;
+        regions.push_back(region_fingerprint());
+        maps.push_back(map_fingerprint());
+    }
+    ASSERT_TRUE(blasted);
+    ASSERT_EQ(live(), 0u);
+    ASSERT_EQ(mem_read32(ts::current_team), 1u);  // still the shot's turn
+    EXPECT_FALSE(map_bytes() == landscape);       // the crater
+    const std::string end_state = region_digest();
+    const std::vector<u8> outside_at_end = state_outside_the_region();
+    // 3. The playback: the state and the landscape of the recording's first
+    // tick again, then every tick as the shot's.
+    put_state_outside_the_region(outside);
+    write_i32(round_globals_block::replay_state, 2);
+    for (size_t k = 0; k < regions.size(); ++k) {
+        play();
+        if (k == 0) {
+            ASSERT_EQ(mem_read32(replay_words::playing), 1u);
+            EXPECT_EQ(mem_read32(ts::game_tick_count) - 1, first_tick);
+        }
+        ASSERT_EQ(region_fingerprint(), regions[k]) << k;
+        ASSERT_EQ(map_fingerprint(), maps[k]) << k;
+    }
+    // What lies outside the region follows from the pinned start too.
+    EXPECT_TRUE(state_outside_the_region() == outside_at_end);
+    EXPECT_EQ(region_digest(), end_state);
+    // The same game state natively and on Windows.
+    EXPECT_EQ(end_state, "077815575c17c36cad7226921050af8e0879657b");
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// One step of an option page: page 5's handler with a fresh click on the turn
+// time item (the step with its wrap, the label's value rewritten and the item
+// redrawn over the menu background, the hit tests of all 13 items), and the
+// same on the tool amount page, in microseconds per call.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "game/main/frame_globals.h"
+#include "game/main/turn_state.h"
+#include "game/menu_pages_a/entries.h"
+#include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/menu_pictures.h"
+#include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/option_labels.h"
+#include "game/menu_pages_a/option_mode.h"
+#include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "host/core/guest.h"
+#include "host/core/recompiled.h"
+
+namespace {
+
+using namespace krnx;
+namespace ms = menu_state_block;
+
+constexpr u32 stack_top = 0x671200, labels = 0x520000;
+
+void write_text(u32 address, const std::string& text) {
+    for (u32 i = 0; i <= text.size(); ++i) mem_write8(address + i, i < text.size() ? static_cast<u8>(text[i]) : 0);
+}
+
+void set_up_menu() {
+    if (!guest_memory_base)
+        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
+    cycle_budget = 1 << 30;
+    regs = guest_registers{};
+    regs.esp = stack_top;
+    for (u32 i = 0; i < menu_font::size; ++i) mem_write8(menu_font::first + i, (i * 7 % 5) ? 0 : 1 + i % 60);
+    for (u32 i = 0; i < menu_background::size; ++i) mem_write8(menu_background::first + i, 128 + i % 96);
+    write_text(menu_texts::back, "BACK");
+    write_text(menu_texts::editor_next, "NEXT");
+    write_text(game_options_page_texts::title, "GAME OPTIONS");
+    write_text(tool_amount_page_texts::title, "TOOLS");
+    for (u32 i = 0; i < 11; ++i) {
+        mem_write32(game_option_value_cases::table + 4 * i, game_option_value_cases::cases[i]);
+        mem_write32(game_option_action_cases::table + 4 * i, game_option_action_cases::cases[i]);
+        mem_write32(option_labels::page_5 + 4 * i, labels + 40 * i);
+        write_text(labels + 40 * i, "GAME OPTION NUMBER " + std::to_string(10 + i) + "   ......");
+    }
+    for (u32 t = 0; t < tool_item_labels::count; ++t) {
+        mem_write32(tool_item_labels::at(t), labels + 0x1000 + 16 * t);
+        write_text(labels + 0x1000 + 16 * t, "TOOL NAME " + std::to_string(t % 10) + "???");
+    }
+    mem_write32(settings_image::turn_time_option, 40);
+}
+
+// A click on the item: the repeat tick as after a release, the left button
+// down, the handler run once.
+void click(recompiled_fn handler, u32 item) {
+    mem_write32(ms::pointer_x, static_cast<u32>(static_cast<i32>(mem_read32(menu_item_entry::at(item))) + 3));
+    mem_write32(ms::pointer_y, mem_read32(menu_item_entry::at(item) + menu_item_entry::top) + 3);
+    mem_write32(ms::button_repeat_tick, 0);
+    mem_write32(turn_state_block::game_tick_count, 1000);
+    mem_write32(frame_globals_block::mouse_left_button, 1);
+    push32(0);
+    handler();
+}
+
+void page_5_step(benchmark::State& state) {
+    set_up_menu();
+    push32(0);
+    open_page_5();
+    for (auto _ : state) {
+        click(run_page_5, 3);
+        benchmark::DoNotOptimize(mem_read32(settings_image::turn_time_option));
+    }
+}
+BENCHMARK(page_5_step)->Unit(benchmark::kMicrosecond);
+
+void page_6_step(benchmark::State& state) {
+    set_up_menu();
+    push32(0);
+    open_page_6();
+    for (auto _ : state) {
+        click(run_page_6, 10);
+        benchmark::DoNotOptimize(mem_read32(settings_image::tool_amounts + 4 * 9));
+    }
+}
+BENCHMARK(page_6_step)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
