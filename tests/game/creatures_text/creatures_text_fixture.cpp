@@ -1,5 +1,6 @@
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 
+#include "game/creatures_text/team_bars.h"
 #include "game/main/startup_files.h"
 #include "game/main/text_line_table.h"
 #include "host/devices/mouse.h"
@@ -75,4 +76,11 @@ void write_text(u32 address, const std::string& text) {
     std::string line = text;
     line.resize(40, ' ');
     write_guest_bytes(address, line);
+}
+
+void plant_team_bar_jump_table() {
+    const u32 bodies[6] = {team_bar_bodies::two_team_left, team_bar_bodies::two_team_right,
+                           team_bar_bodies::upper_left,    team_bar_bodies::lower_left,
+                           team_bar_bodies::upper_right,   team_bar_bodies::lower_right};
+    for (u32 slot = 0; slot < 6; ++slot) mem_write32(team_bar_bodies::jump_table + 4 * slot, bodies[slot]);
 }

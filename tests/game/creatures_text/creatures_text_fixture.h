@@ -39,6 +39,10 @@ private:
     recording_double double_;
 };
 
+// The team bars' jump table as the game's code holds it: the six bar bodies,
+// slot by slot.
+void plant_team_bar_jump_table();
+
 // The frame the adapter shows now (fails the test when none is built).
 std::unique_ptr<indexed_frame> shown_frame();
 

@@ -21,6 +21,7 @@
 #include "game/menu_pages_b/entries.h"
 #include "tests/game/creatures_text/label_glyphs.h"
 #include "tests/game/creatures_text/play_screen_pictures.h"
+#include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -97,10 +98,7 @@ protected:
             for (u32 y = 0; y < 14; ++y)
                 for (u32 x = 0; x < 288; ++x)
                     mem_write8(team_bar_images::at(image) + 288 * y + x, static_cast<u8>(40 + 2 * image + (y >= 7)));
-        const u32 bodies[6] = {team_bar_bodies::two_team_left, team_bar_bodies::two_team_right,
-                               team_bar_bodies::upper_left,    team_bar_bodies::lower_left,
-                               team_bar_bodies::upper_right,   team_bar_bodies::lower_right};
-        for (u32 slot = 0; slot < 6; ++slot) mem_write32(team_bar_bodies::jump_table + 4 * slot, bodies[slot]);
+        plant_team_bar_jump_table();
         fill_guest_memory(playfield, work_buffer::first, work_buffer::size);
     }
     void set_teams(const std::string (&names)[4]) {

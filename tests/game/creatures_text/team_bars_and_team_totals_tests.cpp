@@ -11,6 +11,7 @@
 #include "game/main/round_globals.h"
 #include "game/main/round_setup_data.h"
 #include "game/main/turn_state.h"
+#include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -19,9 +20,6 @@ using namespace krnx;
 namespace turn = turn_state_block;
 
 constexpr u32 bitmap = round_setup_data::team_bar_image;
-constexpr u32 bodies[6] = {team_bar_bodies::two_team_left, team_bar_bodies::two_team_right,
-                           team_bar_bodies::upper_left,    team_bar_bodies::lower_left,
-                           team_bar_bodies::upper_right,   team_bar_bodies::lower_right};
 
 i32 read(u32 address) { return static_cast<i32>(mem_read32(address)); }
 void write(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
@@ -38,9 +36,7 @@ protected:
                 for (u32 x = 0; x < 288; ++x)
                     mem_write8(team_bar_images::at(image) + 288 * y + x, bar_pixel(image, x, y));
     }
-    void plant_jump_table() {
-        for (u32 slot = 0; slot < 6; ++slot) mem_write32(team_bar_bodies::jump_table + 4 * slot, bodies[slot]);
-    }
+    void plant_jump_table() { plant_team_bar_jump_table(); }
     // step_team_bar with the stack as update_team_bars pushes it.
     void step(u32 team, u32 slot, i32 start_health, i32 ticks) {
         push_arguments({static_cast<u32>(start_health), static_cast<u32>(ticks), 288});

@@ -78,22 +78,11 @@ constexpr u64 wait_slice_us = 100;
 // come with its image), in the sprite sheet's room, which nothing draws from
 // here.
 constexpr u32 file_name = 0x500000, texts = 0x500100;
-constexpr u32 enter_key = 0x1c, backspace_key = 0x0e, space_key = 0x39;
 const char* const bank_names[4] = {"BANKA", "BANKB", "BANKC", "BANKD"};
 // The click sample: sample 26 of bank 0, the bank of creature 0.
 constexpr u32 click_sample = 26;
 const char* const click_tone = "0.2 sine 500";
 constexpr double click_frequency = 500;
-
-// The set-1 make codes of the characters the scene types.
-u32 scancode_of(char c) {
-    static const char* const rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static const u32 first[] = {0x02, 0x10, 0x1e, 0x2c};
-    for (u32 r = 0; r < 4; ++r)
-        for (u32 i = 0; rows[r][i] != 0; ++i)
-            if (rows[r][i] == c) return first[r] + i;
-    return space_key;
-}
 
 // A name field of n characters: the name padded with spaces.
 std::string padded(const std::string& name, u32 n) { return name + std::string(n - name.size(), ' '); }
@@ -186,26 +175,6 @@ void write_scene_texts() {
     write_guest_string(sp::reset_title, "RESET?");
     write_guest_string(sp::save_message, "SAVING");
     write_guest_string(sp::load_message, "LOADING");
-}
-
-// The page handlers' jump table as the game's code holds it: a call site for
-// each page with a handler, in page order, the exit for the others.
-void write_page_handler_table() {
-    namespace pt = page_handler_table;
-    const u32 pages[pt::call_site_count] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14, 15,
-                                            16, 20, 21, 22, 23, 30, 40, 41, 42, 43, 44, 45, 46};
-    for (u32 p = 1; p <= pt::count; ++p) mem_write32(pt::at(p - 1), pt::exit);
-    for (u32 k = 0; k < pt::call_site_count; ++k) mem_write32(pt::at(pages[k] - 1), pt::call_site(k));
-}
-
-// The scancode table of the game's keyboard handler: capitals, digits,
-// space, backspace and Enter.
-void write_scancode_table() {
-    for (char c : std::string("1234567890QWERTYUIOPASDFGHJKLZXCVBNM"))
-        mem_write8(scancode_table::first + scancode_of(c), static_cast<u8>(c));
-    mem_write8(scancode_table::first + space_key, ' ');
-    mem_write8(scancode_table::first + backspace_key, 8);
-    mem_write8(scancode_table::first + enter_key, 10);
 }
 
 i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }

@@ -5,18 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "game/main/game_options.h"
 #include "game/main/main_loop_data.h"
+#include "game/main/music_table.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_a/team_record.h"
+#include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/menu_state.h"
 #include "game/sound/sb_state.h"
 #include "game/system/packed_file.h"
+#include "game/system/palette_fader_state.h"
 #include "game/sound/sound_driver_strings.h"
 #include "game/system/file_loader_strings.h"
 #include "host/core/guest.h"
 #include "host/core/sha1.h"
 #include "programs/program_records.h"
 #include "tests/game/ai/ai_fixture.h"
+#include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
+#include "tests/game/main/music_cd.h"
+#include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/game/projectiles/projectiles_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 #include "tests/game/sound/bank_files.h"
@@ -69,6 +77,12 @@ const char* const bank_names[4] = {"SCENEA", "SCENEB", "SCENEC", "SCENED"};
 const char* const bank_tones[4][2] = {
     {"0.2 sine 500", "0.1 square 300"}, {"0.2 sine 500", ""}, {"0.2 sine 700", ""}, {"0.2 sine 900", ""}};
 
+// The disc's audio tracks: a tone of its own each, two seconds long.
+const std::vector<tone_spec> music_tracks = {
+    {88200, 2, 300, 300}, {88200, 2, 400, 400}, {88200, 2, 500, 500}, {88200, 2, 600, 600}};
+
+constexpr u32 music_entries = 19;
+
 const char* const team_names[4] = {"ALPHA", "BETA", "GAMMA", "DELTA"};
 
 // The settings the image starts with, and its built-in copy: four teams of
@@ -79,11 +93,12 @@ void write_settings(u32 base) {
     for (u32 t = 0; t < team_record::count; ++t) {
         const u32 record = at(team_record::at(t));
         for (u32 k = 0; k < team_record::entries; ++k) {
-            std::string name = k == 0 ? team_names[t % 4] : std::string(team_names[t % 4]).substr(0, 3) + " " +
-                                                                 std::to_string(t) + "-" + std::to_string(k);
+            std::string name = k == 0 ? team_names[t % 4]
+                                      : std::string(team_names[t % 4]).substr(0, 3) + " " + std::to_string(t) + "-" +
+                                            std::to_string(k);
             name.resize(k == 0 ? team_record::team_name_length : team_record::creature_name_length, ' ');
             write_guest_bytes(record + team_record::entry(k), name);
-            mem_write32(record + team_record::in_use + 4 * k, t < 4 ? 1 : 0);
+            mem_write32(record + team_record::in_use + 4 * k, t < 4 || t >= 16 ? 1 : 0);
         }
         mem_write32(at(settings_image::team_control) + 4 * t, 0);
         mem_write32(at(settings_image::team_start_health) + 4 * t, 100);
@@ -94,12 +109,25 @@ void write_settings(u32 base) {
     }
     namespace si = settings_image;
     const std::pair<u32, u32> options[] = {
-        {si::replay_option, 1}, {si::random_placement_option, 1}, {si::round_clock_option, 1},
-        {si::wins_option, 2}, {si::round_time_option, 5}, {si::turn_time_option, 30}, {si::team_limit_option, 4},
-        {si::music_volume_option, 5}, {si::effects_volume_option, 10}, {si::rate_level_option, 7},
-        {si::mine_count_option, 4}, {si::game_option_a44, 1}, {si::crate_drop_option, 1}, {si::wind_option, 1},
-        {si::creature_switch_option, 1}, {si::retreat_time_option, 3}, {si::secondary_effects_option, 1},
-        {si::crate_contents_option, 1}, {si::mine_fuse_option, 4},
+        {si::replay_option, 1},
+        {si::random_placement_option, 1},
+        {si::round_clock_option, 1},
+        {si::wins_option, 2},
+        {si::round_time_option, 5},
+        {si::turn_time_option, 30},
+        {si::team_limit_option, 4},
+        {si::music_volume_option, 5},
+        {si::effects_volume_option, 10},
+        {si::rate_level_option, 7},
+        {si::mine_count_option, 4},
+        {si::game_option_a44, 1},
+        {si::crate_drop_option, 1},
+        {si::wind_option, 1},
+        {si::creature_switch_option, 1},
+        {si::retreat_time_option, 3},
+        {si::secondary_effects_option, 1},
+        {si::crate_contents_option, 1},
+        {si::mine_fuse_option, 4},
     };
     for (const auto& [address, value] : options) mem_write32(at(address), value);
     for (u32 tool = 0; tool < 21; ++tool) mem_write32(at(si::tool_amounts) + 4 * tool, tool == 0 ? 0xFFFFFFFFu : 3);
@@ -119,6 +147,26 @@ void write_game_image_data() {
     ai_test::plant_code_words();
     ai_test::plant_switch_tables();
     ai_test::plant_arcsine_table();
+    plant_team_bar_jump_table();
+    // The menu's texts and tables; the game starts with the menu open between
+    // pages, page 1 next, and waits demo_idle_seconds on it.
+    write_menu_texts();
+    write_page_handler_table();
+    write_scancode_table();
+    mem_write32(game_options_block::menu_open_flag, 1);
+    mem_write32(menu_state_block::page_id, 1);
+    mem_write32(menu_state_block::slide_in, 0);
+    mem_write32(menu_state_block::slide_offset, 168);
+    mem_write32(menu_driver_words::demo_idle_seconds, demo_idle_seconds);
+    // The screen starts at full brightness.
+    mem_write32(krnx::palette_fader_state::level, 255);
+    mem_write32(krnx::palette_fader_state::target, 255);
+    mem_write32(krnx::palette_fader_state::entries, 256);
+    // The music: the disc's tracks in turn, each played for its two seconds.
+    for (u32 n = 0; n < music_entries; ++n) {
+        mem_write32(music_table::at(n) + music_table::track, 2 + n % static_cast<u32>(music_tracks.size()));
+        mem_write32(music_table::at(n) + music_table::play_time, 100);
+    }
     write_settings(settings_image::first);
     write_settings(default_settings::first);
     write_guest_string(sb_state::sb_environment_name, "BLASTER");
@@ -146,7 +194,8 @@ void write_game_image_data() {
 }
 
 std::vector<u8> build_game_image() {
-    return build_image_from_guest_data(write_game_image_data, game_image::code_base, game_image::data_base, game_image::image_end);
+    return build_image_from_guest_data(write_game_image_data, game_image::code_base, game_image::data_base,
+                                       game_image::image_end);
 }
 
 const program_record& game_image_record() {
@@ -172,4 +221,5 @@ void write_game_folder(const std::string& game) {
         save_bytes(game + "/SND/" + bank_names[b] + ".BNK", bank_image(samples));
     }
     std::remove((game + "/SND/tone.raw").c_str());
+    make_music_cd(game, music_tracks);
 }

@@ -15,6 +15,8 @@
 
 namespace game_image {
 constexpr u32 code_base = 0x400000, data_base = 0x450000, image_end = 0x680000;
+// The seconds the first menu page waits before a demonstration game.
+constexpr u32 demo_idle_seconds = 2;
 
 }  // namespace game_image
 
@@ -24,5 +26,6 @@ void write_game_image_data();
 std::vector<u8> build_game_image();
 // KRNX.EXE's program record with the image's digest.
 const program_record& game_image_record();
-// The start-up files of the image, written into the game folder.
+// The start-up files of the image, the banks and the CD image (KRANX.ISO,
+// its tracks KRANX1.OGG on) written into the game folder.
 void write_game_folder(const std::string& game);

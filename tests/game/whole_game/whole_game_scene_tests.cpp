@@ -1,20 +1,45 @@
 // The whole game from its test image: the host starts KRNX.EXE on the fake
-// clock over a game folder of test-made files.
+// clock over a game folder of test-made files, with the CD image in the
+// drive. The run goes through the real start-up, the main loop and the menu
+// driver; it ends at stop points, doubles that note what the scene checks and
+// end the run with exit_process. The routines of the menu that are not
+// written yet are stand-ins that do nothing and note that they were reached.
 #include <gtest/gtest.h>
 
-#include "host/core/process.h"
-#include "tests/game/whole_game/game_image.h"
-#include "tests/support/dos_fixtures.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/game_fixture.h"
-#include "runtime/entries.h"
-#include "game/menu_pages_a/entries.h"
-#include "game/menu_pages_b/entries.h"
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/main/creature_record.h"
+#include "game/main/entries.h"
+#include "game/main/game_options.h"
+#include "game/main/game_state_region.h"
+#include "game/main/turn_state.h"
+#include "game/menu_pages_a/entries.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "host/core/process.h"
+#include "host/core/sha1.h"
+#include "runtime/entries.h"
+#include "host/devices/sound_mixer.h"
+#include "host/devices/vga_frame.h"
+#include "host/dos/cd_audio.h"
+#include "host/dos/cd_image.h"
+#include "tests/game/whole_game/game_image.h"
+#include "tests/game/whole_game/match_flow_stand_ins.h"
+#include "tests/support/dos_fixtures.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
+
+namespace ms = menu_state_block;
+namespace md = menu_driver_words;
 
 struct pending_slot {
     const char* name;
@@ -29,35 +54,243 @@ const pending_slot pending_slots[] = {
 #undef GUEST_ENTRY
 #undef PENDING_ENTRY
 
+// The routines not written yet that the scene goes through, doing nothing:
+// the statistics of the turn and the round clock on the status strip.
+const std::set<std::string> stand_ins_the_scene_reaches = {
+    "track_turn_stats",     "draw_round_clock",         "end_of_round",     "new_game",
+    "reset_creature_stats", "reset_match_time",         "round_timer_set",  "round_timer_tick",
+    "setup_teams",          "start_game_from_settings", "set_start_health", "record_turn_stats"};
+
+constexpr u32 start_time = 817243200;  // 24 November 1995, 20:00
+
+// game_state_region at tick 3000 of the demonstration round (three teams of
+// four creatures) from the chosen start time.
+constexpr const char* demonstration_round_digest = "c3b6e480d1ef4e21f403a7b34a2fd17226a7c96b";
+
+constexpr u32 page_1_stop = 0x51, demo_stop = 0x52;
+
+u32 tick_count() { return mem_read32(turn_state_block::game_tick_count); }
+i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
+
+// What the screen and the speakers held when the run reached a stop point.
+struct seen {
+    bool reached = false;
+    u32 tick = 0;
+    int frame_built = 0;
+    i32 width = 0, height = 0;
+    u32 colours = 0;           // distinct palette colours in the frame
+    u32 ring_frames = 0;       // frames pushed into the sample ring
+    u32 loud_ring_frames = 0;  // of the last 4096, those not silent
+    i32 cd_playing = 0;
+    u32 cd_track = 0;
+    i32 page = 0, slide = 0, demo = 0;
+};
+
+// Of the last 4096 frames pushed into the sample ring, those not silent.
+u32 loud_ring_frames() {
+    u32 loud = 0;
+    for (u32 k = 1; k <= 4096 && k <= sample_ring.write; ++k) {
+        const i16* f = sample_ring.frames[(sample_ring.write - k) & (sample_ring_frames - 1)];
+        if (f[0] != 0 || f[1] != 0) ++loud;
+    }
+    return loud;
+}
+
+seen look() {
+    seen s;
+    s.reached = true;
+    s.tick = tick_count();
+    static indexed_frame frame;
+    s.frame_built = vga_frame(frame);
+    s.width = frame.width;
+    s.height = frame.height;
+    std::set<u32> colours;
+    if (s.frame_built)
+        for (i32 i = 0; i < frame.width * frame.height; ++i) colours.insert(frame.palette[frame.pixels[i]]);
+    s.colours = static_cast<u32>(colours.size());
+    s.ring_frames = sample_ring.write;
+    s.loud_ring_frames = loud_ring_frames();
+    s.cd_playing = cd_audio.playing;
+    s.cd_track = cd_audio.open_track;
+    s.page = word(ms::page_id);
+    s.slide = word(ms::slide_offset);
+    s.demo = word(md::quiet_flag);
+    return s;
+}
+
 class whole_game_scene_test : public ::testing::Test {
 protected:
     void SetUp() override {
         write_game_folder(folders.game);
         map_drives(folders.game, folders.save);
+        ASSERT_EQ(cd_image_open((folders.game + "/KRANX.ISO").c_str()), 1);
         install_fake_clock(1000000);
         reset_host_state();
+        // The guest polls the clock while it waits for the next tick.
+        fake_clock_read_step = 250;
+        for (const pending_slot& p : pending_slots)
+            if (p.slot)
+                stand_ins.push_back(std::make_unique<recording_double>(
+                    *p.slot, 0, [this, name = p.name, run = match_flow_stand_in(p.name)](const recorded_call&) {
+                        ++reached[name];
+                        if (run) run();
+                    }));
     }
     void TearDown() override {
+        stand_ins.clear();
         remove_fake_clock();
         unmap_drives();
     }
-    temp_folders folders;
-};
+    u32 run() { return run_program(&game_image_record(), "C:\\BIN\\KRNX.EXE", ""); }
+    // The stand-ins the run reached, by name.
+    std::set<std::string> stand_ins_reached() const {
+        std::set<std::string> names;
+        for (const auto& [name, count] : reached) names.insert(name);
+        return names;
+    }
 
-TEST_F(whole_game_scene_test, scratch) {
-    fake_clock_read_step = 20;
-    log_capture log;
+    // Every stand-in the run reached is one the scene is known to reach (each
+    // goes as its row is written).
+    void expect_only_known_stand_ins_reached() const {
+        for (const std::string& name : stand_ins_reached())
+            EXPECT_TRUE(stand_ins_the_scene_reaches.count(name)) << name << " reached";
+    }
+
+    temp_folders folders;
     std::map<std::string, u32> reached;
     std::vector<std::unique_ptr<recording_double>> stand_ins;
-    for (const pending_slot& p : pending_slots)
-        if (p.slot) stand_ins.push_back(std::make_unique<recording_double>(*p.slot, 0, [&reached, name = p.name](const recorded_call&) { ++reached[name]; }));
-    recording_double printf_double(rt_printf, 0, [](const recorded_call& c) {
-        printf("rt_printf from %06x args %08x %08x\n", c.return_address, c.arguments[0], c.arguments[1]);
+    // The game seeds its random stream from the time in seconds: the scene
+    // starts at a chosen moment.
+    recording_double fixed_time{rt_time, 0, [](const recorded_call& call) {
+                                    if (call.registers.eax) mem_write32(call.registers.eax, start_time);
+                                    regs.eax = start_time;
+                                }};
+};
+
+// The page handler runs once its page is in place; the first time it runs
+// for page 1 the run stops there, or goes on through `then`.
+struct page_1_watch {
+    recompiled_fn real = krnx::run_page_handler;
+    seen at_page_1;
+    u32 handler_ticks = 0;
+    recording_double double_on_handler{krnx::run_page_handler, 0, [this](const recorded_call&) {
+                                           if (word(ms::page_id) == 1 && !at_page_1.reached) {
+                                               at_page_1 = look();
+                                               exit_process(page_1_stop);
+                                           }
+                                           ++handler_ticks;
+                                           guest_call(real, krnx::menu_dispatch_address);
+                                       }};
+};
+
+TEST_F(whole_game_scene_test, the_game_starts_up_loads_its_files_starts_the_music_and_shows_page_1) {
+    page_1_watch watch;
+    ASSERT_EQ(run(), page_1_stop);
+    const seen& s = watch.at_page_1;
+    ASSERT_TRUE(s.reached);
+    // Page 1 came in over 34 ticks from the start of the menu.
+    EXPECT_GE(s.tick, 34u);
+    EXPECT_EQ(s.slide, 0);
+    EXPECT_EQ(s.demo, 0);
+    // The playfield and the page on the screen of the VGA model.
+    EXPECT_EQ(s.frame_built, 1);
+    EXPECT_EQ(s.width, 320);
+    EXPECT_GE(s.height, 200);
+    EXPECT_GT(s.colours, 2u);
+    // The CD's music plays and reaches the sample ring.
+    EXPECT_EQ(s.cd_playing, 1);
+    EXPECT_GE(s.cd_track, 2u);
+    EXPECT_GT(s.ring_frames, 0u);
+    EXPECT_GT(s.loud_ring_frames, 1000u);
+    expect_only_known_stand_ins_reached();
+}
+
+// Left alone, page 1 starts a demonstration game after demo_idle_seconds x
+// 50 ticks: the page slides away while the screen fades to black, then the
+// menu driver starts the new game.
+TEST_F(whole_game_scene_test, page_1_left_alone_starts_a_demonstration_game) {
+    page_1_watch watch;
+    watch.at_page_1.reached = true;  // no stop at page 1
+    seen at_new_game;
+    recording_double new_game(krnx::new_game, 0, [&at_new_game](const recorded_call&) {
+        at_new_game = look();
+        exit_process(demo_stop);
     });
-    const u32 status = run_program(&game_image_record(), "C:\\BIN\\KRNX.EXE", "");
-    for (const std::string& line : log.lines()) printf("%s\n", line.c_str());
-    printf("status %u\n", status);
-    for (const auto& [name, count] : reached) printf("pending %s x %u\n", name.c_str(), count);
+    ASSERT_EQ(run(), demo_stop);
+    ASSERT_TRUE(at_new_game.reached);
+    EXPECT_EQ(at_new_game.demo, 1);
+    EXPECT_EQ(at_new_game.page, -1);
+    EXPECT_GE(at_new_game.slide, 168);
+    // Page 1 was in place from tick 34 on; the idle time counts from the
+    // start (idle_since_tick 0), so the demonstration starts on tick
+    // demo_idle_seconds x 50 + 1, the page slides away over 34 ticks and the
+    // game starts once the screen is black.
+    constexpr u32 start_tick = game_image::demo_idle_seconds * 50 + 1;
+    EXPECT_EQ(watch.handler_ticks, start_tick - 34 + 1);
+    EXPECT_GE(at_new_game.tick, start_tick + 35);
+    EXPECT_LE(at_new_game.tick, start_tick + 70);
+}
+
+// Runs `each` after every tick of the menu driver (the last step of the
+// game's tick), from the first tick on which the game is a round in play.
+struct tick_watch {
+    using behaviour = std::function<void(u32 round_ticks)>;
+    explicit tick_watch(behaviour b) : each(std::move(b)) {}
+    recompiled_fn real = krnx::menu_tick;
+    behaviour each;
+    u32 round_start = 0;
+    recording_double double_on_menu_tick{
+        krnx::menu_tick, 0, [this](const recorded_call&) {
+            guest_call(real, krnx::game_tick_address);
+            if (!round_start && word(turn_state_block::round_in_play) != 0 && word(menu_driver_words::quiet_flag) != 0)
+                round_start = tick_count();
+            if (round_start) each(tick_count() - round_start);
+        }};
+};
+
+std::string region_digest() {
+    char digest[41] = {};
+    sha1_hex(guest_memory_base + game_state_region::first, game_state_region::size, digest);
+    return digest;
+}
+
+// The demonstration round, 3000 ticks after its start: its creatures and its
+// state, whose digest the Windows side must reach as well.
+TEST_F(whole_game_scene_test, the_demonstration_round_plays_for_3000_ticks) {
+    page_1_watch watch;
+    watch.at_page_1.reached = true;
+    seen at_3000;
+    std::string digest;
+    u32 teams = 0, creatures_in_play = 0;
+    u32 most_loud_frames = 0, ticks_with_music = 0;
+    tick_watch ticks([&](u32 round_ticks) {
+        if (round_ticks % 25 == 0) most_loud_frames = std::max(most_loud_frames, loud_ring_frames());
+        if (cd_audio.playing) ++ticks_with_music;
+        if (round_ticks < 3000) return;
+        at_3000 = look();
+        digest = region_digest();
+        teams = mem_read32(game_options_block::team_count);
+        for (u32 c = 0; c < 16; ++c)
+            if (mem_read32(creature_record::at(c) + creature_record::x) != 0) ++creatures_in_play;
+        exit_process(demo_stop);
+    });
+    ASSERT_EQ(run(), demo_stop);
+    ASSERT_TRUE(at_3000.reached);
+    EXPECT_EQ(at_3000.demo, 1);
+    EXPECT_GE(teams, 2u);
+    EXPECT_LE(teams, 4u);
+    EXPECT_GT(creatures_in_play, 0u);
+    EXPECT_EQ(at_3000.frame_built, 1);
+    EXPECT_GT(at_3000.colours, 2u);
+    // The music of the landscape played in the round (each piece for its
+    // time, started again at a change of turn) and reached the sample ring.
+    EXPECT_GT(ticks_with_music, 50u);
+    EXPECT_GT(most_loud_frames, 1000u);
+    // The game's state at the round's tick 3000, the same on every run and
+    // on the Windows side.
+    EXPECT_EQ(digest, demonstration_round_digest);
+    EXPECT_EQ(at_3000.tick - ticks.round_start, 3000u);
+    expect_only_known_stand_ins_reached();
 }
 
 }  // namespace
