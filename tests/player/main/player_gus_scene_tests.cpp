@@ -55,7 +55,7 @@ constexpr u32 voices = 2 * player_image::gus_channels;
 struct gus_scene_record {
     u32 presents = 0;
     struct refill {
-        u32 position;             // the voice's address as its interrupt came
+        u32 position;              // the voice's address as its interrupt came
         u32 loop_start, loop_end;  // what the refill left in the voice's registers
         u16 voice_control;
     };
@@ -64,12 +64,12 @@ struct gus_scene_record {
         u32 card_address, bytes, dma_before;
     };
     std::vector<upload> uploads;
-    u32 collected = 0;    // uploads read back from card memory
+    u32 collected = 0;       // uploads read back from card memory
     std::vector<u8> played;  // the halves' bytes as uploaded, top bits turned back
     u8 masks_while_playing[2] = {0xFF, 0xFF};
     u32 shutdowns = 0;
     u32 base = 0, chunk = 0;  // the stream's block as the close found it
-    u64 card_clock = 0;  // fake time the card has run up to
+    u64 card_clock = 0;       // fake time the card has run up to
 };
 gus_scene_record scene;
 gus_card* card = nullptr;
@@ -140,8 +140,8 @@ void noting_refill_stream() {
     const u32 position = voice_address(voice);
     real_refill_stream();
     if (voice != 0) return;
-    scene.refills.push_back({position, register_address(0, 0x02, 0x03), register_address(0, 0x04, 0x05),
-                             card->voice_register(0, 0x00)});
+    scene.refills.push_back(
+        {position, register_address(0, 0x02, 0x03), register_address(0, 0x04, 0x05), card->voice_register(0, 0x00)});
     scene.masks_while_playing[0] = pic.mask[0];
     scene.masks_while_playing[1] = pic.mask[1];
 }
@@ -289,8 +289,7 @@ TEST_F(player_gus_scene_test, a_movie_with_sound_streams_its_audio_through_the_c
     // The halves in the order they were filled: silence, then the file's
     // audio byte for byte.
     EXPECT_EQ(scene.collected, scene.uploads.size()) << "every upload reached card memory";
-    const auto first_sound =
-        std::find_if(scene.played.begin(), scene.played.end(), [](u8 b) { return b != silence; });
+    const auto first_sound = std::find_if(scene.played.begin(), scene.played.end(), [](u8 b) { return b != silence; });
     ASSERT_NE(first_sound, scene.played.end()) << "the card got no sound";
     const std::vector<u8> played(first_sound, scene.played.end());
     EXPECT_GE(played.size(), audio.size() * 3 / 4);
