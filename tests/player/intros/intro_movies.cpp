@@ -52,8 +52,7 @@ intro_movie make_intro(const char* name, u32 width, u32 height, u32 side, bool s
     avi.frame_rate = intro_movie::frames_per_second;
     avi.handler = player_image::codec_handler;
     avi.compression = player_image::codec_compression;
-    avi.codec_header = {0, static_cast<u16>(two_buffers | (split ? split_dac : own_palettes)), 0,
-                        intro_movie::colours};
+    avi.codec_header = {0, static_cast<u16>(two_buffers | (split ? split_dac : own_palettes)), 0, intro_movie::colours};
     // Frame k is written into buffer k mod 2, the other holding frame k - 1.
     std::vector<u8> buffers[2] = {std::vector<u8>(frame_bytes, 0), std::vector<u8>(frame_bytes, 0)};
     std::vector<u8> picture;

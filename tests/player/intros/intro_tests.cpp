@@ -61,9 +61,8 @@ void capturing_present() {
     run.last_screen.assign(screen_pixels, 0xff00ff);
     if (built)
         for (u32 i = 0; i < screen_pixels; ++i) run.last_screen[i] = frame->palette[frame->pixels[i]];
-    run.screen_hashes.push_back(
-        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(run.last_screen.data()),
-                                                       run.last_screen.size() * sizeof(u32))));
+    run.screen_hashes.push_back(std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(run.last_screen.data()), run.last_screen.size() * sizeof(u32))));
 }
 
 void counting_refill() {

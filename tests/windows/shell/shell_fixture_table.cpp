@@ -1,6 +1,7 @@
 // The shell fixture's program table: the test programs in place of the game,
 // each a hand-written recompiled function over a real LE file, registered with
-// the digest of that file.
+// the digest of that file; and the video player, the real entry table of
+// ZUZI.EXE under the digest of the player's test image, for the intros.
 #include <cstdio>
 #include <string>
 
@@ -11,8 +12,20 @@
 #include "host/core/programs.h"
 #include "host/core/sha1.h"
 #include "host/shell/platform.h"
+#include "programs/entry_tables.h"
+#include "programs/program_records.h"
+#include "tests/player/player_image.h"
 #include "tests/windows/shell/shell_fixture_programs.h"
 #include "tests/support/guest_memory.h"
+
+// The products' records, which the player's record starts from (before it, in
+// the order of initialisation).
+const program_record krnx_program = {
+    "KRNX.EXE", "none", 0x43a564, 0x671200, krnx_entries, krnx_entry_count,
+};
+const program_record zuzi_program = {
+    "ZUZI.EXE", "none", 0x4126f0, 0x4311e0, zuzi_entries, zuzi_entry_count,
+};
 
 namespace {
 constexpr u32 entry_address = 0x401000;
@@ -206,6 +219,13 @@ struct digest_setup {
             sizeof entries / sizeof entries[0]                                          \
     }
 
+// The video player's record with the test image's digest, taken before the
+// shell starts.
+program_record intro_player;
+struct intro_player_setup {
+    intro_player_setup() { intro_player = player_image_record(); }
+} intro_player_setup_at_start;
+
 const program_record fixture_records[fixture_program_count] = {
     FIXTURE_RECORD(0, draw_entries),  FIXTURE_RECORD(1, animate_entries), FIXTURE_RECORD(2, input_entries),
     FIXTURE_RECORD(3, ends_entries),  FIXTURE_RECORD(4, forever_entries), FIXTURE_RECORD(5, stuck_entries),
@@ -219,5 +239,7 @@ const dos_program_row dos_program_table[] = {
     {"C:\\BIN\\ENDS.EXE", &fixture_records[3]},    {"C:\\BIN\\FOREVER.EXE", &fixture_records[4]},
     {"C:\\BIN\\STUCK.EXE", &fixture_records[5]},   {"C:\\BIN\\FATAL.EXE", &fixture_records[6]},
     {"C:\\BIN\\LATE.EXE", &fixture_records[7]},    {"C:\\BIN\\RELATIVE.EXE", &fixture_records[8]},
+    {"D:\\FMV\\ZUZI.EXE", &intro_player},
 };
+
 const u32 dos_program_count = sizeof dos_program_table / sizeof dos_program_table[0];
