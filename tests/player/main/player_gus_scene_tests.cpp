@@ -10,10 +10,6 @@
 // silence and then the file's audio as ffmpeg reads it; the voice loops over
 // the halves with its loop end at the end of the half it plays; the close
 // stops every voice and masks both lines.
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,17 +21,13 @@
 #include "player/sound_cards/entries.h"
 #include "player/sound_cards/gus_driver_state.h"
 #include "tests/game/sound/gus_card.h"
+#include "tests/player/main/player_sound_scene_disc.h"
 #include "tests/player/main/scene_movie.h"
 #include "tests/player/player_image.h"
-#if !defined(_WIN32)
-#include "tests/player/player_image_cd.h"
-#endif
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
-#include "tests/support/picture_files.h"
-#include "tests/support/shell_commands.h"
 
 namespace {
 
@@ -163,36 +155,15 @@ void noting_gus_shutdown() {
 
 class player_gus_scene_test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        folder = new std::string(make_test_folder("player_gus_scene"));
-        folders = new temp_folders;
-#if defined(_WIN32)
-        // No sox or xorriso runs under Wine: the tone and the image with
-        // the sound movies are made before the run, on the Linux side.
-        const char* tone = std::getenv("KRANX_PLAYER_SCENE_TONE");
-        const char* image = std::getenv("KRANX_PLAYER_SCENE_CD");
-        tone_bytes = new std::vector<u8>(tone ? load_bytes(tone) : std::vector<u8>{});
-        if (image) save_bytes(folders->game + "/KRANX.ISO", load_bytes(image));
-#else
-        const std::string tone_path = *folder + "/tone.raw";
-        const bool made = run_command(sound_scene_tone_command(tone_path)) == 0;
-        tone_bytes = new std::vector<u8>(made ? load_bytes(tone_path) : std::vector<u8>{});
-        const std::map<std::string, std::string> files = sound_scene_disc_files(make_scene_movie(), *tone_bytes);
-        write_file(*folder + "/movie.avi", files.at("FMV/SOUND.AVI"));
-        make_player_cd(folders->game, files);
-#endif
-    }
+    static void SetUpTestSuite() { disc = new player_sound_scene_disc("player_gus_scene"); }
     static void TearDownTestSuite() {
-        std::error_code error;
-        std::filesystem::remove_all(*folder, error);
-        delete folders;
-        delete tone_bytes;
-        delete folder;
+        delete disc;
+        disc = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(file_exists(folders->game + "/KRANX.ISO")) << "no CD image of the scene";
-        ASSERT_EQ(tone_bytes->size(), frames * record_sound) << "sox made no tone";
-        ASSERT_TRUE(start_program_run(folders->game, folders->save, folders->game + "/KRANX.ISO"));
+        ASSERT_TRUE(file_exists(disc->image())) << "no CD image of the scene";
+        ASSERT_EQ(disc->tone.size(), frames * record_sound) << "sox made no tone";
+        ASSERT_TRUE(start_program_run(disc->folders.game, disc->folders.save, disc->image()));
         fake_clock_read_step = 5000;
         cycle_budget = cycles_per_slice;
         test_card = std::make_unique<gus_card>(card_base, 1024);
@@ -221,32 +192,14 @@ protected:
         end_program_run();
     }
 
-    // The file's sound as ffmpeg decodes it (no ffmpeg under Wine: the
-    // tone the file was written with).
-    static std::vector<u8> file_audio() {
-#if defined(_WIN32)
-        return *tone_bytes;
-#else
-        const std::string out = *folder + "/audio.u8";
-        if (run_command("ffmpeg -v error -y -i " + shell_quote(*folder + "/movie.avi") + " -map 0:a -f u8 " +
-                        shell_quote(out)) != 0)
-            return {};
-        return load_bytes(out);
-#endif
-    }
-
-    static std::string* folder;
-    static temp_folders* folders;
-    static std::vector<u8>* tone_bytes;
+    static player_sound_scene_disc* disc;
     std::unique_ptr<gus_card> test_card;
     std::vector<std::unique_ptr<function_double>> doubles;
 };
-std::string* player_gus_scene_test::folder = nullptr;
-temp_folders* player_gus_scene_test::folders = nullptr;
-std::vector<u8>* player_gus_scene_test::tone_bytes = nullptr;
+player_sound_scene_disc* player_gus_scene_test::disc = nullptr;
 
 TEST_F(player_gus_scene_test, a_movie_with_sound_streams_its_audio_through_the_card_and_the_close_stops_it) {
-    const std::vector<u8> audio = file_audio();
+    const std::vector<u8> audio = disc->file_audio();
     ASSERT_EQ(audio.size(), frames * record_sound) << "ffmpeg reads the sound stream";
     EXPECT_EQ(run_player_image("D:\\FMV\\ZUZI.EXE /gus /modex D:\\FMV\\SOUND.AVI"), 0u);
     EXPECT_EQ(scene.presents, frames);
@@ -289,13 +242,7 @@ TEST_F(player_gus_scene_test, a_movie_with_sound_streams_its_audio_through_the_c
     // The halves in the order they were filled: silence, then the file's
     // audio byte for byte.
     EXPECT_EQ(scene.collected, scene.uploads.size()) << "every upload reached card memory";
-    const auto first_sound = std::find_if(scene.played.begin(), scene.played.end(), [](u8 b) { return b != silence; });
-    ASSERT_NE(first_sound, scene.played.end()) << "the card got no sound";
-    const std::vector<u8> played(first_sound, scene.played.end());
-    EXPECT_GE(played.size(), audio.size() * 3 / 4);
-    const std::size_t compared = std::min(played.size(), audio.size());
-    EXPECT_TRUE(std::equal(audio.begin(), audio.begin() + static_cast<long>(compared), played.begin()))
-        << "the first " << compared << " bytes uploaded after the silence are the file's";
+    expect_file_audio_after_silence(scene.played, audio);
 
     // Both lines open while it played; after the close every voice stands
     // still and both lines are masked.
