@@ -4,8 +4,6 @@
 #include "tests/player/intros/intro_programs.h"
 
 #include "host/core/sha1.h"
-#include "programs/entry_tables.h"
-#include "programs/program_records.h"
 #include "tests/support/le_builder.h"
 
 u32 game_double_runs = 0;
@@ -26,14 +24,6 @@ const entry_record game_double_entries[] = {{entry_address, &game_double_main}};
 }  // namespace
 
 program_record game_double_record = {"KRNX.EXE", game_digest, entry_address, 0x500000, game_double_entries, 1};
-
-// The products' records, which the test image's record starts from.
-const program_record krnx_program = {
-    "KRNX.EXE", "none", 0x43a564, 0x671200, krnx_entries, krnx_entry_count,
-};
-const program_record zuzi_program = {
-    "ZUZI.EXE", "none", 0x4126f0, 0x4311e0, zuzi_entries, zuzi_entry_count,
-};
 
 const dos_program_row dos_program_table[] = {
     {"C:\\BIN\\KRNX.EXE", &game_double_record},

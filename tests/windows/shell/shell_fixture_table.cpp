@@ -13,19 +13,9 @@
 #include "host/core/sha1.h"
 #include "host/shell/platform.h"
 #include "programs/entry_tables.h"
-#include "programs/program_records.h"
 #include "tests/player/player_image.h"
 #include "tests/windows/shell/shell_fixture_programs.h"
 #include "tests/support/guest_memory.h"
-
-// The products' records, which the player's record starts from (before it, in
-// the order of initialisation).
-const program_record krnx_program = {
-    "KRNX.EXE", "none", 0x43a564, 0x671200, krnx_entries, krnx_entry_count,
-};
-const program_record zuzi_program = {
-    "ZUZI.EXE", "none", 0x4126f0, 0x4311e0, zuzi_entries, zuzi_entry_count,
-};
 
 namespace {
 constexpr u32 entry_address = 0x401000;
@@ -219,11 +209,18 @@ struct digest_setup {
             sizeof entries / sizeof entries[0]                                          \
     }
 
-// The video player's record with the test image's digest, taken before the
-// shell starts.
-program_record intro_player;
+// The video player's record: the real entry table under the digest of the
+// player's test image (the entry table is constant data, so it may be read
+// while the program starts).
+char intro_player_digest[41];
+program_record intro_player = {"ZUZI.EXE", intro_player_digest, player_image::entry, player_image::stack_top};
 struct intro_player_setup {
-    intro_player_setup() { intro_player = player_image_record(); }
+    intro_player_setup() {
+        const std::vector<u8> file = build_player_image();
+        sha1_hex(file.data(), file.size(), intro_player_digest);
+        intro_player.entries = zuzi_entries;
+        intro_player.entry_count = zuzi_entry_count;
+    }
 } intro_player_setup_at_start;
 
 const program_record fixture_records[fixture_program_count] = {
