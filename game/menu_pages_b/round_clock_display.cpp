@@ -23,6 +23,7 @@ constexpr i32 lowest_row = -9, glyph_rows = 10;
 constexpr i32 shown_ticks = 24;  // of each second's 50, the blinking seconds show on remainders 0 to 24
 constexpr u32 first_column = 150, column_step = 10;
 constexpr u32 glyphs = 64;
+constexpr u32 font_line = menu_font::glyph_row_bytes / menu_font::glyph_size;  // 320 bytes a line of the sheet
 
 }  // namespace
 
@@ -75,7 +76,7 @@ GUEST_FUNCTION(draw_round_clock) {
                 if (row >= 0) {
                     target += work_buffer::width * static_cast<u32>(row);
                 } else {
-                    source += work_buffer::width * static_cast<u32>(-row);
+                    source += font_line * static_cast<u32>(-row);
                     rows += row;
                 }
                 regs.eax = source;
