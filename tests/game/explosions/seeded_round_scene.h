@@ -36,6 +36,7 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/objects/entries.h"
@@ -128,6 +129,9 @@ protected:
         mem_write32(ts::turn_countdown, 1500);
         mem_write32(ts::round_in_play, 1);
         mem_write32(ts::turn_counter, 20);
+        // The round timer of a 10-minute round as round_timer_set leaves it.
+        mem_write32(settings_image::round_time_option, 10);
+        mem_write32(round_timer::address, 10 * 3000 + 250);
         mem_write32(ts::zoom, 0x10000);
         mem_write32(ts::speed_damping, 230);
         mem_write32(ts::idle_action_ticks, 500);
@@ -211,12 +215,10 @@ protected:
     int ticks = 0;
 
     // The computer player, the menus and the round timer.
-    recording_double round_timer_{round_timer_tick};
     recording_double ai_{ai_tick};
     recording_double menu_{menu_tick};
     recording_double ai_random_{ai_random_range, 0,
                                 [](const recorded_call&) { landscape_fixtures::ai_random_range_model(); }};
-    recording_double round_seconds_{round_timer_seconds, 0, [](const recorded_call&) { regs.eax = 60; }};
     recording_double computer_turn_{is_computer_turn, 0, [](const recorded_call&) { regs.eax = 0; }};
     // Real routines whose calls the scenes look at.
     counted_call sound_{play_sound};
