@@ -20,6 +20,8 @@
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/team_stats_block.h"
 #include "game/system/entries.h"
+#include "game/menu_pages_b/creature_stats_record.h"
+#include "game/menu_pages_b/page_frame.h"
 #include "game/system/palette_fader_state.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/menu_pages_b/match_flow_support.h"
@@ -296,6 +298,48 @@ TEST_F(round_end_test, count_absent_creatures_counts_a_teams_creatures_off_the_l
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         EXPECT_EQ(regs.eax, absent);
     }
+}
+
+// menu_tick with the real statistics and end of round: the round's last turn
+// is booked before the round is ranked on the same tick, so the kills of the
+// deciding turn reach the lasting results.
+TEST_F(round_end_test, menu_tick_books_the_deciding_turn_before_the_round_is_evaluated) {
+    recording_double options{poll_option_keys};
+    recording_double page{open_page_22, 0, [](const recorded_call&) { page_frame::enter_page(22); }};
+    mem_write32(settings_image::wins_option, 1);
+    mem_write32(menu_state_block::slide_offset, 168);
+    write_i32(palette_fader_state::level, 255);
+    write_i32(menu_driver_words::demo_idle_seconds, 1000);
+    mem_write32(menu_driver_words::idle_since_tick, 4000);
+    for (u32 c = 0; c < 8; ++c) {
+        stand(c, 100);
+        write_i32(creature_stats_record::at(c) + creature_stats_record::last_health, 100);
+        write_i32(creature_stats_record::at(c) + creature_stats_record::state, creature_stats_record::playing);
+    }
+    write_i32(turn_tracking_block::tracked_creature, 2);
+    write_i32(tsb::at(tsb::team_present, 0), 4);
+    write_i32(tsb::at(tsb::team_present, 1), 4);
+    // Creature 2's turn takes team 1 off the landscape; the turn code stops
+    // the round.
+    for (u32 c = 4; c < 8; ++c) {
+        write_i32(cr::at(c) + cr::x, 0);
+        write_i32(cr::at(c) + cr::health, 0);
+    }
+    mem_write32(ts::current_creature, 2);
+    mem_write32(ts::round_in_play, 0);
+    reset_register_markers();
+    ASSERT_TRUE(call_guest(menu_tick));
+    EXPECT_EQ(page.count(), 1u);
+    EXPECT_EQ(page.calls()[0].registers.eax, 1u);
+    EXPECT_EQ(read_i32(turn_tracking_block::tracked_creature), turn_tracking_block::tracking_off);
+    EXPECT_EQ(read_i32(creature_stats_record::at(2) + creature_stats_record::enemy_kills), 4);
+    EXPECT_EQ(read_i32(creature_stats_record::at(2) + creature_stats_record::best_turn_kills), 4);
+    EXPECT_EQ(read_i32(str::at(3) + str::won), 1);
+    EXPECT_EQ(read_i32(str::at(3) + str::kills), 4);
+    EXPECT_EQ(read_i32(str::at(7) + str::lost), 1);
+    EXPECT_EQ(read_i32(str::at(7) + str::losses), 4);
+    EXPECT_EQ(read_i32(mfw::round_result), mfw::match_over);
+    EXPECT_EQ(read_i32(menu_state_block::page_id), 22);
 }
 
 }  // namespace
