@@ -60,12 +60,12 @@ GUEST_FUNCTION(record_turn_stats) {
     // 1.
     const i32 kills_before = read_i32(kr + cs::enemy_kills);
     // 2.
-    const i32 creatures = static_cast<i32>(team_size) * read_i32(game_options_block::team_count);
+    const i32 creatures = static_cast<i32>(team_size * mem_read32(game_options_block::team_count));
     for (i32 j = 0; j < creatures; ++j) {
         const u32 jr = cs::at(static_cast<u32>(j));
         const i32 health = read_i32(cr::at(static_cast<u32>(j)) + cr::health);
         if (read_i32(jr + cs::state) == cs::playing && health != read_i32(jr + cs::last_health)) {
-            const i32 lost = read_i32(jr + cs::last_health) - health;
+            const i32 lost = static_cast<i32>(mem_read32(jr + cs::last_health) - static_cast<u32>(health));
             const bool enemy = static_cast<u32>(j) / team_size != k_team;
             // 2.1.
             if (enemy) {
@@ -88,7 +88,7 @@ GUEST_FUNCTION(record_turn_stats) {
         back_edge();
     }
     // 3.
-    const i32 kills = read_i32(kr + cs::enemy_kills) - kills_before;
+    const i32 kills = static_cast<i32>(mem_read32(kr + cs::enemy_kills) - static_cast<u32>(kills_before));
     if (kills > read_i32(kr + cs::best_turn_kills)) mem_write32(kr + cs::best_turn_kills, static_cast<u32>(kills));
     // 4.
     add_to(kr + cs::event_turns, read_i32(ttb::turn_event_seen));
@@ -136,7 +136,8 @@ GUEST_FUNCTION(track_turn_stats) {
                 for (i32 t = 0; t < teams; ++t) {
                     const u32 team = static_cast<u32>(t);
                     const i32 count = read_i32(present + 4 * team);
-                    const i32 gone = read_i32(tsb::at(tsb::team_present, team)) - count;
+                    const i32 gone =
+                        static_cast<i32>(mem_read32(tsb::at(tsb::team_present, team)) - static_cast<u32>(count));
                     if (gone != 0) {
                         add_to(tsb::at(tsb::team_losses, team), gone);
                         if (team != turn_team) add_to(tsb::at(tsb::team_kills, turn_team), gone);

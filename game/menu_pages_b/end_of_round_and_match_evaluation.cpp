@@ -33,8 +33,9 @@ namespace str = team_stats_record;
 constexpr u32 positions = 4, team_size = 4;
 constexpr i32 no_timer = -1;
 constexpr u32 position_bits = 15;
-constexpr i32 health_offset = 2000, health_weight = 256, kills_weight = 16, standing_key = 65536;
-constexpr i32 won_weight = 65536;
+constexpr u32 health_offset = 2000, health_weight = 256, kills_weight = 16;
+constexpr i32 standing_key = 65536;
+constexpr u32 won_weight = 65536;
 constexpr i32 demo_restart_seconds = 5;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
@@ -63,7 +64,7 @@ GUEST_FUNCTION(rank_teams) {
         if (static_cast<i32>(slot_of(t)) < 0)
             keys[t] = -1;
         else if (!last_standing)
-            keys[t] = ((read_i32(tsb::at(tsb::team_kills, t)) * kills_weight) | static_cast<i32>(t)) & 0xff;
+            keys[t] = static_cast<i32>(((mem_read32(tsb::at(tsb::team_kills, t)) * kills_weight) | t) & 0xff);
         else
             keys[t] = static_cast<i32>(t);
     }
@@ -75,9 +76,8 @@ GUEST_FUNCTION(rank_teams) {
             if (last_standing)
                 keys[team] = static_cast<i32>(team) + standing_key;
             else
-                keys[team] =
-                    static_cast<i32>(static_cast<u32>(keys[team]) +
-                                     static_cast<u32>(read_i32(r + cr::health) + health_offset) * health_weight);
+                keys[team] = static_cast<i32>(static_cast<u32>(keys[team]) +
+                                              (mem_read32(r + cr::health) + health_offset) * health_weight);
         }
         back_edge();
     }
