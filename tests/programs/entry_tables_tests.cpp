@@ -75,7 +75,8 @@ TEST(entry_tables, rows_name_their_lists_addresses) {
 
 TEST(entry_tables_death_test, a_pending_function_stops_naming_itself) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(krnx::new_game(), ::testing::ExitedWithCode(3), "new_game \\(guest 004170df\\) is not recompiled yet");
+    EXPECT_EXIT(krnx::write_on_off_value(), ::testing::ExitedWithCode(3),
+                "write_on_off_value \\(guest 00413c02\\) is not recompiled yet");
 }
 
 }  // namespace
