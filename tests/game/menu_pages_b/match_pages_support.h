@@ -8,6 +8,7 @@
 
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_b/match_pages.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/support/game_fixture.h"
 
@@ -72,3 +73,12 @@ struct watched_items {
 
 // The text at an address is the given one (what the pages draw from there).
 inline void plant_text(u32 address, const std::string& text) { write_guest_string(address, text); }
+
+// The three team-line templates of the game's code, each 8 name characters
+// then its own words: "........ WON THE ROUND!", "... MATCH!" and
+// "... SCENARIO!!".
+inline void plant_team_line_templates() {
+    write_guest_string(team_line_templates::round_line, "........ WON THE ROUND!");
+    write_guest_string(team_line_templates::match_line, "........ WON THE MATCH!");
+    write_guest_string(team_line_templates::scenario_line, "........ WON THE SCENARIO!!");
+}
