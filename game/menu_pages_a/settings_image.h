@@ -25,7 +25,7 @@ constexpr u32 wins_option = 0x4619b8;              // i32, rounds won that decid
 constexpr u32 round_time_option = 0x4619bc;        // i32, 5..35 in steps of 5; 35 = no limit
 constexpr u32 turn_time_option = 0x4619c0;         // i32, turn time in seconds, 10 to 70; 70 = unlimited
 constexpr u32 team_limit_option = 0x4619c4;        // i32, most teams page 10 lets choose: 1 or 4
-constexpr u32 extra_time_option = 0x4619c8;        // i32, 1: page 20 offers an undecided round extra time
+constexpr u32 last_standing_option = 0x4619c8;     // i32, 1: only the last team standing wins a round
 constexpr u32 music_volume_option = 0x4619cc;      // i32, 0 to 10: CD music at value x 255 / 10
 constexpr u32 effects_volume_option = 0x4619d0;    // i32, 0 to 10: sound effects at value / 10
 constexpr u32 rate_level_option = 0x4619d4;        // i32, output rate = value x 1000 + 5000 Hz

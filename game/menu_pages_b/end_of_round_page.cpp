@@ -11,7 +11,6 @@
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/page_frame.h"
-#include "game/menu_pages_b/round_evaluation.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
@@ -30,9 +29,10 @@ constexpr i32 close_result = -3, settings_game_result = -2;
 // page 30's.
 constexpr u32 shared_tail_return = 0x414de7;
 
-// Extra time is offered while the option is on and the round has not had it.
+// Extra time is offered while the option (extra_time_option, the
+// last-team-standing mode) is on and the round has not had it.
 bool extra_time_offered() {
-    return mem_read32(settings_image::extra_time_option) != 0 && mem_read32(round_evaluation::extra_time_used) == 0;
+    return mem_read32(settings_image::last_standing_option) != 0 && mem_read32(round_timer::extra_time_used) == 0;
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ GUEST_FUNCTION(run_page_20) {
             // 2.
             regs.esi = mem_read32(round_timer::round_ticks_played);
             mem_write32(game_options_block::one_health_request, 1);  // resume_update_pending
-            mem_write32(round_evaluation::extra_time_used, 1);
+            mem_write32(round_timer::extra_time_used, 1);
             mem_write32(turn_state_block::round_in_play, 1);
             guest_call(round_timer_set, run_page_20_address);
             mem_write32(round_timer::time_up_flag, 0);

@@ -18,7 +18,6 @@
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/page_frame.h"
-#include "game/menu_pages_b/round_evaluation.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
@@ -178,7 +177,7 @@ GUEST_FUNCTION(run_page_30) {
             mem_write32(go::tool_name_delay, tool_name_ticks);
             mem_write32(go::one_health_request, 1);  // resume_update_pending
             mem_write32(ts::target_choice_active, target);
-            mem_write32(round_evaluation::extra_time_used, 1);
+            mem_write32(round_timer::extra_time_used, 1);
             mem_write32(ts::round_in_play, 1);
             guest_call(round_timer_set, run_page_30_address);
             mem_write32(ms::page_id, static_cast<u32>(close_result));

@@ -47,11 +47,11 @@ constexpr u32 address = 0x46212b;
 constexpr u32 code_offset = 18;
 }  // namespace scenario_code_line
 
-// Music entries (indices into music_table) of the pages.
+// Music entries (indices into music_table) of the pages; page 22 plays
+// scenario_page_texts::final_music.
 namespace page_music {
 constexpr u32 awards_entry = 0x461f18;         // u32, page 23
 constexpr u32 round_won_entry = 0x461f1c;      // u32, page 21
-constexpr u32 match_won_entry = 0x461f20;      // u32, page 22 and the final scenario page
 constexpr u32 scenario_lost_entry = 0x461f24;  // u32, page 21 after a lost scenario
 }  // namespace page_music
 

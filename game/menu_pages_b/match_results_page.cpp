@@ -9,8 +9,9 @@
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_pages.h"
+#include "game/menu_pages_b/scenario_pages.h"
 #include "game/menu_pages_b/page_frame.h"
-#include "game/menu_pages_b/round_evaluation.h"
+#include "game/menu_pages_b/match_flow_words.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "host/core/saved_registers.h"
 
@@ -40,7 +41,7 @@ GUEST_FUNCTION(build_page_22) {
     mem_write32(menu_items::menu_item_count, 0);
     // 3.
     const bool tied =
-        mem_read32(round_timer::time_up_flag) != 0 && static_cast<i32>(mem_read32(round_evaluation::winner_count)) > 1;
+        mem_read32(round_timer::time_up_flag) != 0 && static_cast<i32>(mem_read32(match_flow_words::winner_count)) > 1;
     regs.eax = 0;
     regs.edx = tied ? tx::tied_match_title : tx::match_title;
     guest_call(draw_text_centred, build_page_22_address);
@@ -58,7 +59,7 @@ GUEST_FUNCTION(build_page_22) {
     // 7.
     guest_call(freeze_game_clock, build_page_22_address);
     regs.edx = scaled_music_volume(255);
-    regs.eax = mem_read32(page_music::match_won_entry);
+    regs.eax = mem_read32(scenario_page_texts::final_music);
     guest_call(play_music, build_page_22_address);
     guest_call(resume_game_clock, build_page_22_address);
     pop_registers({ebx, ecx, edx});

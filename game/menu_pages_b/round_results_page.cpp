@@ -9,11 +9,12 @@
 #include "game/main/game_options.h"
 #include "game/main/music_table.h"
 #include "game/main/round_globals.h"
-#include "game/main/round_setup_data.h"
+#include "game/menu_pages_a/scenario_record.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/match_flow_words.h"
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/page_frame.h"
@@ -127,7 +128,7 @@ GUEST_FUNCTION(build_page_21) {
     const bool time_up = mem_read32(round_timer::time_up_flag) != 0;
     if (!scenario_mode()) {
         // 2.
-        const u32 rounds = mem_read32(round_timer::rounds_played);
+        const u32 rounds = mem_read32(match_flow_words::match_round_count);
         write_two_digits(tx::round_title + tx::round_number_offset, rounds, build_page_21_address);
         write_two_digits(tx::time_up_round_title + tx::round_number_offset, rounds, build_page_21_address);
         regs.eax = 24;
@@ -175,7 +176,7 @@ GUEST_FUNCTION(build_page_21) {
             regs.edx = 144;
             regs.ebx = tx::scenario_won_item;
             guest_call(add_menu_item, build_page_21_address);
-            push32(mem_read32(scenario_record::at(n + 1) + scenario_record::code_text));
+            push32(mem_read32(scenario_record::at(n + 1) + scenario_record::code));
             push32(mem_read32(scenario_code_line::address) + scenario_code_line::code_offset);
             guest_call(rt_sprintf, build_page_21_address);
             regs.esp += 8;

@@ -13,7 +13,6 @@
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
-#include "game/menu_pages_b/round_evaluation.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
@@ -39,7 +38,7 @@ protected:
         trace.watch(draw_round_time_line, "draw_round_time_line");
         // The real timer's answer: 15000 + 250 with extra time, ticks played cleared.
         trace.watch(round_timer_set, "round_timer_set", 0, [](const recorded_call&) {
-            mem_write32(round_timer::address, mem_read32(round_evaluation::extra_time_used) != 0 ? 15250 : 9999);
+            mem_write32(round_timer::address, mem_read32(round_timer::extra_time_used) != 0 ? 15250 : 9999);
             mem_write32(round_timer::round_ticks_played, 0);
         });
         trace.watch(camera_to_current_creature, "camera_to_current_creature");
@@ -49,8 +48,8 @@ protected:
 
     void set_state(bool time_up, bool option, bool used) {
         mem_write32(round_timer::time_up_flag, time_up ? 1 : 0);
-        mem_write32(settings_image::extra_time_option, option ? 1 : 0);
-        mem_write32(round_evaluation::extra_time_used, used ? 1 : 0);
+        mem_write32(settings_image::last_standing_option, option ? 1 : 0);
+        mem_write32(round_timer::extra_time_used, used ? 1 : 0);
     }
 
     call_trace trace;
@@ -120,7 +119,7 @@ TEST_F(end_of_round_page_test, run_page_20_gives_the_round_its_extra_time_once) 
     EXPECT_EQ(mem_read32(round_timer::address), 15250u);
     EXPECT_EQ(mem_read32(round_timer::round_ticks_played), 4321u);  // goes on from where it was
     EXPECT_EQ(mem_read32(round_timer::time_up_flag), 0u);
-    EXPECT_EQ(mem_read32(round_evaluation::extra_time_used), 1u);
+    EXPECT_EQ(mem_read32(round_timer::extra_time_used), 1u);
     EXPECT_EQ(mem_read32(game_options_block::one_health_request), 1u);
     EXPECT_EQ(mem_read32(ts::round_in_play), 1u);
     EXPECT_EQ(static_cast<i32>(mem_read32(ms::page_id)), -3);
@@ -156,7 +155,7 @@ TEST_F(end_of_round_page_test, run_page_20_goes_on_to_the_next_round_without_the
         EXPECT_EQ(mem_read32(ms::slide_in), 0u);
         EXPECT_EQ(mem_read32(ts::round_in_play), 0u);
         EXPECT_EQ(mem_read32(menu_driver_words::quiet_flag), 0u);
-        EXPECT_EQ(mem_read32(round_evaluation::extra_time_used), 0u);
+        EXPECT_EQ(mem_read32(round_timer::extra_time_used), 0u);
         EXPECT_EQ(mem_read32(round_timer::round_ticks_played), 777u);
     }
 }

@@ -19,7 +19,6 @@
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
-#include "game/menu_pages_b/round_evaluation.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
@@ -65,7 +64,7 @@ protected:
                                   {&play_music, "play_music"}})
             trace.watch(*slot, name);
         trace.watch(round_timer_set, "round_timer_set", 0, [](const recorded_call&) {
-            mem_write32(round_timer::address, mem_read32(round_evaluation::extra_time_used) != 0 ? 15250 : 9999);
+            mem_write32(round_timer::address, mem_read32(round_timer::extra_time_used) != 0 ? 15250 : 9999);
             mem_write32(round_timer::round_ticks_played, 0);
         });
         mem_write32(ts::current_creature, creature);
@@ -208,7 +207,7 @@ TEST_F(in_game_menu_test, item_1_gives_extra_time_and_leaves_the_panel_hidden) {
     EXPECT_EQ(mem_read32(round_timer::address), 15250u);
     EXPECT_EQ(mem_read32(round_timer::round_ticks_played), 6543u);
     EXPECT_EQ(mem_read32(round_timer::time_up_flag), 0u);
-    EXPECT_EQ(mem_read32(round_evaluation::extra_time_used), 1u);
+    EXPECT_EQ(mem_read32(round_timer::extra_time_used), 1u);
     EXPECT_EQ(mem_read32(go::one_health_request), 1u);
     EXPECT_EQ(mem_read32(ts::target_choice_active), 1u);
     EXPECT_EQ(mem_read32(go::tool_name_delay), 50u);

@@ -14,8 +14,9 @@
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_pages.h"
+#include "game/menu_pages_b/scenario_pages.h"
 #include "game/menu_pages_b/menu_state.h"
-#include "game/menu_pages_b/round_evaluation.h"
+#include "game/menu_pages_b/match_flow_words.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/system/entries.h"
 #include "tests/game/menu_pages_b/match_pages_support.h"
@@ -43,7 +44,7 @@ protected:
         plant_text(tx::match_title, "MATCH OVER");
         plant_text(tx::awards_title, "AWARDS");
         mem_write32(settings_image::music_volume_option, 10);
-        mem_write32(page_music::match_won_entry, 22);
+        mem_write32(scenario_page_texts::final_music, 22);
     }
 
     call_trace trace;
@@ -69,7 +70,7 @@ TEST_F(match_results_test, build_page_22_title_teams_item_and_music) {
     for (const title_case& c : cases) {
         SCOPED_TRACE(c.leaders);
         mem_write32(round_timer::time_up_flag, c.time_up);
-        mem_write32(round_evaluation::winner_count, static_cast<u32>(c.leaders));
+        mem_write32(match_flow_words::winner_count, static_cast<u32>(c.leaders));
         texts.lines.clear();
         const std::size_t first = trace.names().size();
         regs.eax = 0b1010;

@@ -10,12 +10,13 @@
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/round_globals.h"
-#include "game/main/round_setup_data.h"
+#include "game/menu_pages_a/scenario_record.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/match_flow_words.h"
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
@@ -66,7 +67,7 @@ protected:
         mem_write32(scenario_code_line::address, code_line_buffer);
         plant_text(code_line_buffer, "THE NEXT CODE IS: ????????");
         for (u32 n = 0; n < 25; ++n) {
-            mem_write32(scenario_record::at(n) + scenario_record::code_text, 0x452300 + 16 * n);
+            mem_write32(scenario_record::at(n) + scenario_record::code, 0x452300 + 16 * n);
             plant_text(0x452300 + 16 * n, "CODE" + std::to_string(n));
         }
         mem_write32(settings_image::music_volume_option, 7);
@@ -128,7 +129,7 @@ TEST_F(round_results_test, build_page_21_of_a_match_numbers_the_round_and_lists_
     for (bool time_up : {false, true}) {
         SCOPED_TRACE(time_up);
         set_scenario(false, false, 3);
-        mem_write32(round_timer::rounds_played, 7);
+        mem_write32(match_flow_words::match_round_count, 7);
         mem_write32(round_timer::time_up_flag, time_up ? 1 : 0);
         texts.lines.clear();
         watched_items items;
@@ -148,7 +149,7 @@ TEST_F(round_results_test, build_page_21_of_a_match_numbers_the_round_and_lists_
         EXPECT_EQ(registered_items(), (std::vector<registered_item>{{160, 144, tx::next_round_item}}));
         EXPECT_EQ(items.return_addresses(), std::vector<u32>{0x415f31});
     }
-    mem_write32(round_timer::rounds_played, 12);
+    mem_write32(match_flow_words::match_round_count, 12);
     regs.eax = 1;
     ASSERT_TRUE(call_guest(build_page_21));
     EXPECT_EQ(read_guest_string(tx::round_title), "ROUND 12 OVER");
@@ -176,7 +177,7 @@ TEST_F(round_results_test, build_page_21_of_a_lost_scenario_shows_the_score) {
 
 TEST_F(round_results_test, build_page_21_of_a_won_scenario_scores_and_shows_the_next_code) {
     // Scenario 6's code text address, where the game's data keeps it.
-    ASSERT_EQ(scenario_record::at(6) + scenario_record::code_text, 0x462b38u + 294 * 5);
+    ASSERT_EQ(scenario_record::at(6) + scenario_record::code, 0x462b38u + 294 * 5);
     plant_text(0x452300 + 16 * 6, "PLUTO");
     set_scenario(true, true, 5);
     mem_write32(round_timer::time_up_flag, 0);
