@@ -11,6 +11,7 @@
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
@@ -48,22 +49,15 @@ GUEST_FUNCTION(build_page_20) {
     guest_call(clear_menu_page, build_page_20_address);
     mem_write32(menu_items::menu_item_count, 0);
     // 3.
-    regs.eax = 48;
-    regs.edx = tx::round_over_title;
-    guest_call(draw_text_centred, build_page_20_address);
-    if (mem_read32(round_timer::time_up_flag) != 0) {
-        regs.eax = 60;
-        regs.edx = tx::time_up_line;
-        guest_call(draw_text_centred, build_page_20_address);
-    }
+    result_page::draw_centred(48, tx::round_over_title, build_page_20_address);
+    if (mem_read32(round_timer::time_up_flag) != 0)
+        result_page::draw_centred(60, tx::time_up_line, build_page_20_address);
     // 4.
     regs.eax = 84;
     guest_call(draw_round_time_line, build_page_20_address);
     // 5.
-    regs.ebx = extra_time_offered() ? tx::extra_time_item : tx::next_round_item;
-    regs.eax = centre;
-    regs.edx = 144;
-    guest_call(add_menu_item, shared_tail_return);
+    result_page::add_item(centre, 144, extra_time_offered() ? tx::extra_time_item : tx::next_round_item,
+                          shared_tail_return);
     pop_registers({ebx, edx});
     guest_return();
 }

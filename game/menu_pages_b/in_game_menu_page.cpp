@@ -18,6 +18,7 @@
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
@@ -55,12 +56,7 @@ constexpr u32 hidden_values[tool_panel_save::count] = {tool_panel::hidden_row, 0
 
 bool scenario_mode() { return mem_read32(round_globals_block::scenario_mode_flag) != 0; }
 
-void add_item(u32 row, u32 text, u32 return_address) {
-    regs.eax = centre;
-    regs.edx = row;
-    regs.ebx = text;
-    guest_call(add_menu_item, return_address);
-}
+void add_item(u32 row, u32 text, u32 return_address) { result_page::add_item(centre, row, text, return_address); }
 
 // The panel words back from their copies; EAX = the last one copied.
 void restore_panel_words() {

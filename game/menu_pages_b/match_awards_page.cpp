@@ -19,6 +19,7 @@
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -154,9 +155,7 @@ GUEST_FUNCTION(draw_match_awards) {
             const u32 heading_of = category_of(heading_target, ma::heading_targets);
             if (heading_of == categories) return unknown_target(heading_target);
             const u32 row = first_heading_row + category_rows * drawn;
-            regs.eax = row;
-            regs.edx = ma::heading_texts[heading_of];
-            guest_call(draw_text_centred, draw_match_awards_address);
+            result_page::draw_centred(row, ma::heading_texts[heading_of], draw_match_awards_address);
             regs.eax = name_column;
             regs.edx = row + name_row_offset;
             regs.ebx = frame + name_buffer;
@@ -184,18 +183,11 @@ GUEST_FUNCTION(build_page_23) {
     guest_call(clear_menu_page, build_page_23_address);
     regs.eax = 0;
     mem_write32(menu_items::menu_item_count, regs.eax);
-    regs.edx = match_page_texts::awards_title;
-    guest_call(draw_text_centred, build_page_23_address);
+    result_page::draw_centred(0, match_page_texts::awards_title, build_page_23_address);
     guest_call(draw_match_awards, build_page_23_address);
     if (mem_read32(ma::save_countdown) == 0) {
-        regs.eax = 266;
-        regs.edx = 144;
-        regs.ebx = menu_texts::back;
-        guest_call(add_menu_item, build_page_23_address);
-        regs.eax = 114;
-        regs.edx = 144;
-        regs.ebx = match_page_texts::save_item;
-        guest_call(add_menu_item, build_page_23_address);
+        result_page::add_item(266, 144, menu_texts::back, build_page_23_address);
+        result_page::add_item(114, 144, match_page_texts::save_item, build_page_23_address);
     }
     pop_registers({ebx, edx});
     guest_return();
@@ -226,11 +218,8 @@ GUEST_FUNCTION(open_page_23) {
     mem_write32(ms::slide_in, 1);
     mem_write32(ms::page_open_tick, mem_read32(turn_state_block::game_tick_count));
     // 5.
-    guest_call(freeze_game_clock, open_page_23_address);
-    regs.edx = scaled_music_volume(255);
-    regs.eax = mem_read32(page_music::awards_entry);
-    guest_call(play_music, open_page_23_address);
-    guest_call(resume_game_clock, open_page_23_address);
+    result_page::play_music_held(page_music::awards_entry, open_page_23_address, open_page_23_address,
+                                 open_page_23_address);
     pop_registers({ebx, ecx, edx, edi, ebp});
     guest_return();
 }
@@ -251,9 +240,7 @@ GUEST_FUNCTION(run_page_23) {
             page_frame::leave_page(first_page);
         } else {
             guest_call(build_page_23, run_page_23_address);
-            regs.eax = 144;
-            regs.edx = settings_file_pages::save_message;
-            guest_call(draw_text_centred, run_page_23_address);
+            result_page::draw_centred(144, settings_file_pages::save_message, run_page_23_address);
         }
     } else if (mem_read32(frame_globals_block::mouse_left_button) != 0) {
         // 3., 4.

@@ -11,6 +11,7 @@
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/scenario_pages.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/match_flow_words.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "host/core/saved_registers.h"
@@ -42,9 +43,7 @@ GUEST_FUNCTION(build_page_22) {
     // 3.
     const bool tied =
         mem_read32(round_timer::time_up_flag) != 0 && static_cast<i32>(mem_read32(match_flow_words::winner_count)) > 1;
-    regs.eax = 0;
-    regs.edx = tied ? tx::tied_match_title : tx::match_title;
-    guest_call(draw_text_centred, build_page_22_address);
+    result_page::draw_centred(0, tied ? tx::tied_match_title : tx::match_title, build_page_22_address);
     // 4., 5.
     regs.eax = 36;
     regs.edx = 72;
@@ -52,16 +51,10 @@ GUEST_FUNCTION(build_page_22) {
     regs.eax = regs.ebx;
     guest_call(draw_team_name_lines, build_page_22_address);
     // 6.
-    regs.eax = centre;
-    regs.edx = 144;
-    regs.ebx = tx::awards_title;
-    guest_call(add_menu_item, build_page_22_address);
+    result_page::add_item(centre, 144, tx::awards_title, build_page_22_address);
     // 7.
-    guest_call(freeze_game_clock, build_page_22_address);
-    regs.edx = scaled_music_volume(255);
-    regs.eax = mem_read32(scenario_page_texts::final_music);
-    guest_call(play_music, build_page_22_address);
-    guest_call(resume_game_clock, build_page_22_address);
+    result_page::play_music_held(scenario_page_texts::final_music, build_page_22_address, build_page_22_address,
+                                 build_page_22_address);
     pop_registers({ebx, ecx, edx});
     guest_return();
 }

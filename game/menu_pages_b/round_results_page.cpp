@@ -18,6 +18,7 @@
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/system/entries.h"
 #include "host/core/saved_registers.h"
@@ -131,26 +132,19 @@ GUEST_FUNCTION(build_page_21) {
         const u32 rounds = mem_read32(match_flow_words::match_round_count);
         write_two_digits(tx::round_title + tx::round_number_offset, rounds, build_page_21_address);
         write_two_digits(tx::time_up_round_title + tx::round_number_offset, rounds, build_page_21_address);
-        regs.eax = 24;
-        regs.edx = time_up ? tx::time_up_round_title : tx::round_title;
-        guest_call(draw_text_centred, build_page_21_address);
+        result_page::draw_centred(24, time_up ? tx::time_up_round_title : tx::round_title, build_page_21_address);
         regs.eax = 48;
         regs.edx = 84;
         guest_call(draw_round_time_line, build_page_21_address);
         regs.eax = regs.ecx;
         guest_call(draw_team_name_lines, build_page_21_address);
-        regs.eax = centre;
-        regs.edx = 144;
-        regs.ebx = tx::next_round_item;
-        guest_call(add_menu_item, page_11_tail_return);
+        result_page::add_item(centre, 144, tx::next_round_item, page_11_tail_return);
     } else {
         // 3.
         const u32 n = mem_read32(scenario_record::scenario_number);
         write_two_digits(tx::scenario_title + tx::scenario_number_offset, n + 1, build_page_21_address);
         write_two_digits(tx::time_up_scenario_title + tx::scenario_number_offset, n, build_page_21_address);
-        regs.eax = 18;
-        regs.edx = time_up ? tx::time_up_scenario_title : tx::scenario_title;
-        guest_call(draw_text_centred, build_page_21_address);
+        result_page::draw_centred(18, time_up ? tx::time_up_scenario_title : tx::scenario_title, build_page_21_address);
         regs.eax = 48;
         regs.edx = scenario_first_row;
         guest_call(draw_round_time_line, build_page_21_address);
@@ -158,24 +152,16 @@ GUEST_FUNCTION(build_page_21) {
         guest_call(draw_team_name_lines, build_page_21_address);
         if (!scenario_won()) {
             // 3.5.
-            regs.eax = centre;
-            regs.edx = 144;
-            regs.ebx = tx::scenario_lost_item;
-            guest_call(add_menu_item, build_page_21_address);
+            result_page::add_item(centre, 144, tx::scenario_lost_item, build_page_21_address);
             regs.eax = tx::score_line + tx::score_offset;
             regs.edx = mem_read32(scenario_record::scenario_score);
             regs.ebx = tx::score_width;
             guest_call(int_to_text, build_page_21_address);
-            regs.eax = 114;
-            regs.edx = tx::score_line;
-            guest_call(draw_text_centred, build_page_21_address);
+            result_page::draw_centred(114, tx::score_line, build_page_21_address);
         } else {
             // 3.6. The next scenario's code is the format itself.
             guest_call(add_scenario_score, build_page_21_address);
-            regs.eax = centre;
-            regs.edx = 144;
-            regs.ebx = tx::scenario_won_item;
-            guest_call(add_menu_item, build_page_21_address);
+            result_page::add_item(centre, 144, tx::scenario_won_item, build_page_21_address);
             push32(mem_read32(scenario_record::at(n + 1) + scenario_record::code));
             push32(mem_read32(scenario_code_line::address) + scenario_code_line::code_offset);
             guest_call(rt_sprintf, build_page_21_address);
@@ -222,12 +208,9 @@ GUEST_FUNCTION(open_page_21) {
     regs.eax = mem_read32(turn_state_block::game_tick_count);
     mem_write32(ms::page_open_tick, regs.eax);
     // 4.-7.
-    guest_call(freeze_game_clock, open_page_21_address);
-    regs.edx = scaled_music_volume(255);
-    regs.eax =
-        mem_read32(scenario_mode() && !scenario_won() ? page_music::scenario_lost_entry : page_music::round_won_entry);
-    guest_call(play_music, page_45_music_return);
-    guest_call(resume_game_clock, page_45_resume_return);
+    result_page::play_music_held(
+        scenario_mode() && !scenario_won() ? page_music::scenario_lost_entry : page_music::round_won_entry,
+        open_page_21_address, page_45_music_return, page_45_resume_return);
     pop_callee_saved();
     guest_return();
 }
