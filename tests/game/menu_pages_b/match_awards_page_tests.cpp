@@ -25,6 +25,8 @@
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/page_handler_table.h"
+#include "game/menu_pages_b/scenario_pages.h"
 #include "tests/game/menu_pages_b/match_pages_support.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"
 
@@ -311,6 +313,54 @@ TEST_F(match_awards_test, a_table_entry_of_no_category_runs_through_the_entry_ta
                            {&guest_registers::edi, reg_edi},
                            {&guest_registers::ebp, reg_ebp}})
         EXPECT_EQ(other.calls()[0].registers.*r, register_marker(name));
+}
+
+TEST_F(match_awards_test, a_decided_match_goes_from_page_22_through_the_awards_to_page_1_by_the_dispatch) {
+    // The handler table as the game's image holds it: pages 22 and 23 at their
+    // call sites, the other pages at the exit.
+    for (u32 p = 1; p <= page_handler_table::count; ++p)
+        mem_write32(page_handler_table::at(p - 1), page_handler_table::exit);
+    mem_write32(page_handler_table::at(21), 0x416b48);
+    mem_write32(page_handler_table::at(22), 0x416b52);
+    plant_team_line_templates();
+    write_guest_bytes(team_record::at(3), std::string("WINNERS         "));
+    plant_text(tx::match_title, "MATCH OVER");
+    recording_double time_line{draw_match_time_line};
+    recording_double first_page{open_page_1};
+    set_stats(0, {.kills = 3, .dealt = 80, .killed = 1, .turns = 5});
+    mem_write32(turn_state_block::game_tick_count, 100);
+    regs.eax = 0b0001;
+    ASSERT_TRUE(call_guest(open_page_22));
+    // One menu tick: the dispatch, then the clock; the left button as given.
+    auto tick = [](u32 left) {
+        mem_write32(frame_globals_block::mouse_left_button, left);
+        EXPECT_TRUE(call_guest(menu_dispatch));
+        mem_write32(turn_state_block::game_tick_count, mem_read32(turn_state_block::game_tick_count) + 1);
+    };
+    // Page 22 slides in over 34 ticks; a click on its item (under the pointer
+    // where the opener put it) lets it go for page 23.
+    for (int t = 0; t < 34; ++t) tick(0);
+    tick(1);
+    EXPECT_EQ(mem_read32(ms::page_id), 23u);
+    EXPECT_EQ(mem_read32(ms::slide_in), 0u);
+    // 34 ticks out, then open_page opens page 23, which tallies the match once.
+    for (int t = 0; t < 35; ++t) tick(0);
+    EXPECT_EQ(mem_read32(ms::slide_in), 1u);
+    EXPECT_EQ(tallies(3, 1), (std::array<i32, 3>{3, 1, 1}));
+    EXPECT_EQ(music.count(), 2u);  // page 22's music, then the awards'
+    // In, then item 2 under the opener's pointer: the save comes with the
+    // fourth handler call after the click.
+    for (int t = 0; t < 34; ++t) tick(0);
+    tick(1);
+    EXPECT_EQ(mem_read32(ma::save_countdown), 4u);
+    for (int call = 1; call <= 3; ++call) tick(1);
+    EXPECT_EQ(save.count(), 0u);
+    tick(1);
+    EXPECT_EQ(save.count(), 1u);
+    EXPECT_EQ(mem_read32(ms::page_id), 1u);
+    for (int t = 0; t < 35; ++t) tick(0);
+    EXPECT_EQ(first_page.count(), 1u);
+    EXPECT_EQ(tallies(3, 1), (std::array<i32, 3>{3, 1, 1}));
 }
 
 }  // namespace
