@@ -25,19 +25,18 @@ constexpr u32 wins_option = 0x4619b8;              // i32, rounds won that decid
 constexpr u32 round_time_option = 0x4619bc;        // i32, 5..35 in steps of 5; 35 = no limit
 constexpr u32 turn_time_option = 0x4619c0;         // i32, turn time in seconds, 10 to 70; 70 = unlimited
 constexpr u32 team_limit_option = 0x4619c4;        // i32, most teams page 10 lets choose: 1 or 4
-constexpr u32 extra_time_option =
-    0x4619c8;  // i32, 0/1: extra time allowed (page 5); the round end reads it as "last team standing"
-constexpr u32 music_volume_option = 0x4619cc;    // i32, 0 to 10: CD music at value x 255 / 10
-constexpr u32 effects_volume_option = 0x4619d0;  // i32, 0 to 10: sound effects at value / 10
-constexpr u32 rate_level_option = 0x4619d4;      // i32, output rate = value x 1000 + 5000 Hz
-constexpr u32 movie_option = 0x4619dc;           // u32, films are played while it is non-zero
-constexpr u32 display_option = 0x4619e0;         // u32, the display flag the image was saved with
-constexpr u32 tool_amounts = 0x4619e4;           // 21 x i32, tools 0-20, -1 = unlimited
-constexpr u32 word_461a38 = 0x461a38;            // u32
-constexpr u32 mine_count_option = 0x461a3c;      // i32, mines on the landscape, 0..8
-constexpr u32 big_explosion_option = 0x461a40;   // u32, explosions 3/2 as large while set
-constexpr u32 game_option_a44 = 0x461a44;        // u32, stepped on menu page 5
-constexpr u32 word_461a48 = 0x461a48;            // u32
+constexpr u32 extra_time_option = 0x4619c8;        // i32, 0/1: extra time (page 5), last team standing
+constexpr u32 music_volume_option = 0x4619cc;      // i32, 0 to 10: CD music at value x 255 / 10
+constexpr u32 effects_volume_option = 0x4619d0;    // i32, 0 to 10: sound effects at value / 10
+constexpr u32 rate_level_option = 0x4619d4;        // i32, output rate = value x 1000 + 5000 Hz
+constexpr u32 movie_option = 0x4619dc;             // u32, films are played while it is non-zero
+constexpr u32 display_option = 0x4619e0;           // u32, the display flag the image was saved with
+constexpr u32 tool_amounts = 0x4619e4;             // 21 x i32, tools 0-20, -1 = unlimited
+constexpr u32 word_461a38 = 0x461a38;              // u32
+constexpr u32 mine_count_option = 0x461a3c;        // i32, mines on the landscape, 0..8
+constexpr u32 big_explosion_option = 0x461a40;     // u32, explosions 3/2 as large while set
+constexpr u32 game_option_a44 = 0x461a44;          // u32, stepped on menu page 5
+constexpr u32 word_461a48 = 0x461a48;              // u32
 
 // Rule words.
 constexpr u32 tool_delay_options = 0x461b68;  // 3 x i32: rounds of turns before tools 11, 10 and 1 may be taken
