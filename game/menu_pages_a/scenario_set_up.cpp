@@ -53,9 +53,9 @@ struct fixed_word {
     u32 setting, value;
 };
 const fixed_word fixed_words[] = {
-    {tool(5), 0xffffffffu}, {tool(6), 0xffffffffu},         {tool(7), 0xffffffffu},
-    {tool(17), 0xffffffffu}, {si::random_placement_option, 1}, {si::wins_option, 2},
-    {si::big_explosion_option, 0}, {si::placement_range_rule, 1}, {si::same_landscape_option, 0},
+    {tool(5), 0xffffffffu},        {tool(6), 0xffffffffu},           {tool(7), 0xffffffffu},
+    {tool(17), 0xffffffffu},       {si::random_placement_option, 1}, {si::wins_option, 2},
+    {si::big_explosion_option, 0}, {si::placement_range_rule, 1},    {si::same_landscape_option, 0},
     {si::scenery_rule, 0},
 };
 constexpr u32 copied_bytes = 8;
@@ -99,7 +99,8 @@ GUEST_FUNCTION(setup_scenario) {
     const u32 enemy = team_record::at(sr::enemy_team);
     for (u32 j = 0; j < team_record::creature_name_length; ++j) {
         for (u32 k = 0; k < team_record::entries; ++k)
-            mem_write8(enemy + team_record::entry(k) + j, mem_read8(record + sr::enemy_names + team_record::entry(k) + j));
+            mem_write8(enemy + team_record::entry(k) + j,
+                       mem_read8(record + sr::enemy_names + team_record::entry(k) + j));
         back_edge();
     }
     // 8.

@@ -59,7 +59,8 @@ GUEST_FUNCTION(format_scenario_results) {
             back_edge();
         }
         number(line(i) + score_column, mem_read32(entry + re::score), score_width);
-        const i32 share = static_cast<i32>(mem_read32(entry + re::reached) * 100) / static_cast<i32>(scenario_record::count);
+        const i32 share =
+            static_cast<i32>(mem_read32(entry + re::reached) * 100) / static_cast<i32>(scenario_record::count);
         number(line(i) + share_column, static_cast<u32>(share), share_width);
         back_edge();
     }
