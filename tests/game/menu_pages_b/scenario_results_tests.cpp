@@ -36,11 +36,7 @@ TEST_F(scenario_score_test, a_won_scenario_scores_its_base_less_its_time_and_its
         {"149 ticks are 2 s", 1000, 149, {}, 998},
         {"odd base: half truncated", 999, 100000, {}, 499},
         {"a negative base: raised to its half", -1000, 150, {}, -500},
-        {"two creatures on the landscape",
-         1000,
-         300 * 50,
-         {{0x8000, 40}, {0, 500}, {1, 75}, {0, 0}},
-         700 + 140 + 175},
+        {"two creatures on the landscape", 1000, 300 * 50, {{0x8000, 40}, {0, 500}, {1, 75}, {0, 0}}, 700 + 140 + 175},
         {"health below 0 counts too", 1000, 0, {{0x200, -30}, {0x200, 0}, {0x200, 1}, {0x200, 2}}, 1000 + 400 - 27},
     };
     for (const score_case& c : cases) {

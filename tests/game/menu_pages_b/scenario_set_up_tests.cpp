@@ -26,8 +26,10 @@ protected:
         player = player_image();
         write_guest_bytes(si::first, player.data(), si::size);
         mem_write32(menu_state_block::slot_team_table, player_team);
-        for (auto [slot, name] : {std::pair{&backup_team_data, "backup"}, {&restore_team_data, "restore"},
-                                  {&clear_team_stats, "clear_tallies"}, {&set_team_creature_count, "count"}})
+        for (auto [slot, name] : {std::pair{&backup_team_data, "backup"},
+                                  {&restore_team_data, "restore"},
+                                  {&clear_team_stats, "clear_tallies"},
+                                  {&set_team_creature_count, "count"}})
             trace.pass(*slot, name, [this, name = std::string(name)](const recorded_call& c) {
                 if (name == "count") counts.push_back({c.registers.eax, c.registers.edx});
             });
@@ -54,7 +56,7 @@ TEST_F(scenario_set_up_test, the_first_call_keeps_the_players_settings_and_write
     EXPECT_EQ(trace.names(), (std::vector<std::string>{"backup", "restore", "clear_tallies", "count", "count"}));
     const u32 r = sr::at(7);
     EXPECT_EQ(counts, (std::vector<std::pair<u32, u32>>{{player_team, mem_read32(r + sr::own_creatures)},
-                                                         {19, mem_read32(r + sr::enemy_creatures)}}));
+                                                        {19, mem_read32(r + sr::enemy_creatures)}}));
     EXPECT_TRUE(backup() == player);
     EXPECT_TRUE(image() == image_for_scenario(player, 7));
     EXPECT_EQ(mem_read32(sr::scenario_score), 0u);
@@ -104,9 +106,9 @@ TEST_F(scenario_set_up_test, the_creature_counts_blank_the_names_of_those_that_d
             const u32 own = team_record::at(player_team), enemy = team_record::at(19);
             EXPECT_EQ(mem_read32(own + team_record::in_use + 4 * k), static_cast<i32>(k) <= c.own ? 1u : 0u);
             EXPECT_EQ(mem_read32(enemy + team_record::in_use + 4 * k), static_cast<i32>(k) <= c.enemy ? 1u : 0u);
-            EXPECT_EQ(read_guest_text(enemy + team_record::entry(k), 16),
-                      static_cast<i32>(k) <= c.enemy ? "CRITTER" + std::to_string(1200 + k) + "....."
-                                                     : std::string(16, ' '));
+            EXPECT_EQ(
+                read_guest_text(enemy + team_record::entry(k), 16),
+                static_cast<i32>(k) <= c.enemy ? "CRITTER" + std::to_string(1200 + k) + "....." : std::string(16, ' '));
         }
         // Both teams keep their names and play.
         EXPECT_EQ(read_guest_text(team_record::at(player_team), 8), "HEROES  ");

@@ -19,7 +19,9 @@ namespace sr = scenario_record;
 namespace si = settings_image;
 
 constexpr u32 texts = 0x4a0000;
-inline u32 text_of(u32 n, u32 k) { return texts + 0x400 * n + 0x20 * k; }  // k 0 heading, 1-8 lines, 9 code, 10 landscape
+inline u32 text_of(u32 n, u32 k) {
+    return texts + 0x400 * n + 0x20 * k;
+}  // k 0 heading, 1-8 lines, 9 code, 10 landscape
 inline std::string code_of(u32 n) { return "K" + std::to_string(n * 7 + 3) + "Z"; }
 inline std::string heading_of(u32 n) { return "H" + std::to_string(n); }
 inline std::string line_of(u32 n, u32 k) { return "L" + std::to_string(n) + std::string(k + 1, 'A' + k); }
@@ -40,8 +42,8 @@ inline void write_scenario(u32 n) {
     mem_write32(r + sr::own_creatures, 1 + n % 4);
     mem_write32(r + sr::enemy_creatures, 4 - n % 3);
     for (u32 k = 0; k < team_record::entries; ++k)
-        write_guest_bytes(r + sr::enemy_names + 18 * k, (k == 0 ? "FOE" : "CRITTER") + std::to_string(100 * n + k) +
-                                                            std::string(16, '.'));
+        write_guest_bytes(r + sr::enemy_names + 18 * k,
+                          (k == 0 ? "FOE" : "CRITTER") + std::to_string(100 * n + k) + std::string(16, '.'));
     mem_write32(r + sr::base_score, 1000);
 }
 
@@ -107,13 +109,79 @@ inline std::vector<u8> image_for_scenario(const std::vector<u8>& player, u32 n) 
         const u32 base = 170 * t;
         for (u32 k = 0; k < 5; ++k) {
             for (u32 j = 0; j < 16; ++j)
-                image[base + 18 * k + j] = static_cast<i32>(k) <= playing ? name_byte(k, j, image[base + 18 * k + j]) : ' ';
+                image[base + 18 * k + j] =
+                    static_cast<i32>(k) <= playing ? name_byte(k, j, image[base + 18 * k + j]) : ' ';
             put32(base + 0x82 + 4 * k, static_cast<i32>(k) <= playing ? 1 : 0);
         }
     };
     team(player_team, static_cast<i32>(mem_read32(r + 0x30)), [](u32, u32, u8 own) { return own; });
-    team(19, static_cast<i32>(mem_read32(r + 0x34)), [&](u32 k, u32 j, u8) { return mem_read8(r + 0x44 + 18 * k + j); });
+    team(19, static_cast<i32>(mem_read32(r + 0x34)),
+         [&](u32 k, u32 j, u8) { return mem_read8(r + 0x44 + 18 * k + j); });
     return image;
+}
+
+}  // namespace scenario_support
+
+#include "game/main/frame_globals.h"
+#include "game/main/turn_state.h"
+#include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "tests/game/menu_pages_b/menu_page_support.h"
+
+namespace scenario_support {
+
+// The cases of a page whose one item leaves for `next` with either button;
+// the repeat tick kept as every two-button handler keeps it, and a click
+// ending a demonstration game.
+inline void expect_one_item_handler(recompiled_fn handler, u32 page, u32 next) {
+    namespace ms = menu_state_block;
+    struct click_case {
+        const char* name;
+        u32 left, right, item, repeat_before;
+        bool leaves;
+        u32 repeat_after;
+    };
+    const click_case cases[] = {
+        {"both buttons up", 0, 0, 1, 500, false, 0},
+        {"left on the item", 1, 0, 1, 990, true, 990},
+        {"right alone on the item", 0, 2, 1, 990, true, 990},
+        {"both on the item", 1, 2, 1, 100, true, 1000},
+        {"outside: the repeat tick moves on", 1, 0, 0, 900, false, 1000},
+        {"outside, 35 ticks since: it stays", 0, 2, 0, 965, false, 965},
+        {"another item", 1, 0, 2, 964, false, 1000},
+    };
+    fixed_hit_test hit;
+    for (const click_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mem_write32(ms::page_id, page);
+        mem_write32(ms::slide_in, 1);
+        mem_write32(menu_driver_words::quiet_flag, 1);
+        mem_write32(ms::button_repeat_tick, c.repeat_before);
+        mem_write32(turn_state_block::game_tick_count, 1000);
+        mem_write32(frame_globals_block::mouse_left_button, c.left);
+        mem_write32(frame_globals_block::mouse_right, c.right);
+        hit.item = c.item;
+        const u32 hits = hit.calls.count();
+        for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
+            register_of(r) = register_marker(r);
+        guest_memory_snapshot snapshot;
+        const u32 stack = regs.esp - 32;
+        ASSERT_TRUE(call_guest(handler));
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+        const bool pressed = c.left != 0 || c.right != 0;
+        if (!pressed) EXPECT_TRUE(preserved({reg_eax}));
+        EXPECT_EQ(hit.calls.count() - hits, pressed ? 1u : 0u);
+        EXPECT_EQ(mem_read32(ms::page_id), c.leaves ? next : page);
+        EXPECT_EQ(mem_read32(ms::slide_in), c.leaves ? 0u : 1u);
+        EXPECT_EQ(mem_read32(menu_driver_words::quiet_flag), c.leaves ? 0u : 1u);
+        EXPECT_EQ(mem_read32(ms::button_repeat_tick), c.repeat_after);
+        EXPECT_EQ(snapshot.writes_outside({{ms::page_id, 4},
+                                           {ms::slide_in, 4},
+                                           {menu_driver_words::quiet_flag, 4},
+                                           {ms::button_repeat_tick, 4},
+                                           {stack, 32}}),
+                  "");
+    }
 }
 
 }  // namespace scenario_support
