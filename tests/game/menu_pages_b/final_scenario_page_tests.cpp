@@ -44,8 +44,8 @@ protected:
         mem_write32(menu_items::menu_item_count, 9);
         for (auto [slot, name] : {std::pair{&draw_text_centred_at, "text"}, {&add_menu_item, "item"}})
             trace.pass(*slot, name, [this](const recorded_call& c) {
-                drawn.push_back({c.registers.eax, c.registers.edx, read_guest_string(c.registers.ebx),
-                                 c.return_address});
+                drawn.push_back(
+                    {c.registers.eax, c.registers.edx, read_guest_string(c.registers.ebx), c.return_address});
             });
     }
     call_trace trace;
@@ -56,7 +56,8 @@ TEST_F(final_scenario_page_test, build_page_45_draws_the_title_ten_lines_and_one
     ASSERT_TRUE(call_guest(build_page_45));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     std::vector<drawn_text> expected = {{160, 0, "SCENARIO", build_page_45_address}};
-    for (u32 k = 0; k < 10; ++k) expected.push_back({160, 24 + 12 * k, "LINE " + std::to_string(k), build_page_45_address});
+    for (u32 k = 0; k < 10; ++k)
+        expected.push_back({160, 24 + 12 * k, "LINE " + std::to_string(k), build_page_45_address});
     expected.push_back({160, 147, "RESULTS", 0x41211d});
     EXPECT_EQ(drawn, expected);
     ASSERT_EQ(mem_read32(menu_items::menu_item_count), 1u);

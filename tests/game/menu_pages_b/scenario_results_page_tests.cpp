@@ -55,8 +55,12 @@ TEST_F(results_page_test, each_line_shows_the_name_the_score_and_the_share_reach
     };
     const line_case cases[] = {
         {"ALPHA   ", 1234, 25, "ALPHA        1234   UV00yz[END]"},  // all 25: the last two digits
-        {"BRAVO123", 0, 1, "BRAVO123        0   UV 4yz[END]"},  // lost at the first: a space and 4
-        {"C\x01" "D     ", 99999, 24, "C\x01" "D         99999   UV96yz[END]"},
+        {"BRAVO123", 0, 1, "BRAVO123        0   UV 4yz[END]"},      // lost at the first: a space and 4
+        {"C\x01"
+         "D     ",
+         99999, 24,
+         "C\x01"
+         "D         99999   UV96yz[END]"},
         {"DELTA   ", 100000, 13, "DELTA       00000   UV52yz[END]"},
         {"ECHO    ", 1234567, 2, "ECHO        34567   UV 8yz[END]"},
         {"FOXTROT ", -42, 10, "FOXTROT        42   UV40yz[END]"},
@@ -136,7 +140,8 @@ TEST_F(results_page_test, opened_from_the_first_page_it_shows_the_list_unchanged
 }
 
 TEST_F(results_page_test, opened_at_the_end_of_a_series_it_shows_the_series_in_its_place) {
-    for (u32 i = 0; i < 10; ++i) write_entry(i, "OLD" + std::to_string(i) + "    ", static_cast<i32>(1000 - 100 * i), 5);
+    for (u32 i = 0; i < 10; ++i)
+        write_entry(i, "OLD" + std::to_string(i) + "    ", static_cast<i32>(1000 - 100 * i), 5);
     write_entry(10, "STALE   ", 0, 0);
     mem_write32(round_globals_block::scenario_mode_flag, 1);
     mem_write32(sr::scenario_number, 0);
