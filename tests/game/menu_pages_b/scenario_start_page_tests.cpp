@@ -224,8 +224,8 @@ TEST_F(scenario_start_page_test, run_page_43_starts_the_typing_or_the_game) {
         bool typing, starts;
     };
     const click_case cases[] = {
-        {"left on the code", 1, 0, 1, true, false},   {"right on the code", 0, 2, 1, true, false},
-        {"left on start", 1, 0, 2, false, true},      {"right on start", 0, 2, 2, false, true},
+        {"left on the code", 1, 0, 1, true, false},    {"right on the code", 0, 2, 1, true, false},
+        {"left on start", 1, 0, 2, false, true},       {"right on start", 0, 2, 2, false, true},
         {"outside both items", 1, 2, 0, false, false}, {"no button on the code", 0, 0, 1, false, false},
     };
     for (const click_case& c : cases) {
