@@ -95,10 +95,12 @@ protected:
     void expect_saved(const std::vector<u8>& image) {
         ASSERT_EQ(saved().size(), si::size);
         EXPECT_TRUE(saved() == as_text(image));
+#if !defined(_WIN32)
         ::write_file(folders.root + "/expected.cfg", as_text(image));
         EXPECT_EQ(run_command("cmp -s " + shell_quote(folders.save + "/KRANX.CFG") + " " +
                               shell_quote(folders.root + "/expected.cfg")),
                   0);
+#endif
     }
 
     std::vector<u8> player;
