@@ -38,15 +38,8 @@ GUEST_FUNCTION(build_page_45) {
     regs.ebx = menu_texts::page_1_scenario;
     guest_call(draw_text_centred_at, build_page_45_address);
     mem_write32(menu_items::menu_item_count, 0);
-    for (u32 k = 0; k < line_count; ++k) {
-        regs.ecx = 4 * k;
-        regs.esi = first_row + row_step * k;
-        regs.eax = centre;
-        regs.edx = regs.esi;
-        regs.ebx = mem_read32(tx::final_lines + regs.ecx);
-        guest_call(draw_text_centred_at, build_page_45_address);
-        back_edge();
-    }
+    page_frame::table_column(tx::final_lines, line_count, first_row, row_step, draw_text_centred_at,
+                             build_page_45_address);
     regs.eax = centre;
     regs.edx = item_row;
     regs.ebx = tx::final_item;

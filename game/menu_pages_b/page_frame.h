@@ -60,6 +60,22 @@ inline void leave_page(i32 next) {
     mem_write32(menu_state_block::page_id, static_cast<u32>(next));
 }
 
+// The column of texts that builders draw or register from a table of text
+// addresses: text k on row first_row + step x k, centred on column 160,
+// through `draw` (draw_text_centred_at or add_menu_item), ECX = 4k and ESI =
+// the row as the builders keep them.
+inline void table_column(u32 table, u32 count, u32 first_row, u32 step, recompiled_fn draw, u32 return_address) {
+    for (u32 k = 0; k < count; ++k) {
+        regs.ecx = 4 * k;
+        regs.esi = first_row + step * k;
+        regs.eax = 160;
+        regs.edx = regs.esi;
+        regs.ebx = mem_read32(table + regs.ecx);
+        guest_call(draw, return_address);
+        back_edge();
+    }
+}
+
 // The button test of the handlers that take either button: with both up the
 // repeat tick becomes 0 and the answer is false; with one down the repeat
 // tick moves on to now once more than `limit` ticks have passed since it, and

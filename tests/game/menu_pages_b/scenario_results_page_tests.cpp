@@ -140,21 +140,26 @@ TEST_F(results_page_test, opened_from_the_first_page_it_shows_the_list_unchanged
 }
 
 TEST_F(results_page_test, opened_at_the_end_of_a_series_it_shows_the_series_in_its_place) {
-    for (u32 i = 0; i < 10; ++i)
-        write_entry(i, "OLD" + std::to_string(i) + "    ", static_cast<i32>(1000 - 100 * i), 5);
+    // 100, 90 (B), 90 (C), 80 ... 20 and a new 90 reached at scenario 10.
+    const i32 scores[] = {100, 90, 90, 80, 70, 60, 50, 40, 30, 20};
+    for (u32 i = 0; i < 10; ++i) write_entry(i, std::string(8, static_cast<char>('A' + i)), scores[i], 5);
     write_entry(10, "STALE   ", 0, 0);
     mem_write32(round_globals_block::scenario_mode_flag, 1);
-    mem_write32(sr::scenario_number, 0);
-    mem_write32(sr::scenario_score, 650);
+    mem_write32(sr::scenario_number, 9);
+    mem_write32(sr::scenario_score, 90);
     mem_write32(ms::slot_team_table, 3);
     write_guest_bytes(team_record::at(3), std::string("NEWCOMER"));
     recording_double save{save_settings_backup, 0, [](const recorded_call&) { regs.eax = 0; }};
     ASSERT_TRUE(call_guest(open_page_44));
     EXPECT_EQ(save.count(), 1u);
-    EXPECT_EQ(read_guest_string(line_at(3)), "OLD3          700   UV20yz[END]");
-    EXPECT_EQ(read_guest_string(line_at(4)), "NEWCOMER      650   UV 4yz[END]");
-    EXPECT_EQ(read_guest_string(line_at(5)), "OLD4          600   UV20yz[END]");
-    EXPECT_EQ(mem_read32(re::at(10) + re::score), 100u);  // the lowest, not shown
+    const std::vector<std::string> shown = {
+        "AAAAAAAA      100   UV20yz[END]", "CCCCCCCC       90   UV20yz[END]", "BBBBBBBB       90   UV20yz[END]",
+        "NEWCOMER       90   UV40yz[END]", "DDDDDDDD       80   UV20yz[END]", "EEEEEEEE       70   UV20yz[END]",
+        "FFFFFFFF       60   UV20yz[END]", "GGGGGGGG       50   UV20yz[END]", "HHHHHHHH       40   UV20yz[END]",
+        "IIIIIIII       30   UV20yz[END]",
+    };
+    for (u32 i = 0; i < 10; ++i) EXPECT_EQ(read_guest_string(line_at(i)), shown[i]) << i;
+    EXPECT_EQ(read_guest_text(re::at(10), 8), "JJJJJJJJ");  // the 20, not shown
     EXPECT_EQ(mem_read32(sr::scenario_score), 0u);
 }
 
