@@ -6,7 +6,6 @@
 // page 1 giving the player's image back byte for byte; then a series lost at
 // its first scenario.
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -186,12 +185,12 @@ TEST_F(scenario_series_test, a_series_lost_at_the_first_scenario_enters_4_per_ce
     next_page(1);
     EXPECT_TRUE(read_guest_bytes(si::first, si::size) == player_with_list());
     // Without scenario mode the page shows the list and saves nothing.
-    ASSERT_TRUE(std::filesystem::remove(folders.save + "/KRANX.CFG"));
+    ::write_file(folders.save + "/KRANX.CFG", "kept");
     const std::vector<u8> image = read_guest_bytes(si::first, si::size);
     mem_write32(ms::page_id, 44);
     run(open_page);
     EXPECT_TRUE(read_guest_bytes(si::first, si::size) == image);
-    EXPECT_FALSE(std::filesystem::exists(folders.save + "/KRANX.CFG"));
+    EXPECT_EQ(saved(), "kept");
 }
 
 }  // namespace
