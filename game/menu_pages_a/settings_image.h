@@ -37,6 +37,8 @@ constexpr u32 mine_count_option = 0x461a3c;        // i32, mines on the landscap
 constexpr u32 big_explosion_option = 0x461a40;     // u32, explosions 3/2 as large while set
 constexpr u32 game_option_a44 = 0x461a44;          // u32, stepped on menu page 5
 constexpr u32 word_461a48 = 0x461a48;              // u32
+constexpr u32 word_461b5a = 0x461b5a;              // u32, set from a scenario; nothing else reads it
+constexpr u32 bytes_461b5e = 0x461b5e;             // 8 bytes, set from a scenario; nothing else reads them
 
 // Rule words.
 constexpr u32 tool_delay_options = 0x461b68;  // 3 x i32: rounds of turns before tools 11, 10 and 1 may be taken
