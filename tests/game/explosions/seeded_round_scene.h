@@ -5,8 +5,8 @@
 // team 1's first creature begun with tool 0 and the instant replay's undo
 // started. Around the current creature the ground is levelled at the row
 // below its feet and the others stand well clear of it; the generator's
-// mines are gone. Only the routines of the menus and the round timer are
-// doubles on their slots; the computer player is real (every team a person's,
+// mines are gone. Only the menu driver is a double on its slot; the round
+// timer and the computer player are real (every team a person's,
 // so it takes no turn), and so are its random stream and near_mine, which the
 // generator calls; play_sound and end_turn run for real with their calls
 // counted.
