@@ -185,11 +185,16 @@ void menu_scene_fixture::SetUp() {
     }
     save_bytes(folders.game + "/SND/BANKA.BNK", bank_image(samples));
     for (u32 b = 1; b < 4; ++b) save_bytes(folders.game + "/SND/" + bank_names[b] + ".BNK", bank_image({{}}));
+    make_game_files();
     // The machine as a run starts it: drives, devices, DOS memory, the
     // run-time library and the program's PSP with its environment.
-    map_drives(folders.game, folders.save);
-    install_fake_clock(1000000);
-    reset_host_state();
+    if (cd_image.empty()) {
+        map_drives(folders.game, folders.save);
+        install_fake_clock(1000000);
+        reset_host_state();
+    } else {
+        ASSERT_TRUE(start_program_run(folders.game, folders.save, cd_image)) << cd_image;
+    }
     start_interrupts_on_fake_clock(fake_clock_now);
     fake_clock_read_step = 7;  // the clock moves on while the guest polls (retrace waits end)
     image_end = krnx_image_end;
@@ -228,6 +233,10 @@ void menu_scene_fixture::SetUp() {
     regs.eax = 15000;
     ASSERT_TRUE(call_guest(sound_init));
     ASSERT_EQ(regs.eax, 1u) << "no Sound Blaster";
+    if (!cd_image.empty()) {
+        ASSERT_TRUE(call_guest(cd_init));
+        ASSERT_EQ(regs.eax, 1u) << "no CD drive";
+    }
     mem_write32(game_options_block::instant_replay_option, 1);
     mem_write32(frame_globals_block::music_ticks_left, 1000000);
     mem_write32(palette_fader_state::level, 255);
@@ -243,8 +252,7 @@ void menu_scene_fixture::SetUp() {
 }
 
 void menu_scene_fixture::TearDown() {
-    unmap_drives();
-    remove_fake_clock();
+    end_program_run();
     menu_fixture::TearDown();
 }
 

@@ -65,6 +65,10 @@ protected:
     explicit menu_scene_fixture(std::vector<std::string> bank_a_tones = {});
     void SetUp() override;
     void TearDown() override;
+    // Further files of the game folder, made before the run starts; a scene
+    // with a CD names its image in cd_image, which the run then opens and
+    // the CD audio player finds.
+    virtual void make_game_files() {}
 
     static u32 tick_count();
     // One pass of the main loop: the wait for the game clock to move on (a
@@ -95,6 +99,7 @@ protected:
     std::string saved_path() const { return folders.save + "/KRANX.CFG"; }
 
     temp_folders folders;
+    std::string cd_image;
     std::vector<u8> defaults;
     std::vector<std::string> bank_a_tones_;
 };
