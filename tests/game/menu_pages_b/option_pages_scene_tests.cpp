@@ -31,6 +31,7 @@
 #include "game/menu_pages_b/further_option_pages.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/menu_pages_b/text_pages.h"
+#include "game/creatures_text/entries.h"
 #include "game/sound/sound_driver_state.h"
 #include "game/system/directory_names.h"
 #include "host/devices/mouse.h"
@@ -59,8 +60,8 @@ namespace sds = sound_driver_state;
 
 // BANKA: sample 1 a second of 1000 Hz at full scale, samples 3-5 (the
 // effects volume's previews) 700 Hz; sample 0 is silence.
-const std::vector<std::string> bank_a_tones = {"", "1 sine 1000 gain -n", "", "0.2 sine 700", "0.2 sine 700",
-                                               "0.2 sine 700"};
+const std::vector<std::string> bank_a_tones = {
+    "", "1 sine 1000 gain -n", "", "0.2 sine 700", "0.2 sine 700", "0.2 sine 700"};
 constexpr double preview_frequency = 700;
 constexpr u32 preview_music_entry = 5, leave_music_entry = 6;
 
@@ -131,8 +132,13 @@ protected:
         put_word(defaults, tr::at(2) + tr::rounds + 4, 2);
         put_word(defaults, tr::at(7) + tr::sum_a + 12, 500);
         put_word(defaults, tr::at(7) + tr::rounds + 12, 3);
+        // Saved on the four mode-X pages: the display set up so at the start.
+        put_word(defaults, si::display_option, 1);
         write_guest_bytes(default_settings::first, defaults.data(), si::size);
         write_guest_bytes(si::first, defaults.data(), si::size);
+        mem_write32(frame_globals_block::display_flag, 1);
+        mem_write32(game_options_block::mode_set_flag, 0);
+        call(setup_display);
         // The bank position as the team editor leaves it; the option mode off.
         mem_write32(round_globals_block::file_list_position, static_cast<u32>(-1));
         mem_write32(round_globals_block::option_mode_word, 0);
@@ -144,8 +150,8 @@ protected:
         write_guest_string(menu_texts::editor_next, "NEXT");
         // Page 5, 41 and 42: labels of 30 characters, the value in 24-29.
         for (u32 k = 0; k < option_labels::count; ++k) {
-            option_label[k] = w.add("OPTION " + std::string(1, static_cast<char>('A' + k)) + std::string(16, ' ') +
-                                    "......");
+            option_label[k] =
+                w.add("OPTION " + std::string(1, static_cast<char>('A' + k)) + std::string(16, ' ') + "......");
             mem_write32(option_labels::first + 4 * k, option_label[k]);
         }
         write_guest_string(game_options_page_texts::title, "GAME");
@@ -407,22 +413,24 @@ TEST_F(option_pages_scene_test, options_rules_tools_sound_and_display_are_steppe
         EXPECT_EQ(peak(left), 0) << "entry 0 stopped the CD";
     }
 
-    // 9. Page 9: the display switched to the four mode-X pages and back to
-    // mode 13h, the menu on the screen each time.
+    // 9. Page 9: the display switched from the four mode-X pages to mode
+    // 13h and back, the menu on the screen each time.
     go(hub_display, 9);
-    EXPECT_TRUE(chained());
-    EXPECT_EQ(item_label(display_item).substr(24), "OFF");
-    click_on(display_item);
-    EXPECT_EQ(mem_read32(frame_globals_block::display_flag), 1u);
     EXPECT_FALSE(chained()) << "mode X";
-    EXPECT_EQ(item_label(display_item).substr(24), " ON");
-    pass();
     EXPECT_EQ(title_rows_wrong(), 0u) << "mode X";
+    EXPECT_EQ(item_label(display_item).substr(24), " ON");
     click_on(display_item);
     EXPECT_EQ(mem_read32(frame_globals_block::display_flag), 0u);
     EXPECT_TRUE(chained()) << "mode 13h";
+    EXPECT_EQ(item_label(display_item).substr(24), "OFF");
     pass();
     EXPECT_EQ(title_rows_wrong(), 0u) << "mode 13h";
+    click_on(display_item);
+    EXPECT_EQ(mem_read32(frame_globals_block::display_flag), 1u);
+    EXPECT_FALSE(chained()) << "mode X again";
+    EXPECT_EQ(item_label(display_item).substr(24), " ON");
+    pass();
+    EXPECT_EQ(title_rows_wrong(), 0u) << "mode X again";
     go(display_back, 4);
     go(hub_back, 1);
 
