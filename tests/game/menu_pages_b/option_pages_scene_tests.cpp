@@ -41,6 +41,7 @@
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/menu_pages_a/sound_page_fixture.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
+#include "tests/game/menu_pages_b/option_page_tables.h"
 #include "tests/game/sound/sound_scene_disc.h"
 #include "tests/player/ring_note.h"
 #include "tests/support/dos_fixtures.h"
@@ -158,14 +159,9 @@ protected:
         write_guest_string(further_option_page_texts::page_41_title, "RULES");
         write_guest_string(further_option_page_texts::page_42_title, "MORE");
         write_guest_string(team_tallies_reset_page::title, "CLEAR");
-        plant(game_option_value_cases::table, game_option_value_cases::cases);
-        plant(game_option_action_cases::table, game_option_action_cases::cases);
-        plant(level_value_cases::table, level_value_cases::cases);
-        plant(page_41_value_cases::table, page_41_value_cases::cases);
-        plant(page_41_action_cases::table, page_41_action_cases::cases);
-        plant(page_42_value_cases::table, page_42_value_cases::cases);
-        plant(five_way_value_cases::table, five_way_value_cases::cases);
-        plant(page_42_action_cases::table, page_42_action_cases::cases);
+        plant_cases(game_option_value_cases::table, game_option_value_cases::cases);
+        plant_cases(game_option_action_cases::table, game_option_action_cases::cases);
+        plant_further_option_tables();
         // Page 6: a name of 11 characters and the amount field per tool, the
         // option mode's names, codes and kept amounts.
         for (u32 t = 0; t < tool_item_labels::count; ++t) {
@@ -207,11 +203,6 @@ protected:
             mem_write32(text_pages::page_46_texts + 4 * k, w.add("LINE B" + std::to_string(k)));
         }
     }
-    template <std::size_t n>
-    static void plant(u32 table, const u32 (&cases)[n]) {
-        for (std::size_t k = 0; k < n; ++k) mem_write32(table + 4 * static_cast<u32>(k), cases[k]);
-    }
-
     // The text drawn from (x, y) on in a bank of the font (1: the item under
     // the pointer): each capital and digit its glyph (spaces and other
     // characters not looked at).
