@@ -15,7 +15,11 @@
 #include "game/system/entries.h"
 #include "game/system/key_queues.h"
 #include "game/system/timer_state.h"
+#include "host/core/time_slice.h"
+#include "tests/game/link/ipx_driver_model.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/runtime_doubles.h"
+#include "tests/support/timed_game_fixture.h"
 
 namespace {
 
@@ -247,6 +251,77 @@ TEST_F(exchange_test, the_acknowledged_frame_is_the_lowest_of_the_others) {
     mem_write32(link_play::link_player_count, 1);
     ASSERT_TRUE(call_guest(krnx::poll_acknowledged_frame));
     EXPECT_EQ(regs.eax, 0xFFFFFFFFu);
+}
+
+// A follower over the stand-in IPX driver whose leader stays silent for 20
+// game ticks: nothing stood in but the driver, the game's own timer handler
+// moving the game clock from the time slice on the fake clock. Each reading
+// of the clock (two a time slice) moves it on by read_us: a slice of the
+// wait's polling, 4000 loop passes, then takes 20 us, some three times what
+// it takes natively. The time slice is to pass most of the wait asleep
+// rather than spinning.
+class follower_wait_test : public timed_game_fixture {
+protected:
+    void SetUp() override {
+        timed_game_fixture::SetUp();
+        dpmi_memory_init();
+        ASSERT_TRUE(call_guest(krnx::install_timer));
+        restart_time_slice_clocks();  // the first interrupt at the game's rate
+        driver.own_address = self;
+        for (u32 i = 0; i < 10; ++i) {
+            mem_write8(player_address_table::at(0) + i, self[i]);
+            mem_write8(player_address_table::at(1) + i, leader[i]);
+        }
+        mem_write32(link_settings::ipx_socket_number, 0x4545);
+        mem_write32(link_play::link_player_count, 1);
+        ASSERT_TRUE(call_guest(krnx::ipx_alloc_buffers));
+        mem_write32(link_play::link_play_on, 1);
+        mem_write32(link_play::link_player_count, 2);
+        mem_write32(link_play::leader_index, 1);
+        mem_write32(link_settings::link_resend_interval, resend_interval);
+    }
+    void TearDown() override {
+        fake_clock_read_step = 0;
+        timed_game_fixture::TearDown();
+    }
+    static constexpr ipx_address self{0, 0, 0, 1, 0x02, 0x60, 0x8c, 0x11, 0x22, 0x33};
+    static constexpr ipx_address leader{0, 0, 0, 1, 0x02, 0x60, 0x8c, 0x44, 0x55, 0x66};
+    static constexpr u32 resend_interval = 10;
+    ipx_driver_model driver;
+};
+
+TEST_F(follower_wait_test, a_follower_waiting_for_a_silent_leader_passes_the_wait_asleep) {
+    constexpr u64 read_us = 10;
+    constexpr u32 answer_after_repeats = 2;  // 20 game ticks
+    constexpr u32 target = 57;
+    u32 repeats = 0;
+    // The leader answers the follower's second repeat with its first target.
+    driver.on_send = [&](const ipx_sent_packet& p) {
+        if (p.record()[0] != 0 || ++repeats != answer_after_repeats) return;
+        ASSERT_TRUE(driver.deliver(leader, {target, 0, 0, 0, 0x04, 0, 0, 0, 3, static_cast<u8>(-3), 'L', 0, 0}));
+    };
+    regs.if_ = 1;
+    cycle_budget = cycles_per_slice;
+    fake_clock_read_step = read_us;
+    const u64 start = fake_clock_now;
+    const u32 sleeps = fake_clock_sleeps;
+    const u64 slept = fake_clock_slept_us;
+    ASSERT_TRUE(call_guest(krnx::link_exchange_tick));
+    const u64 waited = fake_clock_now - start;
+    fake_clock_read_step = 0;
+
+    // The wait ended on the leader's record and was answered.
+    EXPECT_EQ(mem_read32(link_exchange_state::link_resend_count), answer_after_repeats);
+    EXPECT_EQ(mem_read32(link_exchange_state::link_exchange_count), 1u);
+    EXPECT_EQ(clock(), target);
+    ASSERT_EQ(driver.sent.size(), answer_after_repeats + 1);
+    EXPECT_EQ(driver.sent.back().record()[0], target) << "the answer acknowledges the target";
+    // The game clock ran on the timer interrupts: 20 ticks of 1/50.078 s.
+    EXPECT_NEAR(static_cast<double>(waited), 20 * 1e6 / 50.078, 15000);
+    // Asleep for most of it; a spinning wait never sleeps.
+    const double asleep = static_cast<double>(fake_clock_slept_us - slept) / static_cast<double>(waited);
+    EXPECT_GE(asleep, 0.5);
+    EXPECT_GE(fake_clock_sleeps - sleeps, 40u);
 }
 
 }  // namespace
