@@ -243,6 +243,36 @@ TEST_F(exchange_test, a_leader_record_behind_the_tick_count_aborts_with_the_out_
     EXPECT_EQ(team.count(), 0u);
 }
 
+// A leader steps at most 255 ticks at a time, so a record further ahead
+// can only be damaged or foreign: the follower stops out of step rather
+// than run the game up to it. 255 ahead is a step it takes.
+TEST_F(exchange_test, a_leader_frame_more_than_255_ahead_aborts_and_one_255_ahead_is_taken) {
+    const char text[] = "Out of step";
+    for (u32 i = 0; i < sizeof text; ++i) mem_write8(link_exchange_state::out_of_step_message + i, text[i]);
+    for (const u32 ahead : {255u, 256u, 0x80000000u}) {
+        SCOPED_TRACE(ahead);
+        be_follower(1);
+        mem_write32(turn_state_block::game_tick_count, 40);
+        mem_write32(timer_state::game_clock, 40);
+        mem_write32(record(0, link_player_record::frame), 40);
+        mem_write32(record(1, link_player_record::frame), 40 + ahead);
+        const u32 aborts = abort.count();
+        if (ahead == 255) {
+            exchange();
+            EXPECT_EQ(clock(), 40u + 255);
+            EXPECT_EQ(mem_read32(record(0, link_player_record::frame)), 40u + 255);
+            EXPECT_EQ(abort.count(), aborts);
+        } else {
+            EXPECT_EQ(run_until_exit(krnx::link_exchange_tick), 1u);
+            EXPECT_EQ(abort.count(), aborts + 1);
+            EXPECT_EQ(mem_read32(record(0, link_player_record::frame)), 40u) << "nothing answers the damaged frame";
+            EXPECT_LT(clock(), 40u + 255) << "the clock is not moved to it";
+            for (u32 i = 0; i < sizeof text; ++i)
+                EXPECT_EQ(mem_read8(link_abort_message::first + i), static_cast<u8>(text[i]));
+        }
+    }
+}
+
 TEST_F(exchange_test, the_acknowledged_frame_is_the_lowest_of_the_others) {
     mem_write32(record(0, link_player_record::frame), 1);
     mem_write32(record(1, link_player_record::frame), 0x90000000u);
@@ -374,7 +404,9 @@ TEST_F(follower_noise_test, random_packets_end_each_wait_on_the_newest_leader_fr
                 const u32 tick = mem_read32(turn_state_block::game_tick_count);
                 const u32 kind = random() % 8;
                 u32 frame = tick + random() % 11 - 5;
-                if (random() % 40 == 0) frame = tick + random() % 0x1000000;
+                // Now and then a frame far ahead: from the leader at most a
+                // step of 255 (further ahead it stops the game out of step).
+                if (random() % 40 == 0) frame = tick + random() % (kind < 4 ? 0x1000000 : 256);
                 for (u32 i = 0; i < 4; ++i) r[i] = static_cast<u8>(frame >> 8 * i);
                 ipx_address from = address_of(1);
                 if (kind < 2) {
