@@ -1,7 +1,11 @@
 // One step of an option page: page 5's handler with a fresh click on the turn
 // time item (the step with its wrap, the label's value rewritten and the item
 // redrawn over the menu background, the hit tests of all 13 items), and the
-// same on the tool amount page, in microseconds per call.
+// same on the tool amount page, in microseconds per call; and a whole menu
+// tick with such a step on page 5 in place (the turn statistics, the
+// replay option copies, the page dispatch with the pointer move and the
+// handler through the game's jump table, the option code poll and the idle
+// count).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,8 +20,12 @@
 #include "game/menu_pages_a/option_labels.h"
 #include "game/menu_pages_a/option_mode.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/main/game_options.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/page_handler_table.h"
+#include "game/system/palette_fader_state.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
 
@@ -90,6 +98,38 @@ void page_6_step(benchmark::State& state) {
     }
 }
 BENCHMARK(page_6_step)->Unit(benchmark::kMicrosecond);
+
+// The menu open on page 5 in place, the handlers' jump table as the game's
+// code holds it, the first page's demonstration far off.
+void menu_tick_with_a_page_5_step(benchmark::State& state) {
+    namespace pt = page_handler_table;
+    set_up_menu();
+    const u32 pages[pt::call_site_count] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14, 15,
+                                            16, 20, 21, 22, 23, 30, 40, 41, 42, 43, 44, 45, 46};
+    for (u32 p = 1; p <= pt::count; ++p) mem_write32(pt::at(p - 1), pt::exit);
+    for (u32 k = 0; k < pt::call_site_count; ++k) mem_write32(pt::at(pages[k] - 1), pt::call_site(k));
+    mem_write32(palette_fader_state::level, 255);
+    mem_write32(palette_fader_state::target, 255);
+    mem_write32(menu_driver_words::demo_idle_seconds, 60);
+    mem_write32(game_options_block::menu_open_flag, 1);
+    push32(0);
+    open_page_5();
+    mem_write32(ms::slide_in, 1);
+    mem_write32(ms::slide_offset, 0);
+    for (auto _ : state) {
+        // The click on the turn time item, as click() places it.
+        mem_write32(ms::pointer_x, static_cast<u32>(static_cast<i32>(mem_read32(menu_item_entry::at(3))) + 3));
+        mem_write32(ms::pointer_y, mem_read32(menu_item_entry::at(3) + menu_item_entry::top) + 3);
+        mem_write32(ms::button_repeat_tick, 0);
+        mem_write32(turn_state_block::game_tick_count, 1000);
+        mem_write32(frame_globals_block::mouse_left_button, 1);
+        push32(0);
+        menu_tick();
+        benchmark::DoNotOptimize(mem_read32(settings_image::turn_time_option));
+    }
+    if (mem_read32(ms::page_id) != 5) state.SkipWithError("the page left");
+}
+BENCHMARK(menu_tick_with_a_page_5_step)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

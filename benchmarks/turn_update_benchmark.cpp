@@ -36,6 +36,7 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/round_timer.h"
 #include "game/objects/entries.h"
 #include "game/sound/entries.h"
 #include "game/turn/entries.h"
@@ -68,17 +69,12 @@ void human_turn() {
     regs.eax = 0;
     guest_return();
 }
-void seconds_left() {
-    regs.eax = 60;
-    guest_return();
-}
 struct pending_stand_ins {
     function_double sound{play_sound, returns};
     function_double crate{drop_crate, returns};
     function_double line_tools{reset_line_tools, returns};
     function_double cord{check_cord_drop, returns};
     function_double computer{is_computer_turn, human_turn};
-    function_double seconds{round_timer_seconds, seconds_left};
 };
 
 // Those, and turn_update's own callees for the tick benchmarks.
@@ -115,6 +111,7 @@ void set_up_game() {
     mem_write32(settings_image::turn_time_option, 30);
     mem_write32(settings_image::creature_switch_option, 1);
     mem_write32(ts::zoom, 0x10000);
+    mem_write32(round_timer::address, 60 * round_timer::ticks_per_second);  // a minute of the round left
 }
 
 // The same moment of the turn before every tick.

@@ -67,6 +67,16 @@ void fill_own_record(u32 mask, i32 dx, i32 dy, u8 character) {
 // The three locals below the saved registers: mask, dy, dx.
 constexpr u32 local_mask = 0, local_dy = 4, local_dx = 8;
 
+// The abort of an exchange out of step: its message into the abort text,
+// then link_abort (does not come back).
+void abort_out_of_step() {
+    push32(link_exchange_state::out_of_step_message);
+    push32(link_abort_message::first);
+    guest_call(rt_sprintf, link_exchange_tick_address);
+    regs.esp += 8;
+    guest_call(link_abort, link_exchange_tick_address);
+}
+
 }  // namespace
 
 // 0x42ee11. One receive step; EAX = the lowest frame of records 1 to
@@ -146,11 +156,7 @@ GUEST_FUNCTION(link_exchange_tick) {
     } else {
         // 4.
         if (mem_read32(leader_record() + link_player_record::frame) < tick_count()) {
-            push32(link_exchange_state::out_of_step_message);
-            push32(link_abort_message::first);
-            guest_call(rt_sprintf, link_exchange_tick_address);
-            regs.esp += 8;
-            guest_call(link_abort, link_exchange_tick_address);
+            abort_out_of_step();
             return;  // not reached
         }
         // 5.-7.
@@ -228,6 +234,13 @@ GUEST_FUNCTION(link_exchange_tick) {
             const i32 dx = clamp_to_byte(static_cast<i32>(mem_read32(locals + local_dx)));
             const i32 dy = clamp_to_byte(static_cast<i32>(mem_read32(locals + local_dy)));
             const u32 target = mem_read32(leader_record() + link_player_record::frame);
+            // A leader steps at most step_limit ticks at a time: a frame
+            // further ahead is a damaged or foreign record, which would
+            // have the main loop run ticks up to it.
+            if (target - tick_count() > link_exchange_state::step_limit) {
+                abort_out_of_step();
+                return;  // not reached
+            }
             mem_write32(own_record() + link_player_record::frame, target);
             mem_write32(timer_state::game_clock, target);
             // F6.-F8.

@@ -1,14 +1,8 @@
 #pragma once
 // Further data the round set-up reads and writes: the scenarios' landscape
 // names, the team-bar picture and the text that clears the landscape name.
+#include "game/menu_pages_a/scenario_record.h"
 #include "host/core/types.h"
-
-namespace scenario_record {
-constexpr u32 first = 0x462964, size = 294;
-constexpr u32 at(u32 n) { return first + size * n; }
-constexpr u32 landscape_name = 0;          // u32, guest address of the landscape name
-constexpr u32 scenario_number = 0x4645f6;  // i32
-}  // namespace scenario_record
 
 namespace round_setup_data {
 constexpr u32 team_bar_image = 0x465390;  // 4032 bytes, working copy of the team-bar picture

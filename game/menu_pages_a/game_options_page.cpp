@@ -34,7 +34,7 @@ constexpr u32 case_words[option_count] = {
     si::mine_count_option,
     si::replay_option,
     si::round_clock_option,
-    si::word_4619c8,
+    si::extra_time_option,
     0,
     si::big_explosion_option,
     si::game_option_a44,

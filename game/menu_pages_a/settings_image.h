@@ -25,7 +25,7 @@ constexpr u32 wins_option = 0x4619b8;              // i32, rounds won that decid
 constexpr u32 round_time_option = 0x4619bc;        // i32, 5..35 in steps of 5; 35 = no limit
 constexpr u32 turn_time_option = 0x4619c0;         // i32, turn time in seconds, 10 to 70; 70 = unlimited
 constexpr u32 team_limit_option = 0x4619c4;        // i32, most teams page 10 lets choose: 1 or 4
-constexpr u32 word_4619c8 = 0x4619c8;              // u32, 0/1 switch of menu page 5, read by page 20 and the round end
+constexpr u32 extra_time_option = 0x4619c8;        // i32, 0/1: extra time (page 5), last team standing
 constexpr u32 music_volume_option = 0x4619cc;      // i32, 0 to 10: CD music at value x 255 / 10
 constexpr u32 effects_volume_option = 0x4619d0;    // i32, 0 to 10: sound effects at value / 10
 constexpr u32 rate_level_option = 0x4619d4;        // i32, output rate = value x 1000 + 5000 Hz
@@ -37,6 +37,8 @@ constexpr u32 mine_count_option = 0x461a3c;        // i32, mines on the landscap
 constexpr u32 big_explosion_option = 0x461a40;     // u32, explosions 3/2 as large while set
 constexpr u32 game_option_a44 = 0x461a44;          // u32, stepped on menu page 5
 constexpr u32 word_461a48 = 0x461a48;              // u32
+constexpr u32 word_461b5a = 0x461b5a;              // u32, set from a scenario; nothing else reads it
+constexpr u32 bytes_461b5e = 0x461b5e;             // 8 bytes, set from a scenario; nothing else reads them
 
 // Rule words.
 constexpr u32 tool_delay_options = 0x461b68;  // 3 x i32: rounds of turns before tools 11, 10 and 1 may be taken

@@ -38,15 +38,8 @@ GUEST_FUNCTION(build_page_4) {
     guest_call(draw_text_centred_at, build_page_4_address);
     regs.ecx = 0;
     regs.esi = first_row;
-    for (u32 k = 0; k < table_items; ++k) {
-        regs.ecx = 4 * k;
-        regs.esi = first_row + row_step * k;
-        regs.eax = centre;
-        regs.edx = regs.esi;
-        regs.ebx = mem_read32(options_hub_texts::item_texts + regs.ecx);
-        guest_call(add_menu_item, build_page_4_address);
-        back_edge();
-    }
+    page_frame::table_column(options_hub_texts::item_texts, table_items, first_row, row_step, add_menu_item,
+                             build_page_4_address);
     regs.eax = centre;
     regs.edx = back_row;
     regs.ebx = menu_texts::back;

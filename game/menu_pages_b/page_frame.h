@@ -1,6 +1,7 @@
 #pragma once
 // The frame every menu page shares: the opener's stores around its builder,
 // the handlers' hit test of one item and their leaving of the page.
+#include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_b/menu_state.h"
@@ -57,6 +58,38 @@ inline bool pointer_on(u32 item, u32 return_address) {
 inline void leave_page(i32 next) {
     mem_write32(menu_state_block::slide_in, 0);
     mem_write32(menu_state_block::page_id, static_cast<u32>(next));
+}
+
+// The column of texts that builders draw or register from a table of text
+// addresses: text k on row first_row + step x k, centred on column 160,
+// through `draw` (draw_text_centred_at or add_menu_item), ECX = 4k and ESI =
+// the row as the builders keep them.
+inline void table_column(u32 table, u32 count, u32 first_row, u32 step, recompiled_fn draw, u32 return_address) {
+    for (u32 k = 0; k < count; ++k) {
+        regs.ecx = 4 * k;
+        regs.esi = first_row + step * k;
+        regs.eax = 160;
+        regs.edx = regs.esi;
+        regs.ebx = mem_read32(table + regs.ecx);
+        guest_call(draw, return_address);
+        back_edge();
+    }
+}
+
+// The button test of the handlers that take either button: with both up the
+// repeat tick becomes 0 and the answer is false; with one down the repeat
+// tick moves on to now once more than `limit` ticks have passed since it, and
+// the answer is true. EDX = the left button.
+inline bool either_button(i32 limit) {
+    regs.edx = mem_read32(frame_globals_block::mouse_left_button);
+    if (regs.edx == 0 && mem_read32(frame_globals_block::mouse_right) == 0) {
+        mem_write32(menu_state_block::button_repeat_tick, 0);
+        return false;
+    }
+    const u32 now = mem_read32(turn_state_block::game_tick_count);
+    if (static_cast<i32>(now - mem_read32(menu_state_block::button_repeat_tick)) > limit)
+        mem_write32(menu_state_block::button_repeat_tick, now);
+    return true;
 }
 
 }  // namespace krnx::page_frame

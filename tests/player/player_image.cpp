@@ -198,6 +198,8 @@ void write_double(u32 address, double value) {
 
 // An object over the bytes, a page without data wherever they are all zero.
 void write_gus_driver_data() {
+    mem_write32(sound_device_settings::gus_voices, player_image::gus_channels);
+    mem_write32(sound_device_settings::gus_second_setting, player_image::gus_pan_spread);
     mem_write32(gus_driver_data::sample_buffer_size, player_image::gus_sample_buffer_bytes);
     mem_write32(gus_driver_data::stream_buffer_size, player_image::gus_stream_buffer_bytes);
     for (u32 n = gus_rate_table::lowest; n < gus_rate_table::lowest + gus_rate_table::count; ++n) {

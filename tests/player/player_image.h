@@ -99,13 +99,15 @@ inline constexpr u8 delta4_steps[16] = {0, 1, 2, 4, 8, 16, 32, 64, 0x80, 0xc0, 0
 constexpr u32 speaker_default_step = 0x10000;  // the voice's frequency itself
 constexpr u32 speaker_table_uncleared = 1;
 
-// The GUS driver's data: the variable of the card's five settings (base port
+// The GUS driver's data: the channel count (7: 14 voices) and pan spread that
+// player_sound_init starts the card with, the variable of the card's five settings (base port
 // in hex, the two DMA channels and the two interrupt lines) and its format,
 // the two sample-chunk codes, the sizes of the loader's and the stream's
 // transfer buffers, the card's output rate and volume-ramp step time by
 // active-voice count (617400 / n Hz, one output sample), a level table
 // rising evenly to 4095, the DMA mode cases and the interrupt-line records
 // of the PC AT with the card's IRQ latch codes.
+constexpr u32 gus_channels = 7, gus_pan_spread = 0;
 inline const char* const gus_settings_variable = "ULTRASND";
 inline const char* const gus_settings_format = "%x,%d,%d,%d,%d";
 inline const char* const gus_sample_codes[2] = {"SAM8", "SAM4"};

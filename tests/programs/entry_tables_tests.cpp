@@ -3,9 +3,9 @@
 
 #include <set>
 
-#include "game/menu_pages_b/entries.h"
 #include "game/main/entries.h"
-#include "game/menu_pages_b/entries.h"
+#include "host/core/entry_lists.h"
+#include "host/core/log.h"
 #include "game/system/entries.h"
 #include "programs/entry_tables.h"
 #include "programs/program_records.h"
@@ -73,9 +73,17 @@ TEST(entry_tables, rows_name_their_lists_addresses) {
     EXPECT_NE(find(krnx_program, 0x403d33)->function, find(zuzi_program, 0x403d33)->function);
 }
 
+namespace rows_under_test {
+#define ENTRY_LIST "tests/programs/pending_entry_list.inc"
+#include "host/core/declare_entries.h"
+#define ENTRY_LIST "tests/programs/pending_entry_list.inc"
+#include "host/core/define_pending_entries.h"
+}  // namespace rows_under_test
+
 TEST(entry_tables_death_test, a_pending_function_stops_naming_itself) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(krnx::new_game(), ::testing::ExitedWithCode(3), "new_game \\(guest 004170df\\) is not recompiled yet");
+    EXPECT_EXIT(rows_under_test::placeholder_under_test(), ::testing::ExitedWithCode(3),
+                "placeholder_under_test \\(guest 0040fffc\\) is not recompiled yet");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 u64 fake_clock_now;
 u32 fake_clock_sleeps;
+u64 fake_clock_slept_us;
 u64 fake_clock_read_step;
 
 namespace {
@@ -18,7 +19,9 @@ u64 read_fake_clock() { return fake_clock_now += fake_clock_read_step; }
 // Whole milliseconds, at least one, like the host's sleep.
 void sleep_fake_clock(u32 n) {
     ++fake_clock_sleeps;
-    fake_clock_now += n >= 1000 ? n / 1000 * 1000 : 1000;
+    const u64 slept = n >= 1000 ? n / 1000 * 1000 : 1000;
+    fake_clock_now += slept;
+    fake_clock_slept_us += slept;
 }
 void read_fake_local_time(local_time& out) { out = fake_local; }
 }  // namespace
@@ -26,6 +29,7 @@ void read_fake_local_time(local_time& out) { out = fake_local; }
 void install_fake_clock(u64 start) {
     fake_clock_now = start;
     fake_clock_sleeps = 0;
+    fake_clock_slept_us = 0;
     fake_clock_read_step = 0;
     set_test_clock(read_fake_clock, sleep_fake_clock);
 }

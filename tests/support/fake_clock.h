@@ -8,7 +8,8 @@
 #include "host/devices/pit.h"
 
 extern u64 fake_clock_now;
-extern u32 fake_clock_sleeps;  // sleep_us calls since install_fake_clock
+extern u32 fake_clock_sleeps;    // sleep_us calls since install_fake_clock
+extern u64 fake_clock_slept_us;  // the time they moved the clock on
 // How far each reading moves the clock on (0 after install_fake_clock): the
 // time a guest that only polls the clock takes between two readings.
 extern u64 fake_clock_read_step;

@@ -34,6 +34,7 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/round_timer.h"
 #include "game/main/startup_files.h"
 #include "game/physics/animation_table.h"
 #include "game/objects/entries.h"
@@ -286,6 +287,9 @@ protected:
         write_i32(ts::turn_length, 3000);
         write_i32(ts::turn_countdown, 3000);
         mem_write32(ts::round_in_play, 1);
+        // The round timer of a 10-minute round as round_timer_set leaves it.
+        mem_write32(settings_image::round_time_option, 10);
+        mem_write32(round_timer::address, 10 * 3000 + 250);
         mem_write32(ts::zoom, 0x10000);
         mem_write32(ts::speed_damping, 230);
         mem_write32(ts::idle_action_ticks, 500);
@@ -368,10 +372,7 @@ protected:
 
     u32 ticks = 0;
     std::vector<tick_record> record;
-    // The unwritten rows a turn reaches: the round timer and the driver of
-    // the menus.
-    recording_double round_timer_{round_timer_tick};
-    recording_double round_seconds_{round_timer_seconds, 0, [](const recorded_call&) { regs.eax = 60; }};
+    // The rows a turn reaches that the scene keeps out: the menu driver.
     recording_double menu_{menu_tick};
     // The sound driver is not started in this scene: the samples asked for
     // are recorded.
@@ -395,7 +396,7 @@ TEST_F(computer_turn_game_tick_scene, a_team_without_stock_passes_its_turn_with_
     EXPECT_EQ(record[space.front() - 1].tool_state, placement_tool_state);
     for (u32 t = f9.front(); t < record.size(); ++t) EXPECT_EQ(record[t].team, t < record.size() - 1 ? 0u : 1u);
     expect_off_in_team_1s_first_running_tick();
-    EXPECT_EQ(round_timer_.count(), ticks);
+    EXPECT_EQ(mem_read32(round_timer::round_ticks_played), ticks) << "the round timer ran every tick";
     EXPECT_EQ(menu_.count(), ticks);
 }
 

@@ -5,8 +5,8 @@
 // team 1's first creature begun with tool 0 and the instant replay's undo
 // started. Around the current creature the ground is levelled at the row
 // below its feet and the others stand well clear of it; the generator's
-// mines are gone. Only the routines of the menus and the round timer are
-// doubles on their slots; the computer player is real (every team a person's,
+// mines are gone. Only the menu driver is a double on its slot; the round
+// timer and the computer player are real (every team a person's,
 // so it takes no turn), and so are its random stream and near_mine, which the
 // generator calls; play_sound and end_turn run for real with their calls
 // counted.
@@ -42,6 +42,7 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/objects/entries.h"
@@ -155,6 +156,9 @@ protected:
         mem_write32(ts::turn_countdown, 1500);
         mem_write32(ts::round_in_play, 1);
         mem_write32(ts::turn_counter, 20);
+        // The round timer of a 10-minute round as round_timer_set leaves it.
+        mem_write32(settings_image::round_time_option, 10);
+        mem_write32(round_timer::address, 10 * 3000 + 250);
         mem_write32(ts::zoom, 0x10000);
         mem_write32(ts::speed_damping, 230);
         mem_write32(ts::idle_action_ticks, 500);
@@ -231,10 +235,8 @@ protected:
     i32 cx = 0, ground_row = 0;
     int ticks = 0;
 
-    // The menus and the round timer.
-    recording_double round_timer_{round_timer_tick};
+    // The menus.
     recording_double menu_{menu_tick};
-    recording_double round_seconds_{round_timer_seconds, 0, [](const recorded_call&) { regs.eax = 60; }};
     // Real routines whose calls the scenes look at.
     counted_call sound_{play_sound};
     counted_call end_turn_{end_turn};

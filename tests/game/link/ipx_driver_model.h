@@ -6,6 +6,7 @@
 // completed at once; peers' packets complete posted listens in posting order.
 #include <array>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "game/link/entries.h"
@@ -39,6 +40,8 @@ public:
     std::vector<u32> sockets;    // DX of the open and close calls
     std::vector<ipx_sent_packet> sent;
     std::deque<u32> listening;  // posted receive ECBs, oldest first
+    // Runs after each send is kept: a scripted peer may answer from here.
+    std::function<void(const ipx_sent_packet&)> on_send;
 
     // A packet from a peer into the oldest posted receive buffer; false when none is posted.
     bool deliver(const ipx_address& source, const link_record_bytes& record, u8 completion = 0) {
@@ -78,6 +81,7 @@ private:
                 sent.push_back(p);
                 mem_write8(ecb + ipx_packet_buffer::completion_code, send_completion);
                 mem_write8(ecb + ipx_packet_buffer::in_use, sends_complete ? 0 : 0xFF);
+                if (on_send) on_send(p);
                 break;
             }
             case 4:

@@ -342,4 +342,101 @@ TEST_F(ipx_test, a_refused_listen_ends_the_game) {
     EXPECT_EQ(messages.printf.calls()[0].arguments[1], 0xFFu);
 }
 
+// Random packets from a pool of machines, most of them strangers, through the
+// stand-in driver into both receive steps, a random number of packets per
+// step (fixed seeds): announcements first, then play records. The steps write
+// nothing but the records, the address table, the player count and the
+// buffers; the players are the first 15 distinct announcers; each known
+// player's record is its newest play record (buffers taken in their own
+// order); a buffer completed with an error ends the game.
+TEST_F(ipx_test, random_packets_from_peers_touch_only_the_link_state_or_end_the_game) {
+    for (u32 seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        if (seed != 1) {  // a fresh machine: the last one ended its game
+            TearDown();
+            driver.listening.clear();
+            SetUp();
+        }
+        open_buffers();
+        const u32 block = (mem_read32(ipx_buffers::dos_block) & 0xFFFF) * 16;
+        const u32 stack = program_.initial_esp - 0x400;
+        std::mt19937 random(seed);
+        std::vector<ipx_address> pool{self, peer_a, peer_b};
+        for (u8 m = 0; m < 21; ++m) {
+            ipx_address a{};
+            for (auto& byte : a) byte = static_cast<u8>(random());
+            a[9] = m;  // distinct from each other and from the three
+            pool.push_back(a);
+        }
+        std::vector<ipx_address> players{self};
+        std::vector<link_record_bytes> held(16);
+        const u32 printed = messages.printf.count();
+        u32 refused = 0;
+        const auto frame_of = [](const link_record_bytes& x) {
+            return static_cast<u32>(x[0]) | x[1] << 8 | x[2] << 16 | static_cast<u32>(x[3]) << 24;
+        };
+        guest_memory_snapshot snapshot;
+        // 1 to 31 packets, then one receive step, which takes them in buffer order.
+        auto step = [&](bool announcements) {
+            std::vector<std::pair<u32, std::pair<ipx_address, link_record_bytes>>> batch;
+            const u32 n = 1 + random() % 31;
+            for (u32 i = 0; i < n && !driver.listening.empty(); ++i) {
+                const ipx_address& from = pool[random() % pool.size()];
+                link_record_bytes r{};
+                for (auto& byte : r) byte = random() % 4 == 0 ? 0 : static_cast<u8>(random());
+                if (random() % 2 == 0) r[0] = static_cast<u8>(random() % 8), r[1] = r[2] = r[3] = 0;  // small frames
+                if (random() % 4 != 0 && announcements) {
+                    for (u32 k = 0; k < 4; ++k)
+                        r[4 + k] = static_cast<u8>(link_player_record::announce_marker >> 8 * k);
+                }
+                batch.push_back({driver.listening.front(), {from, r}});
+                EXPECT_TRUE(driver.deliver(from, r));
+            }
+            std::sort(batch.begin(), batch.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            for (const auto& [buffer, packet] : batch) {
+                const auto& [from, r] = packet;
+                const bool announcement = r[4] == 0x4D && r[5] == 0x52 && r[6] == 0x2B && r[7] == 0xD7;
+                const auto known = std::find(players.begin(), players.end(), from);
+                const u32 i = static_cast<u32>(known - players.begin());
+                if (announcements && announcement) {
+                    if (known != players.end()) {
+                        if (i != 0 && static_cast<i8>(r[8]) < static_cast<i8>(held[i][8])) held[i] = r;
+                    } else if (players.size() < 16) {
+                        players.push_back(from);
+                        held[players.size() - 1] = r;
+                    } else {
+                        ++refused;
+                    }
+                } else if (!announcements && !announcement && known != players.end() && i != 0) {
+                    if (frame_of(r) >= frame_of(held[i])) held[i] = r;
+                }
+            }
+            ASSERT_TRUE(call_guest(announcements ? krnx::ipx_receive_announcements : krnx::ipx_receive_records));
+            EXPECT_EQ(driver.listening.size(), 31u) << "every buffer posted again";
+        };
+        for (u32 s = 0; s < 10; ++s) step(true);
+        for (u32 s = 0; s < 10; ++s) step(false);
+        EXPECT_EQ(players.size(), 16u) << "the draws fill the session";
+        EXPECT_GT(refused, 0u);
+        EXPECT_EQ(mem_read32(link_play::link_player_count), players.size());
+        EXPECT_EQ(messages.printf.count() - printed, refused) << "a 17th machine refused each time";
+        for (u32 n = 1; n < players.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(read_record(n), held[n]);
+            for (u32 k = 0; k < 10; ++k) EXPECT_EQ(mem_read8(player_address_table::at(n) + k), players[n][k]);
+        }
+        EXPECT_EQ(read_record(0), link_record_bytes{});
+        // A packet that came with an error code ends the game.
+        ASSERT_TRUE(driver.deliver(pool[random() % pool.size()], {}, static_cast<u8>(1 + random() % 255)));
+        EXPECT_EQ(run_until_exit(krnx::ipx_receive_records), 1u);
+        EXPECT_EQ(messages.printf.calls().back().arguments[0], ipx_buffers::receive_failed_message);
+        EXPECT_EQ(snapshot.writes_outside({{link_player_record::first, 13 * 16},
+                                           {player_address_table::first, 10 * 16},
+                                           {link_play::link_player_count, 4},
+                                           {block, ipx_buffers::block_size},
+                                           {stack, 0x400}}),
+                  "");
+    }
+}
+
 }  // namespace

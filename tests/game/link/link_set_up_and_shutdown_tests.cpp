@@ -11,11 +11,16 @@
 #include "game/link/link_settings.h"
 #include "game/link/link_setup_messages.h"
 #include "game/link/serial_rings.h"
+#include "game/link/uart_state.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/system/entries.h"
 #include "game/system/timer_state.h"
+#include "host/core/descriptors.h"
 #include "host/core/dpmi.h"
+#include "host/core/memory_pools.h"
+#include "host/devices/vga.h"
+#include "host/dos/program_exec.h"
 #include "runtime/entries.h"
 #include "tests/support/runtime_doubles.h"
 
@@ -222,6 +227,80 @@ TEST_F(link_setup_test, shutdown_prints_the_statistics_after_an_exchange_and_swi
     message_doubles quiet;
     ASSERT_TRUE(call_guest(krnx::link_shutdown));
     EXPECT_EQ(quiet.printf.count(), 0u);
+}
+
+// link_setup as the product runs it: the host's environment block behind
+// the PSP, the real getenv and settings reader, the installation check
+// through the real real-mode call into the host's DPMI and multiplex
+// services, the real serial driver against the machine's ports, where no
+// UART answers. Only rt_printf is recorded. The names of the game's data are
+// stood in for by names of their sizes; the settings variable is the one the
+// host sets.
+class link_setup_host_test : public game_fixture {
+protected:
+    void SetUp() override {
+        game_fixture::SetUp();
+        reset_vga();
+        dpmi_memory_init();
+        write_text(msg::settings_variable, "KRANXCFG");
+        write_text(link_settings::link_variable, "KLINKVR");
+        const std::pair<u32, const char*> keys[] = {
+            {link_settings::file_key, "n:"},      {link_settings::delay_key, "t:"},  {link_settings::socket_key, "s:"},
+            {link_settings::resend_key, "r:"},    {link_settings::team_key, "c:"},   {link_settings::port_key, "pbx:"},
+            {link_settings::irq_key, "irq:"},     {link_settings::baud_key, "bau:"}, {link_settings::fifo_key, "fif:"},
+            {link_settings::command_key, "cmd:"},
+        };
+        for (const auto& [address, key] : keys) write_text(address, key);
+    }
+    static void write_text(u32 address, const std::string& text) {
+        for (u32 i = 0; i <= text.size(); ++i) mem_write8(address + i, i < text.size() ? text[i] : 0);
+    }
+    // The link variable after the host's strings.
+    static void add_link_variable(const std::string& value) {
+        u32 at = selector_base(environment_selector);
+        while (mem_read8(at) != 0 || mem_read8(at + 1) != 0) ++at;
+        write_text(at + 1, "KLINKVR=" + value);
+        mem_write8(at + 1 + 9 + static_cast<u32>(value.size()), 0);
+    }
+    static std::string text_at(u32 address) {
+        std::string t;
+        for (u8 c; address != 0 && (c = mem_read8(address)) != 0; ++address) t += static_cast<char>(c);
+        return t;
+    }
+    message_doubles messages;
+};
+
+TEST_F(link_setup_host_test, the_hosts_environment_and_machine_leave_link_play_off) {
+    struct {
+        const char* what;
+        const char* link_variable;  // nullptr: absent
+        std::vector<u32> formats;
+    } const cases[] = {
+        {"no link variable", nullptr, {msg::no_link}},
+        {"IPX without a driver",
+         "s:4545",
+         {link_settings::no_file_format, link_settings::general_format, msg::banner, msg::no_ipx}},
+        {"a serial port without a UART",
+         "pbx:3F8 irq:4",
+         {link_settings::no_file_format, link_settings::general_format, link_settings::serial_format,
+          uart_state::no_uart_message, msg::serial_not_opened}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        message_doubles fresh;
+        build_psp(0x2000, "", "C:\\BIN\\KRNX.EXE");
+        if (c.link_variable) add_link_variable(c.link_variable);
+        mem_write32(link_play::link_play_on, 0);
+        mem_write32(link_play::link_serial, 0);
+        ASSERT_TRUE(call_guest(krnx::link_setup));
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+        std::vector<u32> f;
+        for (const auto& call : fresh.printf.calls()) f.push_back(call.arguments[0]);
+        EXPECT_EQ(f, c.formats);
+        EXPECT_EQ(mem_read32(link_play::link_play_on), 0u);
+        EXPECT_EQ(mem_read32(link_play::link_serial), 0u);
+        EXPECT_EQ(text_at(mem_read32(settings_file::settings_file_name)), "C:\\KRANX.CFG");
+    }
 }
 
 }  // namespace

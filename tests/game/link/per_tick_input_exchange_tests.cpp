@@ -1,21 +1,28 @@
 // The per-tick exchange: characters with link play off, the leader's merge,
 // clamps and waits, the follower's wait and answer, the out-of-step abort.
 #include <functional>
+#include <random>
 #include <string>
 
 #include "game/link/entries.h"
+#include "game/link/ipx_buffers.h"
 #include "game/link/link_exchange_state.h"
 #include "game/link/link_overlay_state.h"
 #include "game/link/link_play.h"
 #include "game/link/link_player_record.h"
 #include "game/link/link_settings.h"
+#include "game/link/link_timeout.h"
 #include "game/link/team_control.h"
 #include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
 #include "game/system/entries.h"
 #include "game/system/key_queues.h"
 #include "game/system/timer_state.h"
+#include "host/core/time_slice.h"
+#include "tests/game/link/ipx_driver_model.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/runtime_doubles.h"
+#include "tests/support/timed_game_fixture.h"
 
 namespace {
 
@@ -236,6 +243,36 @@ TEST_F(exchange_test, a_leader_record_behind_the_tick_count_aborts_with_the_out_
     EXPECT_EQ(team.count(), 0u);
 }
 
+// A leader steps at most 255 ticks at a time, so a record further ahead
+// can only be damaged or foreign: the follower stops out of step rather
+// than run the game up to it. 255 ahead is a step it takes.
+TEST_F(exchange_test, a_leader_frame_more_than_255_ahead_aborts_and_one_255_ahead_is_taken) {
+    const char text[] = "Out of step";
+    for (u32 i = 0; i < sizeof text; ++i) mem_write8(link_exchange_state::out_of_step_message + i, text[i]);
+    for (const u32 ahead : {255u, 256u, 0x80000000u}) {
+        SCOPED_TRACE(ahead);
+        be_follower(1);
+        mem_write32(turn_state_block::game_tick_count, 40);
+        mem_write32(timer_state::game_clock, 40);
+        mem_write32(record(0, link_player_record::frame), 40);
+        mem_write32(record(1, link_player_record::frame), 40 + ahead);
+        const u32 aborts = abort.count();
+        if (ahead == 255) {
+            exchange();
+            EXPECT_EQ(clock(), 40u + 255);
+            EXPECT_EQ(mem_read32(record(0, link_player_record::frame)), 40u + 255);
+            EXPECT_EQ(abort.count(), aborts);
+        } else {
+            EXPECT_EQ(run_until_exit(krnx::link_exchange_tick), 1u);
+            EXPECT_EQ(abort.count(), aborts + 1);
+            EXPECT_EQ(mem_read32(record(0, link_player_record::frame)), 40u) << "nothing answers the damaged frame";
+            EXPECT_LT(clock(), 40u + 255) << "the clock is not moved to it";
+            for (u32 i = 0; i < sizeof text; ++i)
+                EXPECT_EQ(mem_read8(link_abort_message::first + i), static_cast<u8>(text[i]));
+        }
+    }
+}
+
 TEST_F(exchange_test, the_acknowledged_frame_is_the_lowest_of_the_others) {
     mem_write32(record(0, link_player_record::frame), 1);
     mem_write32(record(1, link_player_record::frame), 0x90000000u);
@@ -247,6 +284,171 @@ TEST_F(exchange_test, the_acknowledged_frame_is_the_lowest_of_the_others) {
     mem_write32(link_play::link_player_count, 1);
     ASSERT_TRUE(call_guest(krnx::poll_acknowledged_frame));
     EXPECT_EQ(regs.eax, 0xFFFFFFFFu);
+}
+
+// A follower over the stand-in IPX driver whose leader stays silent for 20
+// game ticks: nothing stood in but the driver, the game's own timer handler
+// moving the game clock from the time slice on the fake clock. Each reading
+// of the clock (two a time slice) moves it on by read_us: a slice of the
+// wait's polling, 4000 loop passes, then takes 20 us, some three times what
+// it takes natively. The time slice is to pass most of the wait asleep
+// rather than spinning.
+class follower_wait_test : public timed_game_fixture {
+protected:
+    void SetUp() override {
+        timed_game_fixture::SetUp();
+        dpmi_memory_init();
+        ASSERT_TRUE(call_guest(krnx::install_timer));
+        restart_time_slice_clocks();  // the first interrupt at the game's rate
+        driver.own_address = self;
+        for (u32 i = 0; i < 10; ++i) {
+            mem_write8(player_address_table::at(0) + i, self[i]);
+            mem_write8(player_address_table::at(1) + i, leader[i]);
+        }
+        mem_write32(link_settings::ipx_socket_number, 0x4545);
+        mem_write32(link_play::link_player_count, 1);
+        ASSERT_TRUE(call_guest(krnx::ipx_alloc_buffers));
+        mem_write32(link_play::link_play_on, 1);
+        mem_write32(link_play::link_player_count, 2);
+        mem_write32(link_play::leader_index, 1);
+        mem_write32(link_settings::link_resend_interval, resend_interval);
+    }
+    void TearDown() override {
+        fake_clock_read_step = 0;
+        timed_game_fixture::TearDown();
+    }
+    static constexpr ipx_address self{0, 0, 0, 1, 0x02, 0x60, 0x8c, 0x11, 0x22, 0x33};
+    static constexpr ipx_address leader{0, 0, 0, 1, 0x02, 0x60, 0x8c, 0x44, 0x55, 0x66};
+    static constexpr u32 resend_interval = 10;
+    ipx_driver_model driver;
+};
+
+TEST_F(follower_wait_test, a_follower_waiting_for_a_silent_leader_passes_the_wait_asleep) {
+    constexpr u64 read_us = 10;
+    constexpr u32 answer_after_repeats = 2;  // 20 game ticks
+    constexpr u32 target = 57;
+    u32 repeats = 0;
+    // The leader answers the follower's second repeat with its first target.
+    driver.on_send = [&](const ipx_sent_packet& p) {
+        if (p.record()[0] != 0 || ++repeats != answer_after_repeats) return;
+        ASSERT_TRUE(driver.deliver(leader, {target, 0, 0, 0, 0x04, 0, 0, 0, 3, static_cast<u8>(-3), 'L', 0, 0}));
+    };
+    regs.if_ = 1;
+    cycle_budget = cycles_per_slice;
+    fake_clock_read_step = read_us;
+    const u64 start = fake_clock_now;
+    const u32 sleeps = fake_clock_sleeps;
+    const u64 slept = fake_clock_slept_us;
+    ASSERT_TRUE(call_guest(krnx::link_exchange_tick));
+    const u64 waited = fake_clock_now - start;
+    fake_clock_read_step = 0;
+
+    // The wait ended on the leader's record and was answered.
+    EXPECT_EQ(mem_read32(link_exchange_state::link_resend_count), answer_after_repeats);
+    EXPECT_EQ(mem_read32(link_exchange_state::link_exchange_count), 1u);
+    EXPECT_EQ(clock(), target);
+    ASSERT_EQ(driver.sent.size(), answer_after_repeats + 1);
+    EXPECT_EQ(driver.sent.back().record()[0], target) << "the answer acknowledges the target";
+    // The game clock ran on the timer interrupts: 20 ticks of 1/50.078 s.
+    EXPECT_NEAR(static_cast<double>(waited), 20 * 1e6 / 50.078, 15000);
+    // Asleep for most of it; a spinning wait never sleeps.
+    const double asleep = static_cast<double>(fake_clock_slept_us - slept) / static_cast<double>(waited);
+    EXPECT_GE(asleep, 0.5);
+    EXPECT_GE(fake_clock_sleeps - sleeps, 40u);
+}
+
+// A follower of three machines over the stand-in IPX driver, repeating its
+// record on every pass of its wait (resend interval 0), and on each repeat
+// 0 to 3 random packets arrive: from the leader with frames around the tick
+// count (stale, equal or newer) or now and then far ahead, from the other
+// follower, from strangers (fixed seeds, 100 exchanges each). Every exchange
+// ends on the newest leader frame above the tick count and is answered with
+// it; stale frames are dropped by the receive step and never end the game;
+// only link state, the driver's buffers and the stack are written.
+class follower_noise_test : public game_fixture {
+protected:
+    void SetUp() override {
+        game_fixture::SetUp();
+        dpmi_memory_init();
+        driver.own_address = address_of(0);
+        for (u32 n = 0; n < 3; ++n)
+            for (u32 i = 0; i < 10; ++i) mem_write8(player_address_table::at(n) + i, address_of(n)[i]);
+        mem_write32(link_settings::ipx_socket_number, 0x4545);
+        mem_write32(link_play::link_player_count, 1);
+        ASSERT_TRUE(call_guest(krnx::ipx_alloc_buffers));
+        mem_write32(link_play::link_play_on, 1);
+        mem_write32(link_play::link_player_count, 3);
+        mem_write32(link_play::leader_index, 1);
+        mem_write32(link_settings::link_resend_interval, 0);
+        for (u32 a : {timer_state::game_clock, turn_state_block::game_tick_count, record(0, link_player_record::frame),
+                      record(1, link_player_record::frame), record(2, link_player_record::frame)})
+            mem_write32(a, 1000);
+    }
+    static ipx_address address_of(u32 n) { return {0, 0, 0, 7, 0x02, 0x60, 0x8c, 0, 0, static_cast<u8>(0x10 + n)}; }
+    message_doubles messages;
+    ipx_driver_model driver;
+};
+
+TEST_F(follower_noise_test, random_packets_end_each_wait_on_the_newest_leader_frame_and_nothing_else) {
+    const u32 block = (mem_read32(ipx_buffers::dos_block) & 0xFFFF) * 16;
+    for (u32 seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        u32 newest = mem_read32(record(1, link_player_record::frame));  // the newest leader frame delivered
+        u32 strangers = 0;
+        driver.on_send = [&](const ipx_sent_packet&) {
+            for (u32 n = random() % 4; n > 0 && !driver.listening.empty(); --n) {
+                link_record_bytes r{};
+                for (auto& byte : r) byte = static_cast<u8>(random());
+                r[7] &= 0x7F;  // play records
+                const u32 tick = mem_read32(turn_state_block::game_tick_count);
+                const u32 kind = random() % 8;
+                u32 frame = tick + random() % 11 - 5;
+                // Now and then a frame far ahead: from the leader at most a
+                // step of 255 (further ahead it stops the game out of step).
+                if (random() % 40 == 0) frame = tick + random() % (kind < 4 ? 0x1000000 : 256);
+                for (u32 i = 0; i < 4; ++i) r[i] = static_cast<u8>(frame >> 8 * i);
+                ipx_address from = address_of(1);
+                if (kind < 2) {
+                    from = address_of(2);
+                } else if (kind < 4) {
+                    from = address_of(3 + random() % 5);
+                    ++strangers;
+                } else if (frame > newest) {
+                    newest = frame;
+                }
+                ASSERT_TRUE(driver.deliver(from, r));
+            }
+        };
+        guest_memory_snapshot snapshot;
+        for (u32 e = 0; e < 100; ++e) {
+            SCOPED_TRACE(e);
+            const u32 tick = mem_read32(turn_state_block::game_tick_count);
+            const u32 sends = static_cast<u32>(driver.sent.size());
+            ASSERT_TRUE(call_guest(krnx::link_exchange_tick));
+            const u32 target = clock();
+            EXPECT_GT(target, tick);
+            EXPECT_EQ(mem_read32(record(1, link_player_record::frame)), target);
+            EXPECT_EQ(mem_read32(record(0, link_player_record::frame)), target);
+            ASSERT_GT(driver.sent.size(), sends);
+            EXPECT_EQ(driver.sent.back().record()[0], static_cast<u8>(target)) << "the answer acknowledges it";
+            for (u32 i = 0; i < 10; ++i)
+                EXPECT_EQ(driver.sent.back().buffer[ipx_packet_buffer::destination_network + i], address_of(1)[i]);
+            // The main loop runs the batch up to the target.
+            mem_write32(turn_state_block::game_tick_count, target);
+        }
+        EXPECT_EQ(mem_read32(record(1, link_player_record::frame)), newest);
+        EXPECT_GT(strangers, 0u);
+        EXPECT_EQ(messages.exit.count(), 0u);
+        EXPECT_EQ(snapshot.writes_outside({{link_player_record::first, 13 * 16},
+                                           {block, ipx_buffers::block_size},
+                                           {program_.initial_esp - 0x400, 0x400},
+                                           {timer_state::game_clock, 4},
+                                           {turn_state_block::game_tick_count, 4},
+                                           {link_exchange_state::link_resend_count, 8},
+                                           {link_timeout::link_timed_out, 8}}),
+                  "");
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/link/link_play.h"
 #include "game/link/link_player_record.h"
 #include "game/main/frame_globals.h"
+#include "game/main/key_state_snapshot.h"
 #include "game/main/turn_state.h"
 #include "game/system/key_queues.h"
 #include "game/system/timer_state.h"
@@ -99,6 +100,33 @@ TEST_F(remote_input_test, the_seed_is_the_sessions_while_link_play_is_on) {
         EXPECT_EQ(regs.eax, on ? 0xB731137Bu : 0x12345678u);
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
+}
+
+// The same with the real key routines: the game sees exactly the keys and
+// buttons of the leader's mask, whatever this machine held.
+class remote_keys_test : public game_fixture {
+protected:
+    recording_double receiver{krnx::receive_link_message};
+};
+
+TEST_F(remote_keys_test, the_snapshot_holds_exactly_the_leaders_keys_and_buttons) {
+    mem_write32(link_play::link_play_on, 1);
+    mem_write32(link_play::leader_index, 1);
+    const u32 mask = 0x1 | 1u << input_mask_bits::shift_bit | input_mask_bits::right_button;  // P, Shift, right
+    mem_write32(link_player_record::at(1) + link_player_record::frame, 1);
+    mem_write32(link_player_record::at(1) + link_player_record::input_mask, mask);
+    // Held here: Ctrl and A (never travel), Space, the left button.
+    for (u32 scancode : {0x1du, 0x1eu, key_state_snapshot::space}) mem_write8(key_state_snapshot::at(scancode), 1);
+    mem_write32(frame_globals_block::mouse_left_button, 1);
+    ASSERT_TRUE(call_guest(krnx::apply_remote_input));
+    for (u32 scancode = 0; scancode < key_state_snapshot::size; ++scancode) {
+        const bool held = scancode == 0x19 || scancode == 0x36 || scancode == input_mask_bits::left_shift;
+        EXPECT_EQ(mem_read8(key_state_snapshot::at(scancode)), held ? 1u : 0u) << std::hex << scancode;
+    }
+    EXPECT_EQ(mem_read32(frame_globals_block::mouse_left_button), 0u);
+    EXPECT_EQ(mem_read32(frame_globals_block::mouse_right), 1u);
+    ASSERT_TRUE(call_guest(krnx::input_mask_from_keys));
+    EXPECT_EQ(regs.eax, mask);
 }
 
 }  // namespace

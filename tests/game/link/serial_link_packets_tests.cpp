@@ -10,8 +10,9 @@
 #include "game/link/link_player_record.h"
 #include "game/link/serial_packets.h"
 #include "game/link/uart_state.h"
+#include "host/core/pic.h"
 #include "tests/game/link/uart_card.h"
-#include "tests/support/game_fixture.h"
+#include "tests/support/runtime_doubles.h"
 
 namespace {
 
@@ -335,6 +336,135 @@ TEST_F(serial_packet_test, the_receive_steps_keep_the_newest_play_record_or_the_
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         EXPECT_EQ(read_record(lr::at(1)), c.record_1);
         EXPECT_EQ(mem_read32(us::rx_read_index), mem_read32(us::rx_write_index)) << "every packet taken";
+    }
+}
+
+// Line noise and damaged packets of random records arriving through the
+// 16550 and the serial interrupt handler, with the play-record step or the
+// announcement step taking what came at random moments (fixed seeds, some
+// 300 packets each). Each step returns; record 1 follows a model of both
+// steps over the bytes that had come, packets found by the receiver model
+// above; nothing outside the receive ring, its indices, the count of bad
+// packets, the unpacking buffer, record 1, the transmitter's budget (the
+// handler sees it empty) and the stack is written.
+record unpacked(const std::vector<u8>& packed, u32 reference) {
+    record r{};
+    const u8 mask = packed[0], low = packed[1];
+    u8 body[8] = {};
+    for (u32 i = 0, at = 2; i < 8; ++i) body[i] = (mask >> i) & 1 ? 0 : packed[at++];
+    const u32 near = low < (reference & 0xFF) ? reference + 0x100 : reference;
+    const u32 frame = (near & 0xFFFFFF00u) | low;
+    for (u32 i = 0; i < 4; ++i) r[i] = static_cast<u8>(frame >> 8 * i);
+    for (u32 i = 0; i < 7; ++i) r[4 + i] = body[i];
+    r[11] = body[7] & 0x33;
+    r[12] = (body[7] >> 2) & 0x33;
+    return r;
+}
+u32 frame_of(const record& r) { return r[0] | r[1] << 8 | r[2] << 16 | static_cast<u32>(r[3]) << 24; }
+bool is_announcement(const record& r) { return r[4] == 0x4D && r[5] == 0x52 && r[6] == 0x2B && r[7] == 0xD7; }
+
+// A record as the line carries it, by the rule of the receiver model.
+std::vector<u8> wire_of(const record& r) {
+    std::vector<u8> packed = {0, r[0]};
+    u8 body[8];
+    for (u32 i = 0; i < 7; ++i) body[i] = r[4 + i];
+    body[7] = static_cast<u8>((r[11] & 0x33) | (r[12] & 0x33) << 2);
+    for (u32 i = 0; i < 8; ++i) {
+        if (body[i] == 0)
+            packed[0] |= static_cast<u8>(1u << i);
+        else
+            packed.push_back(body[i]);
+    }
+    u8 sum = 0;
+    for (u8 b : packed) sum = static_cast<u8>((sum << 1 | sum >> 7) ^ b);
+    std::vector<u8> wire = {static_cast<u8>(0x80 | ((sum & 15) ^ (sum >> 4))), sum};
+    wire.insert(wire.end(), packed.begin(), packed.end());
+    return wire;
+}
+
+class serial_noise_test : public game_fixture {
+protected:
+    void SetUp() override {
+        game_fixture::SetUp();
+        saved_pic_ = pic;
+        pic.mask[0] = 0xB8;
+    }
+    void TearDown() override {
+        pic = saved_pic_;
+        game_fixture::TearDown();
+    }
+    interrupt_doubles runtime_;
+    message_doubles messages_;
+    pic_state saved_pic_{};
+};
+
+TEST_F(serial_noise_test, noise_and_damaged_packets_touch_only_the_receive_state) {
+    for (u32 seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        fill_guest_memory(0, us::rx_write_index, 24);
+        write_record(lr::at(1), {});
+        uart_card card(com1, 4, true);
+        push_arguments({14, 4, 1843200, 19200});
+        regs.eax = com1;
+        regs.edx = 8;
+        regs.ebx = 1;
+        regs.ecx = uart_parity::none;
+        ASSERT_TRUE(call_guest(serial_open, 16));
+        ASSERT_EQ(regs.eax, 0u);
+        regs.if_ = 1;
+        // The bytes of the line: packets, damaged now and then, and noise.
+        std::vector<u8> line;
+        for (int p = 0; p < 300; ++p) {
+            record r{};
+            for (u8& b : r) b = random() % 3 == 0 ? 0 : static_cast<u8>(random());
+            if (random() % 4 == 0) r[4] = 0x4D, r[5] = 0x52, r[6] = 0x2B, r[7] = 0xD7;
+            std::vector<u8> wire = wire_of(r);
+            switch (random() % 8) {
+                case 0: wire[random() % wire.size()] = static_cast<u8>(random()); break;
+                case 1: wire.erase(wire.begin() + static_cast<long>(random() % wire.size())); break;
+                case 2:
+                    for (u32 n = random() % 20; n > 0; --n) wire.push_back(static_cast<u8>(0x80 | random()));
+                    break;
+                default: break;
+            }
+            line.insert(line.end(), wire.begin(), wire.end());
+        }
+        guest_memory_snapshot snapshot;
+        std::vector<u8> arrived;
+        record model_1{};
+        size_t taken = 0;
+        for (size_t at = 0; at < line.size();) {
+            const size_t n = std::min<size_t>(1 + random() % 16, line.size() - at);
+            const std::vector<u8> chunk(line.begin() + static_cast<long>(at), line.begin() + static_cast<long>(at + n));
+            at += n;
+            card.receive(chunk);
+            ASSERT_TRUE(card.deliver());
+            arrived.insert(arrived.end(), chunk.begin(), chunk.end());
+            if (random() % 4 != 0 && at < line.size()) continue;
+            // One of the two steps takes every packet that is whole by now.
+            const bool announcements = random() % 3 == 0;
+            const model_result found = model_receive(arrived);
+            for (; taken < found.packets.size(); ++taken) {
+                const record r = unpacked(found.packets[taken], frame_of(model_1));
+                if (announcements ? is_announcement(r) : !is_announcement(r) && frame_of(r) >= frame_of(model_1))
+                    model_1 = r;
+            }
+            ASSERT_TRUE(call_guest(announcements ? serial_receive_announcements : serial_receive_records));
+            ASSERT_EQ(read_record(lr::at(1)), model_1) << "after " << at << " bytes";
+            EXPECT_EQ(mem_read32(us::bad_packet_count), found.bad);
+        }
+        EXPECT_GT(taken, 200u);
+        EXPECT_GT(mem_read32(us::bad_packet_count), 0u);
+        EXPECT_EQ(snapshot.writes_outside({{us::serial_rx_ring, us::ring_size},
+                                           {us::rx_write_index, 8},
+                                           {us::bad_packet_count, 4},
+                                           {sp::packet_receive_buffer, 10},
+                                           {lr::at(1), lr::size},
+                                           {us::uart_tx_budget, 4},
+                                           {program_.initial_esp - 0x400, 0x400}}),
+                  "");
+        ASSERT_TRUE(call_guest(serial_close));
     }
 }
 

@@ -36,7 +36,7 @@ constexpr u32 words[11] = {si::wins_option,
                            si::mine_count_option,
                            si::replay_option,
                            si::round_clock_option,
-                           si::word_4619c8,
+                           si::extra_time_option,
                            0,
                            si::big_explosion_option,
                            si::game_option_a44};

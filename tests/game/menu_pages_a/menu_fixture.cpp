@@ -8,8 +8,6 @@
 #include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_b/menu_state.h"
-#include "game/menu_pages_b/page_handler_table.h"
-#include "game/system/key_queues.h"
 #include "host/core/guest.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/picture_files.h"
@@ -156,29 +154,4 @@ std::string write_font_png(const std::string& folder) {
 std::string write_background_png(const std::string& folder) {
     return write_grey_png(folder + "/background.png", menu_background::first, menu_background::width,
                           menu_background::height);
-}
-
-u32 scancode_of(char c) {
-    static const char* const rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static const u32 first[] = {0x02, 0x10, 0x1e, 0x2c};
-    for (u32 r = 0; r < 4; ++r)
-        for (u32 i = 0; rows[r][i] != 0; ++i)
-            if (rows[r][i] == c) return first[r] + i;
-    return space_key;
-}
-
-void write_scancode_table() {
-    for (char c : std::string("1234567890QWERTYUIOPASDFGHJKLZXCVBNM"))
-        mem_write8(scancode_table::first + scancode_of(c), static_cast<u8>(c));
-    mem_write8(scancode_table::first + space_key, ' ');
-    mem_write8(scancode_table::first + backspace_key, 8);
-    mem_write8(scancode_table::first + enter_key, 10);
-}
-
-void write_page_handler_table() {
-    namespace pt = page_handler_table;
-    const u32 pages[pt::call_site_count] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14, 15,
-                                            16, 20, 21, 22, 23, 30, 40, 41, 42, 43, 44, 45, 46};
-    for (u32 p = 1; p <= pt::count; ++p) mem_write32(pt::at(p - 1), pt::exit);
-    for (u32 k = 0; k < pt::call_site_count; ++k) mem_write32(pt::at(pages[k] - 1), pt::call_site(k));
 }

@@ -23,17 +23,6 @@ extern const char further_characters[18];
 // game's own come with its data).
 void write_menu_texts();
 
-// The set-1 make codes of Enter, Backspace and space, and of the capitals and
-// digits (space for any other character).
-constexpr u32 enter_key = 0x1c, backspace_key = 0x0e, space_key = 0x39;
-u32 scancode_of(char c);
-// The scancode table of the game's keyboard handler: capitals, digits,
-// space, backspace and Enter.
-void write_scancode_table();
-// The page handlers' jump table as the game's code holds it: a call site for
-// each page with a handler, in page order, the exit for the others.
-void write_page_handler_table();
-
 // The menu driver's clear_menu_page run for a test's start: highlight
 // counts, hovered item and the editor state to 0, the background copied in;
 // the registers as they were.

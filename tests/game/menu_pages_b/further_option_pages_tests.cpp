@@ -19,6 +19,7 @@
 #include "game/menu_pages_b/menu_state.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/menu_pages_a/menu_fixture.h"
+#include "tests/game/menu_pages_b/option_page_tables.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/guest_memory.h"
 
@@ -28,19 +29,6 @@ using namespace krnx;
 namespace ms = menu_state_block;
 
 constexpr u32 label_texts = 0x452400, label_size = 40;
-
-template <std::size_t n>
-void plant(u32 table, const u32 (&cases)[n]) {
-    for (std::size_t k = 0; k < n; ++k) mem_write32(table + 4 * static_cast<u32>(k), cases[k]);
-}
-void plant_switch_tables() {
-    plant(level_value_cases::table, level_value_cases::cases);
-    plant(page_41_value_cases::table, page_41_value_cases::cases);
-    plant(page_41_action_cases::table, page_41_action_cases::cases);
-    plant(page_42_value_cases::table, page_42_value_cases::cases);
-    plant(five_way_value_cases::table, five_way_value_cases::cases);
-    plant(page_42_action_cases::table, page_42_action_cases::cases);
-}
 
 // Label k of the two pages (page 41's 0-10, page 42's 11-15).
 u32 label_text(u32 k) { return label_texts + label_size * k; }
@@ -72,7 +60,7 @@ protected:
         }
         write_guest_string(further_option_page_texts::page_41_title, "RULES");
         write_guest_string(further_option_page_texts::page_42_title, "MORE");
-        plant_switch_tables();
+        plant_further_option_tables();
     }
     static std::string value(const page& p, u32 index) {
         return read_guest_string(label_text(p.first_label + index) + 27);

@@ -77,8 +77,6 @@ protected:
         for (int i = 0; i < 20; ++i) play({keys::space});
     }
     counted_call explosions_{start_explosion};
-    // The round clock of the menus, which the frame draws.
-    recording_double round_clock_{draw_round_clock};
 };
 
 TEST_F(objects_scene_test, a_walker_walks_hops_a_wall_and_goes_off_in_its_500th_tick) {

@@ -26,6 +26,7 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/round_timer.h"
 #include "game/objects/entries.h"
 #include "game/physics/animation_table.h"
 #include "game/projectiles/entries.h"
@@ -133,6 +134,9 @@ protected:
         mem_write32(ts::turn_countdown, 1500);
         mem_write32(ts::round_in_play, 1);
         mem_write32(ts::turn_counter, 20);
+        // The round timer of a 10-minute round as round_timer_set leaves it.
+        mem_write32(settings_image::round_time_option, 10);
+        mem_write32(round_timer::address, 10 * 3000 + 250);
         mem_write32(ts::zoom, 0x10000);
         mem_write32(ts::gravity, 40);
         mem_write32(ts::speed_damping, 230);
@@ -209,7 +213,6 @@ protected:
     std::vector<launch> launches;
 
     // The routines that are not written yet.
-    recording_double round_timer_{round_timer_tick};
     recording_double ai_{ai_tick};
     recording_double mines_{mine_tick};
     recording_double explosions_{explosion_tick};
@@ -228,7 +231,6 @@ protected:
     recording_double cord_drop_{check_cord_drop};
     recording_double ai_random_{ai_random_range, 0,
                                 [](const recorded_call&) { landscape_fixtures::ai_random_range_model(); }};
-    recording_double round_seconds_{round_timer_seconds, 0, [](const recorded_call&) { regs.eax = 60; }};
     // The rope and cord words cleared, EDX kept.
     recording_double line_tools_{
         reset_line_tools, 0, [](const recorded_call&) {

@@ -25,6 +25,7 @@
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/main/music_cd.h"
 #include "tests/game/menu_pages_a/menu_fixture.h"
+#include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/game/projectiles/projectiles_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 #include "tests/game/sound/bank_files.h"
@@ -151,8 +152,8 @@ void write_game_image_data() {
     // The menu's texts and tables; the game starts with the menu open between
     // pages, page 1 next, and waits demo_idle_seconds on it.
     write_menu_texts();
-    write_page_handler_table();
-    write_scancode_table();
+    menu_scene::write_page_handler_table();
+    menu_scene::write_scancode_table();
     mem_write32(game_options_block::menu_open_flag, 1);
     mem_write32(menu_state_block::page_id, 1);
     mem_write32(menu_state_block::slide_in, 0);

@@ -2,8 +2,7 @@
 // clock over a game folder of test-made files, with the CD image in the
 // drive. The run goes through the real start-up, the main loop and the menu
 // driver; it ends at stop points, doubles that note what the scene checks and
-// end the run with exit_process. The routines of the menu that are not
-// written yet are stand-ins that do nothing and note that they were reached.
+// end the run with exit_process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +30,6 @@
 #include "host/dos/cd_audio.h"
 #include "host/dos/cd_image.h"
 #include "tests/game/whole_game/game_image.h"
-#include "tests/game/whole_game/match_flow_stand_ins.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/game_fixture.h"
@@ -41,31 +39,11 @@ namespace {
 namespace ms = menu_state_block;
 namespace md = menu_driver_words;
 
-struct pending_slot {
-    const char* name;
-    recompiled_fn* slot;
-};
-#define GUEST_ENTRY(address, name)
-#define PENDING_ENTRY(address, name) {#name, &krnx::name},
-const pending_slot pending_slots[] = {
-#include "game/menu_pages_a/entries.inc"
-#include "game/menu_pages_b/entries.inc"
-    {nullptr, nullptr}};
-#undef GUEST_ENTRY
-#undef PENDING_ENTRY
-
-// The routines not written yet that the scene goes through, doing nothing:
-// the statistics of the turn and the round clock on the status strip.
-const std::set<std::string> stand_ins_the_scene_reaches = {
-    "track_turn_stats",     "draw_round_clock",         "end_of_round",     "new_game",
-    "reset_creature_stats", "reset_match_time",         "round_timer_set",  "round_timer_tick",
-    "setup_teams",          "start_game_from_settings", "set_start_health", "record_turn_stats"};
-
 constexpr u32 start_time = 817243200;  // 24 November 1995, 20:00
 
-// game_state_region at tick 3000 of the demonstration round (three teams of
-// four creatures) from the chosen start time.
-constexpr const char* demonstration_round_digest = "c3b6e480d1ef4e21f403a7b34a2fd17226a7c96b";
+// game_state_region at tick 3000 of the demonstration round from the chosen
+// start time.
+constexpr const char* demonstration_round_digest = "5858fa7b957d4cab942a111d9c4f09b2e0cea129";
 
 constexpr u32 page_1_stop = 0x51, demo_stop = 0x52;
 
@@ -128,37 +106,13 @@ protected:
         reset_host_state();
         // The guest polls the clock while it waits for the next tick.
         fake_clock_read_step = 250;
-        for (const pending_slot& p : pending_slots)
-            if (p.slot)
-                stand_ins.push_back(std::make_unique<recording_double>(
-                    *p.slot, 0, [this, name = p.name, run = match_flow_stand_in(p.name)](const recorded_call&) {
-                        ++reached[name];
-                        if (run) run();
-                    }));
     }
     void TearDown() override {
-        stand_ins.clear();
         remove_fake_clock();
         unmap_drives();
     }
     u32 run() { return run_program(&game_image_record(), "C:\\BIN\\KRNX.EXE", ""); }
-    // The stand-ins the run reached, by name.
-    std::set<std::string> stand_ins_reached() const {
-        std::set<std::string> names;
-        for (const auto& [name, count] : reached) names.insert(name);
-        return names;
-    }
-
-    // Every stand-in the run reached is one the scene is known to reach (each
-    // goes as its row is written).
-    void expect_only_known_stand_ins_reached() const {
-        for (const std::string& name : stand_ins_reached())
-            EXPECT_TRUE(stand_ins_the_scene_reaches.count(name)) << name << " reached";
-    }
-
     temp_folders folders;
-    std::map<std::string, u32> reached;
-    std::vector<std::unique_ptr<recording_double>> stand_ins;
     // The game seeds its random stream from the time in seconds: the scene
     // starts at a chosen moment.
     recording_double fixed_time{rt_time, 0, [](const recorded_call& call) {
@@ -202,7 +156,6 @@ TEST_F(whole_game_scene_test, the_game_starts_up_loads_its_files_starts_the_musi
     EXPECT_GE(s.cd_track, 2u);
     EXPECT_GT(s.ring_frames, 0u);
     EXPECT_GT(s.loud_ring_frames, 1000u);
-    expect_only_known_stand_ins_reached();
 }
 
 // Left alone, page 1 starts a demonstration game after demo_idle_seconds x
@@ -290,7 +243,6 @@ TEST_F(whole_game_scene_test, the_demonstration_round_plays_for_3000_ticks) {
     // on the Windows side.
     EXPECT_EQ(digest, demonstration_round_digest);
     EXPECT_EQ(at_3000.tick - ticks.round_start, 3000u);
-    expect_only_known_stand_ins_reached();
 }
 
 }  // namespace

@@ -11,9 +11,6 @@
 // Sound of 16 bits or two channels leaves the movie silent. A placeholder of
 // a function not written yet ends the run as fatal: none is reached.
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,17 +26,13 @@
 #include "player/screen/entries.h"
 #include "player/sound/entries.h"
 #include "player/sound/sound_interface_state.h"
+#include "tests/player/main/player_sound_scene_disc.h"
 #include "tests/player/main/scene_movie.h"
 #include "tests/player/player_image.h"
 #include "tests/player/ring_note.h"
-#if !defined(_WIN32)
-#include "tests/player/player_image_cd.h"
-#endif
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/game_fixture.h"
-#include "tests/support/picture_files.h"
-#include "tests/support/shell_commands.h"
 
 namespace {
 
@@ -108,37 +101,16 @@ void noting_sound_shutdown() {
 
 class player_sound_scene_test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        folder = new std::string(make_test_folder("player_sound_scene"));
-        folders = new temp_folders;
-#if defined(_WIN32)
-        // No sox or xorriso runs under Wine: the tone and the image with
-        // the sound movies are made before the run, on the Linux side.
-        const char* tone = std::getenv("KRANX_PLAYER_SCENE_TONE");
-        const char* image = std::getenv("KRANX_PLAYER_SCENE_CD");
-        tone_bytes = new std::vector<u8>(tone ? load_bytes(tone) : std::vector<u8>{});
-        if (image) save_bytes(folders->game + "/KRANX.ISO", load_bytes(image));
-#else
-        const std::string tone_path = *folder + "/tone.raw";
-        const bool made = run_command(sound_scene_tone_command(tone_path)) == 0;
-        tone_bytes = new std::vector<u8>(made ? load_bytes(tone_path) : std::vector<u8>{});
-        const std::map<std::string, std::string> files = sound_scene_disc_files(make_scene_movie(), *tone_bytes);
-        write_file(*folder + "/movie.avi", files.at("FMV/SOUND.AVI"));
-        make_player_cd(folders->game, files);
-#endif
-    }
+    static void SetUpTestSuite() { disc = new player_sound_scene_disc("player_sound_scene"); }
     static void TearDownTestSuite() {
-        std::error_code error;
-        std::filesystem::remove_all(*folder, error);
-        delete folders;
-        delete tone_bytes;
-        delete folder;
+        delete disc;
+        disc = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(file_exists(folders->game + "/KRANX.ISO")) << "no CD image of the scene";
-        ASSERT_EQ(tone_bytes->size(), frames * record_sound) << "sox made no tone";
-        ASSERT_NE((*tone_bytes)[0], silence);
-        ASSERT_TRUE(start_program_run(folders->game, folders->save, folders->game + "/KRANX.ISO"));
+        ASSERT_TRUE(file_exists(disc->image())) << "no CD image of the scene";
+        ASSERT_EQ(disc->tone.size(), frames * record_sound) << "sox made no tone";
+        ASSERT_NE(disc->tone[0], silence);
+        ASSERT_TRUE(start_program_run(disc->folders.game, disc->folders.save, disc->image()));
         fake_clock_read_step = 5000;
         cycle_budget = cycles_per_slice;
         real_timer_isr = player_timer_isr;
@@ -196,31 +168,13 @@ protected:
             ASSERT_EQ(sample_ring.frames[i & (sample_ring_frames - 1)][0], 0) << "frame " << i - from;
     }
 
-    // The file's sound as ffmpeg decodes it (no ffmpeg under Wine: the
-    // tone the file was written with).
-    static std::vector<u8> file_audio() {
-#if defined(_WIN32)
-        return *tone_bytes;
-#else
-        const std::string out = *folder + "/audio.u8";
-        if (run_command("ffmpeg -v error -y -i " + shell_quote(*folder + "/movie.avi") + " -map 0:a -f u8 " +
-                        shell_quote(out)) != 0)
-            return {};
-        return load_bytes(out);
-#endif
-    }
-
-    static std::string* folder;
-    static temp_folders* folders;
-    static std::vector<u8>* tone_bytes;
+    static player_sound_scene_disc* disc;
     std::vector<std::unique_ptr<function_double>> doubles;
 };
-std::string* player_sound_scene_test::folder = nullptr;
-temp_folders* player_sound_scene_test::folders = nullptr;
-std::vector<u8>* player_sound_scene_test::tone_bytes = nullptr;
+player_sound_scene_disc* player_sound_scene_test::disc = nullptr;
 
 TEST_F(player_sound_scene_test, a_movie_with_sound_plays_its_audio_through_the_card_in_each_mode_and_again) {
-    const std::vector<u8> audio = file_audio();
+    const std::vector<u8> audio = disc->file_audio();
     ASSERT_EQ(audio.size(), frames * record_sound) << "ffmpeg reads the sound stream";
     struct run {
         const char* name;
@@ -234,14 +188,7 @@ TEST_F(player_sound_scene_test, a_movie_with_sound_plays_its_audio_through_the_c
 
         // The card's stream: silence before the movie plays, then the file's
         // audio byte for byte.
-        const auto first_sound =
-            std::find_if(scene.taken.begin(), scene.taken.end(), [](u8 b) { return b != silence; });
-        ASSERT_NE(first_sound, scene.taken.end()) << "the card took no sound";
-        const std::vector<u8> played(first_sound, scene.taken.end());
-        EXPECT_GE(played.size(), audio.size() * 3 / 4);
-        const std::size_t compared = std::min(played.size(), audio.size());
-        EXPECT_TRUE(std::equal(audio.begin(), audio.begin() + static_cast<long>(compared), played.begin()))
-            << "the first " << compared << " bytes played are the file's";
+        expect_file_audio_after_silence(scene.taken, audio);
 
         // The tone heard at the card's rate: the stretch of the ring while
         // the sound played, a little inside its ends.
@@ -252,7 +199,7 @@ TEST_F(player_sound_scene_test, a_movie_with_sound_plays_its_audio_through_the_c
         ASSERT_GT(end - start, static_cast<long>(mix_rate)) << "more than a second of the tone in the ring";
         heard.assign(start + mix_rate / 10, end - mix_rate / 10);
         const double note = tone * card_rate / sample_rate;
-        EXPECT_NEAR(low_note_frequency(*folder, heard), note, note / 100);
+        EXPECT_NEAR(low_note_frequency(disc->folder, heard), note, note / 100);
 
         expect_closed_and_silent();
     }

@@ -2,13 +2,14 @@
 # Drives the shell fixture (the real Kranx64 shell with test programs in place
 # of the game) under Wine on the virtual X display xvfb-run started, and checks
 # what the Linux side sees: screenshots against pictures made by ImageMagick,
-# keys and clicks sent with xdotool, the settings file, the exit codes.
+# keys and clicks sent with xdotool, the settings file, the exit codes, the
+# intros played by the real video player before the game.
 #   run_shell_fixture.sh <case> <wine64> <kranx_shell_fixture.exe> <kranx_shell_fixture_writer.exe> <work folder>
-#                        <kranx_box_text.exe>
+#                        <kranx_box_text.exe> <kranx_intro_fixture_writer.exe>
 # Cases: setup, picture, input, mouse_capture, menu_settings, start_options,
-# read_only_folder, about_dark, exit_codes, start_up_errors. Exit code 77: skipped.
+# read_only_folder, about_dark, exit_codes, start_up_errors, intros. Exit code 77: skipped.
 set -u
-case_name=$1 wine=$2 fixture=$3 writer=$4 work=$5 box_text=$6
+case_name=$1 wine=$2 fixture=$3 writer=$4 work=$5 box_text=$6 intro_writer=$7
 game=$work/game
 title='Kranx Medley 64bit'
 pid=
@@ -96,11 +97,11 @@ expected_picture() {
 }
 
 # Screenshots the window (or the root) until it differs from the expected
-# picture in at most $3 pixels; up to 5 seconds.
+# picture in at most $3 pixels; up to $4 ms (5 seconds).
 expect_screen() {
   window=$1 expected=$2 allowed=$3
   shot=$work/$case_name/shot.png
-  end=$(( $(now_ms) + 5000 ))
+  end=$(( $(now_ms) + ${4:-5000} ))
   while :; do
     import -window "$window" PNG24:"$shot" 2>/dev/null
     differing=$(compare -metric AE "$shot" "$expected" null: 2>&1)
@@ -127,7 +128,9 @@ local_app_data() {
 
 # The game folder: the test programs as LE files and a CD image made with
 # genisoimage; a second folder without the CD image, a third whose CD image
-# is 1 MB of random bytes.
+# is 1 MB of random bytes; the intros' folder, the drawing program as the game
+# and a CD image made with xorriso holding the player's test image and the
+# intros (LOGO2's sound a tone made by sox).
 case_setup() {
   rm -rf "$work" && mkdir -p "$work/cd/FMV" "$work/nocd/BIN" "$work/badcd/BIN" || fail "cannot make $work"
   "$wine" "$writer" "$game" >/dev/null 2>&1 || fail "the fixture writer failed"
@@ -136,6 +139,12 @@ case_setup() {
   cp "$game/BIN/KRNX.EXE" "$work/nocd/BIN/KRNX.EXE"
   cp "$game/BIN/KRNX.EXE" "$work/badcd/BIN/KRNX.EXE"
   head -c 1048576 /dev/urandom > "$work/badcd/KRANX.QDV" || fail "cannot write the random CD image"
+  # The tone as intro_tone_command in tests/player/intros/intro_movies.cpp makes it.
+  sox -D -r 22050 -n -r 22050 -b 8 -e unsigned-integer -c 1 -t raw "$work/intro-tone.raw" synth 52920s sine 440 0 25 \
+    vol 0.8 || fail "sox failed"
+  "$wine" "$intro_writer" "$work/introgame" "$work/intro-tone.raw" >/dev/null 2>&1 || fail "the intro writer failed"
+  xorriso -no_rc -outdev "$work/introgame/KRANX.ISO" -map "$work/introgame/disc" / -commit >/dev/null 2>&1 \
+    || fail "xorriso failed"
   echo "game folder ready in $game"
 }
 
@@ -492,6 +501,53 @@ case_start_up_errors() {
     "0 after the log warning"
 }
 
+# An intro's last screen as the window shows it without the 4:3 stretch:
+# scaled by 3 and letterboxed in 960 x 720.
+expected_intro() {
+  out=$work/$case_name/expected-$1.png
+  convert -size 960x720 xc:black \( "$work/introgame/$1.png" -filter point -resize '960x600!' \) -geometry +0+60 \
+    -composite PNG24:"$out"
+  echo "$out"
+}
+
+# Screenshots the window until it differs from the picture; fails after $3 ms.
+expect_screen_change() {
+  window=$1 picture=$2
+  shot=$work/$case_name/shot.png
+  end=$(( $(now_ms) + $3 ))
+  while :; do
+    import -window "$window" PNG24:"$shot" 2>/dev/null
+    differing=$(compare -metric AE "$shot" "$picture" null: 2>&1)
+    case $differing in *[!0-9]*|'') differing=0 ;; esac
+    [ "$differing" -gt 0 ] && return 0
+    [ "$(now_ms)" -lt "$end" ] || fail "the screen still shows $(basename "$picture") after $3 ms"
+    sleep 0.05
+  done
+}
+
+# The start-up without a start command: the four intros, each seen on its last
+# picture, Escape during the second's held picture starting the third at once,
+# then the game (the drawing program).
+case_intros() {
+  new_program_folder prog
+  start --game-dir ../introgame --aspect Square --log intros.log
+  w=$(main_window)
+  expect_screen "$w" "$(expected_intro LOGO2)" 0 15000
+  second=$(expected_intro LOGO1)
+  expect_screen "$w" "$second" 0 10000
+  keys "$w" Escape
+  pressed=$(now_ms)
+  # Unstopped, the second would hold its picture for up to 2 s more.
+  expect_screen_change "$w" "$second" 1200
+  left=$(( $(now_ms) - pressed ))
+  expect_screen "$w" "$(expected_intro CINADD)" 0 10000
+  third=$(( $(now_ms) - pressed ))
+  expect_screen "$w" "$(expected_intro ARMUP)" 0 10000
+  expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0 10000
+  close_and_expect_0 "$w" 5
+  echo "intros: LOGO2, LOGO1 left $left ms after Escape, CINADD $third ms after, ARMUP, then the game"
+}
+
 case "$case_name" in
   setup) case_setup ;;
   picture) case_picture ;;
@@ -503,5 +559,6 @@ case "$case_name" in
   about_dark) case_about_dark ;;
   exit_codes) case_exit_codes ;;
   start_up_errors) case_start_up_errors ;;
+  intros) case_intros ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac

@@ -1,6 +1,7 @@
 // The shell fixture's program table: the test programs in place of the game,
 // each a hand-written recompiled function over a real LE file, registered with
-// the digest of that file.
+// the digest of that file; and the video player, the real entry table of
+// ZUZI.EXE under the digest of the player's test image, for the intros.
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "host/core/programs.h"
 #include "host/core/sha1.h"
 #include "host/shell/platform.h"
+#include "programs/entry_tables.h"
+#include "tests/player/player_image.h"
 #include "tests/windows/shell/shell_fixture_programs.h"
 #include "tests/support/guest_memory.h"
 
@@ -206,6 +209,20 @@ struct digest_setup {
             sizeof entries / sizeof entries[0]                                          \
     }
 
+// The video player's record: the real entry table under the digest of the
+// player's test image (the entry table is constant data, so it may be read
+// while the program starts).
+char intro_player_digest[41];
+program_record intro_player = {"ZUZI.EXE", intro_player_digest, player_image::entry, player_image::stack_top};
+struct intro_player_setup {
+    intro_player_setup() {
+        const std::vector<u8> file = build_player_image();
+        sha1_hex(file.data(), file.size(), intro_player_digest);
+        intro_player.entries = zuzi_entries;
+        intro_player.entry_count = zuzi_entry_count;
+    }
+} intro_player_setup_at_start;
+
 const program_record fixture_records[fixture_program_count] = {
     FIXTURE_RECORD(0, draw_entries),  FIXTURE_RECORD(1, animate_entries), FIXTURE_RECORD(2, input_entries),
     FIXTURE_RECORD(3, ends_entries),  FIXTURE_RECORD(4, forever_entries), FIXTURE_RECORD(5, stuck_entries),
@@ -219,5 +236,7 @@ const dos_program_row dos_program_table[] = {
     {"C:\\BIN\\ENDS.EXE", &fixture_records[3]},    {"C:\\BIN\\FOREVER.EXE", &fixture_records[4]},
     {"C:\\BIN\\STUCK.EXE", &fixture_records[5]},   {"C:\\BIN\\FATAL.EXE", &fixture_records[6]},
     {"C:\\BIN\\LATE.EXE", &fixture_records[7]},    {"C:\\BIN\\RELATIVE.EXE", &fixture_records[8]},
+    {"D:\\FMV\\ZUZI.EXE", &intro_player},
 };
+
 const u32 dos_program_count = sizeof dos_program_table / sizeof dos_program_table[0];

@@ -1,0 +1,21 @@
+#pragma once
+// team_stats_block: the match's figures of the four playing teams, 64 bytes
+// from guest 0x63365c, four arrays of four i32 indexed by the playing team;
+// and turn_tracking_block, the words that follow the turn being booked.
+#include "host/core/types.h"
+
+namespace team_stats_block {
+constexpr u32 first = 0x63365c, size = 64;
+constexpr u32 team_losses = 0x63365c;      // 4 x i32, own creatures gone from the landscape in the match
+constexpr u32 team_rounds_won = 0x63366c;  // 4 x i32, rounds won in the match
+constexpr u32 team_kills = 0x63367c;       // 4 x i32, other teams' creatures gone in this team's turns
+constexpr u32 team_present = 0x63368c;     // 4 x i32, creatures on the landscape at the last check
+constexpr u32 at(u32 array, u32 team) { return array + 4 * team; }
+}  // namespace team_stats_block
+
+namespace turn_tracking_block {
+constexpr u32 tracked_creature = 0x4621c0;    // i32, creature whose turn is followed; -1 first check, -2 off
+constexpr u32 tracked_since_tick = 0x4621c4;  // i32, game tick count at which the followed turn began
+constexpr u32 turn_event_seen = 0x4621cc;     // i32, 1 once the creature event flag was seen in the turn
+constexpr i32 first_check = -1, tracking_off = -2;
+}  // namespace turn_tracking_block

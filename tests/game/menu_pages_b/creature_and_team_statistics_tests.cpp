@@ -1,0 +1,200 @@
+// The match statistics booked per turn, tick by tick through track_turn_stats
+// with the real record_turn_stats: the first check of a round, a turn that
+// books nothing until the current creature changes, creatures gone from the
+// landscape as team losses and kills, hits, damage, deaths and kills of the
+// creature records (self-damage, a health gain, the best turn), a round
+// stopped in the middle of a turn, and the reset for a new match.
+#include <vector>
+
+#include "game/main/creature_record.h"
+#include "game/main/game_options.h"
+#include "game/main/turn_state.h"
+#include "game/menu_pages_b/creature_stats_record.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/team_stats_block.h"
+#include "game/physics/speech_globals.h"
+#include "tests/game/menu_pages_b/match_flow_support.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+using namespace krnx;
+namespace cr = creature_record;
+namespace cs = creature_stats_record;
+namespace ts = turn_state_block;
+namespace tsb = team_stats_block;
+namespace ttb = turn_tracking_block;
+
+constexpr i32 px = 512;
+
+class statistics_test : public game_fixture {
+protected:
+    void SetUp() override {
+        game_fixture::SetUp();
+        mem_write32(game_options_block::team_count, 3);
+        for (u32 c = 0; c < 16; ++c) {
+            write_i32(cr::at(c) + cr::x, (30 + 55 * static_cast<i32>(c)) * px);
+            write_i32(cr::at(c) + cr::health, 100);
+            write_i32(cs::at(c) + cs::last_health, 100);
+            write_i32(cs::at(c) + cs::state, c < 12 ? cs::playing : cs::not_playing);
+        }
+        mem_write32(ts::round_in_play, 1);
+        mem_write32(ts::game_tick_count, 500);
+        write_i32(ttb::tracked_creature, ttb::first_check);
+        mem_write32(ts::current_creature, 1);
+        track();  // the first check: creature 1 (team 0) is followed
+    }
+    // One tick of the tracker, the clock moving on.
+    i32 track() {
+        reset_register_markers();
+        EXPECT_TRUE(call_guest(track_turn_stats));
+        EXPECT_TRUE(preserved({reg_esi, reg_edi, reg_ebp}));
+        mem_write32(ts::game_tick_count, mem_read32(ts::game_tick_count) + 1);
+        return static_cast<i32>(regs.eax);
+    }
+    // The turn of the followed creature ends: the next one takes over.
+    void next_turn(u32 creature) {
+        mem_write32(ts::current_creature, creature);
+        track();
+    }
+    static i32 stat(u32 c, u32 field) { return read_i32(cs::at(c) + field); }
+    static i32 team(u32 array, u32 t) { return read_i32(tsb::at(array, t)); }
+    static void hurt(u32 c, i32 health) { write_i32(cr::at(c) + cr::health, health); }
+    static void remove(u32 c) { write_i32(cr::at(c) + cr::x, 0); }
+};
+
+TEST_F(statistics_test, the_first_check_sets_four_present_and_a_turn_books_nothing_until_the_creature_changes) {
+    for (u32 t = 0; t < 4; ++t) EXPECT_EQ(team(tsb::team_present, t), 4);
+    EXPECT_EQ(read_i32(ttb::tracked_creature), 1);
+    EXPECT_EQ(read_i32(ttb::tracked_since_tick), 500);
+    hurt(6, 60);
+    write_i32(speech_words::parameter_match, 1);
+    guest_memory_snapshot snapshot;
+    EXPECT_EQ(track(), 1);
+    EXPECT_EQ(snapshot.writes_outside({{ttb::turn_event_seen, 4}, {ts::game_tick_count, 4}, stack_below()}), "");
+    EXPECT_EQ(read_i32(ttb::turn_event_seen), 1);
+    write_i32(speech_words::parameter_match, 0);
+    EXPECT_EQ(stat(1, cs::turns), 0);
+    next_turn(5);
+    EXPECT_EQ(stat(1, cs::turns), 1);
+    EXPECT_EQ(stat(1, cs::event_turns), 1);
+    EXPECT_EQ(stat(1, cs::damage_dealt), 40);
+    EXPECT_EQ(read_i32(ttb::tracked_creature), 5);
+    EXPECT_EQ(read_i32(ttb::turn_event_seen), 0);
+    EXPECT_EQ(read_i32(ttb::tracked_since_tick), 502);
+    next_turn(9);
+    EXPECT_EQ(stat(5, cs::event_turns), 0) << "the flag is seen afresh in every turn";
+}
+
+TEST_F(statistics_test, creatures_gone_from_the_landscape_are_losses_of_their_teams_and_kills_of_the_turns_team) {
+    // In creature 1's turn: one of team 1 and one of team 2 gone, and one of
+    // team 0 itself.
+    remove(5);
+    remove(10);
+    remove(2);
+    next_turn(4);
+    EXPECT_EQ(team(tsb::team_losses, 0), 1);
+    EXPECT_EQ(team(tsb::team_losses, 1), 1);
+    EXPECT_EQ(team(tsb::team_losses, 2), 1);
+    EXPECT_EQ(team(tsb::team_kills, 0), 2);
+    EXPECT_EQ(team(tsb::team_kills, 1), 0);
+    EXPECT_EQ(team(tsb::team_present, 0), 3);
+    EXPECT_EQ(team(tsb::team_present, 1), 3);
+    EXPECT_EQ(team(tsb::team_present, 2), 3);
+    EXPECT_EQ(team(tsb::team_present, 3), 4) << "a position that does not play is not counted";
+    // A team short of creatures at the start has them counted at the first
+    // change of turn, for the team whose creature played first.
+    write_i32(ttb::tracked_creature, ttb::first_check);
+    mem_write32(ts::current_creature, 8);
+    track();
+    next_turn(0);
+    EXPECT_EQ(team(tsb::team_losses, 0), 2);
+    EXPECT_EQ(team(tsb::team_kills, 2), 2);
+}
+
+TEST_F(statistics_test, hits_damage_and_deaths_of_one_turn_with_self_damage_and_a_health_gain) {
+    hurt(1, 80);   // the acting creature hurts itself
+    hurt(2, 0);    // and kills a team mate
+    hurt(4, 0);    // an enemy killed
+    hurt(9, 130);  // an enemy gains health
+    hurt(13, 0);   // beyond the playing teams: never looked at
+    next_turn(4);
+    EXPECT_EQ(stat(1, cs::times_hit), 1);
+    EXPECT_EQ(stat(1, cs::damage_taken), 20);
+    EXPECT_EQ(stat(2, cs::deaths), 1);
+    EXPECT_EQ(stat(2, cs::times_killed), 1);
+    EXPECT_EQ(stat(2, cs::state), cs::killed);
+    EXPECT_EQ(stat(4, cs::state), cs::killed);
+    EXPECT_EQ(stat(4, cs::damage_taken), 100);
+    EXPECT_EQ(stat(9, cs::times_hit), 1);
+    EXPECT_EQ(stat(9, cs::damage_taken), -30);
+    EXPECT_EQ(stat(9, cs::last_health), 130);
+    EXPECT_EQ(stat(1, cs::enemies_hit), 2);
+    EXPECT_EQ(stat(1, cs::damage_dealt), 100 - 30);
+    EXPECT_EQ(stat(1, cs::enemy_kills), 1) << "the team mate gives no kill";
+    EXPECT_EQ(stat(1, cs::best_turn_kills), 1);
+    EXPECT_EQ(stat(13, cs::deaths), 0);
+    EXPECT_EQ(stat(13, cs::last_health), 100);
+    // A killed creature is booked once.
+    next_turn(1);
+    EXPECT_EQ(stat(4, cs::deaths), 1);
+    EXPECT_EQ(stat(4, cs::turns), 1);
+}
+
+TEST_F(statistics_test, the_best_turn_keeps_the_most_kills_of_one_turn) {
+    hurt(4, 0);
+    next_turn(4);
+    next_turn(1);
+    for (u32 c : {5u, 8u, 9u}) hurt(c, 0);
+    next_turn(6);
+    next_turn(1);
+    for (u32 c : {6u, 10u}) hurt(c, 0);
+    next_turn(11);
+    EXPECT_EQ(stat(1, cs::enemy_kills), 6);
+    EXPECT_EQ(stat(1, cs::best_turn_kills), 3);
+    EXPECT_EQ(stat(1, cs::turns), 3);
+}
+
+TEST_F(statistics_test, a_round_stopped_in_the_middle_of_a_turn_is_booked_once_and_tracking_ends) {
+    hurt(7, 50);
+    remove(7);
+    mem_write32(ts::round_in_play, 0);
+    EXPECT_EQ(track(), ttb::tracking_off);
+    EXPECT_EQ(stat(1, cs::turns), 1);
+    EXPECT_EQ(stat(1, cs::damage_dealt), 50);
+    EXPECT_EQ(team(tsb::team_kills, 0), 1);
+    EXPECT_EQ(read_i32(ttb::turn_event_seen), 0);
+    write_i32(speech_words::parameter_match, 1);
+    mem_write32(ts::current_creature, 9);
+    hurt(9, 1);
+    guest_memory_snapshot snapshot;
+    EXPECT_EQ(track(), ttb::tracking_off);
+    EXPECT_EQ(snapshot.writes_outside({{ts::game_tick_count, 4}, stack_below()}), "");
+}
+
+TEST_F(statistics_test, a_clock_set_back_holds_the_turn_until_it_reaches_the_turns_start_again) {
+    write_i32(ttb::tracked_since_tick, 900);
+    mem_write32(ts::current_creature, 6);
+    EXPECT_EQ(track(), 1);
+    mem_write32(ts::game_tick_count, 900);
+    EXPECT_EQ(track(), 6);
+}
+
+TEST_F(statistics_test, reset_creature_stats_sets_every_record_playing_with_its_counts_cleared) {
+    for (u32 c = 0; c < 16; ++c)
+        for (u32 f = 0; f < cs::size; f += 4) write_i32(cs::at(c) + f, 1000 + static_cast<i32>(f));
+    guest_memory_snapshot snapshot;
+    reset_register_markers();
+    ASSERT_TRUE(call_guest(reset_creature_stats));
+    EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+    EXPECT_EQ(regs.eax, 768u);
+    EXPECT_EQ(snapshot.writes_outside({{cs::first, cs::size * cs::count}, stack_below()}), "");
+    for (u32 c = 0; c < 16; ++c) {
+        EXPECT_EQ(stat(c, cs::last_health), 1000);
+        EXPECT_EQ(stat(c, cs::state), cs::playing);
+        for (u32 f = cs::enemy_kills; f < cs::size; f += 4)
+            if (f != cs::state) EXPECT_EQ(stat(c, f), 0) << c << " +" << f;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// What the tests of the pages around the end of a round share: the texts the
+// pages draw, recorded with their column and row as they stood at the call,
+// the items they register through the real item routines, and the page's
+// own texts planted at their addresses.
+#include <string>
+#include <vector>
+
+#include "game/menu_pages_a/entries.h"
+#include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_b/match_pages.h"
+#include "tests/game/main/main_doubles.h"
+#include "tests/support/game_fixture.h"
+
+// One text drawn by draw_text_centred (column 160) or draw_text_centred_at.
+struct drawn_text {
+    u32 column, row;
+    std::string text;
+    bool operator==(const drawn_text&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const drawn_text& t) {
+    return out << "(" << t.column << ", " << t.row << ", \"" << t.text << "\")";
+}
+
+// Both centred text routines recorded in one list, in call order.
+struct text_recorder {
+    std::vector<drawn_text> lines;
+    recording_double centred{krnx::draw_text_centred, 0, [this](const recorded_call& c) {
+                                 lines.push_back({160, c.registers.eax, read_guest_string(c.registers.edx)});
+                             }};
+    recording_double centred_at{
+        krnx::draw_text_centred_at, 0, [this](const recorded_call& c) {
+            lines.push_back({c.registers.eax, c.registers.edx, read_guest_string(c.registers.ebx)});
+        }};
+};
+
+// A registered item: centre column, top row, text address and the return
+// address its add_menu_item call pushed.
+struct registered_item {
+    u32 centre, top, text;
+    bool operator==(const registered_item&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const registered_item& i) {
+    return out << "(" << i.centre << ", " << i.top << ", 0x" << std::hex << i.text << std::dec << ")";
+}
+
+// The items of the page as the real add_menu_item registered them.
+inline std::vector<registered_item> registered_items() {
+    std::vector<registered_item> items;
+    const u32 count = mem_read32(menu_items::menu_item_count);
+    for (u32 n = 1; n <= count; ++n) {
+        const u32 e = menu_item_entry::at(n);
+        const u32 left = mem_read32(e + menu_item_entry::left), width = mem_read32(e + menu_item_entry::width);
+        items.push_back(
+            {left + width / 2, mem_read32(e + menu_item_entry::top), mem_read32(e + menu_item_entry::text)});
+    }
+    return items;
+}
+
+// The real add_menu_item behind a recording double, so that the return
+// addresses its callers push are seen.
+struct watched_items {
+    recording_double calls{krnx::add_menu_item, 0, [real = krnx::add_menu_item](const recorded_call&) {
+                               push32(0);
+                               real();
+                           }};
+    std::vector<u32> return_addresses() const {
+        std::vector<u32> r;
+        for (const recorded_call& c : calls.calls()) r.push_back(c.return_address);
+        return r;
+    }
+};
+
+// The text at an address is the given one (what the pages draw from there).
+inline void plant_text(u32 address, const std::string& text) { write_guest_string(address, text); }
+
+// The three team-line templates of the game's code, each 8 name characters
+// then its own words: "........ WON THE ROUND!", "... MATCH!" and
+// "... SCENARIO!!".
+inline void plant_team_line_templates() {
+    write_guest_string(team_line_templates::round_line, "........ WON THE ROUND!");
+    write_guest_string(team_line_templates::match_line, "........ WON THE MATCH!");
+    write_guest_string(team_line_templates::scenario_line, "........ WON THE SCENARIO!!");
+}

@@ -1,0 +1,175 @@
+// The intros end to end: the host's start-up (game_main) on the fake clock
+// from a game folder whose CD image, made with xorriso, holds the test image
+// of ZUZI.EXE and four synthetic intros, each played by the real video
+// player over the real host as the start-up runs it ("D:\FMV\ZUZI.EXE
+// /modex D:\FMV\<name>.AVI"), then the game, here a test program. Each
+// player ends with status 0 and shows its last picture as its source has
+// it, as the VGA model builds the screen and ImageMagick compares it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/core/launch_configuration.h"
+#include "host/core/log.h"
+#include "host/devices/vga_frame.h"
+#include "player/main/entries.h"
+#include "player/screen/entries.h"
+#include "tests/player/intros/intro_movies.h"
+#include "tests/player/intros/intro_programs.h"
+#include "tests/player/player_image.h"
+#include "tests/player/player_image_cd.h"
+#include "tests/support/dos_fixtures.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/picture_files.h"
+
+namespace {
+
+using namespace zuzi;
+
+constexpr u32 screen_pixels = 320 * 200;
+
+// Per run of the player: its frames and the last screen shown.
+struct intro_run {
+    u32 presents = 0, refills = 0;
+    std::vector<u32> last_screen;
+    std::vector<std::size_t> screen_hashes;  // per frame
+};
+std::vector<intro_run> runs;
+
+recompiled_fn real_player_main, real_present, real_refill;
+
+void noting_player_main() {
+    runs.emplace_back();
+    real_player_main();
+}
+
+// The real present, then the frame the VGA model builds at once.
+void capturing_present() {
+    real_present();
+    intro_run& run = runs.back();
+    ++run.presents;
+    auto frame = std::make_unique<indexed_frame>();
+    const bool built = vga_frame(*frame) == 1 && frame->width == 320 && frame->height == 200;
+    run.last_screen.assign(screen_pixels, 0xff00ff);
+    if (built)
+        for (u32 i = 0; i < screen_pixels; ++i) run.last_screen[i] = frame->palette[frame->pixels[i]];
+    run.screen_hashes.push_back(std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(run.last_screen.data()), run.last_screen.size() * sizeof(u32))));
+}
+
+void counting_refill() {
+    ++runs.back().refills;
+    real_refill();
+}
+
+class intro_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new std::string(make_test_folder("intros"));
+        folders = new temp_folders;
+        const std::string tone_path = *folder + "/tone.raw";
+        const bool made = run_command(intro_tone_command(tone_path)) == 0;
+        tone = new std::vector<u8>(made ? load_bytes(tone_path) : std::vector<u8>{});
+        intros = new std::vector<intro_movie>(make_intro_movies(*tone));
+        std::map<std::string, std::string> files;
+        for (const intro_movie& intro : *intros)
+            files["FMV/" + intro.name + ".AVI"] = std::string(intro.file.bytes.begin(), intro.file.bytes.end());
+        make_player_cd(folders->game, files);
+        make_folders(folders->game + "/BIN");
+        save_bytes(folders->game + "/BIN/KRNX.EXE", build_game_double());
+    }
+    static void TearDownTestSuite() {
+        std::error_code error;
+        std::filesystem::remove_all(*folder, error);
+        delete intros;
+        delete tone;
+        delete folders;
+        delete folder;
+    }
+    void SetUp() override {
+        ASSERT_EQ(tone->size(), intro_movie::frames * intro_record_sound) << "sox made no tone";
+        ASSERT_TRUE(file_exists(folders->game + "/KRANX.ISO")) << "no CD image";
+        intro_player_record = player_image_record();
+        game_double_runs = 0;
+        runs.clear();
+        start_interrupts_on_fake_clock(1000000);
+        fake_clock_read_step = 5000;  // the host clock moves on while the player polls it
+        cycle_budget = cycles_per_slice;
+        real_player_main = player_main;
+        real_present = present_frame_modex;
+        real_refill = audio_refill_callback;
+        doubles.push_back(std::make_unique<function_double>(player_main, noting_player_main));
+        doubles.push_back(std::make_unique<function_double>(present_frame_modex, capturing_present));
+        doubles.push_back(std::make_unique<function_double>(audio_refill_callback, counting_refill));
+        std::snprintf(configuration.game_folder, sizeof configuration.game_folder, "%s", folders->game.c_str());
+        std::snprintf(configuration.save_folder, sizeof configuration.save_folder, "%s", folders->save.c_str());
+    }
+    void TearDown() override {
+        doubles.clear();
+        remove_fake_clock();
+        unmap_drives();
+        log_level = 0;
+    }
+
+    static std::string* folder;
+    static temp_folders* folders;
+    static std::vector<u8>* tone;
+    static std::vector<intro_movie>* intros;
+    launch_configuration configuration{};
+    std::vector<std::unique_ptr<function_double>> doubles;
+};
+std::string* intro_test::folder = nullptr;
+temp_folders* intro_test::folders = nullptr;
+std::vector<u8>* intro_test::tone = nullptr;
+std::vector<intro_movie>* intro_test::intros = nullptr;
+
+TEST_F(intro_test, the_start_up_plays_the_four_intros_to_their_last_picture_then_starts_the_game) {
+    log_capture log;
+    EXPECT_EQ(game_main(configuration), 0u);
+    std::vector<std::string> started, ended;
+    for (const std::string& line : log.lines()) {
+        if (line.rfind("run ", 0) == 0) started.push_back(line);
+        if (line.find(" exited with ") != std::string::npos) ended.push_back(line);
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{
+                           "run D:\\FMV\\ZUZI.EXE  /modex D:\\FMV\\LOGO2.AVI",
+                           "run D:\\FMV\\ZUZI.EXE  /modex D:\\FMV\\LOGO1.AVI",
+                           "run D:\\FMV\\ZUZI.EXE  /modex D:\\FMV\\CINADD.AVI",
+                           "run D:\\FMV\\ZUZI.EXE  /modex D:\\FMV\\ARMUP.AVI",
+                           "run C:\\BIN\\KRNX.EXE ",
+                       }));
+    EXPECT_EQ(ended, (std::vector<std::string>{"D:\\FMV\\ZUZI.EXE exited with 0", "D:\\FMV\\ZUZI.EXE exited with 0",
+                                               "D:\\FMV\\ZUZI.EXE exited with 0", "D:\\FMV\\ZUZI.EXE exited with 0",
+                                               "C:\\BIN\\KRNX.EXE exited with 0"}));
+    EXPECT_EQ(game_double_runs, 1u) << "the game started after the intros";
+
+    ASSERT_EQ(runs.size(), intros->size());
+    for (std::size_t n = 0; n < runs.size(); ++n) {
+        const intro_movie& intro = (*intros)[n];
+        SCOPED_TRACE(intro.name);
+        EXPECT_EQ(runs[n].presents, intro_movie::frames);
+        EXPECT_EQ(runs[n].refills > 0, intro.with_sound) << "the sound through the Sound Blaster";
+        // The last picture stays on the screen for the 2 s of held frames.
+        ASSERT_EQ(runs[n].screen_hashes.size(), intro_movie::frames);
+        for (u32 k = intro_movie::changing_frames; k < intro_movie::frames; ++k)
+            EXPECT_EQ(runs[n].screen_hashes[k], runs[n].screen_hashes.back()) << "frame " << k;
+        EXPECT_NE(runs[n].screen_hashes[intro_movie::changing_frames - 2], runs[n].screen_hashes.back());
+        const std::vector<u32> expected = intro_last_screen(intro);
+        ASSERT_EQ(runs[n].last_screen.size(), expected.size());
+        const std::string shown = *folder + "/" + intro.name + "-shown.png";
+        const std::string source = *folder + "/" + intro.name + "-source.png";
+        ASSERT_TRUE(write_png(shown, runs[n].last_screen.data(), 320, 200));
+        ASSERT_TRUE(write_png(source, expected.data(), 320, 200));
+        EXPECT_EQ(count_differing_pixels(shown, source), 0) << "the last frame against its source";
+    }
+}
+
+}  // namespace
