@@ -161,8 +161,6 @@ void write_scancode_table() {
 }
 
 constexpr u32 krnx_image_end = 0x671200;
-constexpr u64 wait_slice_us = 100;
-
 }  // namespace
 }  // namespace menu_scene
 
@@ -259,8 +257,8 @@ void menu_scene_fixture::TearDown() {
 u32 menu_scene_fixture::tick_count() { return mem_read32(ts::game_tick_count); }
 
 void menu_scene_fixture::pass() {
-    while (mem_read32(timer_state::game_clock) <= tick_count()) {
-        fake_clock_now += wait_slice_us;
+    while (mem_read32(timer_state::game_clock) < tick_count() + frame_ticks) {
+        fake_clock_now += wait_slice;
         time_slice();
     }
     call(poll_mouse);

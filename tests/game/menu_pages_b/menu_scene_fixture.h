@@ -102,4 +102,8 @@ protected:
     std::string cd_image;
     std::vector<u8> defaults;
     std::vector<std::string> bank_a_tones_;
+    // A slower machine: the wait lasts until the clock is this many ticks on
+    // (one frame for as many ticks), in time slices of this many us.
+    u32 frame_ticks = 1;
+    u64 wait_slice = 100;
 };
