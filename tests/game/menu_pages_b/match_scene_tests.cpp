@@ -17,13 +17,11 @@
 
 #include "game/ai/computer_player.h"
 #include "game/ai/entries.h"
-#include "game/creatures_text/team_bars.h"
 #include "game/main/creature_record.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/game_state_region.h"
 #include "game/main/startup_files.h"
-#include "game/main/text_line_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_texts.h"
@@ -35,19 +33,14 @@
 #include "game/menu_pages_b/menu_state.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/team_stats_block.h"
-#include "game/objects/line_tool_state.h"
-#include "game/physics/animation_table.h"
 #include "game/sound/entries.h"
 #include "host/core/sha1.h"
 #include "host/dos/cd_audio.h"
-#include "tests/game/ai/ai_fixture.h"
-#include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/menu_pages_b/match_pages_support.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
-#include "tests/game/projectiles/projectiles_doubles.h"
-#include "tests/game/turn/tool_slot_selectors.h"
+#include "tests/game/menu_pages_b/round_game_data.h"
 
 namespace {
 
@@ -63,11 +56,6 @@ namespace cp = computer_player;
 
 constexpr i32 start_health = 20;
 constexpr u32 round_ticks = 5 * 3000 + 250;
-// The animations whose event does something (a launch, the teleport, the
-// rising dig, the flying charge, the shove, the cord's steps).
-constexpr u32 event_animations[] = {1,  2,  3,  5,  7,  8,  9,  22, 26, 32, 33, 35,
-                                    37, 39, 44, 45, 46, 47, 53, 55, 64, 65, 68};
-
 struct team_names {
     std::string team;
     std::string creatures[4];
@@ -86,18 +74,13 @@ void put_team(std::vector<u8>& image, u32 t, const team_names& names) {
 
 std::string region_digest() {
     char text[41];
-    sha1_hex(read_guest_bytes(game_state_region::first, game_state_region::size).data(), game_state_region::size,
-             text);
+    sha1_hex(read_guest_bytes(game_state_region::first, game_state_region::size).data(), game_state_region::size, text);
     return text;
 }
 
 // The game data a round reads that the game's image would hold: the
-// scenery sets and their files, the tables of angles, the tool slots, the
-// computer player's operands and switch tables, the team bars' jump table,
-// the 8x8 font and the tool lines; both sprite sheets down to the menu's
-// texts every cell a creature (opaque in columns 2-5 of rows 4-15); every
-// animation from frame 60 to 64, those with an event from 40 to 48 with the
-// event at their first frame (so that an action ending on one runs it).
+// scenery sets and their files, the round's tables (both sprite sheets down
+// to the menu's texts), the result pages' texts and tables.
 class match_scene : public menu_scene_fixture {
 protected:
     void SetUp() override {
@@ -108,43 +91,22 @@ protected:
             write_guest_string(name_address, name);
             write_file(folders.game + "/" + name, bytes);
         });
-        projectiles_test::plant_sine_table();
-        ai_test::plant_arcsine_table();
-        for (u32 k = 0; k < 9; ++k) mem_write32(line_tool_state::swing_drag_table + 4 * k, 65536 - 512 * k);
-        turn_fixtures::plant_tool_slot_selectors();
-        ai_test::plant_code_words();
-        ai_test::plant_switch_tables();
-        const u32 bodies[6] = {team_bar_bodies::two_team_left, team_bar_bodies::two_team_right,
-                               team_bar_bodies::upper_left,    team_bar_bodies::lower_left,
-                               team_bar_bodies::upper_right,   team_bar_bodies::lower_right};
-        for (u32 slot = 0; slot < 6; ++slot) mem_write32(team_bar_bodies::jump_table + 4 * slot, bodies[slot]);
-        write_font();
-        for (u32 k = 0; k < text_line_table::tool_line_count; ++k) {
-            write_text(text_line_table::tool_template(k), "TOOL " + std::to_string(10 + k));
-            write_text(text_line_table::tool_line(k), "");
-        }
-        const u32 rows = (file_name - sprite_files::sprite_sheet) / sprite_files::sprite_sheet_width;
-        for (u32 r = 0; r < rows; ++r)
-            for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
-                mem_write8(sprite_files::sprite_at(c, r), r % 16 >= 4 && c % 16 >= 2 && c % 16 < 6 ? 0x22 : 0x80);
-        for (u32 s = 0; s < 70; ++s) {
-            const bool event = std::find(std::begin(event_animations), std::end(event_animations), s) !=
-                               std::end(event_animations);
-            const u32 a = animation_table::at(s);
-            mem_write32(a + animation_table::first_frame, event ? 40 : 60);
-            mem_write32(a + animation_table::last_frame, event ? 48 : 64);
-            mem_write32(a + animation_table::step, 4);
-            mem_write32(a + animation_table::event_frame, event ? 40 : 999);
-        }
+        round_game_data::plant((file_name - sprite_files::sprite_sheet) / sprite_files::sprite_sheet_width);
         plant_match_awards_tables();
         plant_team_line_templates();
         // The result pages' texts.
         namespace tx = match_page_texts;
-        const std::pair<u32, const char*> page_texts[] = {
-            {tx::round_over_title, "ROUND OVER"}, {tx::time_up_line, "TIME IS UP"},   {tx::extra_time_item, "EXTRA TIME"},
-            {tx::next_round_item, "NEXT ROUND"},  {tx::round_title, "ROUND 00"},      {tx::time_up_round_title, "ROUND 00"},
-            {tx::tied_match_title, "A TIE"},      {tx::match_title, "MATCH OVER"},    {tx::awards_title, "AWARDS"},
-            {tx::save_item, "SAVE"},              {menu_texts::back, "BACK"}};
+        const std::pair<u32, const char*> page_texts[] = {{tx::round_over_title, "ROUND OVER"},
+                                                          {tx::time_up_line, "TIME IS UP"},
+                                                          {tx::extra_time_item, "EXTRA TIME"},
+                                                          {tx::next_round_item, "NEXT ROUND"},
+                                                          {tx::round_title, "ROUND 00"},
+                                                          {tx::time_up_round_title, "ROUND 00"},
+                                                          {tx::tied_match_title, "A TIE"},
+                                                          {tx::match_title, "MATCH OVER"},
+                                                          {tx::awards_title, "AWARDS"},
+                                                          {tx::save_item, "SAVE"},
+                                                          {menu_texts::back, "BACK"}};
         for (const auto& [address, text] : page_texts) plant_text(address, text);
         const char* const headings[] = {"DAMAGE BALANCE", "BEST TURN", "MOST KILLS", "LEAST DAMAGE"};
         for (u32 k = 0; k < 4; ++k) plant_text(match_awards::heading_texts[k], headings[k]);
@@ -184,7 +146,8 @@ protected:
     static u32 teams_standing() {
         u32 mask = 0;
         for (u32 c = 0; c < cr::count; ++c)
-            if (mem_read32(cr::at(c) + cr::x) != 0 && mem_read32(cr::at(c) + cr::out_of_play) == 0) mask |= 1u << (c / 4);
+            if (mem_read32(cr::at(c) + cr::x) != 0 && mem_read32(cr::at(c) + cr::out_of_play) == 0)
+                mask |= 1u << (c / 4);
         return mask;
     }
     static bool page_in_place(i32 page) {
