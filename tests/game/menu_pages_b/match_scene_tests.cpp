@@ -56,22 +56,6 @@ namespace cp = computer_player;
 
 constexpr i32 start_health = 20;
 constexpr u32 round_ticks = 5 * 3000 + 250;
-struct team_names {
-    std::string team;
-    std::string creatures[4];
-};
-const team_names alpha = {"ALPHA", {"AXE", "BOLT", "CRANK", "DUKE"}};
-const team_names beta = {"BETA", {"EMBER", "FLINT", "GRIT", "HAWK"}};
-
-void put_team(std::vector<u8>& image, u32 t, const team_names& names) {
-    put_text(image, tr::at(t) + tr::entry(0), padded(names.team, tr::team_name_length));
-    for (u32 c = 0; c < 4; ++c)
-        put_text(image, tr::at(t) + tr::entry(c + 1), padded(names.creatures[c], tr::creature_name_length));
-    for (u32 k = 0; k < tr::entries; ++k) put_word(image, tr::at(t) + tr::in_use + 4 * k, 1);
-    put_word(image, si::team_control + 4 * t, 0);
-    put_word(image, si::team_start_health + 4 * t, start_health);
-}
-
 std::string region_digest() {
     char text[41];
     sha1_hex(read_guest_bytes(game_state_region::first, game_state_region::size).data(), game_state_region::size, text);
@@ -116,8 +100,10 @@ protected:
         ASSERT_EQ(regs.eax, 1u);
         // The settings file, loaded as the game's start loads it.
         settings = default_image();
-        put_team(settings, 0, alpha);
-        put_team(settings, 1, beta);
+        put_team(settings, 0, alpha, 0);
+        put_team(settings, 1, beta, 0);
+        put_word(settings, si::team_start_health, start_health);
+        put_word(settings, si::team_start_health + 4, start_health);
         put_word(settings, si::round_time_option, 5);
         put_word(settings, si::wins_option, 2);
         put_word(settings, si::movie_option, 0);

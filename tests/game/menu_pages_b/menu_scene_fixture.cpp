@@ -108,6 +108,17 @@ u32 text_writer::add(const std::string& text) {
 
 i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
+const team_names alpha = {"ALPHA", {"AXE", "BOLT", "CRANK", "DUKE"}};
+const team_names beta = {"BETA", {"EMBER", "FLINT", "GRIT", "HAWK"}};
+
+void put_team(std::vector<u8>& image, u32 t, const team_names& names, u32 control) {
+    put_text(image, tr::at(t) + tr::entry(0), padded(names.team, tr::team_name_length));
+    for (u32 c = 0; c < 4; ++c)
+        put_text(image, tr::at(t) + tr::entry(c + 1), padded(names.creatures[c], tr::creature_name_length));
+    for (u32 k = 0; k < tr::entries; ++k) put_word(image, tr::at(t) + tr::in_use + 4 * k, 1);
+    put_word(image, si::team_control + 4 * t, control);
+}
+
 namespace {
 
 // The game's texts of the first pages, at the addresses the code knows them

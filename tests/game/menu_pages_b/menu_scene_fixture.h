@@ -56,6 +56,15 @@ private:
 
 i32 word(u32 address);
 
+// The scene's names: a team and its four creatures; the menu scene's teams.
+struct team_names {
+    std::string team;
+    std::string creatures[4];
+};
+extern const team_names alpha, beta;
+// A team record as the editor leaves it: the names in, every entry in use.
+void put_team(std::vector<u8>& image, u32 t, const team_names& names, u32 control);
+
 }  // namespace menu_scene
 
 class menu_scene_fixture : public menu_fixture {
