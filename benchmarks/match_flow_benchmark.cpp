@@ -5,9 +5,22 @@
 // whole turn of four teams (creatures counted, losses and kills, sixteen
 // health comparisons). With a round of the no-limit option the timer does not
 // end it.
+//
+// And game_tick over a whole round of two teams played by the computer at
+// level 0 (start health 20, 3 of every tool, 30-second turns, 5-minute
+// round) on a generated landscape, the round's tables planted as the match
+// scene plants them: one iteration is the round, from its first turn to the
+// tick that stops it; the time of every tick is kept, and its median and
+// 99th percentile reported (the computer player's planning ticks are the
+// 99th). The scenery set's picture stands in for its files; the sound
+// driver is not started (play_sound returns at once).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "game/main/creature_record.h"
 #include "game/main/game_options.h"
@@ -17,8 +30,23 @@
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/team_stats_block.h"
+#include "game/ai/computer_player.h"
+#include "game/landscape/entries.h"
+#include "game/landscape/landscape_tables.h"
+#include "game/main/entries.h"
+#include "game/main/frame_globals.h"
+#include "game/main/round_globals.h"
+#include "game/main/startup_files.h"
+#include "game/menu_pages_a/team_record.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "game/sound/entries.h"
+#include "game/turn/entries.h"
 #include "host/core/guest.h"
+#include "host/core/process.h"
+#include "programs/program_records.h"
 #include "host/core/recompiled.h"
+#include "tests/game/landscape/landscape_fixtures.h"
+#include "tests/game/menu_pages_b/round_game_data.h"
 
 namespace {
 
@@ -78,6 +106,120 @@ void tick_booking_a_turn(benchmark::State& state) {
     }
 }
 BENCHMARK(tick_booking_a_turn)->Unit(benchmark::kMicrosecond);
+
+constexpr u32 scene_seed = 2256916;
+constexpr i32 start_health = 20;
+
+void scenery_stand_in() {
+    static const std::string sheet = landscape_fixtures::scenery_sheet_bytes(13);
+    for (u32 i = 0; i < sheet.size(); ++i) mem_write8(scenery_sheet::first + i, static_cast<u8>(sheet[i]));
+    guest_return();
+}
+void quiet_stand_in() { guest_return(); }
+
+void call(recompiled_fn fn) {
+    push32(0);
+    fn();
+}
+
+// The round as the round set-up leaves it (its tables reset, the creatures
+// set up): the landscape of the seed, teams
+// 0 and 1 (team records 0 and 1) played by the computer, the other places
+// empty, every tool 3 times, the first turn begun.
+void set_up_computer_round() {
+    set_up_round();
+    namespace si = settings_image;
+    landscape_fixtures::plant_generator_tables();
+    round_game_data::plant(sprite_files::sprite_sheet_rows);
+    mem_write32(round_globals_block::special_landscape, 0xFFFFFFFFu);
+    mem_write32(game_options_block::team_count, 2);
+    mem_write32(si::mine_count_option, 0);
+    mem_write32(si::wind_option, 1);
+    mem_write32(si::turn_time_option, 30);
+    mem_write32(si::round_time_option, 5);
+    mem_write32(si::replay_option, 1);
+    mem_write32(si::wins_option, 2);
+    mem_write32(si::secondary_effects_option, 1);
+    for (u32 t = 0; t < 21; ++t) mem_write32(si::tool_amounts + 4 * t, t == 0 ? 0xffffffffu : 3);
+    for (u32 t = 0; t < 4; ++t) {
+        mem_write32(menu_state_block::slot_team_table + 4 * t, t < 2 ? t : 0xffffffffu);
+        mem_write32(menu_state_block::slot_control_table + 4 * t, t < 2 ? 0 : 3);
+        mem_write32(menu_state_block::slot_health_table + 4 * t, start_health);
+        for (u32 k = 0; k < 5; ++k) mem_write32(team_record::at(t) + team_record::in_use + 4 * k, t < 2 ? 1 : 0);
+    }
+    mem_write32(computer_player::random_state, 0x0bad);
+    mem_write32(computer_player::random_addend, 0x1234);
+    mem_write32(computer_player::creature, 0xffffffffu);
+    call(reset_round_tables);
+    call(reset_turn_state);
+    call(setup_creatures);
+    regs.eax = scene_seed;
+    call(generate_landscape);
+    call(set_team_tool_counts);
+    call(setup_teams);
+    for (u32 c = 0; c < cr::count; ++c) {
+        mem_write32(cr::at(c) + cr::sprite_set, sprite_files::sprite_sheet);
+        mem_write32(cr::at(c) + cr::last_attacker, 0xffffffffu);
+        if (mem_read32(cr::at(c) + cr::facing) == 0) mem_write32(cr::at(c) + cr::facing, 1);
+        mem_write32(cr::at(c) + cr::box_x, mem_read32(cr::at(c) + cr::x));
+        mem_write32(cr::at(c) + cr::box_y, mem_read32(cr::at(c) + cr::y));
+    }
+    call(update_all_occupancy);
+    mem_write32(game_options_block::instant_replay_option, 1);
+    mem_write32(ts::turn_length, 1500);
+    mem_write32(ts::turn_countdown, 1500);
+    mem_write32(ts::zoom, 0x10000);
+    mem_write32(ts::speed_damping, 230);
+    mem_write32(ts::idle_action_ticks, 500);
+    mem_write32(ts::tool_timer_setting, 150);
+    mem_write32(frame_globals_block::music_ticks_left, 1000000);
+    for (u32 team = 0; team < 4; ++team) mem_write32(ts::team_last_index + 4 * team, 3);
+    mem_write32(round_globals_block::round_end_countdown, 0xffffffffu);
+    mem_write32(round_timer::address, 5 * 3000 + 250);
+    mem_write32(ts::round_in_play, 1);
+    call(reset_turn_state);
+    mem_write32(ts::current_team, 1);
+    call(select_next_creature);
+    call(begin_turn);
+    call(select_tool_0);
+}
+
+void computer_round(benchmark::State& state) {
+    if (!guest_memory_base)
+        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
+    process_record process{};
+    process.program = &krnx_program;
+    process.memory = guest_memory_base;
+    current_process = &process;
+    function_double scenery(load_scenery_set, scenery_stand_in);
+    function_double sound(play_sound, quiet_stand_in);
+    std::vector<double> micros;
+    u32 rounds_stopped = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(guest_memory_base, guest_memory_base + guest_memory_size, u8{0});
+        set_up_computer_round();
+        state.ResumeTiming();
+        for (u32 t = 0; t < 20000 && mem_read32(ts::round_in_play) != 0; ++t) {
+            const auto start = std::chrono::steady_clock::now();
+            call(game_tick);
+            mem_write32(ts::game_tick_count, mem_read32(ts::game_tick_count) + 1);
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        rounds_stopped += mem_read32(ts::round_in_play) == 0;
+    }
+    std::sort(micros.begin(), micros.end());
+    if (!micros.empty()) {
+        state.counters["ticks"] = static_cast<double>(micros.size());
+        state.counters["p50_us"] = micros[micros.size() / 2];
+        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+        state.counters["max_us"] = micros.back();
+    }
+    state.counters["rounds_stopped"] = rounds_stopped;
+    current_process = nullptr;
+}
+BENCHMARK(computer_round)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

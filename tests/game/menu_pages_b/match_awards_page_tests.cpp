@@ -71,15 +71,8 @@ class match_awards_test : public game_fixture {
 protected:
     void SetUp() override {
         game_fixture::SetUp();
-        for (u32 k = 0; k < 4; ++k) {
-            mem_write32(ma::name_steps + 4 * k, ma::name_targets[k]);
-            mem_write32(ma::figure_steps + 4 * k, ma::figure_targets[k]);
-            mem_write32(ma::heading_steps + 4 * k, ma::heading_targets[k]);
-            plant_text(ma::heading_texts[k], headings[k]);
-        }
-        write_i32(ma::least_damage_start, 0x7fffffff);
-        write_i32(ma::least_damage_none, 0x7fffffff);
-        write_guest_bytes(ma::figure_template, "(00 K)", 7);
+        plant_match_awards_tables();
+        for (u32 k = 0; k < 4; ++k) plant_text(ma::heading_texts[k], headings[k]);
         for (u32 i = 0; i < 16; ++i) {
             const std::string n = name_of(i);
             write_guest_bytes(creature_names::at(i), n + std::string(16 - n.size(), ' '));

@@ -82,3 +82,18 @@ inline void plant_team_line_templates() {
     write_guest_string(team_line_templates::match_line, "........ WON THE MATCH!");
     write_guest_string(team_line_templates::scenario_line, "........ WON THE SCENARIO!!");
 }
+
+// The awards page's jump tables and operands in the game's code: step k of
+// each kind names category k's code; the least damage starts at and is
+// empty while 0x7fffffff; the figure template "(00 K)".
+inline void plant_match_awards_tables() {
+    namespace ma = match_awards;
+    for (u32 k = 0; k < 4; ++k) {
+        mem_write32(ma::name_steps + 4 * k, ma::name_targets[k]);
+        mem_write32(ma::figure_steps + 4 * k, ma::figure_targets[k]);
+        mem_write32(ma::heading_steps + 4 * k, ma::heading_targets[k]);
+    }
+    mem_write32(ma::least_damage_start, 0x7fffffff);
+    mem_write32(ma::least_damage_none, 0x7fffffff);
+    write_guest_bytes(ma::figure_template, "(00 K)", 7);
+}

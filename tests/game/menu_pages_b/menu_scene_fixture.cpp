@@ -108,6 +108,17 @@ u32 text_writer::add(const std::string& text) {
 
 i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
+const team_names alpha = {"ALPHA", {"AXE", "BOLT", "CRANK", "DUKE"}};
+const team_names beta = {"BETA", {"EMBER", "FLINT", "GRIT", "HAWK"}};
+
+void put_team(std::vector<u8>& image, u32 t, const team_names& names, u32 control) {
+    put_text(image, tr::at(t) + tr::entry(0), padded(names.team, tr::team_name_length));
+    for (u32 c = 0; c < 4; ++c)
+        put_text(image, tr::at(t) + tr::entry(c + 1), padded(names.creatures[c], tr::creature_name_length));
+    for (u32 k = 0; k < tr::entries; ++k) put_word(image, tr::at(t) + tr::in_use + 4 * k, 1);
+    put_word(image, si::team_control + 4 * t, control);
+}
+
 namespace {
 
 // The game's texts of the first pages, at the addresses the code knows them
@@ -141,7 +152,6 @@ void write_scene_texts() {
 }
 
 constexpr u32 krnx_image_end = 0x671200;
-constexpr u64 wait_slice_us = 100;
 
 }  // namespace
 
@@ -260,8 +270,8 @@ void menu_scene_fixture::TearDown() {
 u32 menu_scene_fixture::tick_count() { return mem_read32(ts::game_tick_count); }
 
 void menu_scene_fixture::pass() {
-    while (mem_read32(timer_state::game_clock) <= tick_count()) {
-        fake_clock_now += wait_slice_us;
+    while (mem_read32(timer_state::game_clock) < tick_count() + frame_ticks) {
+        fake_clock_now += wait_slice;
         time_slice();
     }
     call(poll_mouse);

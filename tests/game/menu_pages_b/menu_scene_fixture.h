@@ -62,6 +62,14 @@ void write_page_handler_table();
 // The scancode table of the game's keyboard handler: capitals, digits,
 // space, backspace and Enter.
 void write_scancode_table();
+// The scene's names: a team and its four creatures; the menu scene's teams.
+struct team_names {
+    std::string team;
+    std::string creatures[4];
+};
+extern const team_names alpha, beta;
+// A team record as the editor leaves it: the names in, every entry in use.
+void put_team(std::vector<u8>& image, u32 t, const team_names& names, u32 control);
 
 }  // namespace menu_scene
 
@@ -109,4 +117,8 @@ protected:
     std::string cd_image;
     std::vector<u8> defaults;
     std::vector<std::string> bank_a_tones_;
+    // A slower machine: the wait lasts until the clock is this many ticks on
+    // (one frame for as many ticks), in time slices of this many us.
+    u32 frame_ticks = 1;
+    u64 wait_slice = 100;
 };

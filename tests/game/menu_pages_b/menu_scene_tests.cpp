@@ -45,23 +45,6 @@ namespace si = settings_image;
 namespace tr = team_record;
 namespace sp = settings_file_pages;
 
-// The scene's names: a team and its four creatures.
-struct team_names {
-    std::string team;
-    std::string creatures[4];
-};
-const team_names alpha = {"ALPHA", {"AXE", "BOLT", "CRANK", "DUKE"}};
-const team_names beta = {"BETA", {"EMBER", "FLINT", "GRIT", "HAWK"}};
-
-// A team record as the editor leaves it: the names in, every entry in use.
-void put_team(std::vector<u8>& image, u32 t, const team_names& names, u32 control) {
-    put_text(image, tr::at(t) + tr::entry(0), padded(names.team, tr::team_name_length));
-    for (u32 c = 0; c < 4; ++c)
-        put_text(image, tr::at(t) + tr::entry(c + 1), padded(names.creatures[c], tr::creature_name_length));
-    for (u32 k = 0; k < tr::entries; ++k) put_word(image, tr::at(t) + tr::in_use + 4 * k, 1);
-    put_word(image, si::team_control + 4 * t, control);
-}
-
 class menu_scene_test : public menu_scene_fixture {
 protected:
     // The team editor's five lines typed in turn, Enter after each.
