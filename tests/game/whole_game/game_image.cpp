@@ -8,6 +8,7 @@
 #include "game/main/game_options.h"
 #include "game/main/main_loop_data.h"
 #include "game/main/music_table.h"
+#include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/menu_driver_words.h"
@@ -18,6 +19,7 @@
 #include "game/sound/sound_driver_strings.h"
 #include "game/system/file_loader_strings.h"
 #include "host/core/guest.h"
+#include "host/core/process.h"
 #include "host/core/sha1.h"
 #include "programs/program_records.h"
 #include "tests/game/ai/ai_fixture.h"
@@ -30,6 +32,7 @@
 #include "tests/game/turn/tool_slot_selectors.h"
 #include "tests/game/sound/bank_files.h"
 #include "tests/support/dos_fixtures.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/le_builder.h"
 
@@ -223,4 +226,16 @@ void write_game_folder(const std::string& game) {
     }
     std::remove((game + "/SND/tone.raw").c_str());
     make_music_cd(game, music_tracks);
+}
+
+bool start_game_run(const std::string& game, const std::string& save) {
+    if (!start_program_run(game, save, game + "/KRANX.ISO")) return false;
+    fake_clock_read_step = 250;
+    return true;
+}
+
+u32 run_game_image() { return run_program(&game_image_record(), "C:\\BIN\\KRNX.EXE", ""); }
+
+bool in_demonstration_round() {
+    return mem_read32(turn_state_block::round_in_play) != 0 && mem_read32(menu_driver_words::quiet_flag) != 0;
 }

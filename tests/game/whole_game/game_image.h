@@ -17,6 +17,9 @@ namespace game_image {
 constexpr u32 code_base = 0x400000, data_base = 0x450000, image_end = 0x680000;
 // The seconds the first menu page waits before a demonstration game.
 constexpr u32 demo_idle_seconds = 2;
+// The time in seconds a run's rt_time answers, from which the game seeds its
+// random stream: 24 November 1995, 20:00.
+constexpr u32 start_time = 817243200;
 
 }  // namespace game_image
 
@@ -29,3 +32,14 @@ const program_record& game_image_record();
 // The start-up files of the image, the banks and the CD image (KRANX.ISO,
 // its tracks KRANX1.OGG on) written into the game folder.
 void write_game_folder(const std::string& game);
+
+// The host ready for a run of the image over a game folder that
+// write_game_folder made (start_program_run with its CD image in the drive),
+// the fake clock moving on 250 us at each reading as the guest polls it while
+// it waits for the next tick. False when the CD image does not open; end the
+// run with end_program_run.
+bool start_game_run(const std::string& game, const std::string& save);
+// KRNX.EXE run from the game folder until it ends: its exit status.
+u32 run_game_image();
+// The game is in a round in play with the menu driver's demonstration on.
+bool in_demonstration_round();
