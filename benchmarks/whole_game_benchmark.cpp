@@ -4,7 +4,8 @@
 // Sound Blaster model mixing into the sample ring and the CD's music playing.
 // Over the round's first 1000 ticks it reports the game ticks per second of
 // host time and the microseconds of host time per drawn frame (draw_frame's
-// calls), besides the sound blocks the game mixed and the frames the ring took.
+// calls), besides the sound blocks the game mixed, the frames the ring took
+// and the time slice's sleeps (each moving the fake clock on).
 //
 // The fake clock never waits: it moves on 250 us at each reading (the guest
 // polls it in every time slice while it waits for the next tick) and a sleep
@@ -53,7 +54,7 @@ void BM_demonstration_round_with_sound(benchmark::State& state) {
     }
     game_image_record();  // the image's digest, built once before the runs
     double host_seconds = 0, guest_seconds = 0;
-    u64 ticks = 0, frames = 0, sound_blocks = 0, ring_frames = 0;
+    u64 ticks = 0, frames = 0, sound_blocks = 0, ring_frames = 0, sleeps = 0;
     for (auto _ : state) {
         if (!start_game_run(folders.game, folders.save)) {
             state.SkipWithError("the CD image does not open");
@@ -108,6 +109,7 @@ void BM_demonstration_round_with_sound(benchmark::State& state) {
         frames += last.frames - first.frames;
         sound_blocks += last.sound_blocks - first.sound_blocks;
         ring_frames += last.ring_frames - first.ring_frames;
+        sleeps += last.sleeps - first.sleeps;
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["ticks_per_second"] = static_cast<double>(ticks) / host_seconds;
@@ -117,6 +119,7 @@ void BM_demonstration_round_with_sound(benchmark::State& state) {
     state.counters["frames_drawn"] = static_cast<double>(frames) / runs;
     state.counters["sound_blocks"] = static_cast<double>(sound_blocks) / runs;
     state.counters["ring_frames"] = static_cast<double>(ring_frames) / runs;
+    state.counters["clock_sleeps"] = static_cast<double>(sleeps) / runs;
     state.counters["guest_seconds"] = guest_seconds / runs;
     state.counters["real_time_share"] = host_seconds / guest_seconds;
 }
