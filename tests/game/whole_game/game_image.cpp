@@ -139,7 +139,9 @@ void write_settings(u32 base) {
 void write_game_image_data() {
     files.clear();
     write_guest_string(main_strings::movie_path_variable, "KRANXCD");
-    write_guest_string(main_strings::final_message, "display %d\n");
+    // The final line's format: five bytes lie before the packed files'
+    // checksum message.
+    write_guest_string(main_strings::final_message, final_format);
     for (const startup_file& f : startup_files) add_file(f.name_at, file_bytes(f.name_at, f.size));
     landscape_fixtures::plant_scenery_game_folder(add_file);
     // The tables of the game's data and code the rounds read.

@@ -17,6 +17,8 @@ namespace game_image {
 constexpr u32 code_base = 0x400000, data_base = 0x450000, image_end = 0x680000;
 // The seconds the first menu page waits before a demonstration game.
 constexpr u32 demo_idle_seconds = 2;
+// The format of the line main prints at its end, with the display flag.
+constexpr const char* final_format = "%d\n";
 
 }  // namespace game_image
 
