@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ai/computer_player.h"
 #include "game/main/creature_record.h"
 #include "game/main/frame_globals.h"
 #include "game/main/entries.h"
@@ -21,6 +22,7 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
@@ -50,7 +52,10 @@ constexpr u32 start_time = 817243200;  // 24 November 1995, 20:00
 // start time.
 constexpr const char* demonstration_round_digest = "5858fa7b957d4cab942a111d9c4f09b2e0cea129";
 
-constexpr u32 page_1_stop = 0x51, demo_stop = 0x52;
+constexpr u32 page_1_stop = 0x51, demo_stop = 0x52, match_stop = 0x53;
+// The ticks of the match's first round the second run plays.
+constexpr u32 match_round_ticks = 1000;
+constexpr u32 shortest_turn_seconds = 10;
 // The final line with the display flag 0: "0\n".
 constexpr u32 final_line_length = 2;
 
@@ -252,22 +257,25 @@ private:
 
 // Runs `each` after every tick of the menu driver (the last step of the
 // game's tick), from the first tick on which the game is a round in play,
-// and the user's next step after every tick.
+// and the user's next step after every tick. The round is a demonstration's,
+// or with `demonstration` false a round the user started.
 struct tick_watch {
     using behaviour = std::function<void(u32 round_ticks)>;
-    explicit tick_watch(behaviour b, user_script* u = nullptr) : each(std::move(b)), user(u) {}
+    explicit tick_watch(behaviour b, user_script* u = nullptr, bool demonstration = true)
+        : each(std::move(b)), user(u), demo(demonstration ? 1 : 0) {}
     recompiled_fn real = krnx::menu_tick;
     behaviour each;
     user_script* user;
+    i32 demo;
     u32 round_start = 0;
-    recording_double double_on_menu_tick{
-        krnx::menu_tick, 0, [this](const recorded_call&) {
-            guest_call(real, krnx::game_tick_address);
-            if (!round_start && word(turn_state_block::round_in_play) != 0 && word(menu_driver_words::quiet_flag) != 0)
-                round_start = tick_count();
-            if (round_start) each(tick_count() - round_start);
-            if (user) user->tick();
-        }};
+    recording_double double_on_menu_tick{krnx::menu_tick, 0, [this](const recorded_call&) {
+                                             guest_call(real, krnx::game_tick_address);
+                                             if (!round_start && word(turn_state_block::round_in_play) != 0 &&
+                                                 (word(menu_driver_words::quiet_flag) != 0) == (demo != 0))
+                                                 round_start = tick_count();
+                                             if (round_start) each(tick_count() - round_start);
+                                             if (user) user->tick();
+                                         }};
 };
 
 std::string region_digest() {
@@ -344,6 +352,79 @@ TEST_F(whole_game_scene_test, the_demonstration_round_plays_for_3000_ticks_then_
     ASSERT_TRUE(at_page_2.reached);
     EXPECT_GT(at_page_2.tick, back_at_page_1.tick);
     EXPECT_TRUE(user.done());
+}
+
+// The second run: from page 1 the user starts a match of two teams played by
+// the computer (page 10, both teams' lines, the start item); the match's
+// first round is played by the computer.
+TEST_F(whole_game_scene_test, clicks_start_a_match_whose_first_round_the_computer_plays) {
+    page_1_watch watch;
+    watch.at_page_1.reached = true;
+    seen at_page_10, at_stop;
+    user_script user;
+    user.wait_for_page(1);
+    user.click_on(1);
+    user.wait_for_page(10);
+    user.then([&at_page_10] {
+        at_page_10 = look();
+        // The shortest turn the game options page offers, set in place of its
+        // clicks: the turns change hands within the ticks the run plays.
+        mem_write32(settings_image::turn_time_option, shortest_turn_seconds);
+        return true;
+    });
+    user.click_on(1);
+    user.click_on(2);
+    user.click_on(10);
+    u32 teams = 0, turn_changes = 0, computer_ticks = 0, ticks_in_play = 0, rounds_ticks = 0, shot_tick = 0;
+    std::vector<i32> slot_teams;
+    std::vector<u32> turns;  // the creature of each turn, in order
+    std::set<u32> computer_teams;
+    tick_watch ticks(
+        [&](u32 round_ticks) {
+            if (round_ticks == 0) teams = mem_read32(game_options_block::team_count);
+            if (word(turn_state_block::round_in_play) != 0) ++ticks_in_play;
+            const u32 c = mem_read32(turn_state_block::current_creature);
+            if (turns.empty() || turns.back() != c) {
+                if (!turns.empty()) ++turn_changes;
+                turns.push_back(c);
+            }
+            if (word(computer_player::active) != 0 && mem_read32(computer_player::creature) == c) {
+                ++computer_ticks;
+                computer_teams.insert(c / 4);
+            }
+            if (word(turn_state_block::turn_timer_stopped) != 0 && !shot_tick) shot_tick = round_ticks;
+            if (round_ticks < match_round_ticks) return;
+            rounds_ticks = round_ticks;
+            at_stop = look();
+            for (u32 t = 0; t < 4; ++t) slot_teams.push_back(word(ms::slot_team_table + 4 * t));
+            exit_process(match_stop);
+        },
+        &user, false);
+    ASSERT_EQ(run(), match_stop);
+    EXPECT_TRUE(user.done());
+    ASSERT_TRUE(at_page_10.reached);
+    ASSERT_TRUE(at_stop.reached);
+    // A match, not a demonstration, of the two chosen teams.
+    EXPECT_EQ(at_stop.demo, 0);
+    EXPECT_EQ(teams, 2u);
+    EXPECT_EQ(slot_teams, (std::vector<i32>{0, 1, -1, -1}));
+    // The round ran all the ticks, the turn went from team to team and the
+    // computer played them.
+    EXPECT_EQ(at_stop.tick - ticks.round_start, rounds_ticks);
+    EXPECT_EQ(ticks_in_play, rounds_ticks + 1);
+    EXPECT_EQ(rounds_ticks, match_round_ticks);
+    // The first turn, team 0's, played by the computer: its controls open
+    // after the round's start, its plan carried out until its shot or tool
+    // use stopped the turn's clock. (Played on to round tick 2500, the turn
+    // still has not gone to the other team.)
+    EXPECT_EQ(turns, (std::vector<u32>{0}));
+    EXPECT_EQ(turn_changes, 0u);
+    EXPECT_EQ(computer_teams, (std::set<u32>{0}));
+    EXPECT_GT(computer_ticks, 100u);
+    EXPECT_GT(shot_tick, 0u);
+    EXPECT_LT(shot_tick, match_round_ticks);
+    EXPECT_EQ(at_stop.frame_built, 1);
+    EXPECT_GT(at_stop.colours, 2u);
 }
 
 }  // namespace
