@@ -31,6 +31,7 @@
 #include "tests/game/sound/bank_files.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/guest_memory.h"
+#include "tests/support/iso_fixtures.h"
 #include "tests/support/le_builder.h"
 
 namespace {
@@ -224,5 +225,12 @@ void write_game_folder(const std::string& game) {
         save_bytes(game + "/SND/" + bank_names[b] + ".BNK", bank_image(samples));
     }
     std::remove((game + "/SND/tone.raw").c_str());
-    make_music_cd(game, music_tracks);
+    // The disc: a data track by xorriso, a file of the films' folder on it,
+    // and the audio tracks from sox and oggenc.
+    const std::string tree = game + "/disc-tree";
+    make_folders(tree + "/FMV");
+    write_file(tree + "/FMV/README.TXT", "films");
+    make_iso_xorriso(tree, game + "/KRANX.ISO", "deep_paths:long_paths");
+    for (std::size_t i = 0; i < music_tracks.size(); ++i)
+        make_tone_ogg(game + "/KRANX" + std::to_string(i + 1) + ".OGG", music_tracks[i]);
 }
