@@ -1,8 +1,9 @@
 // The whole game from its test image: the host starts KRNX.EXE on the fake
 // clock over a game folder of test-made files, with the CD image in the
 // drive. The run goes through the real start-up, the main loop and the menu
-// driver; it ends at stop points, doubles that note what the scene checks and
-// end the run with exit_process.
+// driver, with the user's clicks and keys through the mouse driver and the
+// keyboard controller; it ends at stop points, doubles that note what the
+// scene checks and end the run with exit_process, or by the game's own quit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
