@@ -34,6 +34,7 @@
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/guest_memory.h"
+#include "tests/support/iso_fixtures.h"
 #include "tests/support/le_builder.h"
 
 namespace {
@@ -142,7 +143,9 @@ void write_settings(u32 base) {
 void write_game_image_data() {
     files.clear();
     write_guest_string(main_strings::movie_path_variable, "KRANXCD");
-    write_guest_string(main_strings::final_message, "display %d\n");
+    // The final line's format: five bytes lie before the packed files'
+    // checksum message.
+    write_guest_string(main_strings::final_message, final_format);
     for (const startup_file& f : startup_files) add_file(f.name_at, file_bytes(f.name_at, f.size));
     landscape_fixtures::plant_scenery_game_folder(add_file);
     // The tables of the game's data and code the rounds read.
@@ -225,7 +228,14 @@ void write_game_folder(const std::string& game) {
         save_bytes(game + "/SND/" + bank_names[b] + ".BNK", bank_image(samples));
     }
     std::remove((game + "/SND/tone.raw").c_str());
-    make_music_cd(game, music_tracks);
+    // The disc: a data track by xorriso, a file of the films' folder on it,
+    // and the audio tracks from sox and oggenc.
+    const std::string tree = game + "/disc-tree";
+    make_folders(tree + "/FMV");
+    write_file(tree + "/FMV/README.TXT", "films");
+    make_iso_xorriso(tree, game + "/KRANX.ISO", "deep_paths:long_paths");
+    for (std::size_t i = 0; i < music_tracks.size(); ++i)
+        make_tone_ogg(game + "/KRANX" + std::to_string(i + 1) + ".OGG", music_tracks[i]);
 }
 
 bool start_game_run(const std::string& game, const std::string& save) {

@@ -20,6 +20,8 @@ constexpr u32 demo_idle_seconds = 2;
 // The time in seconds a run's rt_time answers, from which the game seeds its
 // random stream: 24 November 1995, 20:00.
 constexpr u32 start_time = 817243200;
+// The format of the line main prints at its end, with the display flag.
+constexpr const char* final_format = "%d\n";
 
 }  // namespace game_image
 

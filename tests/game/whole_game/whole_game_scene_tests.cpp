@@ -1,8 +1,9 @@
 // The whole game from its test image: the host starts KRNX.EXE on the fake
 // clock over a game folder of test-made files, with the CD image in the
 // drive. The run goes through the real start-up, the main loop and the menu
-// driver; it ends at stop points, doubles that note what the scene checks and
-// end the run with exit_process.
+// driver, with the user's clicks and keys through the mouse driver and the
+// keyboard controller; it ends at stop points, doubles that note what the
+// scene checks and end the run with exit_process, or by the game's own quit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,22 +14,29 @@
 #include <string>
 #include <vector>
 
+#include "game/ai/computer_player.h"
 #include "game/main/creature_record.h"
+#include "game/main/frame_globals.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/game_state_region.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
+#include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "host/core/process.h"
 #include "host/core/sha1.h"
 #include "runtime/entries.h"
+#include "host/devices/keyboard.h"
+#include "host/devices/mouse.h"
 #include "host/devices/sound_mixer.h"
 #include "host/devices/vga_frame.h"
 #include "host/dos/cd_audio.h"
 #include "host/dos/cd_image.h"
+#include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/game/whole_game/game_image.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
@@ -45,7 +53,12 @@ constexpr u32 start_time = 817243200;  // 24 November 1995, 20:00
 // start time.
 constexpr const char* demonstration_round_digest = "5858fa7b957d4cab942a111d9c4f09b2e0cea129";
 
-constexpr u32 page_1_stop = 0x51, demo_stop = 0x52;
+constexpr u32 page_1_stop = 0x51, demo_stop = 0x52, match_stop = 0x53;
+// The ticks of the match's first round the second run plays.
+constexpr u32 match_round_ticks = 1000;
+constexpr u32 shortest_turn_seconds = 10;
+// The final line with the display flag 0: "0\n".
+constexpr u32 final_line_length = 2;
 
 u32 tick_count() { return mem_read32(turn_state_block::game_tick_count); }
 i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
@@ -184,21 +197,86 @@ TEST_F(whole_game_scene_test, page_1_left_alone_starts_a_demonstration_game) {
     EXPECT_LE(at_new_game.tick, start_tick + 70);
 }
 
+bool page_in_place(i32 page) {
+    return word(ms::page_id) == page && word(ms::slide_in) == 1 && word(ms::slide_offset) == 0;
+}
+
+// What a user does at the machine, step by step: each step is tried after
+// every tick until it is done, then the next. The pointer and the button go
+// through the mouse driver, keys through the keyboard controller; the game
+// reads them at its next pass of the main loop.
+class user_script {
+public:
+    using step = std::function<bool()>;
+    void then(step s) { steps_.push_back(std::move(s)); }
+    void wait_for(std::function<bool()> condition) { then(std::move(condition)); }
+    void wait_for_page(i32 page) {
+        then([page] { return page_in_place(page); });
+    }
+    // A key pressed and let go.
+    void press(u32 scancode) {
+        then([scancode] {
+            queue_key_event(scancode, 1);
+            queue_key_event(scancode, 0);
+            return true;
+        });
+    }
+    // The pointer moved onto the middle of an item of the page in place, the
+    // left button held until the page's handler has seen it down there, then
+    // let go.
+    void click_on(u32 item) {
+        then([item] {
+            mouse_move_relative(target_x(item) - word(ms::pointer_x), target_y(item) - word(ms::pointer_y));
+            return true;
+        });
+        then([item] {
+            if (word(ms::pointer_x) != target_x(item) || word(ms::pointer_y) != target_y(item)) return false;
+            mouse_set_buttons(1);
+            return true;
+        });
+        then([] {
+            if (word(frame_globals_block::mouse_left_button) == 0) return false;
+            mouse_set_buttons(0);
+            return true;
+        });
+    }
+    void tick() {
+        if (next_ < steps_.size() && steps_[next_]()) ++next_;
+    }
+    bool done() const { return next_ == steps_.size(); }
+    std::size_t steps_done() const { return next_; }
+
+private:
+    static i32 target_x(u32 item) {
+        return word(menu_item_entry::at(item) + menu_item_entry::left) +
+               word(menu_item_entry::at(item) + menu_item_entry::width) / 2;
+    }
+    static i32 target_y(u32 item) { return word(menu_item_entry::at(item) + menu_item_entry::top) + 5; }
+    std::vector<step> steps_;
+    std::size_t next_ = 0;
+};
+
 // Runs `each` after every tick of the menu driver (the last step of the
-// game's tick), from the first tick on which the game is a round in play.
+// game's tick), from the first tick on which the game is a round in play,
+// and the user's next step after every tick. The round is a demonstration's,
+// or with `demonstration` false a round the user started.
 struct tick_watch {
     using behaviour = std::function<void(u32 round_ticks)>;
-    explicit tick_watch(behaviour b) : each(std::move(b)) {}
+    explicit tick_watch(behaviour b, user_script* u = nullptr, bool demonstration = true)
+        : each(std::move(b)), user(u), demo(demonstration ? 1 : 0) {}
     recompiled_fn real = krnx::menu_tick;
     behaviour each;
+    user_script* user;
+    i32 demo;
     u32 round_start = 0;
-    recording_double double_on_menu_tick{
-        krnx::menu_tick, 0, [this](const recorded_call&) {
-            guest_call(real, krnx::game_tick_address);
-            if (!round_start && word(turn_state_block::round_in_play) != 0 && word(menu_driver_words::quiet_flag) != 0)
-                round_start = tick_count();
-            if (round_start) each(tick_count() - round_start);
-        }};
+    recording_double double_on_menu_tick{krnx::menu_tick, 0, [this](const recorded_call&) {
+                                             guest_call(real, krnx::game_tick_address);
+                                             if (!round_start && word(turn_state_block::round_in_play) != 0 &&
+                                                 (word(menu_driver_words::quiet_flag) != 0) == (demo != 0))
+                                                 round_start = tick_count();
+                                             if (round_start) each(tick_count() - round_start);
+                                             if (user) user->tick();
+                                         }};
 };
 
 std::string region_digest() {
@@ -208,26 +286,49 @@ std::string region_digest() {
 }
 
 // The demonstration round, 3000 ticks after its start: its creatures and its
-// state, whose digest the Windows side must reach as well.
-TEST_F(whole_game_scene_test, the_demonstration_round_plays_for_3000_ticks) {
+// state, whose digest the Windows side must reach as well. Then a key ends the
+// demonstration: page 1 comes back, its quit item opens page 2, whose first
+// answer fades the screen out, and the game ends by itself: main returns the
+// result of its last printf, the length of its final line ("0" and the line's
+// end, the display flag 0), which the run-time library's exit takes as the
+// program's status.
+TEST_F(whole_game_scene_test, the_demonstration_round_plays_for_3000_ticks_then_a_key_and_quit_end_the_game) {
     page_1_watch watch;
     watch.at_page_1.reached = true;
-    seen at_3000;
+    seen at_3000, back_at_page_1, at_page_2;
     std::string digest;
     u32 teams = 0, creatures_in_play = 0;
     u32 most_loud_frames = 0, ticks_with_music = 0;
-    tick_watch ticks([&](u32 round_ticks) {
-        if (round_ticks % 25 == 0) most_loud_frames = std::max(most_loud_frames, loud_ring_frames());
-        if (cd_audio.playing) ++ticks_with_music;
-        if (round_ticks < 3000) return;
-        at_3000 = look();
-        digest = region_digest();
-        teams = mem_read32(game_options_block::team_count);
-        for (u32 c = 0; c < 16; ++c)
-            if (mem_read32(creature_record::at(c) + creature_record::x) != 0) ++creatures_in_play;
-        exit_process(demo_stop);
+    user_script user;
+    user.wait_for([&at_3000] { return at_3000.reached; });
+    user.press(menu_scene::scancode_of('K'));
+    user.wait_for_page(1);
+    user.then([&back_at_page_1] {
+        back_at_page_1 = look();
+        return true;
     });
-    ASSERT_EQ(run(), demo_stop);
+    user.click_on(3);
+    user.wait_for_page(2);
+    user.then([&at_page_2] {
+        at_page_2 = look();
+        return true;
+    });
+    user.click_on(1);
+    tick_watch ticks(
+        [&](u32 round_ticks) {
+            if (at_3000.reached) return;
+            if (round_ticks % 25 == 0) most_loud_frames = std::max(most_loud_frames, loud_ring_frames());
+            if (cd_audio.playing) ++ticks_with_music;
+            if (round_ticks < 3000) return;
+            at_3000 = look();
+            digest = region_digest();
+            teams = mem_read32(game_options_block::team_count);
+            for (u32 c = 0; c < 16; ++c)
+                if (mem_read32(creature_record::at(c) + creature_record::x) != 0) ++creatures_in_play;
+        },
+        &user);
+    // The program's own end, no stop point.
+    EXPECT_EQ(run(), final_line_length);
     ASSERT_TRUE(at_3000.reached);
     EXPECT_EQ(at_3000.demo, 1);
     EXPECT_GE(teams, 2u);
@@ -243,6 +344,88 @@ TEST_F(whole_game_scene_test, the_demonstration_round_plays_for_3000_ticks) {
     // on the Windows side.
     EXPECT_EQ(digest, demonstration_round_digest);
     EXPECT_EQ(at_3000.tick - ticks.round_start, 3000u);
+    // The key brought page 1 over the round, the demonstration over.
+    ASSERT_TRUE(back_at_page_1.reached);
+    EXPECT_EQ(back_at_page_1.demo, 0);
+    EXPECT_GT(back_at_page_1.tick, at_3000.tick);
+    EXPECT_LE(back_at_page_1.tick, at_3000.tick + 60);
+    // Page 2 after page 1's quit item; its first answer ended the game.
+    ASSERT_TRUE(at_page_2.reached);
+    EXPECT_GT(at_page_2.tick, back_at_page_1.tick);
+    EXPECT_TRUE(user.done());
+}
+
+// The second run: from page 1 the user starts a match of two teams played by
+// the computer (page 10, both teams' lines, the start item); the match's
+// first round is played by the computer.
+TEST_F(whole_game_scene_test, clicks_start_a_match_whose_first_round_the_computer_plays) {
+    page_1_watch watch;
+    watch.at_page_1.reached = true;
+    seen at_page_10, at_stop;
+    user_script user;
+    user.wait_for_page(1);
+    user.click_on(1);
+    user.wait_for_page(10);
+    user.then([&at_page_10] {
+        at_page_10 = look();
+        // The shortest turn the game options page offers, set in place of its
+        // clicks: the turns change hands within the ticks the run plays.
+        mem_write32(settings_image::turn_time_option, shortest_turn_seconds);
+        return true;
+    });
+    user.click_on(1);
+    user.click_on(2);
+    user.click_on(10);
+    u32 teams = 0, turn_changes = 0, computer_ticks = 0, ticks_in_play = 0, rounds_ticks = 0, shot_tick = 0;
+    std::vector<i32> slot_teams;
+    std::vector<u32> turns;  // the creature of each turn, in order
+    std::set<u32> computer_teams;
+    tick_watch ticks(
+        [&](u32 round_ticks) {
+            if (round_ticks == 0) teams = mem_read32(game_options_block::team_count);
+            if (word(turn_state_block::round_in_play) != 0) ++ticks_in_play;
+            const u32 c = mem_read32(turn_state_block::current_creature);
+            if (turns.empty() || turns.back() != c) {
+                if (!turns.empty()) ++turn_changes;
+                turns.push_back(c);
+            }
+            if (word(computer_player::active) != 0 && mem_read32(computer_player::creature) == c) {
+                ++computer_ticks;
+                computer_teams.insert(c / 4);
+            }
+            if (word(turn_state_block::turn_timer_stopped) != 0 && !shot_tick) shot_tick = round_ticks;
+            if (round_ticks < match_round_ticks) return;
+            rounds_ticks = round_ticks;
+            at_stop = look();
+            for (u32 t = 0; t < 4; ++t) slot_teams.push_back(word(ms::slot_team_table + 4 * t));
+            exit_process(match_stop);
+        },
+        &user, false);
+    ASSERT_EQ(run(), match_stop);
+    EXPECT_TRUE(user.done());
+    ASSERT_TRUE(at_page_10.reached);
+    ASSERT_TRUE(at_stop.reached);
+    // A match, not a demonstration, of the two chosen teams.
+    EXPECT_EQ(at_stop.demo, 0);
+    EXPECT_EQ(teams, 2u);
+    EXPECT_EQ(slot_teams, (std::vector<i32>{0, 1, -1, -1}));
+    // The round ran all the ticks, the turn went from team to team and the
+    // computer played them.
+    EXPECT_EQ(at_stop.tick - ticks.round_start, rounds_ticks);
+    EXPECT_EQ(ticks_in_play, rounds_ticks + 1);
+    EXPECT_EQ(rounds_ticks, match_round_ticks);
+    // The first turn, team 0's, played by the computer: its controls open
+    // after the round's start, its plan carried out until its shot or tool
+    // use stopped the turn's clock. (Played on to round tick 2500, the turn
+    // still has not gone to the other team.)
+    EXPECT_EQ(turns, (std::vector<u32>{0}));
+    EXPECT_EQ(turn_changes, 0u);
+    EXPECT_EQ(computer_teams, (std::set<u32>{0}));
+    EXPECT_GT(computer_ticks, 100u);
+    EXPECT_GT(shot_tick, 0u);
+    EXPECT_LT(shot_tick, match_round_ticks);
+    EXPECT_EQ(at_stop.frame_built, 1);
+    EXPECT_GT(at_stop.colours, 2u);
 }
 
 }  // namespace
