@@ -23,6 +23,11 @@ inline std::string tone_synth_effects(const tone_spec& tone) {
     if (tone.channels == 2) synth += " sine " + std::to_string(tone.right_hz);
     return synth + " vol " + std::to_string(tone.amplitude);
 }
+// An audio track of a test disc: its Ogg file beside the image and its tone.
+struct disc_track {
+    const char* file;
+    tone_spec tone;
+};
 // sox synthesises the tone as 16-bit WAV and oggenc encodes it.
 void make_tone_ogg(const std::string& path, const tone_spec& tone);
 // The stream length soxi -s reports.

@@ -4,8 +4,9 @@
 # scene's disc tree; sox makes each tone as signed 8-bit mono at 15360 Hz
 # into tones/, sox and oggenc the scene's CD track KRANX1.OGG (three seconds
 # of 250 Hz on both channels at half scale), xorriso the image KRANX.ISO;
-# and the video player's CD-ROM disc in player/: its image with isoinfo's
-# volume size in VOLUME.TXT, and its listed tracks.
+# the video player's CD-ROM disc in player/: its image with isoinfo's
+# volume size in VOLUME.TXT, and its listed tracks; and the whole game's disc
+# in game/: its image and its listed tracks.
 #   make_sound_files.sh <wine64> <kranx_sound_files_writer.exe> <work folder>
 set -u
 wine=$1 writer=$2 work=$3
@@ -24,15 +25,22 @@ sox -r 44100 -c 2 -n -b 16 "$work/track.wav" synth 132300s sine 250 sine 250 vol
   oggenc -Q -o "$work/KRANX1.OGG" "$work/track.wav" || { echo "the CD track failed"; exit 1; }
 xorriso -no_rc -outdev "$work/KRANX.ISO" -compliance deep_paths:long_paths -map "$work/disc" / -commit \
   >/dev/null 2>&1 || { echo "xorriso failed"; exit 1; }
-mkdir -p "$work/player" || { echo "cannot make $work/player"; exit 1; }
-xorriso -no_rc -outdev "$work/player/KRANX.ISO" -compliance deep_paths:long_paths -map "$work/player_disc" / -commit \
-  >/dev/null 2>&1 || { echo "xorriso failed on the player's disc"; exit 1; }
+# A disc in a folder of its own: xorriso's image of a tree and the listed
+# tracks from sox and oggenc.
+#   make_disc <tree> <folder> <track list>
+make_disc() {
+  mkdir -p "$2" || { echo "cannot make $2"; exit 1; }
+  xorriso -no_rc -outdev "$2/KRANX.ISO" -compliance deep_paths:long_paths -map "$1" / -commit \
+    >/dev/null 2>&1 || { echo "xorriso failed on $1"; exit 1; }
+  while read -r file rate channels effects; do
+    # shellcheck disable=SC2086 # the effects are several of sox's words
+    sox -r "$rate" -c "$channels" -n -b 16 "$2/$file.wav" $effects 2>/dev/null &&
+      oggenc -Q -o "$2/$file" "$2/$file.wav" && rm -f "$2/$file.wav" ||
+      { echo "the track $2/$file failed"; exit 1; }
+  done < "$3"
+}
+make_disc "$work/player_disc" "$work/player" "$work/player_tracks.txt"
 isoinfo -d -i "$work/player/KRANX.ISO" | sed -n 's/^Volume size is: //p' > "$work/player/VOLUME.TXT"
 [ -s "$work/player/VOLUME.TXT" ] || { echo "isoinfo gave no volume size"; exit 1; }
-while read -r file rate channels effects; do
-  # shellcheck disable=SC2086 # the effects are several of sox's words
-  sox -r "$rate" -c "$channels" -n -b 16 "$work/player/$file.wav" $effects 2>/dev/null &&
-    oggenc -Q -o "$work/player/$file" "$work/player/$file.wav" && rm -f "$work/player/$file.wav" ||
-    { echo "the player's track $file failed"; exit 1; }
-done < "$work/player_tracks.txt"
+make_disc "$work/game_disc" "$work/game" "$work/game_tracks.txt"
 echo "$count tones, the CD images and their tracks in $work"

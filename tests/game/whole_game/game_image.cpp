@@ -1,6 +1,9 @@
 #include "tests/game/whole_game/game_image.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <string>
 #include <vector>
@@ -25,12 +28,12 @@
 #include "tests/game/ai/ai_fixture.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
-#include "tests/game/main/music_cd.h"
 #include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/game/projectiles/projectiles_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 #include "tests/game/sound/bank_files.h"
+#include "tests/game/whole_game/game_disc.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/guest_memory.h"
@@ -81,10 +84,6 @@ void add_file(u32 name_at, const std::string& bytes) {
 const char* const bank_names[4] = {"SCENEA", "SCENEB", "SCENEC", "SCENED"};
 const char* const bank_tones[4][2] = {
     {"0.2 sine 500", "0.1 square 300"}, {"0.2 sine 500", ""}, {"0.2 sine 700", ""}, {"0.2 sine 900", ""}};
-
-// The disc's audio tracks: a tone of its own each, two seconds long.
-const std::vector<tone_spec> music_tracks = {
-    {88200, 2, 300, 300}, {88200, 2, 400, 400}, {88200, 2, 500, 500}, {88200, 2, 600, 600}};
 
 constexpr u32 music_entries = 19;
 
@@ -171,7 +170,7 @@ void write_game_image_data() {
     mem_write32(krnx::palette_fader_state::entries, 256);
     // The music: the disc's tracks in turn, each played for its two seconds.
     for (u32 n = 0; n < music_entries; ++n) {
-        mem_write32(music_table::at(n) + music_table::track, 2 + n % static_cast<u32>(music_tracks.size()));
+        mem_write32(music_table::at(n) + music_table::track, 2 + n % game_disc_track_count);
         mem_write32(music_table::at(n) + music_table::play_time, 100);
     }
     write_settings(settings_image::first);
@@ -228,14 +227,23 @@ void write_game_folder(const std::string& game) {
         save_bytes(game + "/SND/" + bank_names[b] + ".BNK", bank_image(samples));
     }
     std::remove((game + "/SND/tone.raw").c_str());
+#if defined(_WIN32)
+    // No xorriso, sox or oggenc runs under Wine: the image of the same tree
+    // and its tracks are made before the run, on the Linux side.
+    const char* made = std::getenv("KRANX_GAME_DISC");
+    EXPECT_NE(made, nullptr) << "no game disc made before the run";
+    if (!made) return;
+    save_bytes(game + "/KRANX.ISO", load_bytes(std::string(made) + "/KRANX.ISO"));
+    for (const disc_track& track : game_disc_tracks)
+        save_bytes(game + "/" + track.file, load_bytes(std::string(made) + "/" + track.file));
+#else
     // The disc: a data track by xorriso, a file of the films' folder on it,
     // and the audio tracks from sox and oggenc.
     const std::string tree = game + "/disc-tree";
-    make_folders(tree + "/FMV");
-    write_file(tree + "/FMV/README.TXT", "films");
+    write_game_disc_tree(tree);
     make_iso_xorriso(tree, game + "/KRANX.ISO", "deep_paths:long_paths");
-    for (std::size_t i = 0; i < music_tracks.size(); ++i)
-        make_tone_ogg(game + "/KRANX" + std::to_string(i + 1) + ".OGG", music_tracks[i]);
+    for (const disc_track& track : game_disc_tracks) make_tone_ogg(game + "/" + track.file, track.tone);
+#endif
 }
 
 bool start_game_run(const std::string& game, const std::string& save) {

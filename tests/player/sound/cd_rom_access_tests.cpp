@@ -57,7 +57,7 @@ protected:
         const char* made = std::getenv("KRANX_PLAYER_DISC");
         ASSERT_NE(made, nullptr) << "KRANX_PLAYER_DISC names the disc made before the run";
         save_bytes(disc.image(), load_bytes(std::string(made) + "/KRANX.ISO"));
-        for (const player_disc_track& track : player_disc_tracks)
+        for (const disc_track& track : player_disc_tracks)
             save_bytes(disc.folders->game + "/" + track.file, load_bytes(std::string(made) + "/" + track.file));
         disc.volume_sectors =
             static_cast<u32>(std::strtoul(read_file(std::string(made) + "/VOLUME.TXT").c_str(), nullptr, 10));
@@ -66,7 +66,7 @@ protected:
         write_player_disc_tree(tree);
         make_iso_xorriso(tree, disc.image(), "deep_paths:long_paths");
         disc.volume_sectors = isoinfo_volume_size(disc.image());
-        for (const player_disc_track& track : player_disc_tracks)
+        for (const disc_track& track : player_disc_tracks)
             make_tone_ogg(disc.folders->game + "/" + track.file, track.tone);
 #endif
         disc.image_sectors = static_cast<u32>(load_bytes(disc.image()).size() / 2048);

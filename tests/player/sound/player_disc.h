@@ -8,11 +8,7 @@
 
 #include "tests/support/ogg_fixtures.h"
 
-struct player_disc_track {
-    const char* file;
-    tone_spec tone;
-};
-inline constexpr player_disc_track player_disc_tracks[] = {
+inline constexpr disc_track player_disc_tracks[] = {
     {"KRANX1.OGG", {44100, 2, 440, 660}},
     {"KRANX2.OGG", {44100, 1, 1000, 0}},
 };
