@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "game/landscape/landscape_picture.h"
 #include "game/main/game_options.h"
+#include "game/main/landscape_name.h"
 #include "game/main/main_loop_data.h"
 #include "game/main/music_table.h"
 #include "game/main/turn_state.h"
@@ -34,11 +36,13 @@
 #include "tests/game/turn/tool_slot_selectors.h"
 #include "tests/game/sound/bank_files.h"
 #include "tests/game/whole_game/game_disc.h"
+#include "tests/game/whole_game/level_picture.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/iso_fixtures.h"
 #include "tests/support/le_builder.h"
+#include "tests/support/shell_commands.h"
 
 namespace {
 
@@ -175,6 +179,18 @@ void write_game_image_data() {
     }
     write_settings(settings_image::first);
     write_settings(default_settings::first);
+    // The level directory, and the picture landscape's extensions, default
+    // numbers and tables: gravity, friction and each CD track's play time.
+    write_guest_string(level_file::search_pattern, level_picture::search_pattern);
+    write_guest_string(level_file::entry_format, level_picture::entry_format);
+    write_guest_string(krnx::landscape_extensions::first_scenery, "SC1");
+    write_guest_string(krnx::landscape_extensions::second_scenery, "SC2");
+    write_guest_string(krnx::landscape_extensions::picture, "PCX");
+    write_guest_string(krnx::landscape_extensions::number_file, "NUM");
+    write_guest_string(krnx::landscape_picture::default_numbers, "1 1 1 0 0 0");
+    for (u32 i = 0; i < 3; ++i) mem_write32(krnx::landscape_physics::gravity_table + 4 * i, picture_gravity[i]);
+    for (u32 i = 0; i < 3; ++i) mem_write32(krnx::landscape_physics::friction_table + 4 * i, picture_friction[i]);
+    for (u32 t = 0; t < 14; ++t) mem_write32(krnx::landscape_physics::track_play_times + 4 * t, 100);
     write_guest_string(sb_state::sb_environment_name, "BLASTER");
     mem_write32(sb_state::sb_max_dsp_version, 0x302);
     write_guest_string(packed_file::magic_string, "PACK");
@@ -243,6 +259,29 @@ void write_game_folder(const std::string& game) {
     write_game_disc_tree(tree);
     make_iso_xorriso(tree, game + "/KRANX.ISO", "deep_paths:long_paths");
     for (const disc_track& track : game_disc_tracks) make_tone_ogg(game + "/" + track.file, track.tone);
+#endif
+}
+
+void write_level_directory(const std::string& game) {
+    const std::string levels = game + "/" + level_picture::folder;
+    make_folders(levels);
+    write_file(levels + "/" + level_picture::number_file, level_picture::numbers);
+#if defined(_WIN32)
+    // No ImageMagick runs under Wine: the picture is made before the run, on
+    // the Linux side, by the same command.
+    const char* made = std::getenv("KRANX_LEVEL_PICTURE");
+    EXPECT_NE(made, nullptr) << "no level picture made before the run";
+    if (!made) return;
+    save_bytes(levels + "/" + level_picture::picture_file,
+               load_bytes(std::string(made) + "/" + level_picture::picture_file));
+#else
+    // ImageMagick's PCX of the drawn BMP, beside the level directory.
+    const std::string drawn = game + "/" + level_picture::drawn_file;
+    save_bytes(drawn, level_picture::drawn_bmp());
+    EXPECT_EQ(run_command("convert " + shell_quote(drawn) +
+                          " pcx:" + shell_quote(levels + "/" + level_picture::picture_file)),
+              0);
+    std::remove(drawn.c_str());
 #endif
 }
 

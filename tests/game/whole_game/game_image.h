@@ -22,6 +22,10 @@ constexpr u32 demo_idle_seconds = 2;
 constexpr u32 start_time = 817243200;
 // The format of the line main prints at its end, with the display flag.
 constexpr const char* final_format = "%d\n";
+// The gravity and the friction of a picture landscape by the number file's
+// choices; choice 1 is the gravity of a generated landscape.
+constexpr u32 picture_gravity[3] = {48, 61, 80};
+constexpr u32 picture_friction[3] = {230, 240, 248};
 
 }  // namespace game_image
 
@@ -34,6 +38,10 @@ const program_record& game_image_record();
 // The start-up files of the image, the banks and the CD image (KRANX.ISO,
 // its tracks KRANX1.OGG on) written into the game folder.
 void write_game_folder(const std::string& game);
+// The level directory of the game's search pattern with one picture and
+// its number file (level_picture.h) written into the game folder; without
+// it the demonstration rounds play on generated landscapes.
+void write_level_directory(const std::string& game);
 
 // The host ready for a run of the image over a game folder that
 // write_game_folder made (start_program_run with its CD image in the drive),

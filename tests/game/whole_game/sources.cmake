@@ -3,6 +3,8 @@
 set(KRANX_WHOLE_GAME_SOURCES
   tests/game/whole_game/game_disc.cpp
   tests/game/whole_game/game_image.cpp
+  tests/game/whole_game/level_picture.cpp
+  tests/game/whole_game/level_picture_round_tests.cpp
   tests/game/whole_game/whole_game_scene_tests.cpp
   tests/game/landscape/landscape_fixtures.cpp
   tests/game/sound/bank_files.cpp
