@@ -6,7 +6,9 @@
 # of 250 Hz on both channels at half scale), xorriso the image KRANX.ISO;
 # the video player's CD-ROM disc in player/: its image with isoinfo's
 # volume size in VOLUME.TXT, and its listed tracks; and the whole game's disc
-# in game/: its image and its listed tracks.
+# in game/: its image and its listed tracks; and each listed picture (drawn
+# by the writer) made a PCX by ImageMagick's convert, as the native tests make
+# it.
 #   make_sound_files.sh <wine64> <kranx_sound_files_writer.exe> <work folder>
 set -u
 wine=$1 writer=$2 work=$3
@@ -43,4 +45,10 @@ make_disc "$work/player_disc" "$work/player" "$work/player_tracks.txt"
 isoinfo -d -i "$work/player/KRANX.ISO" | sed -n 's/^Volume size is: //p' > "$work/player/VOLUME.TXT"
 [ -s "$work/player/VOLUME.TXT" ] || { echo "isoinfo gave no volume size"; exit 1; }
 make_disc "$work/game_disc" "$work/game" "$work/game_tracks.txt"
-echo "$count tones, the CD images and their tracks in $work"
+pictures=0
+while read -r drawn made; do
+  convert "$work/$drawn" "pcx:$work/$made" || { echo "convert failed on $drawn"; exit 1; }
+  pictures=$((pictures + 1))
+done < "$work/level_pictures.txt"
+[ "$pictures" -gt 0 ] || { echo "no pictures listed"; exit 1; }
+echo "$count tones, the CD images and their tracks and the level pictures ($pictures) in $work"

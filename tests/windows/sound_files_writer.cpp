@@ -3,7 +3,9 @@
 // name and its sox effects) and the folder tree of the sound scene's
 // disc, for sox, oggenc and xorriso; and the player's CD-ROM disc: its tree
 // and its tracks (file name, rate, channels, sox effects); and the whole game's
-// disc: its tree and its tracks, listed alike.
+// disc: its tree and its tracks, listed alike; and the whole game's level
+// picture as drawn, with the list of what convert makes of it (the drawn
+// file and the PCX, one line each).
 //   kranx_sound_files_writer <folder>
 #include <cstdio>
 #include <string>
@@ -11,6 +13,7 @@
 #include "tests/game/sound/bank_files.h"
 #include "tests/game/sound/sound_scene_disc.h"
 #include "tests/game/whole_game/game_disc.h"
+#include "tests/game/whole_game/level_picture.h"
 #include "tests/player/sound/player_disc.h"
 #include "tests/support/dos_fixtures.h"
 
@@ -43,9 +46,15 @@ int main(int argc, char** argv) {
     const std::string game_tracks = track_list(game_disc_tracks);
     write_file(folder + "/game_tracks.txt", game_tracks);
     write_game_disc_tree(folder + "/game_disc");
+    make_folders(folder + "/level");
+    save_bytes(folder + "/level/" + level_picture::drawn_file, level_picture::drawn_bmp());
+    const std::string pictures =
+        std::string("level/") + level_picture::drawn_file + " level/" + level_picture::picture_file + "\n";
+    write_file(folder + "/level_pictures.txt", pictures);
     return read_file(folder + "/tones.txt") == list && file_exists(folder + "/disc/FMV/ZUZI.EXE") &&
                    read_file(folder + "/player_tracks.txt") == tracks &&
-                   read_file(folder + "/game_tracks.txt") == game_tracks
+                   read_file(folder + "/game_tracks.txt") == game_tracks &&
+                   read_file(folder + "/level_pictures.txt") == pictures
                ? 0
                : 1;
 }
