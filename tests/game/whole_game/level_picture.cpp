@@ -33,7 +33,7 @@ u8 pixel(u32 x, u32 y) {
 
 u32 colour(u32 i) {
     if (i == empty) return 0x6496e6;  // sky
-    if (i == grass) return 0x30b030;     // grass
+    if (i == grass) return 0x30b030;
     if (i >= 17 && i < 128) return (60 + i) << 16 | (40 + i / 2) << 8 | (20 + i / 4);
     return i << 16 | i << 8 | i;
 }

@@ -16,10 +16,10 @@
 #include "game/main/game_state_region.h"
 #include "game/main/landscape_name.h"
 #include "game/main/music_table.h"
+#include "game/main/palettes.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_b/entries.h"
-#include "game/main/palettes.h"
 #include "host/core/process.h"
 #include "host/core/sha1.h"
 #include "host/devices/vga_frame.h"
@@ -136,8 +136,8 @@ struct screen {
     bool reached = false;
     int frame_built = 0;
     i32 width = 0;
-    u32 grass_pixels = 0;   // of the picture's grass colour
-    u32 wrong_colours = 0;  // DAC entries 16 to 175 that do not show the picture's colour
+    u32 grass_pixels = 0;    // of the picture's grass colour
+    u32 wrong_colours = 0;   // DAC entries 16 to 175 that do not show the picture's colour
     u32 changed_pixels = 0;  // map bytes no longer the picture's
     u32 creatures = 0, creatures_on_ground = 0;
 };
