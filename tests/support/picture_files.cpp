@@ -129,12 +129,29 @@ long count_differing_pixels(const std::string& picture_a, const std::string& pic
     return static_cast<long>(count);
 }
 
+namespace {
+
+// Every folder handed out is removed when the test program ends, so runs do not
+// pile up pictures and discs in the temporary folder.
+struct test_folder_list {
+    std::vector<std::filesystem::path> folders;
+    ~test_folder_list() {
+        std::error_code ignored;
+        for (const auto& folder : folders) std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+}  // namespace
+
 std::string make_test_folder(const std::string& name) {
+    static test_folder_list made;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kranx_" + name + "_" + std::to_string(kranx_getpid()));
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     std::filesystem::create_directories(folder, error);
+    if (std::find(made.folders.begin(), made.folders.end(), folder) == made.folders.end())
+        made.folders.push_back(folder);
     return folder.generic_string();
 }
 

@@ -15,7 +15,8 @@ bool write_png(const std::string& path, const u32* pixels, i32 width, i32 height
 // counts them; -1 when compare fails (missing file, different sizes).
 long count_differing_pixels(const std::string& picture_a, const std::string& picture_b);
 
-// A new empty folder under the temporary folder, unique to this process and name.
+// A new empty folder under the temporary folder, unique to this process and name;
+// it is removed when the test program ends.
 std::string make_test_folder(const std::string& name);
 
 // A colour as six-bit DAC values.

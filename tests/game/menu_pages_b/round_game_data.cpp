@@ -38,6 +38,10 @@ void plant(u32 sprite_rows) {
     for (u32 r = 0; r < sprite_rows; ++r)
         for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
             mem_write8(sprite_files::sprite_at(c, r), r % 16 >= 4 && c % 16 >= 2 && c % 16 < 6 ? 0x22 : 0x80);
+    plant_animation_rows();
+}
+
+void plant_animation_rows() {
     for (u32 s = 0; s < 70; ++s) {
         const bool event =
             std::find(std::begin(event_animations), std::end(event_animations), s) != std::end(event_animations);

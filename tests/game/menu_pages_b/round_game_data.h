@@ -19,5 +19,7 @@ constexpr u32 event_animations[] = {1,  2,  3,  5,  7,  8,  9,  22, 26, 32, 33, 
 // Everything above; the sprite sheets' rows from sprite_rows on are left as
 // they are.
 void plant(u32 sprite_rows);
+// The animation rows alone, as plant writes them.
+void plant_animation_rows();
 
 }  // namespace round_game_data

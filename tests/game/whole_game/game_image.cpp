@@ -32,6 +32,7 @@
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
+#include "tests/game/menu_pages_b/round_game_data.h"
 #include "tests/game/projectiles/projectiles_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 #include "tests/game/sound/bank_files.h"
@@ -158,6 +159,11 @@ void write_game_image_data() {
     ai_test::plant_switch_tables();
     ai_test::plant_arcsine_table();
     plant_team_bar_jump_table();
+    // The creatures' animations: each action runs from its first frame to its
+    // last, a throw or launch reaching its event frame on the way. (A table
+    // of zeros ends every action in its first tick, before its event: no shot
+    // ever leaves and the turn never ends.)
+    round_game_data::plant_animation_rows();
     // The menu's texts and tables; the game starts with the menu open between
     // pages, page 1 next, and waits demo_idle_seconds on it.
     write_menu_texts();

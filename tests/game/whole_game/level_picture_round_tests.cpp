@@ -45,7 +45,7 @@ constexpr u32 picture_round_start_time = game_image::start_time + 4;
 
 // game_state_region 600 ticks after the first tick on which the game is a
 // demonstration round in play, counted as the scene's other digest is.
-constexpr const char* picture_round_digest = "876858c81ca6be22a14f7da8b46962d7bc232b6a";
+constexpr const char* picture_round_digest = "26c94b18131845039aaa99c33bbcd52755203904";
 constexpr u32 digest_tick = 600;
 constexpr u32 round_stop = 0x54;
 

@@ -11,6 +11,7 @@ set(KRANX_WHOLE_GAME_SOURCES
   tests/game/ai/ai_fixture.cpp
   tests/game/menu_pages_a/menu_fixture.cpp
   tests/game/menu_pages_b/menu_scene_fixture.cpp
+  tests/game/menu_pages_b/round_game_data.cpp
   tests/game/main/main_doubles.cpp
   tests/game/creatures_text/creatures_text_fixture.cpp
 )

@@ -51,11 +51,12 @@ constexpr u32 start_time = 817243200;  // 24 November 1995, 20:00
 
 // game_state_region at tick 3000 of the demonstration round from the chosen
 // start time.
-constexpr const char* demonstration_round_digest = "5858fa7b957d4cab942a111d9c4f09b2e0cea129";
+constexpr const char* demonstration_round_digest = "34786b2083ee04351fba985a18778e351839be4c";
 
 constexpr u32 page_1_stop = 0x51, demo_stop = 0x52, match_stop = 0x53;
-// The ticks of the match's first round the second run plays.
-constexpr u32 match_round_ticks = 1000;
+// The ticks of the match's first round the second run plays: team 0's turn,
+// then team 1's up to its shot.
+constexpr u32 match_round_ticks = 1600;
 constexpr u32 shortest_turn_seconds = 10;
 // The final line with the display flag 0: "0\n".
 constexpr u32 final_line_length = 2;
@@ -357,7 +358,7 @@ TEST_F(whole_game_scene_test, the_demonstration_round_plays_for_3000_ticks_then_
 
 // The second run: from page 1 the user starts a match of two teams played by
 // the computer (page 10, both teams' lines, the start item); the match's
-// first round is played by the computer.
+// first round is played by the computer, the turn going from team to team.
 TEST_F(whole_game_scene_test, clicks_start_a_match_whose_first_round_the_computer_plays) {
     page_1_watch watch;
     watch.at_page_1.reached = true;
@@ -376,9 +377,11 @@ TEST_F(whole_game_scene_test, clicks_start_a_match_whose_first_round_the_compute
     user.click_on(1);
     user.click_on(2);
     user.click_on(10);
-    u32 teams = 0, turn_changes = 0, computer_ticks = 0, ticks_in_play = 0, rounds_ticks = 0, shot_tick = 0;
+    u32 teams = 0, computer_ticks = 0, ticks_in_play = 0, rounds_ticks = 0, hurt_creatures = 0;
     std::vector<i32> slot_teams;
-    std::vector<u32> turns;  // the creature of each turn, in order
+    std::vector<u32> turns;        // the creature of each turn, in order
+    std::vector<u32> turn_starts;  // the round tick at which each turn began
+    std::vector<u32> shot_ticks;   // the round tick of each turn's shot (its clock stopped), 0 for none
     std::set<u32> computer_teams;
     tick_watch ticks(
         [&](u32 round_ticks) {
@@ -386,18 +389,22 @@ TEST_F(whole_game_scene_test, clicks_start_a_match_whose_first_round_the_compute
             if (word(turn_state_block::round_in_play) != 0) ++ticks_in_play;
             const u32 c = mem_read32(turn_state_block::current_creature);
             if (turns.empty() || turns.back() != c) {
-                if (!turns.empty()) ++turn_changes;
                 turns.push_back(c);
+                turn_starts.push_back(round_ticks);
+                shot_ticks.push_back(0);
             }
             if (word(computer_player::active) != 0 && mem_read32(computer_player::creature) == c) {
                 ++computer_ticks;
                 computer_teams.insert(c / 4);
             }
-            if (word(turn_state_block::turn_timer_stopped) != 0 && !shot_tick) shot_tick = round_ticks;
+            if (word(turn_state_block::turn_timer_stopped) != 0 && !shot_ticks.back()) shot_ticks.back() = round_ticks;
             if (round_ticks < match_round_ticks) return;
             rounds_ticks = round_ticks;
             at_stop = look();
             for (u32 t = 0; t < 4; ++t) slot_teams.push_back(word(ms::slot_team_table + 4 * t));
+            // Of the two teams' creatures, all starting with 100, those hurt.
+            for (u32 n = 0; n < 8; ++n)
+                if (word(creature_record::at(n) + creature_record::health) < 100) ++hurt_creatures;
             exit_process(match_stop);
         },
         &user, false);
@@ -415,15 +422,18 @@ TEST_F(whole_game_scene_test, clicks_start_a_match_whose_first_round_the_compute
     EXPECT_EQ(ticks_in_play, rounds_ticks + 1);
     EXPECT_EQ(rounds_ticks, match_round_ticks);
     // The first turn, team 0's, played by the computer: its controls open
-    // after the round's start, its plan carried out until its shot or tool
-    // use stopped the turn's clock. (Played on to round tick 2500, the turn
-    // still has not gone to the other team.)
-    EXPECT_EQ(turns, (std::vector<u32>{0}));
-    EXPECT_EQ(turn_changes, 0u);
-    EXPECT_EQ(computer_teams, (std::set<u32>{0}));
-    EXPECT_GT(computer_ticks, 100u);
-    EXPECT_GT(shot_tick, 0u);
-    EXPECT_LT(shot_tick, match_round_ticks);
+    // after the round's start, its plan carried out until its shot stopped
+    // the turn's clock. The shot leaves at its throw's event frame, lands and
+    // hurts; once everything has settled the turn passes to team 1's first
+    // creature, whose computer player takes aim and shoots in its turn.
+    EXPECT_EQ(turns, (std::vector<u32>{0, 4}));
+    EXPECT_EQ(computer_teams, (std::set<u32>{0, 1}));
+    EXPECT_GT(computer_ticks, 200u);
+    ASSERT_EQ(shot_ticks.size(), 2u);
+    EXPECT_GT(shot_ticks[0], 0u);
+    EXPECT_GT(turn_starts[1], shot_ticks[0]);
+    EXPECT_GT(shot_ticks[1], turn_starts[1]);
+    EXPECT_GE(hurt_creatures, 1u);
     EXPECT_EQ(at_stop.frame_built, 1);
     EXPECT_GT(at_stop.colours, 2u);
 }
