@@ -29,6 +29,13 @@ namespace {
 namespace msg = link_setup_messages;
 constexpr u32 settings_value = 0x4b0000, link_file = 0x4b0100;
 
+// The formats printed, in order.
+std::vector<u32> formats_of(const message_doubles& m) {
+    std::vector<u32> f;
+    for (const auto& c : m.printf.calls()) f.push_back(c.arguments[0]);
+    return f;
+}
+
 class link_setup_test : public game_fixture {
 protected:
     void SetUp() override {
@@ -36,11 +43,6 @@ protected:
         mem_write32(link_settings::link_settings_file_name, link_file);
         mem_write32(timer_state::game_clock, 777);
         mem_write32(turn_state_block::game_tick_count, 555);
-    }
-    std::vector<u32> formats() const {
-        std::vector<u32> f;
-        for (const auto& c : messages.printf.calls()) f.push_back(c.arguments[0]);
-        return f;
     }
     void run_setup() {
         ASSERT_TRUE(call_guest(krnx::link_setup));
@@ -71,7 +73,7 @@ TEST_F(link_setup_test, without_a_link_variable_play_stays_off_with_the_settings
     mem_write32(link_play::link_play_on, 1);
     mem_write32(link_play::link_serial, 1);
     run_setup();
-    EXPECT_EQ(formats(), std::vector<u32>{msg::no_link});
+    EXPECT_EQ(formats_of(messages), std::vector<u32>{msg::no_link});
     EXPECT_EQ(mem_read32(link_play::link_play_on), 0u);
     EXPECT_EQ(mem_read32(link_play::link_serial), 0u);
     EXPECT_EQ(mem_read32(settings_file::settings_file_name), settings_value);
@@ -88,7 +90,7 @@ TEST_F(link_setup_test, ipx_without_a_driver_shows_text_mode_and_two_messages_an
     run_setup();
     ASSERT_EQ(screen.count(), 1u);
     EXPECT_EQ(screen.calls()[0].registers.eax & 0xFF, 3u);
-    EXPECT_EQ(formats(), (std::vector<u32>{msg::banner, msg::no_ipx}));
+    EXPECT_EQ(formats_of(messages), (std::vector<u32>{msg::banner, msg::no_ipx}));
     EXPECT_EQ(mem_read32(link_play::link_play_on), 0u);
     EXPECT_EQ(alloc.count(), 0u);
     ASSERT_EQ(real_mode.count(), 1u);
@@ -112,7 +114,7 @@ TEST_F(link_setup_test, a_serial_port_that_does_not_open_leaves_both_flags_off) 
     EXPECT_EQ(c.arguments[1], 1843200u);
     EXPECT_EQ(c.arguments[2], 4u);
     EXPECT_EQ(c.arguments[3], 14u);
-    EXPECT_EQ(formats(), std::vector<u32>{msg::serial_not_opened});
+    EXPECT_EQ(formats_of(messages), std::vector<u32>{msg::serial_not_opened});
     EXPECT_EQ(mem_read32(link_play::link_play_on), 0u);
     EXPECT_EQ(mem_read32(link_play::link_serial), 0u);
     EXPECT_EQ(screen.count(), 0u);
@@ -133,15 +135,13 @@ TEST_F(link_setup_test, after_a_session_the_clocks_restart_and_the_link_settings
         EXPECT_EQ(mem_read32(turn_state_block::game_tick_count), 0u);
         EXPECT_EQ(mem_read32(link_player_record::at(0) + link_player_record::frame), 0u);
         EXPECT_EQ(commands.count(), serial_session.count());
-        std::vector<u32> f;
-        for (const auto& c : fresh.printf.calls()) f.push_back(c.arguments[0]);
         if (n == 2) {
-            EXPECT_EQ(f, (std::vector<u32>{msg::serial_opened, msg::banner}));
+            EXPECT_EQ(formats_of(fresh), (std::vector<u32>{msg::serial_opened, msg::banner}));
             EXPECT_EQ(mem_read32(settings_file::settings_file_name), link_file);
             EXPECT_EQ(mem_read32(link_play::link_play_on), 1u);
             EXPECT_EQ(shutdown.count(), 0u);
         } else {
-            EXPECT_EQ(f, (std::vector<u32>{msg::serial_opened, msg::banner, msg::alone}));
+            EXPECT_EQ(formats_of(fresh), (std::vector<u32>{msg::serial_opened, msg::banner, msg::alone}));
             EXPECT_EQ(mem_read32(settings_file::settings_file_name), settings_value);
             EXPECT_EQ(shutdown.count(), 1u);
         }
@@ -203,9 +203,7 @@ TEST_F(link_setup_test, shutdown_prints_the_statistics_after_an_exchange_and_swi
         mem_write32(uart_state::bad_packet_count, 10);
         ASSERT_TRUE(call_guest(krnx::link_shutdown));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-        std::vector<u32> f;
-        for (const auto& call : fresh.printf.calls()) f.push_back(call.arguments[0]);
-        EXPECT_EQ(f, c.formats);
+        EXPECT_EQ(formats_of(fresh), c.formats);
         if (c.exchanges != 0) {
             const auto& a = fresh.printf.calls()[0].arguments;
             EXPECT_EQ(a[1], 3u);
@@ -242,32 +240,23 @@ protected:
         game_fixture::SetUp();
         reset_vga();
         dpmi_memory_init();
-        write_text(msg::settings_variable, "KRANXCFG");
-        write_text(link_settings::link_variable, "KLINKVR");
+        write_guest_string(msg::settings_variable, "KRANXCFG");
+        write_guest_string(link_settings::link_variable, "KLINKVR");
         const std::pair<u32, const char*> keys[] = {
             {link_settings::file_key, "n:"},      {link_settings::delay_key, "t:"},  {link_settings::socket_key, "s:"},
             {link_settings::resend_key, "r:"},    {link_settings::team_key, "c:"},   {link_settings::port_key, "pbx:"},
             {link_settings::irq_key, "irq:"},     {link_settings::baud_key, "bau:"}, {link_settings::fifo_key, "fif:"},
             {link_settings::command_key, "cmd:"},
         };
-        for (const auto& [address, key] : keys) write_text(address, key);
-    }
-    static void write_text(u32 address, const std::string& text) {
-        for (u32 i = 0; i <= text.size(); ++i) mem_write8(address + i, i < text.size() ? text[i] : 0);
+        for (const auto& [address, key] : keys) write_guest_string(address, key);
     }
     // The link variable after the host's strings.
     static void add_link_variable(const std::string& value) {
         u32 at = selector_base(environment_selector);
         while (mem_read8(at) != 0 || mem_read8(at + 1) != 0) ++at;
-        write_text(at + 1, "KLINKVR=" + value);
+        write_guest_string(at + 1, "KLINKVR=" + value);
         mem_write8(at + 1 + 9 + static_cast<u32>(value.size()), 0);
     }
-    static std::string text_at(u32 address) {
-        std::string t;
-        for (u8 c; address != 0 && (c = mem_read8(address)) != 0; ++address) t += static_cast<char>(c);
-        return t;
-    }
-    message_doubles messages;
 };
 
 TEST_F(link_setup_host_test, the_hosts_environment_and_machine_leave_link_play_off) {
@@ -294,12 +283,10 @@ TEST_F(link_setup_host_test, the_hosts_environment_and_machine_leave_link_play_o
         mem_write32(link_play::link_serial, 0);
         ASSERT_TRUE(call_guest(krnx::link_setup));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-        std::vector<u32> f;
-        for (const auto& call : fresh.printf.calls()) f.push_back(call.arguments[0]);
-        EXPECT_EQ(f, c.formats);
+        EXPECT_EQ(formats_of(fresh), c.formats);
         EXPECT_EQ(mem_read32(link_play::link_play_on), 0u);
         EXPECT_EQ(mem_read32(link_play::link_serial), 0u);
-        EXPECT_EQ(text_at(mem_read32(settings_file::settings_file_name)), "C:\\KRANX.CFG");
+        EXPECT_EQ(read_guest_string(mem_read32(settings_file::settings_file_name)), "C:\\KRANX.CFG");
     }
 }
 
