@@ -233,13 +233,12 @@ TEST_F(exchange_test, while_the_overlay_edits_its_line_records_carry_no_characte
 
 TEST_F(exchange_test, a_leader_record_behind_the_tick_count_aborts_with_the_out_of_step_message) {
     be_follower(1);
-    const char text[] = "Out of step";
-    for (u32 i = 0; i < sizeof text; ++i) mem_write8(link_exchange_state::out_of_step_message + i, text[i]);
+    write_guest_string(link_exchange_state::out_of_step_message, "Out of step");
     mem_write32(turn_state_block::game_tick_count, 40);
     mem_write32(record(1, link_player_record::frame), 39);
     EXPECT_EQ(run_until_exit(krnx::link_exchange_tick), 1u);
     EXPECT_EQ(abort.count(), 1u);
-    for (u32 i = 0; i < sizeof text; ++i) EXPECT_EQ(mem_read8(link_abort_message::first + i), static_cast<u8>(text[i]));
+    EXPECT_EQ(read_guest_string(link_abort_message::first), "Out of step");
     EXPECT_EQ(team.count(), 0u);
 }
 
@@ -247,8 +246,7 @@ TEST_F(exchange_test, a_leader_record_behind_the_tick_count_aborts_with_the_out_
 // can only be damaged or foreign: the follower stops out of step rather
 // than run the game up to it. 255 ahead is a step it takes.
 TEST_F(exchange_test, a_leader_frame_more_than_255_ahead_aborts_and_one_255_ahead_is_taken) {
-    const char text[] = "Out of step";
-    for (u32 i = 0; i < sizeof text; ++i) mem_write8(link_exchange_state::out_of_step_message + i, text[i]);
+    write_guest_string(link_exchange_state::out_of_step_message, "Out of step");
     for (const u32 ahead : {255u, 256u, 0x80000000u}) {
         SCOPED_TRACE(ahead);
         be_follower(1);
@@ -267,8 +265,7 @@ TEST_F(exchange_test, a_leader_frame_more_than_255_ahead_aborts_and_one_255_ahea
             EXPECT_EQ(abort.count(), aborts + 1);
             EXPECT_EQ(mem_read32(record(0, link_player_record::frame)), 40u) << "nothing answers the damaged frame";
             EXPECT_LT(clock(), 40u + 255) << "the clock is not moved to it";
-            for (u32 i = 0; i < sizeof text; ++i)
-                EXPECT_EQ(mem_read8(link_abort_message::first + i), static_cast<u8>(text[i]));
+            EXPECT_EQ(read_guest_string(link_abort_message::first), "Out of step");
         }
     }
 }
@@ -284,6 +281,19 @@ TEST_F(exchange_test, the_acknowledged_frame_is_the_lowest_of_the_others) {
     mem_write32(link_play::link_player_count, 1);
     ASSERT_TRUE(call_guest(krnx::poll_acknowledged_frame));
     EXPECT_EQ(regs.eax, 0xFFFFFFFFu);
+}
+
+// Link play on as a follower of `players` machines over the stand-in IPX
+// driver, player 1 leading: the buffers opened for real (the player
+// addresses written first).
+void open_ipx_follower(u32 players, u32 resend_interval) {
+    mem_write32(link_settings::ipx_socket_number, 0x4545);
+    mem_write32(link_play::link_player_count, 1);
+    ASSERT_TRUE(call_guest(krnx::ipx_alloc_buffers));
+    mem_write32(link_play::link_play_on, 1);
+    mem_write32(link_play::link_player_count, players);
+    mem_write32(link_play::leader_index, 1);
+    mem_write32(link_settings::link_resend_interval, resend_interval);
 }
 
 // A follower over the stand-in IPX driver whose leader stays silent for 20
@@ -305,13 +315,7 @@ protected:
             mem_write8(player_address_table::at(0) + i, self[i]);
             mem_write8(player_address_table::at(1) + i, leader[i]);
         }
-        mem_write32(link_settings::ipx_socket_number, 0x4545);
-        mem_write32(link_play::link_player_count, 1);
-        ASSERT_TRUE(call_guest(krnx::ipx_alloc_buffers));
-        mem_write32(link_play::link_play_on, 1);
-        mem_write32(link_play::link_player_count, 2);
-        mem_write32(link_play::leader_index, 1);
-        mem_write32(link_settings::link_resend_interval, resend_interval);
+        ASSERT_NO_FATAL_FAILURE(open_ipx_follower(2, resend_interval));
     }
     void TearDown() override {
         fake_clock_read_step = 0;
@@ -373,13 +377,7 @@ protected:
         driver.own_address = address_of(0);
         for (u32 n = 0; n < 3; ++n)
             for (u32 i = 0; i < 10; ++i) mem_write8(player_address_table::at(n) + i, address_of(n)[i]);
-        mem_write32(link_settings::ipx_socket_number, 0x4545);
-        mem_write32(link_play::link_player_count, 1);
-        ASSERT_TRUE(call_guest(krnx::ipx_alloc_buffers));
-        mem_write32(link_play::link_play_on, 1);
-        mem_write32(link_play::link_player_count, 3);
-        mem_write32(link_play::leader_index, 1);
-        mem_write32(link_settings::link_resend_interval, 0);
+        ASSERT_NO_FATAL_FAILURE(open_ipx_follower(3, 0));
         for (u32 a : {timer_state::game_clock, turn_state_block::game_tick_count, record(0, link_player_record::frame),
                       record(1, link_player_record::frame), record(2, link_player_record::frame)})
             mem_write32(a, 1000);
