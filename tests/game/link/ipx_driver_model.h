@@ -13,10 +13,10 @@
 #include "game/link/ipx_buffers.h"
 #include "host/core/dpmi.h"
 #include "host/core/memory_pools.h"
+#include "tests/game/link/link_record_bytes.h"
 #include "tests/support/game_fixture.h"
 
 using ipx_address = std::array<u8, 10>;
-using link_record_bytes = std::array<u8, 13>;
 
 struct ipx_sent_packet {
     std::array<u8, ipx_packet_buffer::size> buffer;  // the whole send buffer as handed over

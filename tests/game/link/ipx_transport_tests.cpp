@@ -30,7 +30,8 @@ void write_record(u32 n, const link_record_bytes& r) {
 }
 link_record_bytes record_of(u32 frame, u32 mask, u8 countdown = 0, u8 fill = 0) {
     link_record_bytes r{};
-    for (u32 i = 0; i < 4; ++i) r[i] = static_cast<u8>(frame >> 8 * i), r[4 + i] = static_cast<u8>(mask >> 8 * i);
+    set_word(r, link_player_record::frame, frame);
+    set_word(r, link_player_record::input_mask, mask);
     r[8] = countdown;
     r[9] = r[10] = r[11] = r[12] = fill;
     return r;
@@ -372,9 +373,6 @@ TEST_F(ipx_test, random_packets_from_peers_touch_only_the_link_state_or_end_the_
         std::vector<link_record_bytes> held(16);
         const u32 printed = messages.printf.count();
         u32 refused = 0;
-        const auto frame_of = [](const link_record_bytes& x) {
-            return static_cast<u32>(x[0]) | x[1] << 8 | x[2] << 16 | static_cast<u32>(x[3]) << 24;
-        };
         guest_memory_snapshot snapshot;
         // 1 to 31 packets, then one receive step, which takes them in buffer order.
         auto step = [&](bool announcements) {
@@ -385,17 +383,15 @@ TEST_F(ipx_test, random_packets_from_peers_touch_only_the_link_state_or_end_the_
                 link_record_bytes r{};
                 for (auto& byte : r) byte = random() % 4 == 0 ? 0 : static_cast<u8>(random());
                 if (random() % 2 == 0) r[0] = static_cast<u8>(random() % 8), r[1] = r[2] = r[3] = 0;  // small frames
-                if (random() % 4 != 0 && announcements) {
-                    for (u32 k = 0; k < 4; ++k)
-                        r[4 + k] = static_cast<u8>(link_player_record::announce_marker >> 8 * k);
-                }
+                if (random() % 4 != 0 && announcements)
+                    set_word(r, link_player_record::input_mask, link_player_record::announce_marker);
                 batch.push_back({driver.listening.front(), {from, r}});
                 EXPECT_TRUE(driver.deliver(from, r));
             }
             std::sort(batch.begin(), batch.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
             for (const auto& [buffer, packet] : batch) {
                 const auto& [from, r] = packet;
-                const bool announcement = r[4] == 0x4D && r[5] == 0x52 && r[6] == 0x2B && r[7] == 0xD7;
+                const bool announcement = is_announcement(r);
                 const auto known = std::find(players.begin(), players.end(), from);
                 const u32 i = static_cast<u32>(known - players.begin());
                 if (announcements && announcement) {

@@ -11,6 +11,7 @@
 #include "game/link/serial_packets.h"
 #include "game/link/uart_state.h"
 #include "host/core/pic.h"
+#include "tests/game/link/link_record_bytes.h"
 #include "tests/game/link/uart_card.h"
 #include "tests/support/runtime_doubles.h"
 
@@ -21,7 +22,7 @@ namespace us = uart_state;
 namespace lr = link_player_record;
 namespace sp = serial_packets;
 
-using record = std::array<u8, 13>;
+using record = link_record_bytes;
 constexpr u32 com1 = 0x3F8;
 constexpr u32 source = 0x500000;
 
@@ -94,7 +95,9 @@ TEST_F(serial_packet_test, known_records_pack_and_go_over_the_line_as_expected) 
         for (u32 i = 0; i < k.packed.size(); ++i) EXPECT_EQ(mem_read8(sp::packet_send_buffer + i), k.packed[i]) << i;
         fill_guest_memory(0, us::rx_write_index, 24);
         const std::vector<u8> wire = send(k.in);
-        if (!k.wire.empty()) EXPECT_EQ(wire, k.wire);
+        if (!k.wire.empty()) {
+            EXPECT_EQ(wire, k.wire);
+        }
         EXPECT_EQ(wire.size(), k.packed.size() + 2);
         EXPECT_EQ(mem_read32(us::tx_packet_start), 0u);
     }
@@ -186,6 +189,12 @@ TEST_F(serial_packet_test, a_bad_checksum_is_counted_and_a_packet_inside_it_is_s
 
 // An independent model of the receiver: marker 0x80 | (C lo ^ C hi), the
 // checksum by rotate-left and XOR, one byte skipped on any mismatch.
+u8 model_checksum(const u8* bytes, size_t n) {
+    u8 sum = 0;
+    for (size_t k = 0; k < n; ++k) sum = static_cast<u8>((sum << 1 | sum >> 7) ^ bytes[k]);
+    return sum;
+}
+u8 model_marker(u8 checksum) { return static_cast<u8>(0x80 | ((checksum & 15) ^ (checksum >> 4))); }
 struct model_result {
     std::vector<std::vector<u8>> packets;  // packed records taken
     u32 bad = 0;
@@ -195,13 +204,11 @@ model_result model_receive(const std::vector<u8>& s) {
     size_t i = 0;
     while (s.size() - i >= 4) {
         const u8 h = s[i], c = s[i + 1];
-        if (h == (0x80 | ((c & 15) ^ (c >> 4)))) {
+        if (h == model_marker(c)) {
             size_t n = 2;
             for (int b = 0; b < 8; ++b) n += !((s[i + 2] >> b) & 1);
             if (n + 2 > s.size() - i) break;
-            u8 sum = 0;
-            for (size_t k = 0; k < n; ++k) sum = static_cast<u8>((sum << 1 | sum >> 7) ^ s[i + 2 + k]);
-            if (sum == c) {
+            if (model_checksum(&s[i + 2], n) == c) {
                 r.packets.emplace_back(s.begin() + static_cast<long>(i) + 2, s.begin() + static_cast<long>(i + 2 + n));
                 i += n + 2;
                 continue;
@@ -288,9 +295,9 @@ TEST_F(serial_packet_test, an_unsent_packet_behind_older_bytes_is_replaced_by_th
 TEST_F(serial_packet_test, the_receive_steps_keep_the_newest_play_record_or_the_announcements) {
     const auto with = [](u32 frame, u32 mask, u8 character) {
         record r{};
-        for (u32 i = 0; i < 4; ++i)
-            r[i] = static_cast<u8>(frame >> (8 * i)), r[4 + i] = static_cast<u8>(mask >> (8 * i));
-        r[10] = character;
+        set_word(r, lr::frame, frame);
+        set_word(r, lr::input_mask, mask);
+        r[lr::character] = character;
         return r;
     };
     struct {
@@ -353,15 +360,12 @@ record unpacked(const std::vector<u8>& packed, u32 reference) {
     u8 body[8] = {};
     for (u32 i = 0, at = 2; i < 8; ++i) body[i] = (mask >> i) & 1 ? 0 : packed[at++];
     const u32 near = low < (reference & 0xFF) ? reference + 0x100 : reference;
-    const u32 frame = (near & 0xFFFFFF00u) | low;
-    for (u32 i = 0; i < 4; ++i) r[i] = static_cast<u8>(frame >> 8 * i);
+    set_word(r, lr::frame, (near & 0xFFFFFF00u) | low);
     for (u32 i = 0; i < 7; ++i) r[4 + i] = body[i];
     r[11] = body[7] & 0x33;
     r[12] = (body[7] >> 2) & 0x33;
     return r;
 }
-u32 frame_of(const record& r) { return r[0] | r[1] << 8 | r[2] << 16 | static_cast<u32>(r[3]) << 24; }
-bool is_announcement(const record& r) { return r[4] == 0x4D && r[5] == 0x52 && r[6] == 0x2B && r[7] == 0xD7; }
 
 // A record as the line carries it, by the rule of the receiver model.
 std::vector<u8> wire_of(const record& r) {
@@ -375,9 +379,8 @@ std::vector<u8> wire_of(const record& r) {
         else
             packed.push_back(body[i]);
     }
-    u8 sum = 0;
-    for (u8 b : packed) sum = static_cast<u8>((sum << 1 | sum >> 7) ^ b);
-    std::vector<u8> wire = {static_cast<u8>(0x80 | ((sum & 15) ^ (sum >> 4))), sum};
+    const u8 sum = model_checksum(packed.data(), packed.size());
+    std::vector<u8> wire = {model_marker(sum), sum};
     wire.insert(wire.end(), packed.begin(), packed.end());
     return wire;
 }
@@ -418,7 +421,7 @@ TEST_F(serial_noise_test, noise_and_damaged_packets_touch_only_the_receive_state
         for (int p = 0; p < 300; ++p) {
             record r{};
             for (u8& b : r) b = random() % 3 == 0 ? 0 : static_cast<u8>(random());
-            if (random() % 4 == 0) r[4] = 0x4D, r[5] = 0x52, r[6] = 0x2B, r[7] = 0xD7;
+            if (random() % 4 == 0) set_word(r, lr::input_mask, lr::announce_marker);
             std::vector<u8> wire = wire_of(r);
             switch (random() % 8) {
                 case 0: wire[random() % wire.size()] = static_cast<u8>(random()); break;
