@@ -10,9 +10,9 @@
 #include "game/link/link_setup_messages.h"
 #include "game/link/session_messages.h"
 #include "game/system/timer_state.h"
+#include "host/core/saved_registers.h"
 #include "runtime/entries.h"
 #include "runtime/library.h"
-#include "host/core/saved_registers.h"
 
 namespace krnx {
 

@@ -14,8 +14,8 @@
 #include "game/main/turn_state.h"
 #include "game/system/entries.h"
 #include "game/system/timer_state.h"
-#include "runtime/entries.h"
 #include "host/core/saved_registers.h"
+#include "runtime/entries.h"
 
 namespace krnx {
 

@@ -10,9 +10,9 @@
 #include "game/link/serial_command_messages.h"
 #include "game/link/serial_rings.h"
 #include "game/system/timer_state.h"
+#include "host/core/saved_registers.h"
 #include "runtime/entries.h"
 #include "runtime/library.h"
-#include "host/core/saved_registers.h"
 
 namespace krnx {
 
