@@ -19,9 +19,9 @@
 #include "game/renderer/work_buffer.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
+#include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/creatures_text/label_glyphs.h"
 #include "tests/game/creatures_text/play_screen_pictures.h"
-#include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

@@ -36,7 +36,6 @@ protected:
                 for (u32 x = 0; x < 288; ++x)
                     mem_write8(team_bar_images::at(image) + 288 * y + x, bar_pixel(image, x, y));
     }
-    void plant_jump_table() { plant_team_bar_jump_table(); }
     // step_team_bar with the stack as update_team_bars pushes it.
     void step(u32 team, u32 slot, i32 start_health, i32 ticks) {
         push_arguments({static_cast<u32>(start_health), static_cast<u32>(ticks), 288});
@@ -296,7 +295,7 @@ TEST_F(team_bars_test, a_bar_rectangle_copy_touches_exactly_its_width_in_each_ro
 
 TEST_F(team_bars_test, marked_bars_are_redrawn_by_their_bodies_and_the_marks_cleared) {
     write_bar_images();
-    plant_jump_table();
+    plant_team_bar_jump_table();
     const u32 empties[] = {0, 1, 2, 3, 66, 131, 132, 133};
     for (const u32 empty : empties)
         for (u32 mask : {0x03u, 0x3cu, 0x01u, 0x02u, 0x04u, 0x08u, 0x10u, 0x20u, 0x00u}) {
@@ -326,7 +325,7 @@ TEST_F(team_bars_test, marked_bars_are_redrawn_by_their_bodies_and_the_marks_cle
 
 TEST_F(team_bars_test, the_jump_table_picks_the_body_and_a_foreign_entry_runs_through_the_entry_table) {
     write_bar_images();
-    plant_jump_table();
+    plant_team_bar_jump_table();
     // Slot 0 drawn by the right body of the two-team layout.
     mem_write32(team_bar_bodies::jump_table, team_bar_bodies::two_team_right);
     write(team_bar_slot::at(0) + team_bar_slot::empty_width, 40);
@@ -363,7 +362,7 @@ using team_bars_death_test = team_bars_test;
 
 TEST_F(team_bars_death_test, an_entry_at_no_function_is_fatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    plant_jump_table();
+    plant_team_bar_jump_table();
     mem_write32(team_bar_bodies::jump_table + 4, 0x402000);
     mem_write32(round_globals_block::team_bar_redraw_mask, 0x02);
     mem_write32(team_bar_slot::at(1) + team_bar_slot::bitmap, bitmap);
