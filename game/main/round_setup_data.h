@@ -1,6 +1,7 @@
 #pragma once
-// Further data the round set-up reads and writes: the scenarios' landscape
-// names, the team-bar picture and the text that clears the landscape name.
+// Further data the round set-up reads and writes: the team-bar picture and
+// the text that clears the landscape name. The scenarios' landscape names it
+// reads are fields of scenario_record, included here with it.
 #include "game/menu_pages_a/scenario_record.h"
 #include "host/core/types.h"
 
