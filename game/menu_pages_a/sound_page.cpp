@@ -46,14 +46,6 @@ void number_into(u32 field, i32 value, u32 return_address) {
     guest_call(int_to_text, return_address);
 }
 
-// value + d, below 0 becoming largest and above largest 0.
-void step_wrapped(u32 word, i32 d, i32 largest) {
-    i32 v = read_i32(word) + d;
-    if (v < 0) v = largest;
-    if (v > largest) v = 0;
-    mem_write32(word, static_cast<u32>(v));
-}
-
 void play_music_entry(u32 entry) {
     guest_call(freeze_game_clock, run_page_7_address);
     regs.eax = entry;
@@ -209,14 +201,14 @@ GUEST_FUNCTION(run_page_7) {
             if (item_under_pointer(run_page_7_address) != i + 1) continue;
             switch (const u32 target = mem_read32(cc::jump_table + 4 * i)) {
                 case cc::music_volume:
-                    step_wrapped(si::music_volume_option, press.step, largest_level);
+                    step_wrapped(si::music_volume_option, press.step, 0, largest_level);
                     guest_call(freeze_game_clock, run_page_7_address);
                     regs.eax = scaled_music_volume(full_volume);
                     guest_call(cd_set_volume, run_page_7_address);
                     guest_call(resume_game_clock, run_page_7_address);
                     break;
                 case cc::effects_volume:
-                    step_wrapped(si::effects_volume_option, press.step, largest_level);
+                    step_wrapped(si::effects_volume_option, press.step, 0, largest_level);
                     mem_write32(game_options_block::menu_open_flag, 0);
                     regs.eax = 0;
                     regs.edx = 2;
@@ -225,7 +217,7 @@ GUEST_FUNCTION(run_page_7) {
                     mem_write32(game_options_block::menu_open_flag, 1);
                     break;
                 case cc::sample: {
-                    step_wrapped(sp::preview_sample, press.step, largest_sample);
+                    step_wrapped(sp::preview_sample, press.step, 0, largest_sample);
                     const u32 sample = mem_read32(sp::preview_sample);
                     mem_write32(game_options_block::menu_open_flag, 0);
                     play_at_centre(sample == 59 ? sample_instead_of_59 : sample);
@@ -233,11 +225,11 @@ GUEST_FUNCTION(run_page_7) {
                     break;
                 }
                 case cc::music_index:
-                    step_wrapped(sp::preview_music_index, press.step, largest_music_index);
+                    step_wrapped(sp::preview_music_index, press.step, 0, largest_music_index);
                     play_music_entry(preview_music(mem_read32(sp::preview_music_index)));
                     break;
                 case cc::rate_level:
-                    step_wrapped(si::rate_level_option, press.step, largest_level);
+                    step_wrapped(si::rate_level_option, press.step, 0, largest_level);
                     regs.eax = 5000 + 1000 * mem_read32(si::rate_level_option);
                     guest_call(set_sb_rate, run_page_7_address);
                     break;

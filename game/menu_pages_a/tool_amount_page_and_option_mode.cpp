@@ -166,11 +166,7 @@ GUEST_FUNCTION(run_page_6) {
             for (u32 i = 0; i < shown_tools; ++i) {
                 back_edge();
                 if (item_under_pointer(run_page_6_address) != i + 1) continue;
-                const u32 word = tool_amount(static_cast<u32>(tool_of_item(i)));
-                i32 amount = read_i32(word) + press.step;
-                if (amount < unlimited) amount = most;
-                if (amount > most) amount = unlimited;
-                mem_write32(word, static_cast<u32>(amount));
+                step_wrapped(tool_amount(static_cast<u32>(tool_of_item(i))), press.step, unlimited, most);
                 regs.eax = i;
                 guest_call(format_tool_item, run_page_6_address);
                 regs.eax = i + 1;
