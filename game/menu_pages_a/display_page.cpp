@@ -31,8 +31,6 @@ constexpr u32 switch_words[dp::switch_items] = {
     settings_image::handover_transition_option,
 };
 
-void flip(u32 word) { mem_write8(word, mem_read8(word) ^ 1); }
-
 }  // namespace
 
 // format_display_item (0x412a31): EAX = item index 0-2 (any other writes
@@ -100,7 +98,7 @@ GUEST_FUNCTION(run_page_9) {
         for (u32 i = 0; i < dp::switch_items; ++i) {
             back_edge();
             if (item_under_pointer(run_page_9_address) != i + 1) continue;  // a.
-            flip(switch_words[i]);                                          // b.-d.
+            flip_switch(switch_words[i]);                                   // b.-d.
             if (switch_words[i] == frame_globals_block::display_flag) {
                 guest_call(fade_out_blocking, run_page_9_address);
                 mem_write32(game_options_block::mode_set_flag, 0);

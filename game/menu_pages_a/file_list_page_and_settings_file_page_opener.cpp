@@ -129,7 +129,7 @@ GUEST_FUNCTION(run_page_40) {
     }
     // 4.
     if (d > kind_limit && item_under_pointer(run_page_40_address) == 4) {
-        mem_write8(words::file_list_kind, mem_read8(words::file_list_kind) ^ 1);
+        flip_switch(words::file_list_kind);
         u32 pattern = tx::bank_pattern;
         if (mem_read32(words::file_list_kind) != 0) {
             format_label(tx::page_40_kind_1_label, run_page_40_address);

@@ -79,6 +79,8 @@ i32 step_wrapped(u32 word, i32 delta, i32 lowest, i32 highest) {
     return v;
 }
 
+void flip_switch(u32 word) { mem_write8(word, mem_read8(word) ^ 1); }
+
 void open_two_choice_page(u32 title, u32 page, u32 return_address) {
     // 1.
     guest_call(clear_menu_page, return_address);

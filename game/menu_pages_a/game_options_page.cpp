@@ -55,8 +55,6 @@ i32 step_word(u32 word, const stepped& kind, i32 s) {
     return step_wrapped(word, kind.step * s, kind.lowest, kind.highest);
 }
 
-void toggle(u32 word) { mem_write8(word, mem_read8(word) ^ 1); }
-
 // The number right-aligned in characters 27-29 of the index's label.
 void write_number(u32 index, u32 value) {
     regs.eax = mem_read32(label_entry(index)) + option_labels::short_value_field;
@@ -189,7 +187,7 @@ GUEST_FUNCTION(run_page_5) {
                 case 6:
                 case 7:
                 case 9:
-                case 10: toggle(case_words[target.number]); break;
+                case 10: flip_switch(case_words[target.number]); break;
                 default:
                     pop_callee_saved();
                     call_indirect(target.address);

@@ -201,7 +201,7 @@ GUEST_FUNCTION(run_page_10) {
     }
     // 9.
     if (repeat && item_under_pointer(run_page_10_address) == half_item) {
-        mem_write8(ct::team_list_half, mem_read8(ct::team_list_half) ^ 1);
+        flip_switch(ct::team_list_half);
         guest_call(build_page_10, run_page_10_address);
     }
     pop_callee_saved();
