@@ -4,8 +4,7 @@
 // with the slot, so the best comes last), in microseconds per call.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "benchmarks/guest_memory_scope.h"
 #include "game/menu_pages_a/creature_ranking_page.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/team_record.h"
@@ -19,10 +18,8 @@ using namespace krnx;
 constexpr u32 stack_top = 0x671200, lines = 0x520000;
 
 void rank_80_slots_in_the_worst_order(benchmark::State& state) {
-    if (!guest_memory_base)
-        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
+    guest_memory_scope memory;
     cycle_budget = 1 << 30;
-    regs = guest_registers{};
     regs.esp = stack_top;
     for (u32 r = 0; r < figure_row_texts::count; ++r) {
         mem_write32(figure_row_texts::at(r), lines + 40 * r);

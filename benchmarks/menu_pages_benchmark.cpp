@@ -6,9 +6,10 @@
 // the background as it does.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "benchmarks/guest_memory_scope.h"
+#include "benchmarks/menu_page_setup.h"
 #include "game/menu_pages_a/chosen_teams.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
@@ -26,10 +27,6 @@ using namespace krnx;
 
 constexpr u32 stack_top = 0x671200, lines = 0x520000;
 
-void write_text(u32 address, const std::string& text) {
-    for (u32 i = 0; i <= text.size(); ++i) mem_write8(address + i, i < text.size() ? static_cast<u8>(text[i]) : 0);
-}
-
 void clear_menu_page_stand_in() {
     for (u32 i = 0; i < 32; ++i) mem_write32(menu_items::item_highlight_counts + 4 * i, 0);
     mem_write32(menu_state_block::hovered_item, 0);
@@ -39,14 +36,11 @@ void clear_menu_page_stand_in() {
     guest_return();
 }
 
+// Into the guest memory of the benchmark's scope.
 void set_up_menu() {
-    if (!guest_memory_base)
-        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
     cycle_budget = 1 << 30;
-    regs = guest_registers{};
     regs.esp = stack_top;
-    for (u32 i = 0; i < menu_font::size; ++i) mem_write8(menu_font::first + i, (i * 7 % 5) ? 0 : 1 + i % 60);
-    for (u32 i = 0; i < menu_background::size; ++i) mem_write8(menu_background::first + i, 128 + i % 96);
+    plant_menu_pictures();
     for (u32 t = 0; t < 16; ++t) {
         mem_write32(menu_state_block::team_line_table + 4 * t, lines + 40 * t);
         write_text(lines + 40 * t, "TEAM " + std::to_string(t) + "       3   1  12   9  +3");
@@ -64,6 +58,7 @@ void set_up_menu() {
 }
 
 void build_match_page(benchmark::State& state) {
+    guest_memory_scope memory;
     set_up_menu();
     function_double page_start(clear_menu_page, clear_menu_page_stand_in);
     for (auto _ : state) {
@@ -75,6 +70,7 @@ void build_match_page(benchmark::State& state) {
 BENCHMARK(build_match_page)->Unit(benchmark::kMicrosecond);
 
 void hover_over_a_full_page(benchmark::State& state) {
+    guest_memory_scope memory;
     set_up_menu();
     write_text(0x500000, "ITEM TEXT");
     mem_write32(menu_items::menu_item_count, 0);

@@ -8,9 +8,10 @@
 // count).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "benchmarks/guest_memory_scope.h"
+#include "benchmarks/menu_page_setup.h"
 #include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
@@ -36,18 +37,11 @@ namespace ms = menu_state_block;
 
 constexpr u32 stack_top = 0x671200, labels = 0x520000;
 
-void write_text(u32 address, const std::string& text) {
-    for (u32 i = 0; i <= text.size(); ++i) mem_write8(address + i, i < text.size() ? static_cast<u8>(text[i]) : 0);
-}
-
+// Into the guest memory of the benchmark's scope.
 void set_up_menu() {
-    if (!guest_memory_base)
-        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
     cycle_budget = 1 << 30;
-    regs = guest_registers{};
     regs.esp = stack_top;
-    for (u32 i = 0; i < menu_font::size; ++i) mem_write8(menu_font::first + i, (i * 7 % 5) ? 0 : 1 + i % 60);
-    for (u32 i = 0; i < menu_background::size; ++i) mem_write8(menu_background::first + i, 128 + i % 96);
+    plant_menu_pictures();
     write_text(menu_texts::back, "BACK");
     write_text(menu_texts::editor_next, "NEXT");
     write_text(game_options_page_texts::title, "GAME OPTIONS");
@@ -65,19 +59,25 @@ void set_up_menu() {
     mem_write32(settings_image::turn_time_option, 40);
 }
 
-// A click on the item: the repeat tick as after a release, the left button
-// down, the handler run once.
-void click(recompiled_fn handler, u32 item) {
-    mem_write32(ms::pointer_x, static_cast<u32>(static_cast<i32>(mem_read32(menu_item_entry::at(item))) + 3));
+// A fresh press on the item: the pointer on it, the repeat tick as after a
+// release, the left button down.
+void press_on(u32 item) {
+    mem_write32(ms::pointer_x, mem_read32(menu_item_entry::at(item) + menu_item_entry::left) + 3);
     mem_write32(ms::pointer_y, mem_read32(menu_item_entry::at(item) + menu_item_entry::top) + 3);
     mem_write32(ms::button_repeat_tick, 0);
     mem_write32(turn_state_block::game_tick_count, 1000);
     mem_write32(frame_globals_block::mouse_left_button, 1);
+}
+
+// A click on the item: the press, the handler run once.
+void click(recompiled_fn handler, u32 item) {
+    press_on(item);
     push32(0);
     handler();
 }
 
 void page_5_step(benchmark::State& state) {
+    guest_memory_scope memory;
     set_up_menu();
     push32(0);
     open_page_5();
@@ -89,6 +89,7 @@ void page_5_step(benchmark::State& state) {
 BENCHMARK(page_5_step)->Unit(benchmark::kMicrosecond);
 
 void page_6_step(benchmark::State& state) {
+    guest_memory_scope memory;
     set_up_menu();
     push32(0);
     open_page_6();
@@ -102,6 +103,7 @@ BENCHMARK(page_6_step)->Unit(benchmark::kMicrosecond);
 // The menu open on page 5 in place, the handlers' jump table as the game's
 // code holds it, the first page's demonstration far off.
 void menu_tick_with_a_page_5_step(benchmark::State& state) {
+    guest_memory_scope memory;
     namespace pt = page_handler_table;
     set_up_menu();
     const u32 pages[pt::call_site_count] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14, 15,
@@ -117,12 +119,7 @@ void menu_tick_with_a_page_5_step(benchmark::State& state) {
     mem_write32(ms::slide_in, 1);
     mem_write32(ms::slide_offset, 0);
     for (auto _ : state) {
-        // The click on the turn time item, as click() places it.
-        mem_write32(ms::pointer_x, static_cast<u32>(static_cast<i32>(mem_read32(menu_item_entry::at(3))) + 3));
-        mem_write32(ms::pointer_y, mem_read32(menu_item_entry::at(3) + menu_item_entry::top) + 3);
-        mem_write32(ms::button_repeat_tick, 0);
-        mem_write32(turn_state_block::game_tick_count, 1000);
-        mem_write32(frame_globals_block::mouse_left_button, 1);
+        press_on(3);  // the turn time item
         push32(0);
         menu_tick();
         benchmark::DoNotOptimize(mem_read32(settings_image::turn_time_option));

@@ -1,7 +1,6 @@
 // The creature ranking page (page 16): every creature of the 20 team records
 // ranked by 100 x its running total / its tallied matches, capped at 9999;
 // the best eight shown with their team's name.
-#include "game/main/frame_globals.h"
 #include "game/menu_pages_a/button_gate.h"
 #include "game/menu_pages_a/creature_ranking_page.h"
 #include "game/menu_pages_a/entries.h"
@@ -10,7 +9,6 @@
 #include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
-#include "game/menu_pages_b/menu_state.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {

@@ -4,8 +4,6 @@
 #include "game/creatures_text/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
-#include "game/main/turn_state.h"
-#include "game/menu_pages_a/button_gate.h"
 #include "game/menu_pages_a/display_page.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
@@ -13,7 +11,7 @@
 #include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
-#include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
 #include "game/system/entries.h"
 #include "host/core/saved_registers.h"
@@ -23,9 +21,7 @@ namespace krnx {
 namespace {
 
 namespace dp = display_page;
-namespace ms = menu_state_block;
 
-constexpr i32 gate_ticks = 35;
 constexpr u32 back_item = 4;
 
 // The switch of item index 0, 1 or 2.
@@ -34,8 +30,6 @@ constexpr u32 switch_words[dp::switch_items] = {
     frame_globals_block::display_flag,
     settings_image::handover_transition_option,
 };
-
-void flip(u32 word) { mem_write8(word, mem_read8(word) ^ 1); }
 
 }  // namespace
 
@@ -92,17 +86,19 @@ GUEST_FUNCTION(open_page_9) {
 // fade_out_blocking, setup_display, fade_in_blocking, format_display_item,
 // redraw_item. All registers but EAX kept.
 GUEST_FUNCTION(run_page_9) {
-    if (both_buttons_up()) {  // 1.
+    // 1.
+    const option_page::press press = option_page::read_press();
+    if (!press.down) {
         guest_return();
         return;
     }
     push_callee_saved();
     // 2.
-    if (repeat_gate_passes(gate_ticks)) {
+    if (press.repeat) {
         for (u32 i = 0; i < dp::switch_items; ++i) {
             back_edge();
             if (item_under_pointer(run_page_9_address) != i + 1) continue;  // a.
-            flip(switch_words[i]);                                          // b.-d.
+            flip_switch(switch_words[i]);                                   // b.-d.
             if (switch_words[i] == frame_globals_block::display_flag) {
                 guest_call(fade_out_blocking, run_page_9_address);
                 mem_write32(game_options_block::mode_set_flag, 0);

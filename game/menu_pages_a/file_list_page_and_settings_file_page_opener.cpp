@@ -4,6 +4,7 @@
 #include "game/main/frame_globals.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
+#include "game/menu_pages_a/button_gate.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
@@ -101,8 +102,7 @@ GUEST_FUNCTION(open_page_40) {
 GUEST_FUNCTION(run_page_40) {
     push_callee_saved();
     // 1.
-    if (mem_read32(frame_globals_block::mouse_left_button) == 0 && mem_read32(frame_globals_block::mouse_right) == 0) {
-        mem_write32(ms::button_repeat_tick, 0);
+    if (both_buttons_up()) {
         pop_callee_saved();
         guest_return();
         return;
@@ -129,7 +129,7 @@ GUEST_FUNCTION(run_page_40) {
     }
     // 4.
     if (d > kind_limit && item_under_pointer(run_page_40_address) == 4) {
-        mem_write8(words::file_list_kind, mem_read8(words::file_list_kind) ^ 1);
+        flip_switch(words::file_list_kind);
         u32 pattern = tx::bank_pattern;
         if (mem_read32(words::file_list_kind) != 0) {
             format_label(tx::page_40_kind_1_label, run_page_40_address);

@@ -71,6 +71,16 @@ u32 item_under_pointer(u32 return_address) {
     return regs.eax;
 }
 
+i32 step_wrapped(u32 word, i32 delta, i32 lowest, i32 highest) {
+    i32 v = static_cast<i32>(mem_read32(word)) + delta;
+    if (v < lowest) v = highest;
+    if (v > highest) v = lowest;
+    mem_write32(word, static_cast<u32>(v));
+    return v;
+}
+
+void flip_switch(u32 word) { mem_write8(word, mem_read8(word) ^ 1); }
+
 void open_two_choice_page(u32 title, u32 page, u32 return_address) {
     // 1.
     guest_call(clear_menu_page, return_address);

@@ -50,17 +50,10 @@ constexpr i32 no_round_time = 35, no_turn_time = 70, ticks_per_second = 50;
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 label_entry(u32 index) { return option_labels::page_5 + 4 * index; }
 
-// The word stepped by s clicks' worth and wrapped: below the range it becomes
-// the highest value, then above it the lowest.
+// The word stepped by s clicks' worth and wrapped round its range.
 i32 step_word(u32 word, const stepped& kind, i32 s) {
-    i32 v = read_i32(word) + kind.step * s;
-    if (v < kind.lowest) v = kind.highest;
-    if (v > kind.highest) v = kind.lowest;
-    mem_write32(word, static_cast<u32>(v));
-    return v;
+    return step_wrapped(word, kind.step * s, kind.lowest, kind.highest);
 }
-
-void toggle(u32 word) { mem_write8(word, mem_read8(word) ^ 1); }
 
 // The number right-aligned in characters 27-29 of the index's label.
 void write_number(u32 index, u32 value) {
@@ -74,6 +67,13 @@ void write_text(u32 index, u32 offset, const char* text) {
     option_page::write_label_text(label_entry(index), offset, text);
 }
 void write_on_off(u32 index, bool on) { write_text(index, option_labels::short_value_field, on ? " ON" : "OFF"); }
+// "OFF" for an option that is off, else its number.
+void write_number_or_off(u32 index, i32 value, bool off) {
+    if (off)
+        write_on_off(index, false);
+    else
+        write_number(index, static_cast<u32>(value));
+}
 
 }  // namespace
 
@@ -100,25 +100,10 @@ GUEST_FUNCTION(draw_game_option_values) {
         target.number >= 0 && target.number != static_cast<int>(button_index) ? read_i32(case_words[target.number]) : 0;
     switch (target.number) {
         case 0: write_number(index, static_cast<u32>(value)); break;
-        case 1:
-            if (value >= no_round_time)
-                write_on_off(index, false);
-            else
-                write_number(index, static_cast<u32>(value));
-            break;
-        case 2:
-            if (value >= no_turn_time)
-                write_on_off(index, false);
-            else
-                write_number(index, static_cast<u32>(value));
-            break;
+        case 1: write_number_or_off(index, value, value >= no_round_time); break;
+        case 2: write_number_or_off(index, value, value >= no_turn_time); break;
         case 3: write_text(index, option_labels::value_field, value != 0 ? "RANDOM" : " TEAMS"); break;
-        case 4:
-            if (value == 0)
-                write_on_off(index, false);
-            else
-                write_number(index, static_cast<u32>(value));
-            break;
+        case 4: write_number_or_off(index, value, value == 0); break;
         case 5:
         case 6:
         case 7:
@@ -202,7 +187,7 @@ GUEST_FUNCTION(run_page_5) {
                 case 6:
                 case 7:
                 case 9:
-                case 10: toggle(case_words[target.number]); break;
+                case 10: flip_switch(case_words[target.number]); break;
                 default:
                     pop_callee_saved();
                     call_indirect(target.address);

@@ -4,6 +4,7 @@
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/chosen_teams.h"
+#include "game/menu_pages_a/button_gate.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
@@ -152,8 +153,7 @@ GUEST_FUNCTION(run_page_10) {
     push_callee_saved();
     mem_write32(settings_image::team_limit_option, scenario() ? 1 : 4);  // 1.
     // 2.
-    if (mem_read32(frame_globals_block::mouse_left_button) == 0 && mem_read32(frame_globals_block::mouse_right) == 0) {
-        mem_write32(ms::button_repeat_tick, 0);
+    if (both_buttons_up()) {
         pop_callee_saved();
         guest_return();
         return;
@@ -201,7 +201,7 @@ GUEST_FUNCTION(run_page_10) {
     }
     // 9.
     if (repeat && item_under_pointer(run_page_10_address) == half_item) {
-        mem_write8(ct::team_list_half, mem_read8(ct::team_list_half) ^ 1);
+        flip_switch(ct::team_list_half);
         guest_call(build_page_10, run_page_10_address);
     }
     pop_callee_saved();

@@ -2,6 +2,7 @@
 // page 14 asks for it and carries it out, a save or a load three handler
 // calls after the click with a message meanwhile.
 #include "game/main/frame_globals.h"
+#include "game/menu_pages_a/button_gate.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
@@ -42,9 +43,7 @@ void draw_centred(u32 row, u32 text, u32 return_address) {
 GUEST_FUNCTION(run_page_12) {
     push_callee_saved();
     // 1.
-    if (mem_read32(fg::mouse_left_button) == 0 && mem_read32(fg::mouse_right) == 0) {
-        mem_write32(menu_state_block::button_repeat_tick, 0);
-    } else {
+    if (!both_buttons_up()) {
         // 2.
         for (u32 action = save_action; action <= reset_action; ++action) {
             if (on_item(action + 1, run_page_12_address)) {

@@ -3,13 +3,11 @@
 // previews that change no setting: a sample number, a music entry and a
 // sound bank file from the bank list loaded into the first sample buffer.
 #include "game/main/entries.h"
-#include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/music_table.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/link/entries.h"
-#include "game/menu_pages_a/button_gate.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
@@ -18,6 +16,7 @@
 #include "game/menu_pages_a/sound_page.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/option_page_frame.h"
 #include "game/sound/entries.h"
 #include "game/sound/sound_driver_state.h"
 #include "game/system/directory_names.h"
@@ -32,7 +31,6 @@ namespace sp = sound_page;
 namespace si = settings_image;
 namespace ms = menu_state_block;
 
-constexpr i32 gate_ticks = 35;
 constexpr i32 largest_level = 10, largest_sample = 68, largest_music_index = 16;
 constexpr u32 sample_instead_of_59 = 3, centre = 128, full_volume = 255;
 constexpr u32 leave_item = 8;
@@ -46,14 +44,6 @@ void number_into(u32 field, i32 value, u32 return_address) {
     regs.edx = static_cast<u32>(value);
     regs.ebx = 2;
     guest_call(int_to_text, return_address);
-}
-
-// value + d, below 0 becoming largest and above largest 0.
-void step_wrapped(u32 word, i32 d, i32 largest) {
-    i32 v = read_i32(word) + d;
-    if (v < 0) v = largest;
-    if (v > largest) v = 0;
-    mem_write32(word, static_cast<u32>(v));
 }
 
 void play_music_entry(u32 entry) {
@@ -196,29 +186,29 @@ GUEST_FUNCTION(open_page_7) {
 // random_range, play_sound, play_music, set_sb_rate, load_sound_bank,
 // format_sound_item, redraw_item. All registers but EAX kept.
 GUEST_FUNCTION(run_page_7) {
-    if (both_buttons_up()) {  // 1.
+    // 1., 2.
+    const option_page::press press = option_page::read_press();
+    if (!press.down) {
         guest_return();
         return;
     }
     push_callee_saved();
-    // 2.
-    const i32 d = mem_read32(frame_globals_block::mouse_left_button) != 0 ? 1 : -1;
     // 3.
-    if (repeat_gate_passes(gate_ticks)) {
+    if (press.repeat) {
         namespace cc = sp::click_cases;
         for (u32 i = 0; i < sp::sound_items; ++i) {
             back_edge();
             if (item_under_pointer(run_page_7_address) != i + 1) continue;
             switch (const u32 target = mem_read32(cc::jump_table + 4 * i)) {
                 case cc::music_volume:
-                    step_wrapped(si::music_volume_option, d, largest_level);
+                    step_wrapped(si::music_volume_option, press.step, 0, largest_level);
                     guest_call(freeze_game_clock, run_page_7_address);
                     regs.eax = scaled_music_volume(full_volume);
                     guest_call(cd_set_volume, run_page_7_address);
                     guest_call(resume_game_clock, run_page_7_address);
                     break;
                 case cc::effects_volume:
-                    step_wrapped(si::effects_volume_option, d, largest_level);
+                    step_wrapped(si::effects_volume_option, press.step, 0, largest_level);
                     mem_write32(game_options_block::menu_open_flag, 0);
                     regs.eax = 0;
                     regs.edx = 2;
@@ -227,7 +217,7 @@ GUEST_FUNCTION(run_page_7) {
                     mem_write32(game_options_block::menu_open_flag, 1);
                     break;
                 case cc::sample: {
-                    step_wrapped(sp::preview_sample, d, largest_sample);
+                    step_wrapped(sp::preview_sample, press.step, 0, largest_sample);
                     const u32 sample = mem_read32(sp::preview_sample);
                     mem_write32(game_options_block::menu_open_flag, 0);
                     play_at_centre(sample == 59 ? sample_instead_of_59 : sample);
@@ -235,16 +225,16 @@ GUEST_FUNCTION(run_page_7) {
                     break;
                 }
                 case cc::music_index:
-                    step_wrapped(sp::preview_music_index, d, largest_music_index);
+                    step_wrapped(sp::preview_music_index, press.step, 0, largest_music_index);
                     play_music_entry(preview_music(mem_read32(sp::preview_music_index)));
                     break;
                 case cc::rate_level:
-                    step_wrapped(si::rate_level_option, d, largest_level);
+                    step_wrapped(si::rate_level_option, press.step, 0, largest_level);
                     regs.eax = 5000 + 1000 * mem_read32(si::rate_level_option);
                     guest_call(set_sb_rate, run_page_7_address);
                     break;
                 case cc::last_music: play_music_entry(preview_music(largest_music_index)); break;
-                case cc::bank: preview_bank(d); break;
+                case cc::bank: preview_bank(press.step); break;
                 default:
                     pop_callee_saved();
                     call_indirect(target);

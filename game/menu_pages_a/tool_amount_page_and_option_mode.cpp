@@ -2,8 +2,6 @@
 // a match with), and the option mode that two typed codes switch on and off:
 // while it is on, tool slots 3, 5 and 9 hold tools 20, 18 and 19, which page
 // 6 then shows and steps in their place under their own names.
-#include <utility>
-
 #include "game/main/creature_record.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
@@ -59,18 +57,23 @@ void copy_tool_names(u32 name_3, u32 name_5, u32 name_9) {
     }
 }
 
+// Tools 20, 18 and 19 with the word that keeps each one's amount while the
+// option mode is off.
+struct kept_amount {
+    u32 tool, kept;
+};
+constexpr kept_amount kept_amounts[] = {{tool_20, saved_option_amounts::tool_20},
+                                        {tool_18, saved_option_amounts::tool_18},
+                                        {tool_19, saved_option_amounts::tool_19}};
+
 // The amounts of tools 20, 18 and 19 from the kept ones, or kept aside and 0.
 void restore_option_amounts() {
-    mem_write32(tool_amount(tool_20), mem_read32(saved_option_amounts::tool_20));
-    mem_write32(tool_amount(tool_18), mem_read32(saved_option_amounts::tool_18));
-    mem_write32(tool_amount(tool_19), mem_read32(saved_option_amounts::tool_19));
+    for (const kept_amount& k : kept_amounts) mem_write32(tool_amount(k.tool), mem_read32(k.kept));
 }
 void keep_option_amounts() {
-    for (auto [tool, kept] :
-         {std::pair{tool_20, saved_option_amounts::tool_20}, std::pair{tool_18, saved_option_amounts::tool_18},
-          std::pair{tool_19, saved_option_amounts::tool_19}}) {
-        mem_write32(kept, mem_read32(tool_amount(tool)));
-        mem_write32(tool_amount(tool), 0);
+    for (const kept_amount& k : kept_amounts) {
+        mem_write32(k.kept, mem_read32(tool_amount(k.tool)));
+        mem_write32(tool_amount(k.tool), 0);
     }
 }
 
@@ -166,11 +169,7 @@ GUEST_FUNCTION(run_page_6) {
             for (u32 i = 0; i < shown_tools; ++i) {
                 back_edge();
                 if (item_under_pointer(run_page_6_address) != i + 1) continue;
-                const u32 word = tool_amount(static_cast<u32>(tool_of_item(i)));
-                i32 amount = read_i32(word) + press.step;
-                if (amount < unlimited) amount = most;
-                if (amount > most) amount = unlimited;
-                mem_write32(word, static_cast<u32>(amount));
+                step_wrapped(tool_amount(static_cast<u32>(tool_of_item(i))), press.step, unlimited, most);
                 regs.eax = i;
                 guest_call(format_tool_item, run_page_6_address);
                 regs.eax = i + 1;

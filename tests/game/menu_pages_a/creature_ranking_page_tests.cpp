@@ -14,10 +14,9 @@
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
-#include "game/main/frame_globals.h"
 #include "tests/game/main/main_doubles.h"
+#include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"
-#include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
 
 namespace {
@@ -44,10 +43,10 @@ std::string shown(u32 t, u32 c, const std::string& figure) {
     return pad(creature_name(t, c), 16) + "|" + team_name(t) + figure + "##";
 }
 
-class ranking_test : public game_fixture {
+class ranking_test : public menu_fixture {
 protected:
     void SetUp() override {
-        game_fixture::SetUp();
+        menu_fixture::SetUp();
         for (u32 r = 0; r < 8; ++r) {
             write_guest_string(line_at(r), fresh_line);
             mem_write32(figure_row_texts::at(r), line_at(r));
@@ -62,13 +61,9 @@ protected:
         mem_write32(team_record::at(t) + team_record::rounds + 4 * c, static_cast<u32>(matches));
     }
     void rank() {
-        reset();
+        reset_markers();
         ASSERT_TRUE(call_guest(krnx::rank_creature_figures));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-    }
-    static void reset() {
-        for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(r) = register_marker(r);
     }
     static std::string line(u32 r) { return read_guest_string(line_at(r)); }
     static u32 key(u32 n) { return mem_read32(rt::at(n) + rt::key); }
@@ -154,7 +149,7 @@ TEST_F(ranking_test, the_page_draws_its_texts_and_the_lines_and_leaves_by_item_1
         drawn.push_back({c.registers.eax, c.registers.edx, c.registers.ebx, mem_read32(menu_items::menu_item_count)});
     });
     mem_write32(menu_items::menu_item_count, 6);
-    reset();
+    reset_markers();
     ASSERT_TRUE(call_guest(krnx::build_page_16));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     std::vector<std::vector<u32>> expected{{160, 0, creature_ranking_texts::title},
@@ -169,7 +164,7 @@ TEST_F(ranking_test, the_page_draws_its_texts_and_the_lines_and_leaves_by_item_1
     openers.watch(rank_creature_figures, "rank");
     openers.watch(build_page_16, "build");
     mem_write32(turn_state_block::game_tick_count, 909);
-    reset();
+    reset_markers();
     ASSERT_TRUE(call_guest(krnx::open_page_16));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     EXPECT_EQ(openers.names(), (std::vector<std::string>{"rank", "build"}));

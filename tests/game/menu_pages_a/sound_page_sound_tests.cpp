@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "game/link/clock_freeze_stack.h"
-#include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/music_table.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
-#include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/menu_state.h"
@@ -30,6 +28,7 @@
 #include "game/system/packed_file.h"
 #include "host/dos/cd_audio.h"
 #include "tests/game/main/music_cd.h"
+#include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/game/menu_pages_a/sound_page_fixture.h"
 #include "tests/game/sound/bank_files.h"
 #include "tests/support/dos_fixtures.h"
@@ -54,7 +53,7 @@ const std::map<std::string, std::vector<std::string>> bank_tones{
 };
 const tone_spec music_tone{44100, 2, 440, 660, 0.5};
 
-class sound_page_sound_test : public game_fixture {
+class sound_page_sound_test : public menu_fixture {
 protected:
     static void SetUpTestSuite() {
         folders = std::make_unique<temp_folders>();
@@ -76,11 +75,10 @@ protected:
         folders.reset();
     }
     void SetUp() override {
-        game_fixture::SetUp();
+        menu_fixture::SetUp();
         start_music_cd(folders->game, folders->save);
         plant_sound_page();
         write_guest_string(menu_texts::bank_pattern, "C:\\SND\\*.BNK");
-        write_guest_string(menu_texts::back, "BACK");
         write_guest_string(file_loader_strings::read_mode, "rb");
         write_guest_string(packed_file::magic_string, "PACK");
         mem_write32(packed_file::back_reference_mask, 0x7FFFFFFF);
@@ -101,19 +99,12 @@ protected:
     }
     void TearDown() override {
         end_music_cd();
-        game_fixture::TearDown();
+        menu_fixture::TearDown();
     }
     // Both buttons up for a tick, then a press on the item.
     void click(u32 item, bool left = true) {
-        for (u32 down : {0u, 1u}) {
-            mem_write32(turn_state_block::game_tick_count, tick++);
-            mem_write32(frame_globals_block::mouse_left_button, down && left ? 1 : 0);
-            mem_write32(frame_globals_block::mouse_right, down && !left ? 2 : 0);
-            const u32 left_edge = mem_read32(menu_item_entry::at(item) + menu_item_entry::left);
-            mem_write32(ms::pointer_x, left_edge + 3);
-            mem_write32(ms::pointer_y, mem_read32(menu_item_entry::at(item) + menu_item_entry::top) + 3);
-            ASSERT_TRUE(call_guest(krnx::run_page_7));
-        }
+        run_handler(krnx::run_page_7, tick++, 0, 0, 0);
+        run_handler(krnx::run_page_7, tick++, item, left ? 1 : 0, left ? 0 : 2);
     }
     static std::string chosen_name() {
         const u32 position = mem_read32(round_globals_block::file_list_position);

@@ -91,7 +91,6 @@ protected:
         return trace.names_from(before);
     }
     static i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-    static std::string label(u32 item) { return sound_label(item); }
 
     call_trace trace;
     recording_double *scan = nullptr, *sound = nullptr, *music = nullptr, *cd_volume = nullptr, *rate = nullptr,
@@ -122,13 +121,13 @@ TEST_F(sound_page_test, the_page_opens_with_fresh_previews_the_bank_list_and_eve
     EXPECT_EQ(read_i32(sp::preview_music_index), 0);
     EXPECT_EQ(read_i32(round_globals_block::file_list_position), -1) << "the bank position is kept";
 
-    EXPECT_EQ(label(music_item), "MUSIC VOLUME           7");
-    EXPECT_EQ(label(effects_item), "EFFECTS VOLUME         8");
-    EXPECT_EQ(label(sample_item), "SAMPLE            68   0");
-    EXPECT_EQ(label(track_item), "MUSIC             16   0");
-    EXPECT_EQ(label(rate_item), "OUTPUT RATE            9");
-    EXPECT_EQ(label(last_music_item), "LAST MUSIC              ");
-    EXPECT_EQ(label(bank_item), "BANK                 KRX") << "slot 0's team bank while no bank was chosen";
+    EXPECT_EQ(sound_label(music_item), "MUSIC VOLUME           7");
+    EXPECT_EQ(sound_label(effects_item), "EFFECTS VOLUME         8");
+    EXPECT_EQ(sound_label(sample_item), "SAMPLE            68   0");
+    EXPECT_EQ(sound_label(track_item), "MUSIC             16   0");
+    EXPECT_EQ(sound_label(rate_item), "OUTPUT RATE            9");
+    EXPECT_EQ(sound_label(last_music_item), "LAST MUSIC              ");
+    EXPECT_EQ(sound_label(bank_item), "BANK                 KRX") << "slot 0's team bank while no bank was chosen";
 
     ASSERT_EQ(read_i32(menu_items::menu_item_count), 8);
     for (u32 n = 1; n <= 7; ++n) {
@@ -183,7 +182,7 @@ TEST_F(sound_page_test, the_sounds_carry_the_stepped_values) {
     mem_write32(si::music_volume_option, 5);
     click(music_item);
     EXPECT_EQ(cd_volume->calls().back().registers.eax, 153u) << "6 x 255 / 10";
-    EXPECT_EQ(label(music_item), "MUSIC VOLUME           6");
+    EXPECT_EQ(sound_label(music_item), "MUSIC VOLUME           6");
 
     drawn = 2;
     click(effects_item, false);
@@ -194,7 +193,7 @@ TEST_F(sound_page_test, the_sounds_carry_the_stepped_values) {
     EXPECT_EQ(effect.registers.ecx, 0u);
     EXPECT_EQ(menu_open_at_sound, 0u) << "the menu's silence lifted for the effect";
     EXPECT_EQ(mem_read32(game_options_block::menu_open_flag), 1u);
-    EXPECT_EQ(label(effects_item), "EFFECTS VOLUME         7");
+    EXPECT_EQ(sound_label(effects_item), "EFFECTS VOLUME         7");
 
     // Sample 59 is played as sample 3, shown as 59.
     for (auto [before, played] : {std::pair<u32, u32>{57, 58}, {58, 3}, {59, 60}}) {
@@ -208,24 +207,24 @@ TEST_F(sound_page_test, the_sounds_carry_the_stepped_values) {
     }
     mem_write32(sp::preview_sample, 58);
     click(sample_item);
-    EXPECT_EQ(label(sample_item), "SAMPLE            68  59");
+    EXPECT_EQ(sound_label(sample_item), "SAMPLE            68  59");
 
     mem_write32(si::music_volume_option, 10);
     mem_write32(sp::preview_music_index, 15);
     click(track_item);
     EXPECT_EQ(music->calls().back().registers.eax, 116u) << "the table's entry 16";
     EXPECT_EQ(music->calls().back().registers.edx, 255u);
-    EXPECT_EQ(label(track_item), "MUSIC             16  16");
+    EXPECT_EQ(sound_label(track_item), "MUSIC             16  16");
     EXPECT_EQ(click(last_music_item), (names{"freeze", "play_music", "resume"}));
     EXPECT_EQ(music->calls().back().registers.eax, 116u);
-    EXPECT_EQ(label(last_music_item), "LAST MUSIC              ");
+    EXPECT_EQ(sound_label(last_music_item), "LAST MUSIC              ");
 
     mem_write32(si::rate_level_option, 9);
     click(rate_item);
     EXPECT_EQ(rate->calls().back().registers.eax, 15000u);
     click(rate_item);
     EXPECT_EQ(rate->calls().back().registers.eax, 5000u);
-    EXPECT_EQ(label(rate_item), "OUTPUT RATE            0");
+    EXPECT_EQ(sound_label(rate_item), "OUTPUT RATE            0");
 }
 
 TEST_F(sound_page_test, the_bank_item_walks_the_file_list_into_sample_buffer_0) {
@@ -261,16 +260,16 @@ TEST_F(sound_page_test, the_bank_item_walks_the_file_list_into_sample_buffer_0) 
     }
     mem_write32(round_globals_block::file_list_position, 0);
     click(bank_item);
-    EXPECT_EQ(label(bank_item), "BANK            BRAVOONE");
+    EXPECT_EQ(sound_label(bank_item), "BANK            BRAVOONE");
 
     // Reopened from page 4 the chosen file stays; once page 1 has cleared the
     // flag the team's bank shows again.
     open();
-    EXPECT_EQ(label(bank_item), "BANK            BRAVOONE");
+    EXPECT_EQ(sound_label(bank_item), "BANK            BRAVOONE");
     EXPECT_EQ(read_i32(round_globals_block::file_list_position), 1);
     mem_write32(menu_page_words::bank_chosen_flag, 0);
     open();
-    EXPECT_EQ(label(bank_item), "BANK                 KRX");
+    EXPECT_EQ(sound_label(bank_item), "BANK                 KRX");
 }
 
 TEST_F(sound_page_test, with_no_bank_file_the_bank_item_keeps_its_position_and_loads_nothing) {
@@ -285,7 +284,7 @@ TEST_F(sound_page_test, with_no_bank_file_the_bank_item_keeps_its_position_and_l
         EXPECT_EQ(mem_read32(sound_driver_state::bank_name_hashes), 0x1234u);
         EXPECT_EQ(mem_read32(turn_state_block::current_creature), 9u);
         EXPECT_EQ(mem_read32(menu_page_words::bank_chosen_flag), 0u);
-        EXPECT_EQ(label(bank_item), "BANK                 KRX");
+        EXPECT_EQ(sound_label(bank_item), "BANK                 KRX");
     }
 }
 
@@ -336,7 +335,7 @@ TEST_F(sound_page_test, the_game_tables_choose_the_case_and_an_entry_without_one
     mem_write32(sp::label_cases::jump_table, sp::label_cases::sample);
     mem_write32(sp::click_cases::jump_table, sp::click_cases::sample);
     open();
-    EXPECT_EQ(label(music_item), "MUSIC VOLUME      68   0");
+    EXPECT_EQ(sound_label(music_item), "MUSIC VOLUME      68   0");
     EXPECT_EQ(click(music_item), names{"play_sound"});
     EXPECT_EQ(read_i32(sp::preview_sample), 1);
     EXPECT_EQ(read_i32(si::music_volume_option), 7);

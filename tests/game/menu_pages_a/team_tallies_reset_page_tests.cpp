@@ -15,20 +15,16 @@
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "tests/game/main/main_doubles.h"
+#include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"
-#include "tests/support/game_fixture.h"
 
 namespace {
 
 using namespace krnx;
 namespace ms = menu_state_block;
 
-class tallies_reset_test : public game_fixture {
+class tallies_reset_test : public menu_fixture {
 protected:
-    static void reset() {
-        for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(r) = register_marker(r);
-    }
     static u32 tally(u32 t, u32 k) { return mem_read32(team_stats_record::at(t) + 4 * k); }
 };
 
@@ -44,7 +40,7 @@ TEST_F(tallies_reset_test, the_page_asks_with_two_answers_and_the_pointer_on_the
     });
     mem_write32(menu_items::menu_item_count, 4);
     mem_write32(turn_state_block::game_tick_count, 4711);
-    reset();
+    reset_markers();
     ASSERT_TRUE(call_guest(krnx::open_page_8));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     EXPECT_EQ(trace.names(),

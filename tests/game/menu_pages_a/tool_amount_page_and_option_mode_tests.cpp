@@ -29,6 +29,7 @@
 #include "game/turn/entries.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/menu_pages_a/menu_fixture.h"
+#include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/guest_memory.h"
 
 namespace {
@@ -164,10 +165,7 @@ TEST_F(tool_amount_page_test, the_page_lists_tools_0_to_17_in_two_columns_and_th
     open();
     EXPECT_EQ(mem_read32(ms::pointer_x), 160u);
     EXPECT_EQ(mem_read32(ms::pointer_y), 150u);
-    EXPECT_EQ(mem_read32(ms::page_id), 6u);
-    EXPECT_EQ(regs.eax, 4321u);
-    EXPECT_EQ(static_cast<i32>(mem_read32(ms::slide_offset)), -168);
-    EXPECT_EQ(mem_read32(ms::slide_in), 1u);
+    expect_page_opened(6, 4321);
     ASSERT_EQ(mem_read32(menu_items::menu_item_count), 19u);
     for (u32 n = 1; n <= 18; ++n) {
         SCOPED_TRACE(n);
