@@ -36,6 +36,8 @@
 #include "player/sound/delta4_table.h"
 #include "player/sound/speaker_pattern.h"
 #include "tests/player/codec/codec_fixture.h"
+#include "tests/support/dos_fixtures.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/le_builder.h"
 
@@ -314,6 +316,13 @@ u32 run_player_image(const char* command_line) {
     parsed_command command;
     parse_command(command_line, command);
     return run_program(&player_image_record(), command.dos_path, command.tail);
+}
+
+bool start_player_run(const std::string& game, const std::string& save) {
+    if (!start_program_run(game, save, game + "/KRANX.ISO")) return false;
+    fake_clock_read_step = 5000;
+    cycle_budget = cycles_per_slice;
+    return true;
 }
 
 std::string player_image_text(u32 address) {

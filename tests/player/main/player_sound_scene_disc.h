@@ -8,7 +8,7 @@
 // decoded sound is the tone the file was written with.
 //
 //   disc = new player_sound_scene_disc("player_gus_scene");
-//   start_program_run(disc->folders.game, disc->folders.save, disc->image());
+//   start_player_run(disc->folders.game, disc->folders.save);
 //   expect_file_audio_after_silence(played, disc->file_audio());
 #include <string>
 #include <vector>
