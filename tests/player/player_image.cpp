@@ -4,16 +4,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 #include "host/core/guest.h"
-#include "host/core/le_loader.h"
 #include "host/core/process.h"
-#include "host/core/sha1.h"
 #include "programs/program_records.h"
 #include "player/main/monochrome_read_out.h"
 #include "player/main/player_main_strings.h"
@@ -302,13 +298,8 @@ std::vector<u8> build_player_image() {
 }
 
 const program_record& player_image_record() {
-    static char digest[41] = {};
-    static program_record record = zuzi_program;
-    if (!digest[0]) {
-        const std::vector<u8> file = build_player_image();
-        sha1_hex(file.data(), file.size(), digest);
-        record.expected_sha1 = digest;
-    }
+    static char digest[41];
+    static const program_record record = record_with_digest(zuzi_program, build_player_image(), digest);
     return record;
 }
 

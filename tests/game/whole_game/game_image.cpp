@@ -230,13 +230,8 @@ std::vector<u8> build_game_image() {
 }
 
 const program_record& game_image_record() {
-    static char digest[41] = {};
-    static program_record record = krnx_program;
-    if (!digest[0]) {
-        const std::vector<u8> file = build_game_image();
-        sha1_hex(file.data(), file.size(), digest);
-        record.expected_sha1 = digest;
-    }
+    static char digest[41];
+    static const program_record record = record_with_digest(krnx_program, build_game_image(), digest);
     return record;
 }
 
