@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,9 +45,9 @@
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/guest_memory.h"
-#include "tests/support/iso_fixtures.h"
 #include "tests/support/le_builder.h"
 #include "tests/support/shell_commands.h"
+#include "tests/support/test_disc.h"
 
 namespace {
 
@@ -247,23 +246,7 @@ void write_game_folder(const std::string& game) {
         save_bytes(game + "/SND/" + bank_names[b] + ".BNK", bank_image(samples));
     }
     std::remove((game + "/SND/tone.raw").c_str());
-#if defined(_WIN32)
-    // No xorriso, sox or oggenc runs under Wine: the image of the same tree
-    // and its tracks are made before the run, on the Linux side.
-    const char* made = std::getenv("KRANX_GAME_DISC");
-    EXPECT_NE(made, nullptr) << "no game disc made before the run";
-    if (!made) return;
-    save_bytes(game + "/KRANX.ISO", load_bytes(std::string(made) + "/KRANX.ISO"));
-    for (const disc_track& track : game_disc_tracks)
-        save_bytes(game + "/" + track.file, load_bytes(std::string(made) + "/" + track.file));
-#else
-    // The disc: a data track by xorriso, a file of the films' folder on it,
-    // and the audio tracks from sox and oggenc.
-    const std::string tree = game + "/disc-tree";
-    write_game_disc_tree(tree);
-    make_iso_xorriso(tree, game + "/KRANX.ISO", "deep_paths:long_paths");
-    for (const disc_track& track : game_disc_tracks) make_tone_ogg(game + "/" + track.file, track.tone);
-#endif
+    make_test_disc(game, game + "/disc-tree", write_game_disc_tree, game_disc_tracks, "KRANX_GAME_DISC");
 }
 
 void write_level_directory(const std::string& game) {
@@ -273,11 +256,9 @@ void write_level_directory(const std::string& game) {
 #if defined(_WIN32)
     // No ImageMagick runs under Wine: the picture is made before the run, on
     // the Linux side, by the same command.
-    const char* made = std::getenv("KRANX_LEVEL_PICTURE");
-    EXPECT_NE(made, nullptr) << "no level picture made before the run";
-    if (!made) return;
-    save_bytes(levels + "/" + level_picture::picture_file,
-               load_bytes(std::string(made) + "/" + level_picture::picture_file));
+    const std::string made = made_before_run("KRANX_LEVEL_PICTURE");
+    if (made.empty()) return;
+    save_bytes(levels + "/" + level_picture::picture_file, load_bytes(made + "/" + level_picture::picture_file));
 #else
     // ImageMagick's PCX of the drawn BMP, beside the level directory.
     const std::string drawn = game + "/" + level_picture::drawn_file;
