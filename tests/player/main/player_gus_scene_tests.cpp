@@ -161,9 +161,7 @@ protected:
         disc = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(file_exists(disc->image())) << "no CD image of the scene";
-        ASSERT_EQ(disc->tone.size(), frames * record_sound) << "sox made no tone";
-        ASSERT_TRUE(start_player_run(disc->folders.game, disc->folders.save));
+        ASSERT_TRUE(disc->start_run());
         test_card = std::make_unique<gus_card>(card_base, 1024);
         test_card->dma_channel = transfer_dma;
         test_card->irq_line = first_line;
