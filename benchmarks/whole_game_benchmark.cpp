@@ -55,7 +55,7 @@ void BM_demonstration_round_with_sound(benchmark::State& state) {
             state.SkipWithError("the CD image does not open");
             return;
         }
-        const fixed_start_time fixed_time;
+        fixed_start_time fixed_time;
         counted_call drawn(krnx::draw_frame);
         counted_call stereo_blocks(krnx::sb_mix_stereo_block), mono_blocks(krnx::sb_mix_mono_block);
         const auto read_now = [&] {
@@ -72,7 +72,7 @@ void BM_demonstration_round_with_sound(benchmark::State& state) {
         // The stretch starts on the first tick of the round in play and ends
         // stretch_ticks later.
         reading first, last;
-        const round_tick_watch watch([&](u32 round_ticks) {
+        round_tick_watch watch([&](u32 round_ticks) {
             if (round_ticks == 0) {
                 first = read_now();
             } else if (round_ticks >= stretch_ticks) {

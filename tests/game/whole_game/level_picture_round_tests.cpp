@@ -164,7 +164,7 @@ protected:
 };
 
 TEST_F(level_picture_round_test, the_demonstration_round_plays_on_the_level_directorys_picture) {
-    const fixed_start_time fixed_time(picture_round_start_time);
+    fixed_start_time fixed_time(picture_round_start_time);
     picture_load loaded;
     const recompiled_fn real_load = krnx::load_landscape_picture;
     recording_double on_load{krnx::load_landscape_picture, 0, [&](const recorded_call&) {
@@ -181,7 +181,7 @@ TEST_F(level_picture_round_test, the_demonstration_round_plays_on_the_level_dire
     screen at_digest;
     std::string digest;
     counted_call generate(krnx::generate_landscape);
-    const round_tick_watch on_tick([&](u32 round_ticks) {
+    round_tick_watch on_tick([&](u32 round_ticks) {
         if (round_ticks == 0) {
             teams = mem_read32(game_options_block::team_count);
             generated = generate.count();
