@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,8 +82,6 @@ protected:
         save_bytes(folders->game + "/BIN/KRNX.EXE", build_game_double());
     }
     static void TearDownTestSuite() {
-        std::error_code error;
-        std::filesystem::remove_all(*folder, error);
         delete intros;
         delete tone;
         delete folders;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 
 #include "tests/player/main/scene_movie.h"
@@ -28,11 +27,6 @@ player_sound_scene_disc::player_sound_scene_disc(const std::string& name) : fold
     write_file(folder + "/movie.avi", files.at("FMV/SOUND.AVI"));
     make_player_cd(folders.game, files);
 #endif
-}
-
-player_sound_scene_disc::~player_sound_scene_disc() {
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
 }
 
 std::vector<u8> player_sound_scene_disc::file_audio() const {

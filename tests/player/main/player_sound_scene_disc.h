@@ -20,7 +20,6 @@
 
 struct player_sound_scene_disc {
     explicit player_sound_scene_disc(const std::string& name);
-    ~player_sound_scene_disc();
     player_sound_scene_disc(const player_sound_scene_disc&) = delete;
     player_sound_scene_disc& operator=(const player_sound_scene_disc&) = delete;
 
@@ -31,7 +30,7 @@ struct player_sound_scene_disc {
     // failure when the tone or the image was not made.
     ::testing::AssertionResult start_run() const;
 
-    std::string folder;  // scratch: the tone, the movie, the decoded sound
+    std::string folder;  // scratch (make_test_folder): the tone, the movie, the decoded sound
     temp_folders folders;
     std::vector<u8> tone;  // empty when sox failed
 };
