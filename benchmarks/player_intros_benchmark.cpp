@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include "tests/player/player_image.h"
 #include "tests/player/player_image_cd.h"
 #include "tests/support/dos_fixtures.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/shell_commands.h"
 
@@ -82,10 +80,7 @@ bool make_intro_cd(const temp_folders& folders, std::vector<intro_movie>& intros
     const std::string tone_path = folders.save + "/tone.raw";
     if (run_command(intro_tone_command(tone_path)) != 0) return false;
     intros = make_intro_movies(load_bytes(tone_path));
-    std::map<std::string, std::string> files;
-    for (const intro_movie& intro : intros)
-        files["FMV/" + intro.name + ".AVI"] = std::string(intro.file.bytes.begin(), intro.file.bytes.end());
-    make_player_cd(folders.game, files);
+    make_player_cd(folders.game, intro_disc_files(intros));
     return file_exists(folders.game + "/KRANX.ISO");
 }
 
@@ -101,12 +96,10 @@ void BM_intro(benchmark::State& state) {
     u32 status = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!start_program_run(folders.game, folders.save, folders.game + "/KRANX.ISO")) {
+        if (!start_player_run(folders.game, folders.save)) {
             state.SkipWithError("no CD image");
             return;
         }
-        fake_clock_read_step = 5000;  // the host clock moves on while the player polls it
-        cycle_budget = cycles_per_slice;
         costs = intro_costs{};
         real_decode = decode_next_frame;
         real_present = present_frame_modex;

@@ -19,7 +19,6 @@
 #include "tests/player/player_image.h"
 #include "tests/player/player_image_cd.h"
 #include "tests/support/dos_fixtures.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/shell_commands.h"
 
@@ -55,12 +54,10 @@ void BM_sixty_second_movie_with_sound(benchmark::State& state) {
     u32 status = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!start_program_run(folders.game, folders.save, folders.game + "/KRANX.ISO")) {
+        if (!start_player_run(folders.game, folders.save)) {
             state.SkipWithError("no CD image");
             return;
         }
-        fake_clock_read_step = 5000;  // the host clock moves on while the player polls it
-        cycle_budget = cycles_per_slice;
         divisors.clear();
         real_present = present_frame_modex;
         function_double present(present_frame_modex, noting_present);

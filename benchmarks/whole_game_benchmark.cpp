@@ -19,12 +19,9 @@
 #include <chrono>
 
 #include "game/main/entries.h"
-#include "game/main/turn_state.h"
-#include "game/menu_pages_b/entries.h"
 #include "game/sound/entries.h"
 #include "host/core/process.h"
 #include "host/devices/sound_mixer.h"
-#include "runtime/entries.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/whole_game/game_image.h"
 #include "tests/support/dos_fixtures.h"
@@ -35,8 +32,6 @@ namespace {
 
 constexpr u32 stretch_ticks = 1000;
 constexpr u32 stretch_stop = 0x53;
-
-u32 tick_count() { return mem_read32(turn_state_block::game_tick_count); }
 
 // The counts at a moment of the run.
 struct reading {
@@ -60,15 +55,12 @@ void BM_demonstration_round_with_sound(benchmark::State& state) {
             state.SkipWithError("the CD image does not open");
             return;
         }
-        recording_double fixed_time{rt_time, 0, [](const recorded_call& call) {
-                                        if (call.registers.eax) mem_write32(call.registers.eax, game_image::start_time);
-                                        regs.eax = game_image::start_time;
-                                    }};
+        fixed_start_time fixed_time;
         counted_call drawn(krnx::draw_frame);
         counted_call stereo_blocks(krnx::sb_mix_stereo_block), mono_blocks(krnx::sb_mix_mono_block);
         const auto read_now = [&] {
             reading r;
-            r.tick = tick_count();
+            r.tick = game_tick_count();
             r.frames = drawn.count();
             r.sound_blocks = stereo_blocks.count() + mono_blocks.count();
             r.ring_frames = sample_ring.write;
@@ -77,24 +69,17 @@ void BM_demonstration_round_with_sound(benchmark::State& state) {
             r.host = std::chrono::steady_clock::now();
             return r;
         };
-        // After every tick of the menu driver (the last step of the game's
-        // tick): the stretch starts on the first tick of the round in play
-        // and ends stretch_ticks later.
+        // The stretch starts on the first tick of the round in play and ends
+        // stretch_ticks later.
         reading first, last;
-        bool started = false;
-        const recompiled_fn real_menu_tick = krnx::menu_tick;
-        recording_double watch{krnx::menu_tick, 0, [&](const recorded_call&) {
-                                   guest_call(real_menu_tick, krnx::game_tick_address);
-                                   if (!started) {
-                                       if (!in_demonstration_round()) return;
-                                       started = true;
-                                       first = read_now();
-                                       return;
-                                   }
-                                   if (tick_count() - first.tick < stretch_ticks) return;
-                                   last = read_now();
-                                   exit_process(stretch_stop);
-                               }};
+        round_tick_watch watch([&](u32 round_ticks) {
+            if (round_ticks == 0) {
+                first = read_now();
+            } else if (round_ticks >= stretch_ticks) {
+                last = read_now();
+                exit_process(stretch_stop);
+            }
+        });
         const u32 status = run_game_image();
         end_program_run();
         if (status != stretch_stop) {

@@ -4,16 +4,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 #include "host/core/guest.h"
-#include "host/core/le_loader.h"
 #include "host/core/process.h"
-#include "host/core/sha1.h"
 #include "programs/program_records.h"
 #include "player/main/monochrome_read_out.h"
 #include "player/main/player_main_strings.h"
@@ -36,6 +32,8 @@
 #include "player/sound/delta4_table.h"
 #include "player/sound/speaker_pattern.h"
 #include "tests/player/codec/codec_fixture.h"
+#include "tests/support/dos_fixtures.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/le_builder.h"
 
@@ -300,13 +298,8 @@ std::vector<u8> build_player_image() {
 }
 
 const program_record& player_image_record() {
-    static char digest[41] = {};
-    static program_record record = zuzi_program;
-    if (!digest[0]) {
-        const std::vector<u8> file = build_player_image();
-        sha1_hex(file.data(), file.size(), digest);
-        record.expected_sha1 = digest;
-    }
+    static char digest[41];
+    static const program_record record = record_with_digest(zuzi_program, build_player_image(), digest);
     return record;
 }
 
@@ -314,6 +307,13 @@ u32 run_player_image(const char* command_line) {
     parsed_command command;
     parse_command(command_line, command);
     return run_program(&player_image_record(), command.dos_path, command.tail);
+}
+
+bool start_player_run(const std::string& game, const std::string& save) {
+    if (!start_program_run(game, save, game + "/KRANX.ISO")) return false;
+    fake_clock_read_step = 5000;
+    cycle_budget = cycles_per_slice;
+    return true;
 }
 
 std::string player_image_text(u32 address) {

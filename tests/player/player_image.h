@@ -137,5 +137,12 @@ const program_record& player_image_record();
 // run-time start-up. The program's exit status.
 u32 run_player_image(const char* command_line);
 
+// The host ready for a run of the image from the CD image KRANX.ISO in the
+// game folder (start_program_run), the fake clock moving on 5 ms at each
+// reading as the player polls it and the time slices as short as in a run
+// (earlier tests may leave them long). False when the CD image does not
+// open; end the run with end_program_run.
+bool start_player_run(const std::string& game, const std::string& save);
+
 // The image's text at a guest address (for expectations on printed text).
 std::string player_image_text(u32 address);

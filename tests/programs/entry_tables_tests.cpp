@@ -4,9 +4,9 @@
 #include <set>
 
 #include "game/main/entries.h"
+#include "game/system/entries.h"
 #include "host/core/entry_lists.h"
 #include "host/core/log.h"
-#include "game/system/entries.h"
 #include "programs/entry_tables.h"
 #include "programs/program_records.h"
 #include "runtime/entries.h"

@@ -7,6 +7,7 @@
 
 #include "host/core/guest.h"
 #include "host/core/le_loader.h"
+#include "host/core/sha1.h"
 
 namespace {
 
@@ -258,4 +259,11 @@ std::vector<u8> build_image_from_guest_data(void (*write)(), u32 code_base, u32 
     add_object_pages(module, code_base, std::vector<u8>(bytes + code_base, bytes + data_base), le_object_code);
     add_object_pages(module, data_base, std::vector<u8>(bytes + data_base, bytes + image_end), le_object_data);
     return module.build();
+}
+
+program_record record_with_digest(const program_record& base, const std::vector<u8>& file, char (&digest)[41]) {
+    sha1_hex(file.data(), file.size(), digest);
+    program_record record = base;
+    record.expected_sha1 = digest;
+    return record;
 }

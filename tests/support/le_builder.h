@@ -35,6 +35,7 @@
 // object's pages form one run.
 #include <vector>
 
+#include "host/core/programs.h"
 #include "host/core/types.h"
 
 // Object flags; the loader looks only at le_object_executable.
@@ -154,6 +155,11 @@ struct le_builder {
 // object takes [code_base, data_base) and the data object [data_base,
 // image_end) of it, pages of zeros stored as empty pages.
 std::vector<u8> build_image_from_guest_data(void (*write)(), u32 code_base, u32 data_base, u32 image_end);
+// A program's record under the SHA-1 of a test image's file, written into
+// `digest` (which the record points at):
+//   static char digest[41];
+//   static const program_record record = record_with_digest(krnx_program, build_game_image(), digest);
+program_record record_with_digest(const program_record& base, const std::vector<u8>& file, char (&digest)[41]);
 
 // A program file for end-to-end runs: a code object at 10000h holding
 // `code_bytes` bytes of nop and a data object at 20000h with 40h bytes of 11h.

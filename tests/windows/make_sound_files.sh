@@ -1,14 +1,12 @@
 #!/bin/sh
 # What the Windows-side tests of game/sound read, made as the native tests
-# make it: the writer (under Wine) lists the tones and writes the sound
-# scene's disc tree; sox makes each tone as signed 8-bit mono at 15360 Hz
-# into tones/, sox and oggenc the scene's CD track KRANX1.OGG (three seconds
-# of 250 Hz on both channels at half scale), xorriso the image KRANX.ISO;
-# the video player's CD-ROM disc in player/: its image with isoinfo's
-# volume size in VOLUME.TXT, and its listed tracks; and the whole game's disc
-# in game/: its image and its listed tracks; and each listed picture (drawn
-# by the writer) made a PCX by ImageMagick's convert, as the native tests make
-# it.
+# make it: the writer (under Wine) lists the tones and writes the discs'
+# trees and track lists; sox makes each tone as signed 8-bit mono at 15360 Hz
+# into tones/; xorriso makes each disc's image KRANX.ISO and sox and oggenc
+# its listed tracks: the sound scene's in the work folder itself, the video
+# player's CD-ROM disc in player/ (with isoinfo's volume size in
+# VOLUME.TXT) and the whole game's in game/; and ImageMagick's convert makes
+# each listed picture (drawn by the writer) a PCX.
 #   make_sound_files.sh <wine64> <kranx_sound_files_writer.exe> <work folder>
 set -u
 wine=$1 writer=$2 work=$3
@@ -23,12 +21,8 @@ while read -r file effects; do
   count=$((count + 1))
 done < "$work/tones.txt"
 [ "$count" -gt 0 ] || { echo "no tones listed"; exit 1; }
-sox -r 44100 -c 2 -n -b 16 "$work/track.wav" synth 132300s sine 250 sine 250 vol 0.5 2>/dev/null &&
-  oggenc -Q -o "$work/KRANX1.OGG" "$work/track.wav" || { echo "the CD track failed"; exit 1; }
-xorriso -no_rc -outdev "$work/KRANX.ISO" -compliance deep_paths:long_paths -map "$work/disc" / -commit \
-  >/dev/null 2>&1 || { echo "xorriso failed"; exit 1; }
-# A disc in a folder of its own: xorriso's image of a tree and the listed
-# tracks from sox and oggenc.
+# A disc in a folder: xorriso's image of a tree and the listed tracks from
+# sox and oggenc.
 #   make_disc <tree> <folder> <track list>
 make_disc() {
   mkdir -p "$2" || { echo "cannot make $2"; exit 1; }
@@ -41,6 +35,7 @@ make_disc() {
       { echo "the track $2/$file failed"; exit 1; }
   done < "$3"
 }
+make_disc "$work/disc" "$work" "$work/scene_tracks.txt"
 make_disc "$work/player_disc" "$work/player" "$work/player_tracks.txt"
 isoinfo -d -i "$work/player/KRANX.ISO" | sed -n 's/^Volume size is: //p' > "$work/player/VOLUME.TXT"
 [ -s "$work/player/VOLUME.TXT" ] || { echo "isoinfo gave no volume size"; exit 1; }

@@ -1,11 +1,10 @@
 // Writes what the Windows-side tests of game/sound need made by tools on the
 // Linux side before the run: the list of their tones (one line each, its file
-// name and its sox effects) and the folder tree of the sound scene's
-// disc, for sox, oggenc and xorriso; and the player's CD-ROM disc: its tree
-// and its tracks (file name, rate, channels, sox effects); and the whole game's
-// disc: its tree and its tracks, listed alike; and the whole game's level
-// picture as drawn, with the list of what convert makes of it (the drawn
-// file and the PCX, one line each).
+// name and its sox effects), and for sox, oggenc and xorriso the folder tree
+// and the tracks (file name, rate, channels, sox effects) of the sound
+// scene's disc, of the player's CD-ROM disc and of the whole game's disc;
+// and the whole game's level picture as drawn, with the list of what convert
+// makes of it (the drawn file and the PCX, one line each).
 //   kranx_sound_files_writer <folder>
 #include <cstdio>
 #include <string>
@@ -35,26 +34,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    std::string list;
+    // Each list written and read back.
+    bool written = true;
+    const auto write_list = [&](const std::string& name, const std::string& text) {
+        write_file(folder + "/" + name, text);
+        written = written && read_file(folder + "/" + name) == text;
+    };
+    std::string tones;
     for (u32 i = 0; i < test_tone_effect_count; ++i)
-        list += tone_file_name(test_tone_effects[i]) + " " + test_tone_effects[i] + "\n";
-    write_file(folder + "/tones.txt", list);
+        tones += tone_file_name(test_tone_effects[i]) + " " + test_tone_effects[i] + "\n";
+    write_list("tones.txt", tones);
     write_scene_disc_tree(folder + "/disc");
-    const std::string tracks = track_list(player_disc_tracks);
-    write_file(folder + "/player_tracks.txt", tracks);
+    const disc_track scene_tracks[] = {{"KRANX1.OGG", scene_cd_tone}};
+    write_list("scene_tracks.txt", track_list(scene_tracks));
     write_player_disc_tree(folder + "/player_disc");
-    const std::string game_tracks = track_list(game_disc_tracks);
-    write_file(folder + "/game_tracks.txt", game_tracks);
+    write_list("player_tracks.txt", track_list(player_disc_tracks));
     write_game_disc_tree(folder + "/game_disc");
+    write_list("game_tracks.txt", track_list(game_disc_tracks));
     make_folders(folder + "/level");
     save_bytes(folder + "/level/" + level_picture::drawn_file, level_picture::drawn_bmp());
-    const std::string pictures =
-        std::string("level/") + level_picture::drawn_file + " level/" + level_picture::picture_file + "\n";
-    write_file(folder + "/level_pictures.txt", pictures);
-    return read_file(folder + "/tones.txt") == list && file_exists(folder + "/disc/FMV/ZUZI.EXE") &&
-                   read_file(folder + "/player_tracks.txt") == tracks &&
-                   read_file(folder + "/game_tracks.txt") == game_tracks &&
-                   read_file(folder + "/level_pictures.txt") == pictures
-               ? 0
-               : 1;
+    write_list("level_pictures.txt",
+               std::string("level/") + level_picture::drawn_file + " level/" + level_picture::picture_file + "\n");
+    return written && file_exists(folder + "/disc/FMV/ZUZI.EXE") ? 0 : 1;
 }

@@ -3,19 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/landscape/landscape_picture.h"
+#include "game/main/entries.h"
 #include "game/main/game_options.h"
+#include "game/main/game_state_region.h"
 #include "game/main/landscape_name.h"
 #include "game/main/main_loop_data.h"
 #include "game/main/music_table.h"
+#include "game/main/startup_files.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_a/team_record.h"
+#include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/sound/sb_state.h"
@@ -27,6 +30,7 @@
 #include "host/core/process.h"
 #include "host/core/sha1.h"
 #include "programs/program_records.h"
+#include "runtime/entries.h"
 #include "tests/game/ai/ai_fixture.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
@@ -41,23 +45,18 @@
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/guest_memory.h"
-#include "tests/support/iso_fixtures.h"
 #include "tests/support/le_builder.h"
 #include "tests/support/shell_commands.h"
+#include "tests/support/test_disc.h"
 
 namespace {
 
 using namespace game_image;
 
-// The start-up files: the guest address of each name and its size.
-struct startup_file {
-    u32 name_at;
-    u32 size;
-};
-constexpr startup_file startup_files[] = {
-    {0x4500fc, 95040}, {0x450311, 250880}, {0x450321, 30720}, {0x450331, 10240}, {0x450344, 3840},
-    {0x450357, 16128}, {0x450368, 3840},   {0x450378, 7104},  {0x450388, 53760}, {0x450398, 6400},
-    {0x4503ab, 8320},  {0x45016f, 1024},   {0x4503bb, 82944}, {0x4503cc, 83968},
+// The size of each start-up file, in the order the game loads them (the
+// palette file twice).
+constexpr u32 startup_file_sizes[startup_files::count] = {
+    95040, 250880, 30720, 10240, 3840, 16128, 3840, 7104, 53760, 6400, 8320, 1024, 1024, 82944, 83968,
 };
 
 // Distinct bytes for each file, none of them 0.
@@ -150,7 +149,10 @@ void write_game_image_data() {
     // The final line's format: five bytes lie before the packed files'
     // checksum message.
     write_guest_string(main_strings::final_message, final_format);
-    for (const startup_file& f : startup_files) add_file(f.name_at, file_bytes(f.name_at, f.size));
+    for (u32 i = 0; i < startup_files::count; ++i) {
+        const u32 name_at = startup_files::files[i].name;
+        add_file(name_at, file_bytes(name_at, startup_file_sizes[i]));
+    }
     landscape_fixtures::plant_scenery_game_folder(add_file);
     // The tables of the game's data and code the rounds read.
     projectiles_test::plant_sine_table();
@@ -227,13 +229,8 @@ std::vector<u8> build_game_image() {
 }
 
 const program_record& game_image_record() {
-    static char digest[41] = {};
-    static program_record record = krnx_program;
-    if (!digest[0]) {
-        const std::vector<u8> file = build_game_image();
-        sha1_hex(file.data(), file.size(), digest);
-        record.expected_sha1 = digest;
-    }
+    static char digest[41];
+    static const program_record record = record_with_digest(krnx_program, build_game_image(), digest);
     return record;
 }
 
@@ -249,23 +246,7 @@ void write_game_folder(const std::string& game) {
         save_bytes(game + "/SND/" + bank_names[b] + ".BNK", bank_image(samples));
     }
     std::remove((game + "/SND/tone.raw").c_str());
-#if defined(_WIN32)
-    // No xorriso, sox or oggenc runs under Wine: the image of the same tree
-    // and its tracks are made before the run, on the Linux side.
-    const char* made = std::getenv("KRANX_GAME_DISC");
-    EXPECT_NE(made, nullptr) << "no game disc made before the run";
-    if (!made) return;
-    save_bytes(game + "/KRANX.ISO", load_bytes(std::string(made) + "/KRANX.ISO"));
-    for (const disc_track& track : game_disc_tracks)
-        save_bytes(game + "/" + track.file, load_bytes(std::string(made) + "/" + track.file));
-#else
-    // The disc: a data track by xorriso, a file of the films' folder on it,
-    // and the audio tracks from sox and oggenc.
-    const std::string tree = game + "/disc-tree";
-    write_game_disc_tree(tree);
-    make_iso_xorriso(tree, game + "/KRANX.ISO", "deep_paths:long_paths");
-    for (const disc_track& track : game_disc_tracks) make_tone_ogg(game + "/" + track.file, track.tone);
-#endif
+    make_test_disc(game, game + "/disc-tree", write_game_disc_tree, game_disc_tracks, "KRANX_GAME_DISC");
 }
 
 void write_level_directory(const std::string& game) {
@@ -275,11 +256,9 @@ void write_level_directory(const std::string& game) {
 #if defined(_WIN32)
     // No ImageMagick runs under Wine: the picture is made before the run, on
     // the Linux side, by the same command.
-    const char* made = std::getenv("KRANX_LEVEL_PICTURE");
-    EXPECT_NE(made, nullptr) << "no level picture made before the run";
-    if (!made) return;
-    save_bytes(levels + "/" + level_picture::picture_file,
-               load_bytes(std::string(made) + "/" + level_picture::picture_file));
+    const std::string made = made_before_run("KRANX_LEVEL_PICTURE");
+    if (made.empty()) return;
+    save_bytes(levels + "/" + level_picture::picture_file, load_bytes(made + "/" + level_picture::picture_file));
 #else
     // ImageMagick's PCX of the drawn BMP, beside the level directory.
     const std::string drawn = game + "/" + level_picture::drawn_file;
@@ -299,6 +278,30 @@ bool start_game_run(const std::string& game, const std::string& save) {
 
 u32 run_game_image() { return run_program(&game_image_record(), "C:\\BIN\\KRNX.EXE", ""); }
 
-bool in_demonstration_round() {
-    return mem_read32(turn_state_block::round_in_play) != 0 && mem_read32(menu_driver_words::quiet_flag) != 0;
+u32 game_tick_count() { return mem_read32(turn_state_block::game_tick_count); }
+
+std::string game_state_digest() {
+    char digest[41] = {};
+    sha1_hex(guest_memory_base + game_state_region::first, game_state_region::size, digest);
+    return digest;
 }
+
+fixed_start_time::fixed_start_time(u32 seconds)
+    : on_time(rt_time, 0, [seconds](const recorded_call& call) {
+          if (call.registers.eax) mem_write32(call.registers.eax, seconds);
+          regs.eax = seconds;
+      }) {}
+
+round_tick_watch::round_tick_watch(behaviour each, bool demonstration, std::function<void()> every_tick)
+    : each_(std::move(each)),
+      demonstration_(demonstration),
+      every_tick_(std::move(every_tick)),
+      real_(krnx::menu_tick),
+      on_menu_tick_(krnx::menu_tick, 0, [this](const recorded_call&) {
+          guest_call(real_, krnx::game_tick_address);
+          if (!round_start && mem_read32(turn_state_block::round_in_play) != 0 &&
+              (mem_read32(menu_driver_words::quiet_flag) != 0) == demonstration_)
+              round_start = game_tick_count();
+          if (round_start) each_(game_tick_count() - round_start);
+          if (every_tick_) every_tick_();
+      }) {}

@@ -7,11 +7,13 @@
 //
 //   write_game_image_data();                 // a game test: the data in guest memory
 //   save_bytes(game + "/BIN/KRNX.EXE", build_game_image());
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "host/core/programs.h"
 #include "host/core/types.h"
+#include "tests/support/game_fixture.h"
 
 namespace game_image {
 constexpr u32 code_base = 0x400000, data_base = 0x450000, image_end = 0x680000;
@@ -51,5 +53,32 @@ void write_level_directory(const std::string& game);
 bool start_game_run(const std::string& game, const std::string& save);
 // KRNX.EXE run from the game folder until it ends: its exit status.
 u32 run_game_image();
-// The game is in a round in play with the menu driver's demonstration on.
-bool in_demonstration_round();
+
+// The game's tick count.
+u32 game_tick_count();
+// SHA-1 of game_state_region, as hex.
+std::string game_state_digest();
+
+// rt_time answering `seconds` while it lives: the game seeds its random
+// stream from the time, so a run starts at a chosen moment.
+struct fixed_start_time {
+    explicit fixed_start_time(u32 seconds = game_image::start_time);
+    recording_double on_time;
+};
+
+// After every tick of the menu driver (the last step of the game's tick):
+// `each` with the ticks since the round's start, from the first tick on
+// which the game is a round in play (a demonstration's, or with
+// `demonstration` false a round the user started), then `every_tick`.
+struct round_tick_watch {
+    using behaviour = std::function<void(u32 round_ticks)>;
+    explicit round_tick_watch(behaviour each, bool demonstration = true, std::function<void()> every_tick = {});
+    u32 round_start = 0;  // the game tick of the round's first, 0 until then
+
+private:
+    behaviour each_;
+    bool demonstration_;
+    std::function<void()> every_tick_;
+    recompiled_fn real_;
+    recording_double on_menu_tick_;
+};

@@ -13,23 +13,18 @@
 #include "game/main/creature_record.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
-#include "game/main/game_state_region.h"
 #include "game/main/landscape_name.h"
 #include "game/main/music_table.h"
 #include "game/main/palettes.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
-#include "game/menu_pages_b/entries.h"
 #include "host/core/process.h"
-#include "host/core/sha1.h"
 #include "host/devices/vga_frame.h"
-#include "runtime/entries.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/whole_game/game_image.h"
 #include "tests/game/whole_game/level_picture.h"
 #include "tests/support/dos_fixtures.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
 
@@ -48,8 +43,6 @@ constexpr u32 picture_round_start_time = game_image::start_time + 4;
 constexpr const char* picture_round_digest = "26c94b18131845039aaa99c33bbcd52755203904";
 constexpr u32 digest_tick = 600;
 constexpr u32 round_stop = 0x54;
-
-u32 tick_count() { return mem_read32(turn_state_block::game_tick_count); }
 
 // A colour of the picture as the DAC shows it: six bits a component, widened.
 u32 dac_colour(u32 rgb) {
@@ -171,10 +164,7 @@ protected:
 };
 
 TEST_F(level_picture_round_test, the_demonstration_round_plays_on_the_level_directorys_picture) {
-    recording_double fixed_time{rt_time, 0, [](const recorded_call& call) {
-                                    if (call.registers.eax) mem_write32(call.registers.eax, picture_round_start_time);
-                                    regs.eax = picture_round_start_time;
-                                }};
+    fixed_start_time fixed_time(picture_round_start_time);
     picture_load loaded;
     const recompiled_fn real_load = krnx::load_landscape_picture;
     recording_double on_load{krnx::load_landscape_picture, 0, [&](const recorded_call&) {
@@ -187,27 +177,20 @@ TEST_F(level_picture_round_test, the_demonstration_round_plays_on_the_level_dire
                                  loaded.flag_before = flag;
                                  loaded.name = name;
                              }};
-    u32 round_start = 0, teams = 0, generated = 0;
+    u32 teams = 0, generated = 0;
     screen at_digest;
     std::string digest;
     counted_call generate(krnx::generate_landscape);
-    const recompiled_fn real_menu_tick = krnx::menu_tick;
-    recording_double on_tick{krnx::menu_tick, 0, [&](const recorded_call&) {
-                                 guest_call(real_menu_tick, krnx::game_tick_address);
-                                 if (!round_start) {
-                                     if (!in_demonstration_round()) return;
-                                     round_start = tick_count();
-                                     teams = mem_read32(game_options_block::team_count);
-                                     generated = generate.count();
-                                 }
-                                 const u32 round_ticks = tick_count() - round_start;
-                                 if (round_ticks < digest_tick) return;
-                                 at_digest = look_at_screen();
-                                 char text[41] = {};
-                                 sha1_hex(guest_memory_base + game_state_region::first, game_state_region::size, text);
-                                 digest = text;
-                                 exit_process(round_stop);
-                             }};
+    round_tick_watch on_tick([&](u32 round_ticks) {
+        if (round_ticks == 0) {
+            teams = mem_read32(game_options_block::team_count);
+            generated = generate.count();
+        }
+        if (round_ticks < digest_tick) return;
+        at_digest = look_at_screen();
+        digest = game_state_digest();
+        exit_process(round_stop);
+    });
     ASSERT_EQ(run_game_image(), round_stop);
     // The round set-up named the directory's picture and loaded it, once.
     EXPECT_EQ(loaded.calls, 1u);

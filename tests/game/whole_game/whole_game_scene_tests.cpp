@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +17,6 @@
 #include "game/main/frame_globals.h"
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
-#include "game/main/game_state_region.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
@@ -28,18 +25,14 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "host/core/process.h"
-#include "host/core/sha1.h"
-#include "runtime/entries.h"
 #include "host/devices/keyboard.h"
 #include "host/devices/mouse.h"
 #include "host/devices/sound_mixer.h"
 #include "host/devices/vga_frame.h"
 #include "host/dos/cd_audio.h"
-#include "host/dos/cd_image.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/game/whole_game/game_image.h"
 #include "tests/support/dos_fixtures.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -47,10 +40,8 @@ namespace {
 namespace ms = menu_state_block;
 namespace md = menu_driver_words;
 
-constexpr u32 start_time = 817243200;  // 24 November 1995, 20:00
-
 // game_state_region at tick 3000 of the demonstration round from the chosen
-// start time.
+// start time (game_image::start_time).
 constexpr const char* demonstration_round_digest = "34786b2083ee04351fba985a18778e351839be4c";
 
 constexpr u32 page_1_stop = 0x51, demo_stop = 0x52, match_stop = 0x53;
@@ -61,7 +52,6 @@ constexpr u32 shortest_turn_seconds = 10;
 // The final line with the display flag 0: "0\n".
 constexpr u32 final_line_length = 2;
 
-u32 tick_count() { return mem_read32(turn_state_block::game_tick_count); }
 i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
 // What the screen and the speakers held when the run reached a stop point.
@@ -91,7 +81,7 @@ u32 loud_ring_frames() {
 seen look() {
     seen s;
     s.reached = true;
-    s.tick = tick_count();
+    s.tick = game_tick_count();
     static indexed_frame frame;
     s.frame_built = vga_frame(frame);
     s.width = frame.width;
@@ -114,25 +104,12 @@ class whole_game_scene_test : public ::testing::Test {
 protected:
     void SetUp() override {
         write_game_folder(folders.game);
-        map_drives(folders.game, folders.save);
-        ASSERT_EQ(cd_image_open((folders.game + "/KRANX.ISO").c_str()), 1);
-        install_fake_clock(1000000);
-        reset_host_state();
-        // The guest polls the clock while it waits for the next tick.
-        fake_clock_read_step = 250;
+        ASSERT_TRUE(start_game_run(folders.game, folders.save));
     }
-    void TearDown() override {
-        remove_fake_clock();
-        unmap_drives();
-    }
-    u32 run() { return run_program(&game_image_record(), "C:\\BIN\\KRNX.EXE", ""); }
+    void TearDown() override { end_program_run(); }
+    u32 run() { return run_game_image(); }
     temp_folders folders;
-    // The game seeds its random stream from the time in seconds: the scene
-    // starts at a chosen moment.
-    recording_double fixed_time{rt_time, 0, [](const recorded_call& call) {
-                                    if (call.registers.eax) mem_write32(call.registers.eax, start_time);
-                                    regs.eax = start_time;
-                                }};
+    fixed_start_time fixed_time;
 };
 
 // The page handler runs once its page is in place; the first time it runs
@@ -257,35 +234,6 @@ private:
     std::size_t next_ = 0;
 };
 
-// Runs `each` after every tick of the menu driver (the last step of the
-// game's tick), from the first tick on which the game is a round in play,
-// and the user's next step after every tick. The round is a demonstration's,
-// or with `demonstration` false a round the user started.
-struct tick_watch {
-    using behaviour = std::function<void(u32 round_ticks)>;
-    explicit tick_watch(behaviour b, user_script* u = nullptr, bool demonstration = true)
-        : each(std::move(b)), user(u), demo(demonstration ? 1 : 0) {}
-    recompiled_fn real = krnx::menu_tick;
-    behaviour each;
-    user_script* user;
-    i32 demo;
-    u32 round_start = 0;
-    recording_double double_on_menu_tick{krnx::menu_tick, 0, [this](const recorded_call&) {
-                                             guest_call(real, krnx::game_tick_address);
-                                             if (!round_start && word(turn_state_block::round_in_play) != 0 &&
-                                                 (word(menu_driver_words::quiet_flag) != 0) == (demo != 0))
-                                                 round_start = tick_count();
-                                             if (round_start) each(tick_count() - round_start);
-                                             if (user) user->tick();
-                                         }};
-};
-
-std::string region_digest() {
-    char digest[41] = {};
-    sha1_hex(guest_memory_base + game_state_region::first, game_state_region::size, digest);
-    return digest;
-}
-
 // The demonstration round, 3000 ticks after its start: its creatures and its
 // state, whose digest the Windows side must reach as well. Then a key ends the
 // demonstration: page 1 comes back, its quit item opens page 2, whose first
@@ -315,19 +263,20 @@ TEST_F(whole_game_scene_test, the_demonstration_round_plays_for_3000_ticks_then_
         return true;
     });
     user.click_on(1);
-    tick_watch ticks(
+    // The user's next step after every tick.
+    round_tick_watch ticks(
         [&](u32 round_ticks) {
             if (at_3000.reached) return;
             if (round_ticks % 25 == 0) most_loud_frames = std::max(most_loud_frames, loud_ring_frames());
             if (cd_audio.playing) ++ticks_with_music;
             if (round_ticks < 3000) return;
             at_3000 = look();
-            digest = region_digest();
+            digest = game_state_digest();
             teams = mem_read32(game_options_block::team_count);
             for (u32 c = 0; c < 16; ++c)
                 if (mem_read32(creature_record::at(c) + creature_record::x) != 0) ++creatures_in_play;
         },
-        &user);
+        true, [&user] { user.tick(); });
     // The program's own end, no stop point.
     EXPECT_EQ(run(), final_line_length);
     ASSERT_TRUE(at_3000.reached);
@@ -383,7 +332,7 @@ TEST_F(whole_game_scene_test, clicks_start_a_match_whose_first_round_the_compute
     std::vector<u32> turn_starts;  // the round tick at which each turn began
     std::vector<u32> shot_ticks;   // the round tick of each turn's shot (its clock stopped), 0 for none
     std::set<u32> computer_teams;
-    tick_watch ticks(
+    round_tick_watch ticks(
         [&](u32 round_ticks) {
             if (round_ticks == 0) teams = mem_read32(game_options_block::team_count);
             if (word(turn_state_block::round_in_play) != 0) ++ticks_in_play;
@@ -407,7 +356,7 @@ TEST_F(whole_game_scene_test, clicks_start_a_match_whose_first_round_the_compute
                 if (word(creature_record::at(n) + creature_record::health) < 100) ++hurt_creatures;
             exit_process(match_stop);
         },
-        &user, false);
+        false, [&user] { user.tick(); });
     ASSERT_EQ(run(), match_stop);
     EXPECT_TRUE(user.done());
     ASSERT_TRUE(at_page_10.reached);

@@ -119,6 +119,13 @@ std::vector<intro_movie> make_intro_movies(const std::vector<u8>& tone) {
             make_intro("CINADD", 320, 200, 4, false, nullptr, 3), make_intro("ARMUP", 160, 100, 8, false, nullptr, 4)};
 }
 
+std::map<std::string, std::string> intro_disc_files(const std::vector<intro_movie>& intros) {
+    std::map<std::string, std::string> files;
+    for (const intro_movie& intro : intros)
+        files["FMV/" + intro.name + ".AVI"] = std::string(intro.file.bytes.begin(), intro.file.bytes.end());
+    return files;
+}
+
 std::vector<u32> intro_last_screen(const intro_movie& movie) {
     const auto widen = [](u32 v) { return v << 2 | v >> 4; };
     const u32 left = (320 - movie.width) / 2, top = (200 - movie.height) / 2;

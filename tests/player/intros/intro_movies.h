@@ -12,8 +12,9 @@
 // last picture and the palette it is shown with.
 //
 //   const std::vector<intro_movie> intros = make_intro_movies(tone);
-//   save_bytes(tree + "/FMV/" + intros[0].name + ".AVI", intros[0].file.bytes);
+//   make_player_cd(game, intro_disc_files(intros));
 //   const std::vector<u32> screen = intro_last_screen(intros[0]);
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ std::string intro_tone_command(const std::string& raw_path);
 // LOGO2, LOGO1, CINADD and ARMUP, in the order the host plays them; the
 // tone cut into LOGO2's records (silence where it is short).
 std::vector<intro_movie> make_intro_movies(const std::vector<u8>& tone);
+// Their files on the video player's CD, by their path on the disc
+// ("FMV/LOGO2.AVI").
+std::map<std::string, std::string> intro_disc_files(const std::vector<intro_movie>& intros);
 
 // The 320 x 200 screen (0x00RRGGBB, rows top first) of the last frame: the
 // picture centred, index n in colour n - 1 of the palette through the gamma

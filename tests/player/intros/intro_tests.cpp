@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,16 +77,11 @@ protected:
         const bool made = run_command(intro_tone_command(tone_path)) == 0;
         tone = new std::vector<u8>(made ? load_bytes(tone_path) : std::vector<u8>{});
         intros = new std::vector<intro_movie>(make_intro_movies(*tone));
-        std::map<std::string, std::string> files;
-        for (const intro_movie& intro : *intros)
-            files["FMV/" + intro.name + ".AVI"] = std::string(intro.file.bytes.begin(), intro.file.bytes.end());
-        make_player_cd(folders->game, files);
+        make_player_cd(folders->game, intro_disc_files(*intros));
         make_folders(folders->game + "/BIN");
         save_bytes(folders->game + "/BIN/KRNX.EXE", build_game_double());
     }
     static void TearDownTestSuite() {
-        std::error_code error;
-        std::filesystem::remove_all(*folder, error);
         delete intros;
         delete tone;
         delete folders;

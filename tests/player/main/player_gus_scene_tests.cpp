@@ -161,11 +161,7 @@ protected:
         disc = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(file_exists(disc->image())) << "no CD image of the scene";
-        ASSERT_EQ(disc->tone.size(), frames * record_sound) << "sox made no tone";
-        ASSERT_TRUE(start_program_run(disc->folders.game, disc->folders.save, disc->image()));
-        fake_clock_read_step = 5000;
-        cycle_budget = cycles_per_slice;
+        ASSERT_TRUE(disc->start_run());
         test_card = std::make_unique<gus_card>(card_base, 1024);
         test_card->dma_channel = transfer_dma;
         test_card->irq_line = first_line;

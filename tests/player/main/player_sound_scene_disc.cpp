@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 
 #include "tests/player/main/scene_movie.h"
+#include "tests/player/player_image.h"
 #if !defined(_WIN32)
 #include "tests/player/player_image_cd.h"
 #endif
@@ -29,11 +29,6 @@ player_sound_scene_disc::player_sound_scene_disc(const std::string& name) : fold
 #endif
 }
 
-player_sound_scene_disc::~player_sound_scene_disc() {
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-}
-
 std::vector<u8> player_sound_scene_disc::file_audio() const {
 #if defined(_WIN32)
     return tone;
@@ -44,6 +39,15 @@ std::vector<u8> player_sound_scene_disc::file_audio() const {
         return {};
     return load_bytes(out);
 #endif
+}
+
+::testing::AssertionResult player_sound_scene_disc::start_run() const {
+    if (!file_exists(image())) return ::testing::AssertionFailure() << "no CD image of the scene";
+    if (tone.size() != sound_scene::frames * sound_scene::record_bytes)
+        return ::testing::AssertionFailure() << "sox made no tone";
+    if (!start_player_run(folders.game, folders.save))
+        return ::testing::AssertionFailure() << "the CD image does not open";
+    return ::testing::AssertionSuccess();
 }
 
 void expect_file_audio_after_silence(const std::vector<u8>& played, const std::vector<u8>& audio) {

@@ -8,8 +8,10 @@
 // decoded sound is the tone the file was written with.
 //
 //   disc = new player_sound_scene_disc("player_gus_scene");
-//   start_program_run(disc->folders.game, disc->folders.save, disc->image());
+//   ASSERT_TRUE(disc->start_run());
 //   expect_file_audio_after_silence(played, disc->file_audio());
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -18,15 +20,17 @@
 
 struct player_sound_scene_disc {
     explicit player_sound_scene_disc(const std::string& name);
-    ~player_sound_scene_disc();
     player_sound_scene_disc(const player_sound_scene_disc&) = delete;
     player_sound_scene_disc& operator=(const player_sound_scene_disc&) = delete;
 
     std::string image() const { return folders.game + "/KRANX.ISO"; }
     // The sound stream of FMV/SOUND.AVI as 8-bit samples; empty when ffmpeg failed.
     std::vector<u8> file_audio() const;
+    // A run of the test image started from the disc (start_player_run); a
+    // failure when the tone or the image was not made.
+    ::testing::AssertionResult start_run() const;
 
-    std::string folder;  // scratch: the tone, the movie, the decoded sound
+    std::string folder;  // scratch (make_test_folder): the tone, the movie, the decoded sound
     temp_folders folders;
     std::vector<u8> tone;  // empty when sox failed
 };

@@ -107,12 +107,8 @@ protected:
         disc = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(file_exists(disc->image())) << "no CD image of the scene";
-        ASSERT_EQ(disc->tone.size(), frames * record_sound) << "sox made no tone";
+        ASSERT_TRUE(disc->start_run());
         ASSERT_NE(disc->tone[0], silence);
-        ASSERT_TRUE(start_program_run(disc->folders.game, disc->folders.save, disc->image()));
-        fake_clock_read_step = 5000;
-        cycle_budget = cycles_per_slice;
         real_timer_isr = player_timer_isr;
         real_present = present_frame_modex;
         real_set_callback = set_player_timer_callback;

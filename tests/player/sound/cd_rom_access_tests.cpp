@@ -19,8 +19,8 @@
 #include "tests/player/sound/player_disc.h"
 #include "tests/player/sound/register_checks.h"
 #include "tests/support/dos_fixtures.h"
+#include "tests/support/test_disc.h"
 #if !defined(_WIN32)
-#include "tests/support/iso_fixtures.h"
 #include "tests/support/shell_commands.h"
 #endif
 
@@ -51,23 +51,14 @@ class cd_rom_access_test : public player_fixture {
 protected:
     static void SetUpTestSuite() {
         disc.folders = std::make_unique<temp_folders>();
+        make_test_disc(disc.folders->game, disc.folders->root + "/disc", write_player_disc_tree, player_disc_tracks,
+                       "KRANX_PLAYER_DISC");
 #if defined(_WIN32)
-        // No xorriso, isoinfo, sox or oggenc runs under Wine: the disc is
-        // made before the run, on the Linux side.
-        const char* made = std::getenv("KRANX_PLAYER_DISC");
-        ASSERT_NE(made, nullptr) << "KRANX_PLAYER_DISC names the disc made before the run";
-        save_bytes(disc.image(), load_bytes(std::string(made) + "/KRANX.ISO"));
-        for (const disc_track& track : player_disc_tracks)
-            save_bytes(disc.folders->game + "/" + track.file, load_bytes(std::string(made) + "/" + track.file));
-        disc.volume_sectors =
-            static_cast<u32>(std::strtoul(read_file(std::string(made) + "/VOLUME.TXT").c_str(), nullptr, 10));
+        // No isoinfo runs under Wine: its figure comes with the disc.
+        disc.volume_sectors = static_cast<u32>(
+            std::strtoul(read_file(made_before_run("KRANX_PLAYER_DISC") + "/VOLUME.TXT").c_str(), nullptr, 10));
 #else
-        const std::string tree = disc.folders->root + "/disc";
-        write_player_disc_tree(tree);
-        make_iso_xorriso(tree, disc.image(), "deep_paths:long_paths");
         disc.volume_sectors = isoinfo_volume_size(disc.image());
-        for (const disc_track& track : player_disc_tracks)
-            make_tone_ogg(disc.folders->game + "/" + track.file, track.tone);
 #endif
         disc.image_sectors = static_cast<u32>(load_bytes(disc.image()).size() / 2048);
     }
