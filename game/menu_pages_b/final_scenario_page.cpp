@@ -8,6 +8,7 @@
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
 #include "game/menu_pages_b/scenario_pages.h"
 #include "host/core/saved_registers.h"
@@ -19,7 +20,6 @@ namespace {
 namespace tx = scenario_page_texts;
 
 constexpr u32 centre = 160, first_row = 24, row_step = 12, item_row = 147, line_count = 10;
-constexpr i32 repeat_limit = 35;
 constexpr u32 results_page = 44;
 // The item is registered through the tail the page builders share.
 constexpr u32 shared_tail_return = 0x41211d;
@@ -69,7 +69,7 @@ GUEST_FUNCTION(open_page_45) {
 // the results list (page 44) and ends a demonstration game. Keeps EDX, EDI.
 GUEST_FUNCTION(run_page_45) {
     push_registers({edx, edi});
-    if (page_frame::either_button(repeat_limit) && page_frame::pointer_on(1, run_page_45_address)) {
+    if (option_page::either_button() && page_frame::pointer_on(1, run_page_45_address)) {
         regs.edi = 0;
         regs.eax = results_page;
         mem_write32(menu_driver_words::quiet_flag, 0);
