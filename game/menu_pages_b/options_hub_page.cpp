@@ -36,8 +36,6 @@ GUEST_FUNCTION(build_page_4) {
     regs.edx = title_row;
     regs.ebx = options_hub_texts::title;
     guest_call(draw_text_centred_at, build_page_4_address);
-    regs.ecx = 0;
-    regs.esi = first_row;
     page_frame::table_column(options_hub_texts::item_texts, table_items, first_row, row_step, add_menu_item,
                              build_page_4_address);
     regs.eax = centre;
