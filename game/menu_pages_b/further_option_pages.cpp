@@ -55,7 +55,6 @@ const option_page_data page_42 = {page_42_words::count,        page_42_kinds,
                                   page_42_action_cases::table, page_42_action_cases::cases,
                                   &draw_page_42_values};
 
-constexpr u32 five_way_values = 5;
 // The further items are registered through the tails the page builders share.
 constexpr u32 page_5_tail_return = 0x413960, shared_tail_return = 0x412b09;
 
@@ -73,7 +72,7 @@ u32 draw_value(const option_page_data& p, u32 index, u32 return_address) {
         case kind::level: guest_call(write_level_value, return_address); break;
         case kind::toggle: guest_call(write_on_off_value, return_address); break;
         case kind::five_way: {
-            if (word >= five_way_values) break;
+            if (word >= five_way_value_cases::count) break;
             const option_page::switch_target text =
                 option_page::switch_case(five_way_value_cases::table, word, five_way_value_cases::cases);
             if (text.number < 0) return text.address;
@@ -111,8 +110,9 @@ void step_word(u32 word, kind k, i32 s) {
     }
     i32 v = static_cast<i32>(mem_read32(word)) + s;
     if (k == kind::five_way) {
-        if (v < 0) v = 4;
-        v %= 5;
+        constexpr i32 values = five_way_value_cases::count;
+        if (v < 0) v = values - 1;
+        v %= values;
     } else {
         v &= 3;
     }
