@@ -14,6 +14,7 @@
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/scenario_pages.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/guest_memory.h"
 
@@ -54,6 +55,14 @@ inline void write_scenario(u32 n) {
 
 inline void write_scenarios() {
     for (u32 n = 0; n < sr::count; ++n) write_scenario(n);
+}
+
+// Page 43's texts: the text that sizes item 1, the prompt and the start item.
+inline const std::string code_prompt = "CODE IS: ";  // nine characters
+inline void write_page_43_texts() {
+    write_guest_string(scenario_page_texts::code_sizing_text, "CODE: ????????");
+    write_guest_string(scenario_page_texts::code_prompt, code_prompt);
+    write_guest_string(scenario_page_texts::start_item, "START");
 }
 
 // The player's own settings: patterned, team records 0-15 with names and the
