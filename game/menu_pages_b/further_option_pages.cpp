@@ -84,6 +84,16 @@ u32 draw_value(const option_page_data& p, u32 index, u32 return_address) {
     return 0;
 }
 
+// The end of a drawer or handler, its registers back: the return, or a
+// table entry that named no case run in its place.
+void return_or_run(u32 foreign) {
+    if (foreign != 0) {
+        call_indirect(foreign);
+        return;
+    }
+    guest_return();
+}
+
 // A value drawer: EAX = index; nothing beyond the page's options; EBX and EDX
 // kept around draw_value, whose foreign table entry runs in place of the
 // return.
@@ -95,11 +105,7 @@ void run_drawer(const option_page_data& p, u32 return_address) {
     push_registers({ebx, edx});
     const u32 foreign = draw_value(p, regs.eax, return_address);
     pop_registers({ebx, edx});
-    if (foreign != 0) {
-        call_indirect(foreign);
-        return;
-    }
-    guest_return();
+    return_or_run(foreign);
 }
 
 // A word stepped by s (+1 or -1) as its kind steps.
@@ -151,6 +157,19 @@ void build_options(const option_page_data& p, u32 title, u32 first_row, u32 retu
         regs.eax = 160, regs.edx = first_row + 12 * index, regs.ebx = mem_read32(p.labels + 4 * index);
         guest_call(add_menu_item, return_address);
     }
+}
+
+// A handler's work between its saved registers: with a button down, the
+// repeating steps when the gate lets them through, then `exits`, the items
+// that leave at once. 0, or a table entry that named no case, which skips
+// the exits.
+template <typename exit_items>
+u32 handle_press(const option_page_data& p, u32 return_address, exit_items exits) {
+    const option_page::press press = option_page::read_press();
+    if (!press.down) return 0;
+    const u32 foreign = press.repeat ? step_options(p, press.step, return_address) : 0;
+    if (foreign == 0) exits();
+    return foreign;
 }
 
 void add_item_at(u32 centre, u32 row, u32 text, u32 return_address) {
@@ -220,37 +239,23 @@ GUEST_FUNCTION(open_page_42) {
 // menu_hit_test, draw_page_41_values, redraw_item. All registers but EAX kept.
 GUEST_FUNCTION(run_page_41) {
     push_registers({ebx, ecx, edx, esi, ebp});
-    const option_page::press press = option_page::read_press();
-    if (press.down) {
-        const u32 foreign = press.repeat ? step_options(page_41, press.step, run_page_41_address) : 0;
-        if (foreign != 0) {
-            pop_registers({ebx, ecx, edx, esi, ebp});
-            call_indirect(foreign);
-            return;
-        }
+    const u32 foreign = handle_press(page_41, run_page_41_address, [] {
         if (page_frame::pointer_on(12, run_page_41_address)) page_frame::leave_page(4);
         if (page_frame::pointer_on(13, run_page_41_address)) page_frame::leave_page(42);
-    }
+    });
     pop_registers({ebx, ecx, edx, esi, ebp});
-    guest_return();
+    return_or_run(foreign);
 }
 
 // run_page_42 (0x4141d5): the same for page 42's five options (the mine fuse
 // option steps through 0-4 and round); item 6 leaves for page 4.
 GUEST_FUNCTION(run_page_42) {
     push_callee_saved();
-    const option_page::press press = option_page::read_press();
-    if (press.down) {
-        const u32 foreign = press.repeat ? step_options(page_42, press.step, run_page_42_address) : 0;
-        if (foreign != 0) {
-            pop_callee_saved();
-            call_indirect(foreign);
-            return;
-        }
+    const u32 foreign = handle_press(page_42, run_page_42_address, [] {
         if (page_frame::pointer_on(6, run_page_42_address)) page_frame::leave_page(4);
-    }
+    });
     pop_callee_saved();
-    guest_return();
+    return_or_run(foreign);
 }
 
 }  // namespace krnx
