@@ -1,6 +1,6 @@
 #pragma once
-// What the menu page tests share: a hit-test double and the check of the
-// words every page opener stores.
+// What the menu page tests share: a hit-test double, the check of the words
+// every page opener stores, and a page handler placed on its page and run.
 #include "game/main/frame_globals.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_b/menu_state.h"
