@@ -17,6 +17,7 @@
 #include "game/menu_pages_b/scenario_pages.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/guest_memory.h"
+#include "tests/support/le_builder.h"
 
 namespace scenario_support {
 
@@ -70,9 +71,7 @@ inline void write_page_43_texts() {
 inline std::vector<u8> player_image() {
     std::vector<u8> image(si::size);
     for (u32 i = 0; i < si::size; ++i) image[i] = static_cast<u8>(i * 5 + 17 + (i >> 9));
-    auto put32 = [&](u32 address, u32 v) {
-        for (u32 b = 0; b < 4; ++b) image[address - si::first + b] = static_cast<u8>(v >> (8 * b));
-    };
+    auto put32 = [&](u32 address, u32 v) { put_u32(image, address - si::first, v); };
     for (u32 t = 0; t < team_record::count; ++t) put32(team_record::at(t) + team_record::in_use, 0);
     put32(team_record::at(player_team) + team_record::in_use, 1);
     put32(team_record::at(11) + team_record::in_use, 1);
@@ -93,9 +92,7 @@ inline std::vector<u8> player_image() {
 inline std::vector<u8> image_for_scenario(const std::vector<u8>& player, u32 n) {
     std::vector<u8> image = player;
     const u32 r = sr::at(n);
-    auto put32 = [&](u32 offset, u32 v) {
-        for (u32 b = 0; b < 4; ++b) image[offset + b] = static_cast<u8>(v >> (8 * b));
-    };
+    auto put32 = [&](u32 offset, u32 v) { put_u32(image, offset, v); };
     struct field_offset {
         u32 field, offset;
     };
