@@ -10,6 +10,7 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/scenario_pages.h"
 #include "host/core/saved_registers.h"
 
@@ -40,10 +41,7 @@ GUEST_FUNCTION(build_page_45) {
     mem_write32(menu_items::menu_item_count, 0);
     page_frame::table_column(tx::final_lines, line_count, first_row, row_step, draw_text_centred_at,
                              build_page_45_address);
-    regs.eax = centre;
-    regs.edx = item_row;
-    regs.ebx = tx::final_item;
-    guest_call(add_menu_item, shared_tail_return);
+    result_page::add_item(centre, item_row, tx::final_item, shared_tail_return);
     pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }

@@ -11,6 +11,7 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/scenario_pages.h"
 #include "host/core/saved_registers.h"
 
@@ -88,10 +89,7 @@ GUEST_FUNCTION(build_page_44) {
         guest_call(draw_text_centred, build_page_44_address);
         back_edge();
     }
-    regs.eax = centre;
-    regs.edx = item_row;
-    regs.ebx = menu_texts::back;
-    guest_call(add_menu_item, build_page_44_address);
+    result_page::add_item(centre, item_row, menu_texts::back, build_page_44_address);
     pop_registers({ebx, ecx, edx});
     guest_return();
 }

@@ -10,6 +10,7 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/scenario_pages.h"
 #include "game/system/entries.h"
 #include "host/core/saved_registers.h"
@@ -99,10 +100,7 @@ GUEST_FUNCTION(build_page_43) {
     regs.eax = 1;
     guest_call(redraw_item, build_page_43_address);
     // 11.
-    regs.eax = start_column;
-    regs.edx = item_row;
-    regs.ebx = tx::start_item;
-    guest_call(add_menu_item, shared_tail_return);
+    result_page::add_item(start_column, item_row, tx::start_item, shared_tail_return);
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }
