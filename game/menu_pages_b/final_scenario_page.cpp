@@ -8,7 +8,9 @@
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/scenario_pages.h"
 #include "host/core/saved_registers.h"
 
@@ -19,7 +21,6 @@ namespace {
 namespace tx = scenario_page_texts;
 
 constexpr u32 centre = 160, first_row = 24, row_step = 12, item_row = 147, line_count = 10;
-constexpr i32 repeat_limit = 35;
 constexpr u32 results_page = 44;
 // The item is registered through the tail the page builders share.
 constexpr u32 shared_tail_return = 0x41211d;
@@ -40,10 +41,7 @@ GUEST_FUNCTION(build_page_45) {
     mem_write32(menu_items::menu_item_count, 0);
     page_frame::table_column(tx::final_lines, line_count, first_row, row_step, draw_text_centred_at,
                              build_page_45_address);
-    regs.eax = centre;
-    regs.edx = item_row;
-    regs.ebx = tx::final_item;
-    guest_call(add_menu_item, shared_tail_return);
+    result_page::add_item(centre, item_row, tx::final_item, shared_tail_return);
     pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }
@@ -69,7 +67,7 @@ GUEST_FUNCTION(open_page_45) {
 // the results list (page 44) and ends a demonstration game. Keeps EDX, EDI.
 GUEST_FUNCTION(run_page_45) {
     push_registers({edx, edi});
-    if (page_frame::either_button(repeat_limit) && page_frame::pointer_on(1, run_page_45_address)) {
+    if (option_page::either_button() && page_frame::pointer_on(1, run_page_45_address)) {
         regs.edi = 0;
         regs.eax = results_page;
         mem_write32(menu_driver_words::quiet_flag, 0);

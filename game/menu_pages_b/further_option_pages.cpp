@@ -10,6 +10,7 @@
 #include "game/menu_pages_b/further_option_pages.h"
 #include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -55,7 +56,6 @@ const option_page_data page_42 = {page_42_words::count,        page_42_kinds,
                                   page_42_action_cases::table, page_42_action_cases::cases,
                                   &draw_page_42_values};
 
-constexpr u32 five_way_values = 5;
 // The further items are registered through the tails the page builders share.
 constexpr u32 page_5_tail_return = 0x413960, shared_tail_return = 0x412b09;
 
@@ -73,7 +73,7 @@ u32 draw_value(const option_page_data& p, u32 index, u32 return_address) {
         case kind::level: guest_call(write_level_value, return_address); break;
         case kind::toggle: guest_call(write_on_off_value, return_address); break;
         case kind::five_way: {
-            if (word >= five_way_values) break;
+            if (word >= five_way_value_cases::count) break;
             const option_page::switch_target text =
                 option_page::switch_case(five_way_value_cases::table, word, five_way_value_cases::cases);
             if (text.number < 0) return text.address;
@@ -83,6 +83,16 @@ u32 draw_value(const option_page_data& p, u32 index, u32 return_address) {
         }
     }
     return 0;
+}
+
+// The end of a drawer or handler, its registers back: the return, or a
+// table entry that named no case run in its place.
+void return_or_run(u32 foreign) {
+    if (foreign != 0) {
+        call_indirect(foreign);
+        return;
+    }
+    guest_return();
 }
 
 // A value drawer: EAX = index; nothing beyond the page's options; EBX and EDX
@@ -96,11 +106,7 @@ void run_drawer(const option_page_data& p, u32 return_address) {
     push_registers({ebx, edx});
     const u32 foreign = draw_value(p, regs.eax, return_address);
     pop_registers({ebx, edx});
-    if (foreign != 0) {
-        call_indirect(foreign);
-        return;
-    }
-    guest_return();
+    return_or_run(foreign);
 }
 
 // A word stepped by s (+1 or -1) as its kind steps.
@@ -111,8 +117,9 @@ void step_word(u32 word, kind k, i32 s) {
     }
     i32 v = static_cast<i32>(mem_read32(word)) + s;
     if (k == kind::five_way) {
-        if (v < 0) v = 4;
-        v %= 5;
+        constexpr i32 values = five_way_value_cases::count;
+        if (v < 0) v = values - 1;
+        v %= values;
     } else {
         v &= 3;
     }
@@ -148,14 +155,21 @@ void build_options(const option_page_data& p, u32 title, u32 first_row, u32 retu
         back_edge();
         regs.eax = index;
         guest_call(*p.drawer, return_address);
-        regs.eax = 160, regs.edx = first_row + 12 * index, regs.ebx = mem_read32(p.labels + 4 * index);
-        guest_call(add_menu_item, return_address);
+        result_page::add_item(160, first_row + 12 * index, mem_read32(p.labels + 4 * index), return_address);
     }
 }
 
-void add_item_at(u32 centre, u32 row, u32 text, u32 return_address) {
-    regs.eax = centre, regs.edx = row, regs.ebx = text;
-    guest_call(add_menu_item, return_address);
+// A handler's work between its saved registers: with a button down, the
+// repeating steps when the gate lets them through, then `exits`, the items
+// that leave at once. 0, or a table entry that named no case, which skips
+// the exits.
+template <typename exit_items>
+u32 handle_press(const option_page_data& p, u32 return_address, exit_items exits) {
+    const option_page::press press = option_page::read_press();
+    if (!press.down) return 0;
+    const u32 foreign = press.repeat ? step_options(p, press.step, return_address) : 0;
+    if (foreign == 0) exits();
+    return foreign;
 }
 
 }  // namespace
@@ -181,8 +195,8 @@ GUEST_FUNCTION(draw_page_42_values) { run_drawer(page_42, draw_page_42_values_ad
 GUEST_FUNCTION(build_page_41) {
     push_registers({ebx, ecx, edx, esi, edi});
     build_options(page_41, further_option_page_texts::page_41_title, 15, build_page_41_address);
-    add_item_at(215, 157, menu_texts::back, page_5_tail_return);
-    add_item_at(105, 157, menu_texts::editor_next, shared_tail_return);  // "next", also page 3's
+    result_page::add_item(215, 157, menu_texts::back, page_5_tail_return);
+    result_page::add_item(105, 157, menu_texts::editor_next, shared_tail_return);  // "next", also page 3's
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }
@@ -192,7 +206,7 @@ GUEST_FUNCTION(build_page_41) {
 GUEST_FUNCTION(build_page_42) {
     push_registers({ebx, ecx, edx, esi, edi});
     build_options(page_42, further_option_page_texts::page_42_title, 51, build_page_42_address);
-    add_item_at(160, 147, menu_texts::back, shared_tail_return);
+    result_page::add_item(160, 147, menu_texts::back, shared_tail_return);
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }
@@ -220,37 +234,23 @@ GUEST_FUNCTION(open_page_42) {
 // menu_hit_test, draw_page_41_values, redraw_item. All registers but EAX kept.
 GUEST_FUNCTION(run_page_41) {
     push_registers({ebx, ecx, edx, esi, ebp});
-    const option_page::press press = option_page::read_press();
-    if (press.down) {
-        const u32 foreign = press.repeat ? step_options(page_41, press.step, run_page_41_address) : 0;
-        if (foreign != 0) {
-            pop_registers({ebx, ecx, edx, esi, ebp});
-            call_indirect(foreign);
-            return;
-        }
+    const u32 foreign = handle_press(page_41, run_page_41_address, [] {
         if (page_frame::pointer_on(12, run_page_41_address)) page_frame::leave_page(4);
         if (page_frame::pointer_on(13, run_page_41_address)) page_frame::leave_page(42);
-    }
+    });
     pop_registers({ebx, ecx, edx, esi, ebp});
-    guest_return();
+    return_or_run(foreign);
 }
 
 // run_page_42 (0x4141d5): the same for page 42's five options (the mine fuse
 // option steps through 0-4 and round); item 6 leaves for page 4.
 GUEST_FUNCTION(run_page_42) {
     push_callee_saved();
-    const option_page::press press = option_page::read_press();
-    if (press.down) {
-        const u32 foreign = press.repeat ? step_options(page_42, press.step, run_page_42_address) : 0;
-        if (foreign != 0) {
-            pop_callee_saved();
-            call_indirect(foreign);
-            return;
-        }
+    const u32 foreign = handle_press(page_42, run_page_42_address, [] {
         if (page_frame::pointer_on(6, run_page_42_address)) page_frame::leave_page(4);
-    }
+    });
     pop_callee_saved();
-    guest_return();
+    return_or_run(foreign);
 }
 
 }  // namespace krnx

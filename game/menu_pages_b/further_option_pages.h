@@ -20,7 +20,6 @@ constexpr u32 at(u32 index) { return first + 4 * index; }
 namespace page_42_words {
 constexpr u32 first = settings_image::crate_contents_option, count = 5;
 constexpr u32 at(u32 index) { return first + 4 * index; }
-constexpr u32 five_way = 2;  // the index of the mine fuse option
 }  // namespace page_42_words
 
 // write_level_value's table: levels 0-3, "OFF", "MIN", "MED", "MAX".

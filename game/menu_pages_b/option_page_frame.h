@@ -1,9 +1,9 @@
 #pragma once
-// What the pages that step values with either mouse button share (the tool
-// amount page and the option pages 5, 41 and 42): the button test with its
-// repeat gate, the case a switch table of the game's code names, and value
-// texts written into a label whose address is read from a table before
-// every character.
+// What the pages that take either mouse button share (the tool amount page,
+// the option pages 5, 41 and 42 and the scenario pages 43 to 45): the button
+// test with its repeat gate, the case a switch table of the game's code
+// names, and value texts written into a label whose address is read from a
+// table before every character.
 #include <cstddef>
 
 #include "game/main/frame_globals.h"
@@ -18,6 +18,7 @@ namespace krnx::option_page {
 constexpr i32 repeat_limit = 35;
 
 struct press {
+    u32 left;     // the left button word as read
     bool down;    // a button is held
     i32 step;     // +1 with the left button (also with both), -1 with the right alone
     bool repeat;  // the gate let this tick's step through
@@ -30,12 +31,20 @@ inline press read_press() {
     const u32 left = mem_read32(frame_globals_block::mouse_left_button);
     if (left == 0 && mem_read32(frame_globals_block::mouse_right) == 0) {
         mem_write32(menu_state_block::button_repeat_tick, 0);
-        return {false, 0, false};
+        return {left, false, 0, false};
     }
     const u32 now = mem_read32(turn_state_block::game_tick_count);
     const bool repeat = static_cast<i32>(now - mem_read32(menu_state_block::button_repeat_tick)) > repeat_limit;
     if (repeat) mem_write32(menu_state_block::button_repeat_tick, now);
-    return {true, left != 0 ? 1 : -1, repeat};
+    return {left, true, left != 0 ? 1 : -1, repeat};
+}
+
+// The button test of the handlers whose actions do not repeat: read_press,
+// true while a button is held. EDX = the left button.
+inline bool either_button() {
+    const press p = read_press();
+    regs.edx = p.left;
+    return p.down;
 }
 
 // The entry `index` of a switch table of the game's code and the number of

@@ -9,6 +9,7 @@
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_page_texts.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -36,14 +37,9 @@ GUEST_FUNCTION(build_page_4) {
     regs.edx = title_row;
     regs.ebx = options_hub_texts::title;
     guest_call(draw_text_centred_at, build_page_4_address);
-    regs.ecx = 0;
-    regs.esi = first_row;
     page_frame::table_column(options_hub_texts::item_texts, table_items, first_row, row_step, add_menu_item,
                              build_page_4_address);
-    regs.eax = centre;
-    regs.edx = back_row;
-    regs.ebx = menu_texts::back;
-    guest_call(add_menu_item, shared_tail_return);
+    result_page::add_item(centre, back_row, menu_texts::back, shared_tail_return);
     pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }

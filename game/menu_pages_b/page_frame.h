@@ -76,20 +76,4 @@ inline void table_column(u32 table, u32 count, u32 first_row, u32 step, recompil
     }
 }
 
-// The button test of the handlers that take either button: with both up the
-// repeat tick becomes 0 and the answer is false; with one down the repeat
-// tick moves on to now once more than `limit` ticks have passed since it, and
-// the answer is true. EDX = the left button.
-inline bool either_button(i32 limit) {
-    regs.edx = mem_read32(frame_globals_block::mouse_left_button);
-    if (regs.edx == 0 && mem_read32(frame_globals_block::mouse_right) == 0) {
-        mem_write32(menu_state_block::button_repeat_tick, 0);
-        return false;
-    }
-    const u32 now = mem_read32(turn_state_block::game_tick_count);
-    if (static_cast<i32>(now - mem_read32(menu_state_block::button_repeat_tick)) > limit)
-        mem_write32(menu_state_block::button_repeat_tick, now);
-    return true;
-}
-
 }  // namespace krnx::page_frame

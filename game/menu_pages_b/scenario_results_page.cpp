@@ -9,7 +9,9 @@
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/scenario_pages.h"
 #include "host/core/saved_registers.h"
 
@@ -23,7 +25,6 @@ namespace tx = scenario_page_texts;
 constexpr u32 centre = 160, first_row = 24, row_step = 12, item_row = 153;
 constexpr u32 shown = 10, blanked = 20, name_bytes = 8;
 constexpr u32 score_column = 12, score_width = 5, share_column = 22, share_width = 2;
-constexpr i32 repeat_limit = 35;
 constexpr u32 first_page = 1;
 
 u32 line(u32 i) { return mem_read32(tx::result_line_table + 4 * i); }
@@ -88,10 +89,7 @@ GUEST_FUNCTION(build_page_44) {
         guest_call(draw_text_centred, build_page_44_address);
         back_edge();
     }
-    regs.eax = centre;
-    regs.edx = item_row;
-    regs.ebx = menu_texts::back;
-    guest_call(add_menu_item, build_page_44_address);
+    result_page::add_item(centre, item_row, menu_texts::back, build_page_44_address);
     pop_registers({ebx, ecx, edx});
     guest_return();
 }
@@ -111,7 +109,7 @@ GUEST_FUNCTION(open_page_44) {
 // EDX, EDI.
 GUEST_FUNCTION(run_page_44) {
     push_registers({edx, edi});
-    if (page_frame::either_button(repeat_limit) && page_frame::pointer_on(1, run_page_44_address)) {
+    if (option_page::either_button() && page_frame::pointer_on(1, run_page_44_address)) {
         page_frame::leave_page(first_page);
         mem_write32(menu_driver_words::quiet_flag, 0);
     }

@@ -8,7 +8,9 @@
 #include "game/menu_pages_a/scenario_record.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/scenario_pages.h"
 #include "game/system/entries.h"
 #include "host/core/saved_registers.h"
@@ -24,7 +26,6 @@ namespace tx = scenario_page_texts;
 
 constexpr u32 centre = 160, heading_row = 24, first_row = 42, row_step = 12, item_row = 153;
 constexpr u32 code_column = 100, start_column = 265;
-constexpr i32 repeat_limit = 35;
 constexpr u32 this_page = 43;
 constexpr u8 backspace = 8, enter = 10;
 // Item 2 is registered through the tail the page builders share.
@@ -99,10 +100,7 @@ GUEST_FUNCTION(build_page_43) {
     regs.eax = 1;
     guest_call(redraw_item, build_page_43_address);
     // 11.
-    regs.eax = start_column;
-    regs.edx = item_row;
-    regs.ebx = tx::start_item;
-    guest_call(add_menu_item, shared_tail_return);
+    result_page::add_item(start_column, item_row, tx::start_item, shared_tail_return);
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }
@@ -193,7 +191,7 @@ GUEST_FUNCTION(step_code_entry) {
 // typing. Keeps EDX, EDI.
 GUEST_FUNCTION(run_page_43) {
     push_registers({edx, edi});
-    if (page_frame::either_button(repeat_limit)) {
+    if (option_page::either_button()) {
         // 4.
         if (page_frame::pointer_on(1, run_page_43_address)) {
             guest_call(start_code_entry, run_page_43_address);

@@ -1,13 +1,10 @@
 // Text page 11, the first of the two pages of fixed text: a title, eleven
 // lines from a table of the game's data and one item on to page 46; and a
 // routine, called by nothing, that shifts the characters of one of its lines.
-#include "game/main/frame_globals.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/page_frame.h"
 #include "game/menu_pages_b/text_pages.h"
-#include "host/core/saved_registers.h"
 
 namespace krnx {
 

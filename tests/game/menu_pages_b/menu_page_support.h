@@ -1,6 +1,6 @@
 #pragma once
-// What the menu page tests share: a hit-test double and the check of the
-// words every page opener stores.
+// What the menu page tests share: a hit-test double, the check of the words
+// every page opener stores, and a page handler placed on its page and run.
 #include "game/main/frame_globals.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_b/menu_state.h"
@@ -23,11 +23,10 @@ inline void expect_page_opened(u32 page, u32 tick) {
     EXPECT_EQ(mem_read32(ms::page_open_tick), tick);
 }
 
-// One call of a page handler on its page in place (page id, slide_in 1), the
-// buttons and the repeat tick as given, the hit test answering `item`, every
-// register at its marker; checked to keep every register but EAX.
-inline void run_handler_on_page(recompiled_fn handler, u32 page, fixed_hit_test& hit, u32 item, u32 left, u32 right,
-                                u32 repeat_tick) {
+// A page handler's page in place (page id, slide_in 1), the buttons and the
+// repeat tick as given, the hit test answering `item`, every register at its
+// marker.
+inline void place_handler_on_page(u32 page, fixed_hit_test& hit, u32 item, u32 left, u32 right, u32 repeat_tick) {
     namespace ms = menu_state_block;
     mem_write32(ms::page_id, page);
     mem_write32(ms::slide_in, 1);
@@ -37,6 +36,13 @@ inline void run_handler_on_page(recompiled_fn handler, u32 page, fixed_hit_test&
     hit.item = item;
     for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
         register_of(r) = register_marker(r);
+}
+
+// One call of a page handler so placed; checked to keep every register but
+// EAX.
+inline void run_handler_on_page(recompiled_fn handler, u32 page, fixed_hit_test& hit, u32 item, u32 left, u32 right,
+                                u32 repeat_tick) {
+    place_handler_on_page(page, hit, item, left, right, repeat_tick);
     ASSERT_TRUE(call_guest(handler));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
 }

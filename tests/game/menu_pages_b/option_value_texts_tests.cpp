@@ -8,6 +8,7 @@
 #include "game/menu_pages_a/option_labels.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/further_option_pages.h"
+#include "tests/game/menu_pages_b/option_page_tables.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
 
@@ -22,8 +23,7 @@ class option_value_texts_test : public game_fixture {
 protected:
     void SetUp() override {
         game_fixture::SetUp();
-        for (u32 k = 0; k < level_value_cases::count; ++k)
-            mem_write32(level_value_cases::table + 4 * k, level_value_cases::cases[k]);
+        plant_cases(level_value_cases::table, level_value_cases::cases);
         mem_write32(option_labels::page_41 + 4 * 3, label);
     }
     // The routine on option 3 of page 41's labels; the label's text after.

@@ -46,9 +46,7 @@ protected:
             write_guest_string(0x4b0000 + 64 * k, std::string(26, '.'));
         }
         write_guest_string(tx::final_item, "RESULTS");
-        write_guest_string(tx::code_sizing_text, "CODE: ????????");
-        write_guest_string(tx::code_prompt, "CODE IS: ");
-        write_guest_string(tx::start_item, "START");
+        write_page_43_texts();
         mem_write32(ms::text_colour_bank, 0);
         mem_write32(frame_globals_block::display_flag, 1);
         write_guest_string(menu_texts::back, "BACK");

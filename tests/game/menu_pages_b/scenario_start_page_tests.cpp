@@ -29,16 +29,12 @@ namespace ms = menu_state_block;
 namespace tx = scenario_page_texts;
 namespace ce = code_entry;
 
-const std::string prompt = "CODE IS: ";  // nine characters
-
 class scenario_start_page_test : public menu_fixture {
 protected:
     void SetUp() override {
         menu_fixture::SetUp();
         write_scenarios();
-        write_guest_string(tx::code_sizing_text, "CODE: ????????");
-        write_guest_string(tx::code_prompt, prompt);
-        write_guest_string(tx::start_item, "START");
+        write_page_43_texts();
         mem_write32(sr::scenario_number, 5);
         trace.pass(rt_strcmp, "strcmp",
                    [this](const recorded_call& c) { compared.push_back(read_guest_string(c.registers.edx)); });
@@ -68,7 +64,7 @@ protected:
         reset_markers();
         ASSERT_TRUE(call_guest(start_code_entry));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-        EXPECT_EQ(read_guest_string(ce::item_text), prompt);
+        EXPECT_EQ(read_guest_string(ce::item_text), code_prompt);
         EXPECT_EQ(mem_read32(ce::entry_flag), 1u);
         EXPECT_EQ(mem_read32(game_options_block::pointer_hide), 1u);
         EXPECT_EQ(mem_read32(ce::entry_length), 0u);
@@ -101,8 +97,8 @@ TEST_F(scenario_start_page_test, build_page_43_shows_the_current_scenario_and_it
     EXPECT_EQ(trace.names(), calls);
     for (u32 k = 0; k < 8; ++k) EXPECT_EQ(rows[k], (std::pair{42 + 12 * k, line_of(5, k)})) << k;
     EXPECT_EQ(rows[8], (std::pair<u32, std::string>{24, heading_of(5)}));
-    EXPECT_EQ(read_guest_string(ce::item_text), prompt + code_of(5));
-    EXPECT_EQ(repainted, std::vector<std::string>{prompt + code_of(5)});
+    EXPECT_EQ(read_guest_string(ce::item_text), code_prompt + code_of(5));
+    EXPECT_EQ(repainted, std::vector<std::string>{code_prompt + code_of(5)});
     EXPECT_EQ(item_returns, (std::vector<u32>{build_page_43_address, 0x412b09}));
     ASSERT_EQ(mem_read32(menu_items::menu_item_count), 2u);
     // Item 1 is as wide as its first text, whatever the code.
@@ -153,7 +149,7 @@ TEST_F(scenario_start_page_test, typed_codes_end_in_the_text_the_keys_make) {
         EXPECT_EQ(typed(), c.typed);
         EXPECT_EQ(mem_read32(ce::entry_length), c.length);
         EXPECT_EQ(repainted.size(), c.keys.size());  // every key repaints item 1
-        EXPECT_EQ(repainted.back(), prompt + c.typed);
+        EXPECT_EQ(repainted.back(), code_prompt + c.typed);
         EXPECT_EQ(mem_read32(ce::entry_flag), 1u);
         EXPECT_TRUE(compared.empty());
     }
@@ -198,7 +194,7 @@ TEST_F(scenario_start_page_test, enter_looks_the_code_up_in_every_scenario) {
         // A match slides the page out and opens it again for the scenario.
         EXPECT_EQ(mem_read32(ms::slide_in), c.found < 0 ? 1u : 0u);
         EXPECT_EQ(mem_read32(ms::page_id), 43u);
-        EXPECT_EQ(repainted.back(), prompt + typed());  // item 1 keeps the typed text
+        EXPECT_EQ(repainted.back(), code_prompt + typed());  // item 1 keeps the typed text
     }
 }
 
@@ -245,7 +241,7 @@ TEST_F(scenario_start_page_test, run_page_43_starts_the_typing_or_the_game) {
         EXPECT_EQ(trace.names_from(before), calls);
         EXPECT_EQ(mem_read32(ce::entry_flag), c.typing ? 1u : 0u);
         EXPECT_EQ(mem_read32(game_options_block::pointer_hide), c.typing ? 1u : 0u);
-        if (c.typing) EXPECT_EQ(read_guest_string(ce::item_text), prompt + "Q");
+        if (c.typing) EXPECT_EQ(read_guest_string(ce::item_text), code_prompt + "Q");
         EXPECT_EQ(static_cast<i32>(mem_read32(ms::page_id)), c.starts ? -1 : 43);
         EXPECT_EQ(mem_read32(ms::slide_in), c.starts ? 0u : 1u);
         EXPECT_EQ(mem_read32(menu_driver_words::quiet_flag), c.starts ? 0u : 1u);

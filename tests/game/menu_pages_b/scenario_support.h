@@ -2,15 +2,22 @@
 // What the scenario tests share: 25 synthetic scenario records (every byte
 // patterned, the texts of the tests' own, two to five creatures a side, base
 // score 1000), a patterned settings image of the player's with two teams in
-// use and a full results list, and the image expected after the set-up of a
-// scenario, worked out from the record's fields and the image's offsets.
+// use and a full results list, the image expected after the set-up of a
+// scenario, worked out from the record's fields and the image's offsets, and
+// the cases of the scenario pages' one-item handlers.
 #include <string>
 #include <vector>
 
+#include "game/main/turn_state.h"
 #include "game/menu_pages_a/scenario_record.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_a/team_record.h"
+#include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/scenario_pages.h"
+#include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/guest_memory.h"
+#include "tests/support/le_builder.h"
 
 namespace scenario_support {
 
@@ -51,14 +58,20 @@ inline void write_scenarios() {
     for (u32 n = 0; n < sr::count; ++n) write_scenario(n);
 }
 
+// Page 43's texts: the text that sizes item 1, the prompt and the start item.
+inline const std::string code_prompt = "CODE IS: ";  // nine characters
+inline void write_page_43_texts() {
+    write_guest_string(scenario_page_texts::code_sizing_text, "CODE: ????????");
+    write_guest_string(scenario_page_texts::code_prompt, code_prompt);
+    write_guest_string(scenario_page_texts::start_item, "START");
+}
+
 // The player's own settings: patterned, team records 0-15 with names and the
 // player's team and team 11 in use, every tally 1, results 900, 800, ... 0.
 inline std::vector<u8> player_image() {
     std::vector<u8> image(si::size);
     for (u32 i = 0; i < si::size; ++i) image[i] = static_cast<u8>(i * 5 + 17 + (i >> 9));
-    auto put32 = [&](u32 address, u32 v) {
-        for (u32 b = 0; b < 4; ++b) image[address - si::first + b] = static_cast<u8>(v >> (8 * b));
-    };
+    auto put32 = [&](u32 address, u32 v) { put_u32(image, address - si::first, v); };
     for (u32 t = 0; t < team_record::count; ++t) put32(team_record::at(t) + team_record::in_use, 0);
     put32(team_record::at(player_team) + team_record::in_use, 1);
     put32(team_record::at(11) + team_record::in_use, 1);
@@ -79,9 +92,7 @@ inline std::vector<u8> player_image() {
 inline std::vector<u8> image_for_scenario(const std::vector<u8>& player, u32 n) {
     std::vector<u8> image = player;
     const u32 r = sr::at(n);
-    auto put32 = [&](u32 offset, u32 v) {
-        for (u32 b = 0; b < 4; ++b) image[offset + b] = static_cast<u8>(v >> (8 * b));
-    };
+    auto put32 = [&](u32 offset, u32 v) { put_u32(image, offset, v); };
     struct field_offset {
         u32 field, offset;
     };
@@ -120,16 +131,6 @@ inline std::vector<u8> image_for_scenario(const std::vector<u8>& player, u32 n) 
     return image;
 }
 
-}  // namespace scenario_support
-
-#include "game/main/frame_globals.h"
-#include "game/main/turn_state.h"
-#include "game/menu_pages_b/menu_driver_words.h"
-#include "game/menu_pages_b/menu_state.h"
-#include "tests/game/menu_pages_b/menu_page_support.h"
-
-namespace scenario_support {
-
 // The cases of a page whose one item leaves for `next` with either button;
 // the repeat tick kept as every two-button handler keeps it, and a click
 // ending a demonstration game.
@@ -153,17 +154,10 @@ inline void expect_one_item_handler(recompiled_fn handler, u32 page, u32 next) {
     fixed_hit_test hit;
     for (const click_case& c : cases) {
         SCOPED_TRACE(c.name);
-        mem_write32(ms::page_id, page);
-        mem_write32(ms::slide_in, 1);
         mem_write32(menu_driver_words::quiet_flag, 1);
-        mem_write32(ms::button_repeat_tick, c.repeat_before);
         mem_write32(turn_state_block::game_tick_count, 1000);
-        mem_write32(frame_globals_block::mouse_left_button, c.left);
-        mem_write32(frame_globals_block::mouse_right, c.right);
-        hit.item = c.item;
+        place_handler_on_page(page, hit, c.item, c.left, c.right, c.repeat_before);
         const u32 hits = hit.calls.count();
-        for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(r) = register_marker(r);
         guest_memory_snapshot snapshot;
         const u32 stack = regs.esp - 32;
         ASSERT_TRUE(call_guest(handler));
