@@ -6,6 +6,7 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_pages.h"
@@ -56,8 +57,7 @@ GUEST_FUNCTION(build_page_20) {
     regs.eax = 84;
     guest_call(draw_round_time_line, build_page_20_address);
     // 5.
-    result_page::add_item(centre, 144, extra_time_offered() ? tx::extra_time_item : tx::next_round_item,
-                          shared_tail_return);
+    add_item(centre, 144, extra_time_offered() ? tx::extra_time_item : tx::next_round_item, shared_tail_return);
     pop_registers({ebx, edx});
     guest_return();
 }

@@ -14,6 +14,7 @@
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
@@ -56,7 +57,7 @@ constexpr u32 hidden_values[tool_panel_save::count] = {tool_panel::hidden_row, 0
 
 bool scenario_mode() { return mem_read32(round_globals_block::scenario_mode_flag) != 0; }
 
-void add_item(u32 row, u32 text, u32 return_address) { result_page::add_item(centre, row, text, return_address); }
+void add_centred_item(u32 row, u32 text, u32 return_address) { add_item(centre, row, text, return_address); }
 
 // The panel words back from their copies; EAX = the last one copied.
 void restore_panel_words() {
@@ -88,23 +89,20 @@ GUEST_FUNCTION(build_page_30) {
     push_registers({ebx, edx});
     // 1., 2.
     guest_call(clear_menu_page, build_page_30_address);
-    regs.eax = centre;
-    regs.edx = 12;
-    regs.ebx = tx::in_game_title;
-    guest_call(draw_text_centred_at, build_page_30_address);
+    result_page::draw_centred_at(centre, 12, tx::in_game_title, build_page_30_address);
     // 3., 4.
     mem_write32(menu_items::menu_item_count, 0);
     if (!scenario_mode()) {
-        add_item(48, tx::extra_time_item, build_page_30_address);
-        add_item(72, tx::new_round_item, build_page_30_address);
-        add_item(96, tx::resume_item, build_page_30_address);
+        add_centred_item(48, tx::extra_time_item, build_page_30_address);
+        add_centred_item(72, tx::new_round_item, build_page_30_address);
+        add_centred_item(96, tx::resume_item, build_page_30_address);
     } else {
-        add_item(48, menu_texts::placeholder, build_page_30_address);
-        add_item(72, menu_texts::placeholder, build_page_30_address);
-        add_item(84, tx::scenario_resume_item, build_page_30_address);
+        add_centred_item(48, menu_texts::placeholder, build_page_30_address);
+        add_centred_item(72, menu_texts::placeholder, build_page_30_address);
+        add_centred_item(84, tx::scenario_resume_item, build_page_30_address);
     }
     // 5., 6.
-    add_item(144, tx::leave_item, shared_tail_return);
+    add_centred_item(144, tx::leave_item, shared_tail_return);
     pop_registers({ebx, edx});
     guest_return();
 }
