@@ -36,10 +36,8 @@ namespace tx = match_page_texts;
 namespace md = menu_driver_words;
 
 constexpr u32 centre = 160;
-constexpr i32 close_result = -3, settings_game_result = -2, first_page = 1;
+constexpr i32 first_page = 1;
 constexpr u32 tool_name_ticks = 50;
-// Item 4 goes through the tail that page 30's builder shares with page 20's.
-constexpr u32 shared_tail_return = 0x414de7;
 
 struct panel_word {
     u32 live, saved;
@@ -102,7 +100,7 @@ GUEST_FUNCTION(build_page_30) {
         add_centred_item(84, tx::scenario_resume_item, build_page_30_address);
     }
     // 5., 6.
-    add_centred_item(144, tx::leave_item, shared_tail_return);
+    add_centred_item(144, tx::leave_item, match_page_code::shared_item_tail);
     pop_registers({ebx, edx});
     guest_return();
 }
@@ -174,7 +172,7 @@ GUEST_FUNCTION(run_page_30) {
             mem_write32(round_timer::extra_time_used, 1);
             mem_write32(ts::round_in_play, 1);
             guest_call(round_timer_set, run_page_30_address);
-            mem_write32(ms::page_id, static_cast<u32>(close_result));
+            mem_write32(ms::page_id, static_cast<u32>(menu_results::close));
             mem_write32(round_timer::time_up_flag, 0);
             mem_write32(ms::slide_in, 0);
             mem_write32(round_timer::round_ticks_played, mem_read32(round_timer::round_ticks_played) + played);
@@ -185,7 +183,7 @@ GUEST_FUNCTION(run_page_30) {
         if (!scenario_mode() && page_frame::pointer_on(2, run_page_30_address)) {
             mem_write32(round_globals_block::game_pause_flag, 0);
             mem_write32(md::quiet_flag, 0);
-            page_frame::leave_page(settings_game_result);
+            page_frame::leave_page(menu_results::settings_game);
             mem_write32(go::fresh_match_flag, 1);       // keep_tool_stock_flag
             mem_write32(go::landscape_reuse_block, 1);  // fresh_landscape_flag
             guest_call(start_fade_out, run_page_30_address);
@@ -197,7 +195,7 @@ GUEST_FUNCTION(run_page_30) {
             mem_write32(go::tool_name_delay, tool_name_ticks);
             mem_write32(round_globals_block::game_pause_flag, 0);
             mem_write32(ts::round_in_play, 1);
-            page_frame::leave_page(close_result);
+            page_frame::leave_page(menu_results::close);
             release_turn_marker();
             restore_panel_words();
             guest_call(start_fade_in, run_page_30_address);

@@ -35,7 +35,7 @@ namespace tl = team_line_templates;
 
 constexpr u32 centre = 160, line_step = 12, playing_teams = 4;
 constexpr u32 scenario_first_row = 85, match_first_row = 72;
-constexpr i32 settings_game_result = -2, next_scenario_page = 43, results_page = 44, last_scenario = 24;
+constexpr i32 next_scenario_page = 43, results_page = 44, last_scenario = 24;
 
 // draw_team_name_lines' frame: the mask, the three template copies and the
 // team counter.
@@ -214,7 +214,7 @@ GUEST_FUNCTION(run_page_21) {
         if (!scenario_mode()) {
             // 1.
             mem_write32(menu_driver_words::quiet_flag, 0);
-            page_frame::leave_page(settings_game_result);
+            page_frame::leave_page(menu_results::settings_game);
             guest_call(start_fade_out, run_page_21_address);
         } else if (!scenario_won()) {
             // 2.
