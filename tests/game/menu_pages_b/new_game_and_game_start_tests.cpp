@@ -46,10 +46,7 @@ class game_start_test : public game_fixture {
 protected:
     void SetUp() override {
         game_fixture::SetUp();
-        trace.watch(copy_teams, "copy_teams", 0, [this](const recorded_call&) {
-            slots_at_copy.clear();
-            for (u32 t = 0; t < 4; ++t) slots_at_copy.push_back(read_i32(menu_state_block::slot_team_table + 4 * t));
-        });
+        trace.watch(copy_teams, "copy_teams", 0, [this](const recorded_call&) { slots_at_copy = slots(); });
         trace.watch(setup_scenario, "setup_scenario", 0,
                     [this](const recorded_call& c) { scenario_arguments.push_back(c.registers.eax); });
         trace.watch(random_range, "random_range", 0, [this](const recorded_call& c) {
