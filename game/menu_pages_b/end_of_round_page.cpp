@@ -4,7 +4,6 @@
 #include "game/main/game_options.h"
 #include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_a/settings_image.h"

@@ -11,7 +11,6 @@
 #include "game/main/round_globals.h"
 #include "game/main/tool_panel.h"
 #include "game/main/turn_state.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_a/page_entry.h"

@@ -2,12 +2,9 @@
 // award categories, taken from the match's creature statistics, and the
 // match tallied once into the team records. Item 1 returns to page 1, item 2
 // saves the settings file first.
-#include "game/link/entries.h"
 #include "game/main/creature_record.h"
-#include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
-#include "game/main/music_table.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"

@@ -1,11 +1,7 @@
 // Menu page 22, shown when a round decides the match: the title, the time
 // played in the match, the winning teams and the item that leads to the
 // awards page 23. Building the page starts its music.
-#include "game/link/entries.h"
-#include "game/main/entries.h"
 #include "game/main/frame_globals.h"
-#include "game/main/music_table.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_b/entries.h"

@@ -2,7 +2,6 @@
 // round (pages 20 and 21), or of the match with the rounds started (page 22),
 // written into the number fields of the game's text and drawn centred.
 #include "game/main/round_globals.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_flow_words.h"
 #include "game/menu_pages_b/result_page_steps.h"

@@ -3,11 +3,8 @@
 // item that goes on to the next round, or in scenario mode to the next
 // scenario's page 43 or the results page 44. Also the winning teams' lines
 // that page 22 draws too.
-#include "game/link/entries.h"
-#include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
-#include "game/main/music_table.h"
 #include "game/main/round_globals.h"
 #include "game/menu_pages_a/scenario_record.h"
 #include "game/menu_pages_a/entries.h"

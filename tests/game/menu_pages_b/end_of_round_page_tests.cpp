@@ -7,7 +7,6 @@
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/turn_state.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_pages.h"

@@ -26,7 +26,6 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/menu_pages_b/page_handler_table.h"
-#include "game/menu_pages_b/scenario_pages.h"
 #include "tests/game/menu_pages_b/match_flow_support.h"
 #include "tests/game/menu_pages_b/match_pages_support.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"

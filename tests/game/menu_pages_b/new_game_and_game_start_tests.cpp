@@ -13,7 +13,7 @@
 #include "game/main/game_options.h"
 #include "game/main/movie_table.h"
 #include "game/main/round_globals.h"
-#include "game/main/round_setup_data.h"
+#include "game/menu_pages_a/scenario_record.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/chosen_teams.h"
