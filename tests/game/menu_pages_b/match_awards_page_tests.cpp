@@ -114,8 +114,7 @@ TEST_F(match_awards_test, the_four_categories_take_their_winners_by_key) {
     set_stats(4, {.kills = 1, .best = 1, .taken = 10, .dealt = 40, .turns = 2});
     set_stats(5, {.state = 2, .taken = 90, .dealt = 10, .turns = 2});  // died: takes part all the same
     set_stats(6, {.state = 0, .dealt = 1, .turns = 4});                // not in the match
-    set_stats(7, {.kills = 9, .dealt = 500});                          // no turn taken
-    set_stats(7, {.kills = 9, .dealt = 500, .turns = 0});
+    set_stats(7, {.kills = 9, .dealt = 500, .turns = 0});              // no turn taken
     lines expected;
     add_category(expected, 0, 0, 0, "( 2 K)");
     add_category(expected, 1, 1, 0, "( 2 K)");
