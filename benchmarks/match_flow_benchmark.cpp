@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,6 +44,7 @@
 #include "host/core/process.h"
 #include "programs/program_records.h"
 #include "host/core/recompiled.h"
+#include "benchmarks/guest_memory_scope.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/menu_pages_b/round_game_data.h"
 
@@ -58,8 +58,6 @@ namespace ts = turn_state_block;
 constexpr u32 stack_top = 0x671200;
 
 void set_up_round() {
-    if (!guest_memory_base)
-        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
     cycle_budget = 1 << 30;
     regs = guest_registers{};
     regs.esp = stack_top;
@@ -86,6 +84,7 @@ void tick() {
 }
 
 void tick_within_a_turn(benchmark::State& state) {
+    guest_memory_scope memory;
     set_up_round();
     for (auto _ : state) {
         tick();
@@ -95,6 +94,7 @@ void tick_within_a_turn(benchmark::State& state) {
 BENCHMARK(tick_within_a_turn)->Unit(benchmark::kMicrosecond);
 
 void tick_booking_a_turn(benchmark::State& state) {
+    guest_memory_scope memory;
     set_up_round();
     u32 n = 0;
     for (auto _ : state) {
@@ -185,8 +185,7 @@ void set_up_computer_round() {
 }
 
 void computer_round(benchmark::State& state) {
-    if (!guest_memory_base)
-        guest_memory_base = static_cast<u8*>(std::calloc(guest_memory_size + guest_memory_spare, 1));
+    guest_memory_scope memory;
     process_record process{};
     process.program = &krnx_program;
     process.memory = guest_memory_base;

@@ -4,8 +4,8 @@
 #include "game/main/game_options.h"
 #include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_pages.h"
@@ -25,10 +25,6 @@ namespace ms = menu_state_block;
 namespace tx = match_page_texts;
 
 constexpr u32 centre = 160;
-constexpr i32 close_result = -3, settings_game_result = -2;
-// The last item goes through the tail that page 20's builder shares with
-// page 30's.
-constexpr u32 shared_tail_return = 0x414de7;
 
 // Extra time is offered while the option (extra_time_option, the
 // last-team-standing mode) is on and the round has not had it.
@@ -56,8 +52,8 @@ GUEST_FUNCTION(build_page_20) {
     regs.eax = 84;
     guest_call(draw_round_time_line, build_page_20_address);
     // 5.
-    result_page::add_item(centre, 144, extra_time_offered() ? tx::extra_time_item : tx::next_round_item,
-                          shared_tail_return);
+    add_item(centre, 144, extra_time_offered() ? tx::extra_time_item : tx::next_round_item,
+             match_page_code::shared_item_tail);
     pop_registers({ebx, edx});
     guest_return();
 }
@@ -92,7 +88,7 @@ GUEST_FUNCTION(run_page_20) {
             mem_write32(turn_state_block::round_in_play, 1);
             guest_call(round_timer_set, run_page_20_address);
             mem_write32(round_timer::time_up_flag, 0);
-            page_frame::leave_page(close_result);
+            page_frame::leave_page(menu_results::close);
             mem_write32(round_timer::round_ticks_played, mem_read32(round_timer::round_ticks_played) + regs.esi);
             guest_call(camera_to_current_creature, run_page_20_address);
             guest_call(start_fade_in, run_page_20_address);
@@ -100,7 +96,7 @@ GUEST_FUNCTION(run_page_20) {
             // 3.
             mem_write32(turn_state_block::round_in_play, 0);
             mem_write32(menu_driver_words::quiet_flag, 0);
-            page_frame::leave_page(settings_game_result);
+            page_frame::leave_page(menu_results::settings_game);
             guest_call(start_fade_out, run_page_20_address);
         }
     }

@@ -6,11 +6,11 @@
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
-#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/scenario_pages.h"
 #include "host/core/saved_registers.h"
 
@@ -41,7 +41,7 @@ GUEST_FUNCTION(build_page_45) {
     mem_write32(menu_items::menu_item_count, 0);
     page_frame::table_column(tx::final_lines, line_count, first_row, row_step, draw_text_centred_at,
                              build_page_45_address);
-    result_page::add_item(centre, item_row, tx::final_item, shared_tail_return);
+    add_item(centre, item_row, tx::final_item, shared_tail_return);
     pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }

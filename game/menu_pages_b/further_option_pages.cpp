@@ -5,12 +5,12 @@
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_a/option_labels.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/further_option_pages.h"
 #include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
-#include "game/menu_pages_b/result_page_steps.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -155,7 +155,7 @@ void build_options(const option_page_data& p, u32 title, u32 first_row, u32 retu
         back_edge();
         regs.eax = index;
         guest_call(*p.drawer, return_address);
-        result_page::add_item(160, first_row + 12 * index, mem_read32(p.labels + 4 * index), return_address);
+        add_item(160, first_row + 12 * index, mem_read32(p.labels + 4 * index), return_address);
     }
 }
 
@@ -195,8 +195,8 @@ GUEST_FUNCTION(draw_page_42_values) { run_drawer(page_42, draw_page_42_values_ad
 GUEST_FUNCTION(build_page_41) {
     push_registers({ebx, ecx, edx, esi, edi});
     build_options(page_41, further_option_page_texts::page_41_title, 15, build_page_41_address);
-    result_page::add_item(215, 157, menu_texts::back, page_5_tail_return);
-    result_page::add_item(105, 157, menu_texts::editor_next, shared_tail_return);  // "next", also page 3's
+    add_item(215, 157, menu_texts::back, page_5_tail_return);
+    add_item(105, 157, menu_texts::editor_next, shared_tail_return);  // "next", also page 3's
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }
@@ -206,7 +206,7 @@ GUEST_FUNCTION(build_page_41) {
 GUEST_FUNCTION(build_page_42) {
     push_registers({ebx, ecx, edx, esi, edi});
     build_options(page_42, further_option_page_texts::page_42_title, 51, build_page_42_address);
-    result_page::add_item(160, 147, menu_texts::back, shared_tail_return);
+    add_item(160, 147, menu_texts::back, shared_tail_return);
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }

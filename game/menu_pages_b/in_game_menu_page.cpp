@@ -11,9 +11,9 @@
 #include "game/main/round_globals.h"
 #include "game/main/tool_panel.h"
 #include "game/main/turn_state.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
@@ -35,10 +35,8 @@ namespace tx = match_page_texts;
 namespace md = menu_driver_words;
 
 constexpr u32 centre = 160;
-constexpr i32 close_result = -3, settings_game_result = -2, first_page = 1;
+constexpr i32 first_page = 1;
 constexpr u32 tool_name_ticks = 50;
-// Item 4 goes through the tail that page 30's builder shares with page 20's.
-constexpr u32 shared_tail_return = 0x414de7;
 
 struct panel_word {
     u32 live, saved;
@@ -56,7 +54,7 @@ constexpr u32 hidden_values[tool_panel_save::count] = {tool_panel::hidden_row, 0
 
 bool scenario_mode() { return mem_read32(round_globals_block::scenario_mode_flag) != 0; }
 
-void add_item(u32 row, u32 text, u32 return_address) { result_page::add_item(centre, row, text, return_address); }
+void add_centred_item(u32 row, u32 text, u32 return_address) { add_item(centre, row, text, return_address); }
 
 // The panel words back from their copies; EAX = the last one copied.
 void restore_panel_words() {
@@ -88,23 +86,20 @@ GUEST_FUNCTION(build_page_30) {
     push_registers({ebx, edx});
     // 1., 2.
     guest_call(clear_menu_page, build_page_30_address);
-    regs.eax = centre;
-    regs.edx = 12;
-    regs.ebx = tx::in_game_title;
-    guest_call(draw_text_centred_at, build_page_30_address);
+    result_page::draw_centred_at(centre, 12, tx::in_game_title, build_page_30_address);
     // 3., 4.
     mem_write32(menu_items::menu_item_count, 0);
     if (!scenario_mode()) {
-        add_item(48, tx::extra_time_item, build_page_30_address);
-        add_item(72, tx::new_round_item, build_page_30_address);
-        add_item(96, tx::resume_item, build_page_30_address);
+        add_centred_item(48, tx::extra_time_item, build_page_30_address);
+        add_centred_item(72, tx::new_round_item, build_page_30_address);
+        add_centred_item(96, tx::resume_item, build_page_30_address);
     } else {
-        add_item(48, menu_texts::placeholder, build_page_30_address);
-        add_item(72, menu_texts::placeholder, build_page_30_address);
-        add_item(84, tx::scenario_resume_item, build_page_30_address);
+        add_centred_item(48, menu_texts::placeholder, build_page_30_address);
+        add_centred_item(72, menu_texts::placeholder, build_page_30_address);
+        add_centred_item(84, tx::scenario_resume_item, build_page_30_address);
     }
     // 5., 6.
-    add_item(144, tx::leave_item, shared_tail_return);
+    add_centred_item(144, tx::leave_item, match_page_code::shared_item_tail);
     pop_registers({ebx, edx});
     guest_return();
 }
@@ -176,7 +171,7 @@ GUEST_FUNCTION(run_page_30) {
             mem_write32(round_timer::extra_time_used, 1);
             mem_write32(ts::round_in_play, 1);
             guest_call(round_timer_set, run_page_30_address);
-            mem_write32(ms::page_id, static_cast<u32>(close_result));
+            mem_write32(ms::page_id, static_cast<u32>(menu_results::close));
             mem_write32(round_timer::time_up_flag, 0);
             mem_write32(ms::slide_in, 0);
             mem_write32(round_timer::round_ticks_played, mem_read32(round_timer::round_ticks_played) + played);
@@ -187,7 +182,7 @@ GUEST_FUNCTION(run_page_30) {
         if (!scenario_mode() && page_frame::pointer_on(2, run_page_30_address)) {
             mem_write32(round_globals_block::game_pause_flag, 0);
             mem_write32(md::quiet_flag, 0);
-            page_frame::leave_page(settings_game_result);
+            page_frame::leave_page(menu_results::settings_game);
             mem_write32(go::fresh_match_flag, 1);       // keep_tool_stock_flag
             mem_write32(go::landscape_reuse_block, 1);  // fresh_landscape_flag
             guest_call(start_fade_out, run_page_30_address);
@@ -199,7 +194,7 @@ GUEST_FUNCTION(run_page_30) {
             mem_write32(go::tool_name_delay, tool_name_ticks);
             mem_write32(round_globals_block::game_pause_flag, 0);
             mem_write32(ts::round_in_play, 1);
-            page_frame::leave_page(close_result);
+            page_frame::leave_page(menu_results::close);
             release_turn_marker();
             restore_panel_words();
             guest_call(start_fade_in, run_page_30_address);

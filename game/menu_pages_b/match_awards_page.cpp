@@ -2,15 +2,13 @@
 // award categories, taken from the match's creature statistics, and the
 // match tallied once into the team records. Item 1 returns to page 1, item 2
 // saves the settings file first.
-#include "game/link/entries.h"
 #include "game/main/creature_record.h"
-#include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
-#include "game/main/music_table.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_a/settings_file_pages.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_a/team_record.h"
@@ -156,14 +154,10 @@ GUEST_FUNCTION(draw_match_awards) {
             if (heading_of == categories) return unknown_target(heading_target);
             const u32 row = first_heading_row + category_rows * drawn;
             result_page::draw_centred(row, ma::heading_texts[heading_of], draw_match_awards_address);
-            regs.eax = name_column;
-            regs.edx = row + name_row_offset;
-            regs.ebx = frame + name_buffer;
-            guest_call(draw_text_centred_at, draw_match_awards_address);
-            regs.eax = figure_column;
-            regs.edx = row + name_row_offset;
-            regs.ebx = frame + figure_text;
-            guest_call(draw_text_centred_at, draw_match_awards_address);
+            result_page::draw_centred_at(name_column, row + name_row_offset, frame + name_buffer,
+                                         draw_match_awards_address);
+            result_page::draw_centred_at(figure_column, row + name_row_offset, frame + figure_text,
+                                         draw_match_awards_address);
             ++drawn;
         }
         back_edge();
@@ -186,8 +180,8 @@ GUEST_FUNCTION(build_page_23) {
     result_page::draw_centred(0, match_page_texts::awards_title, build_page_23_address);
     guest_call(draw_match_awards, build_page_23_address);
     if (mem_read32(ma::save_countdown) == 0) {
-        result_page::add_item(266, 144, menu_texts::back, build_page_23_address);
-        result_page::add_item(114, 144, match_page_texts::save_item, build_page_23_address);
+        add_item(266, 144, menu_texts::back, build_page_23_address);
+        add_item(114, 144, match_page_texts::save_item, build_page_23_address);
     }
     pop_registers({ebx, edx});
     guest_return();

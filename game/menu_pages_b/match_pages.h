@@ -55,6 +55,12 @@ constexpr u32 round_won_entry = 0x461f1c;      // u32, page 21
 constexpr u32 scenario_lost_entry = 0x461f24;  // u32, page 21 after a lost scenario
 }  // namespace page_music
 
+// The return address of the add_menu_item call in the tail that the builders
+// of pages 20 and 30 share for their last item.
+namespace match_page_code {
+constexpr u32 shared_item_tail = 0x414de7;
+}  // namespace match_page_code
+
 // The five tool panel words the in-game menu keeps while it is up, in the
 // order they are saved: position, closing, opening, the pointer word and the
 // flip request (tool_panel_save).

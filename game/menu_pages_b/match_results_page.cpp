@@ -1,12 +1,9 @@
 // Menu page 22, shown when a round decides the match: the title, the time
 // played in the match, the winning teams and the item that leads to the
 // awards page 23. Building the page starts its music.
-#include "game/link/entries.h"
-#include "game/main/entries.h"
 #include "game/main/frame_globals.h"
-#include "game/main/music_table.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_pages.h"
 #include "game/menu_pages_b/scenario_pages.h"
@@ -51,7 +48,7 @@ GUEST_FUNCTION(build_page_22) {
     regs.eax = regs.ebx;
     guest_call(draw_team_name_lines, build_page_22_address);
     // 6.
-    result_page::add_item(centre, 144, tx::awards_title, build_page_22_address);
+    add_item(centre, 144, tx::awards_title, build_page_22_address);
     // 7.
     result_page::play_music_held(scenario_page_texts::final_music, build_page_22_address, build_page_22_address,
                                  build_page_22_address);

@@ -19,3 +19,10 @@ constexpr u32 saved_turn_ended = 0x4621d0;      // u32, the turn's input block w
 constexpr u32 saved_turn_countdown = 0x4621d4;  // i32, the turn start delay while the menu is up
 constexpr u32 idle_since_tick = 0x4621d8;       // u32, game tick since which the first page was left alone
 }  // namespace menu_driver_words
+
+// The menu results a page handler leaves its page with (a negative page id)
+// for menu_tick: a new match, a new round from the settings, and back to the
+// round in play.
+namespace menu_results {
+constexpr i32 new_game = -1, settings_game = -2, close = -3;
+}  // namespace menu_results

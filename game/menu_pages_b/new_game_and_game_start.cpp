@@ -9,7 +9,7 @@
 #include "game/main/game_options.h"
 #include "game/main/movie_table.h"
 #include "game/main/round_globals.h"
-#include "game/main/round_setup_data.h"
+#include "game/menu_pages_a/scenario_record.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/chosen_teams.h"
 #include "game/menu_pages_a/entries.h"

@@ -6,10 +6,10 @@
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_page_texts.h"
 #include "game/menu_pages_b/page_frame.h"
-#include "game/menu_pages_b/result_page_steps.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -39,7 +39,7 @@ GUEST_FUNCTION(build_page_4) {
     guest_call(draw_text_centred_at, build_page_4_address);
     page_frame::table_column(options_hub_texts::item_texts, table_items, first_row, row_step, add_menu_item,
                              build_page_4_address);
-    result_page::add_item(centre, back_row, menu_texts::back, shared_tail_return);
+    add_item(centre, back_row, menu_texts::back, shared_tail_return);
     pop_registers({ebx, ecx, edx, esi});
     guest_return();
 }

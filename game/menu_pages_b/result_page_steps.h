@@ -1,6 +1,7 @@
 #pragma once
-// Steps the pages around the end of a round share: a text centred on a row,
-// an item registered, and the page's music started with the game clock held.
+// Steps the pages around the end of a round share: a text centred on a row
+// or on a column and row, a two-digit number field written, and the page's
+// music started with the game clock held. (Items: add_item, page_entry.h.)
 #include "game/link/entries.h"
 #include "game/main/entries.h"
 #include "game/main/music_table.h"
@@ -16,12 +17,22 @@ inline void draw_centred(u32 row, u32 text, u32 return_address) {
     guest_call(draw_text_centred, return_address);
 }
 
-// add_menu_item: EAX = centre column, EDX = row, EBX = text.
-inline void add_item(u32 centre, u32 row, u32 text, u32 return_address) {
-    regs.eax = centre;
+// draw_text_centred_at: EAX = centre column, EDX = row, EBX = text.
+inline void draw_centred_at(u32 column, u32 row, u32 text, u32 return_address) {
+    regs.eax = column;
     regs.edx = row;
     regs.ebx = text;
-    guest_call(add_menu_item, return_address);
+    guest_call(draw_text_centred_at, return_address);
+}
+
+// int_to_text into a two-character field (EAX = field, EDX = value, EBX =
+// 2), its leading space made a '0'.
+inline void write_two_digits(u32 field, u32 value, u32 return_address) {
+    regs.eax = field;
+    regs.edx = value;
+    regs.ebx = 2;
+    guest_call(int_to_text, return_address);
+    if (mem_read8(field) == ' ') mem_write8(field, '0');
 }
 
 // freeze_game_clock, play_music with EAX = the entry in the given word and

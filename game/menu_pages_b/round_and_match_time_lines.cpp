@@ -2,9 +2,9 @@
 // round (pages 20 and 21), or of the match with the rounds started (page 22),
 // written into the number fields of the game's text and drawn centred.
 #include "game/main/round_globals.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_flow_words.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/time_lines.h"
 #include "host/core/saved_registers.h"
@@ -13,30 +13,14 @@ namespace krnx {
 
 namespace {
 
-constexpr u32 field_width = 2, centre = 160;
+constexpr u32 centre = 160;
 constexpr i32 seconds_per_minute = 60;
-
-// int_to_text into a two-character field, its leading space made a "0".
-void write_two_digits(u32 field, i32 value, u32 caller) {
-    regs.eax = field;
-    regs.edx = static_cast<u32>(value);
-    regs.ebx = field_width;
-    guest_call(int_to_text, caller);
-    if (mem_read8(field) == ' ') mem_write8(field, '0');
-}
 
 // The minutes and seconds of a count of ticks into the two fields.
 void write_time(i32 ticks, u32 minutes_field, u32 seconds_field, u32 caller) {
     const i32 seconds = ticks / round_timer::ticks_per_second;
-    write_two_digits(minutes_field, seconds / seconds_per_minute, caller);
-    write_two_digits(seconds_field, seconds % seconds_per_minute, caller);
-}
-
-void draw_line(u32 line, u32 row, u32 caller) {
-    regs.eax = centre;
-    regs.edx = row;
-    regs.ebx = line;
-    guest_call(draw_text_centred_at, caller);
+    result_page::write_two_digits(minutes_field, static_cast<u32>(seconds / seconds_per_minute), caller);
+    result_page::write_two_digits(seconds_field, static_cast<u32>(seconds % seconds_per_minute), caller);
 }
 
 }  // namespace
@@ -57,7 +41,7 @@ GUEST_FUNCTION(draw_round_time_line) {
     write_time(ticks, scenario ? scenario_time_line::minutes : round_time_line::minutes,
                scenario ? scenario_time_line::seconds : round_time_line::seconds, draw_round_time_line_address);
     // 6.
-    draw_line(line, regs.ecx, draw_round_time_line_address);
+    result_page::draw_centred_at(centre, regs.ecx, line, draw_round_time_line_address);
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }
@@ -75,11 +59,11 @@ GUEST_FUNCTION(draw_match_time_line) {
                match_time_line::seconds, draw_match_time_line_address);
     // 4.
     const i32 rounds = static_cast<i32>(mem_read32(match_flow_words::match_round_count));
-    write_two_digits(match_time_line::rounds, rounds, draw_match_time_line_address);
+    result_page::write_two_digits(match_time_line::rounds, static_cast<u32>(rounds), draw_match_time_line_address);
     // 5.
     mem_write8(match_time_line::plural, rounds > 1 ? 'S' : ' ');
     // 6.
-    draw_line(match_time_line::first, regs.ecx, draw_match_time_line_address);
+    result_page::draw_centred_at(centre, regs.ecx, match_time_line::first, draw_match_time_line_address);
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }

@@ -7,6 +7,7 @@
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_flow_words.h"
+#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/renderer/work_buffer.h"
 #include "game/video_primitives/entries.h"
@@ -54,11 +55,7 @@ GUEST_FUNCTION(draw_round_clock) {
             value = seconds / seconds_per_minute;
         else
             blink = true;
-        regs.eax = text;
-        regs.edx = static_cast<u32>(value);
-        regs.ebx = digits;
-        guest_call(int_to_text, draw_round_clock_address);
-        if (mem_read8(text) == ' ') mem_write8(text, '0');
+        result_page::write_two_digits(text, static_cast<u32>(value), draw_round_clock_address);
     }
     // 4., 5.
     const bool hidden =

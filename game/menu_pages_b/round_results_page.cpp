@@ -3,15 +3,13 @@
 // item that goes on to the next round, or in scenario mode to the next
 // scenario's page 43 or the results page 44. Also the winning teams' lines
 // that page 22 draws too.
-#include "game/link/entries.h"
-#include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
-#include "game/main/music_table.h"
 #include "game/main/round_globals.h"
 #include "game/menu_pages_a/scenario_record.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_flow_words.h"
@@ -34,7 +32,7 @@ namespace tl = team_line_templates;
 
 constexpr u32 centre = 160, line_step = 12, playing_teams = 4;
 constexpr u32 scenario_first_row = 85, match_first_row = 72;
-constexpr i32 settings_game_result = -2, next_scenario_page = 43, results_page = 44, last_scenario = 24;
+constexpr i32 next_scenario_page = 43, results_page = 44, last_scenario = 24;
 
 // draw_team_name_lines' frame: the mask, the three template copies and the
 // team counter.
@@ -53,15 +51,6 @@ bool scenario_won() { return mem_read32(team_totals_record::at(0) + team_totals_
 
 void copy_dwords(u32 target, u32 source, u32 bytes) {
     for (u32 k = 0; k < bytes; k += 4) mem_write32(target + k, mem_read32(source + k));
-}
-
-// A two-digit field of a title, a leading space made '0'.
-void write_two_digits(u32 field, u32 value, u32 return_address) {
-    regs.eax = field;
-    regs.edx = value;
-    regs.ebx = 2;
-    guest_call(int_to_text, return_address);
-    if (mem_read8(field) == ' ') mem_write8(field, '0');
 }
 
 }  // namespace
@@ -130,20 +119,21 @@ GUEST_FUNCTION(build_page_21) {
     if (!scenario_mode()) {
         // 2.
         const u32 rounds = mem_read32(match_flow_words::match_round_count);
-        write_two_digits(tx::round_title + tx::round_number_offset, rounds, build_page_21_address);
-        write_two_digits(tx::time_up_round_title + tx::round_number_offset, rounds, build_page_21_address);
+        result_page::write_two_digits(tx::round_title + tx::round_number_offset, rounds, build_page_21_address);
+        result_page::write_two_digits(tx::time_up_round_title + tx::round_number_offset, rounds, build_page_21_address);
         result_page::draw_centred(24, time_up ? tx::time_up_round_title : tx::round_title, build_page_21_address);
         regs.eax = 48;
         regs.edx = 84;
         guest_call(draw_round_time_line, build_page_21_address);
         regs.eax = regs.ecx;
         guest_call(draw_team_name_lines, build_page_21_address);
-        result_page::add_item(centre, 144, tx::next_round_item, page_11_tail_return);
+        add_item(centre, 144, tx::next_round_item, page_11_tail_return);
     } else {
         // 3.
         const u32 n = mem_read32(scenario_record::scenario_number);
-        write_two_digits(tx::scenario_title + tx::scenario_number_offset, n + 1, build_page_21_address);
-        write_two_digits(tx::time_up_scenario_title + tx::scenario_number_offset, n, build_page_21_address);
+        result_page::write_two_digits(tx::scenario_title + tx::scenario_number_offset, n + 1, build_page_21_address);
+        result_page::write_two_digits(tx::time_up_scenario_title + tx::scenario_number_offset, n,
+                                      build_page_21_address);
         result_page::draw_centred(18, time_up ? tx::time_up_scenario_title : tx::scenario_title, build_page_21_address);
         regs.eax = 48;
         regs.edx = scenario_first_row;
@@ -152,7 +142,7 @@ GUEST_FUNCTION(build_page_21) {
         guest_call(draw_team_name_lines, build_page_21_address);
         if (!scenario_won()) {
             // 3.5.
-            result_page::add_item(centre, 144, tx::scenario_lost_item, build_page_21_address);
+            add_item(centre, 144, tx::scenario_lost_item, build_page_21_address);
             regs.eax = tx::score_line + tx::score_offset;
             regs.edx = mem_read32(scenario_record::scenario_score);
             regs.ebx = tx::score_width;
@@ -161,15 +151,12 @@ GUEST_FUNCTION(build_page_21) {
         } else {
             // 3.6. The next scenario's code is the format itself.
             guest_call(add_scenario_score, build_page_21_address);
-            result_page::add_item(centre, 144, tx::scenario_won_item, build_page_21_address);
+            add_item(centre, 144, tx::scenario_won_item, build_page_21_address);
             push32(mem_read32(scenario_record::at(n + 1) + scenario_record::code));
             push32(mem_read32(scenario_code_line::address) + scenario_code_line::code_offset);
             guest_call(rt_sprintf, build_page_21_address);
             regs.esp += 8;
-            regs.eax = centre;
-            regs.edx = 114;
-            regs.ebx = mem_read32(scenario_code_line::address);
-            guest_call(draw_text_centred_at, build_page_21_address);
+            result_page::draw_centred_at(centre, 114, mem_read32(scenario_code_line::address), build_page_21_address);
         }
     }
     // 4.
@@ -224,7 +211,7 @@ GUEST_FUNCTION(run_page_21) {
         if (!scenario_mode()) {
             // 1.
             mem_write32(menu_driver_words::quiet_flag, 0);
-            page_frame::leave_page(settings_game_result);
+            page_frame::leave_page(menu_results::settings_game);
             guest_call(start_fade_out, run_page_21_address);
         } else if (!scenario_won()) {
             // 2.

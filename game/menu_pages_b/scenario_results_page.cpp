@@ -5,13 +5,13 @@
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_a/scenario_record.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
-#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/scenario_pages.h"
 #include "host/core/saved_registers.h"
 
@@ -89,7 +89,7 @@ GUEST_FUNCTION(build_page_44) {
         guest_call(draw_text_centred, build_page_44_address);
         back_edge();
     }
-    result_page::add_item(centre, item_row, menu_texts::back, build_page_44_address);
+    add_item(centre, item_row, menu_texts::back, build_page_44_address);
     pop_registers({ebx, ecx, edx});
     guest_return();
 }

@@ -5,12 +5,12 @@
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_a/scenario_record.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
-#include "game/menu_pages_b/result_page_steps.h"
 #include "game/menu_pages_b/scenario_pages.h"
 #include "game/system/entries.h"
 #include "host/core/saved_registers.h"
@@ -100,7 +100,7 @@ GUEST_FUNCTION(build_page_43) {
     regs.eax = 1;
     guest_call(redraw_item, build_page_43_address);
     // 11.
-    result_page::add_item(start_column, item_row, tx::start_item, shared_tail_return);
+    add_item(start_column, item_row, tx::start_item, shared_tail_return);
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();
 }

@@ -6,9 +6,9 @@
 #include "game/main/frame_globals.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/page_entry.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/page_frame.h"
-#include "game/menu_pages_b/result_page_steps.h"
 #include "host/core/saved_registers.h"
 #include "host/core/types.h"
 
@@ -37,7 +37,7 @@ inline void build_text_page(u32 title, u32 texts, u32 item_text, u32 return_addr
         regs.edx = mem_read32(texts + 4 * k);
         guest_call(draw_text_centred, return_address);
     }
-    result_page::add_item(160, 150, item_text, return_address);
+    add_item(160, 150, item_text, return_address);
     pop_callee_saved();
 }
 

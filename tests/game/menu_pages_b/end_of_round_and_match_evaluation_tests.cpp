@@ -278,7 +278,6 @@ TEST_F(round_end_test, record_match_results_skips_positions_without_a_team_recor
     mem_write32(game_options_block::team_count, 3);
     write_i32(tsb::at(tsb::team_kills, 2), 5);
     guest_memory_snapshot snapshot;
-    regs.eax = 0b100;
     reset_register_markers();
     regs.eax = 0b100;
     ASSERT_TRUE(call_guest(record_match_results));

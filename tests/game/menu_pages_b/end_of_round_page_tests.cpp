@@ -7,7 +7,6 @@
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/turn_state.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_pages.h"
@@ -36,11 +35,7 @@ protected:
         plant_text(tx::extra_time_item, "EXTRA TIME");
         plant_text(tx::next_round_item, "NEXT ROUND");
         trace.watch(draw_round_time_line, "draw_round_time_line");
-        // The real timer's answer: 15000 + 250 with extra time, ticks played cleared.
-        trace.watch(round_timer_set, "round_timer_set", 0, [](const recorded_call&) {
-            mem_write32(round_timer::address, mem_read32(round_timer::extra_time_used) != 0 ? 15250 : 9999);
-            mem_write32(round_timer::round_ticks_played, 0);
-        });
+        trace.watch(round_timer_set, "round_timer_set", 0, answer_round_timer_set);
         trace.watch(camera_to_current_creature, "camera_to_current_creature");
         trace.watch(start_fade_in, "start_fade_in");
         trace.watch(start_fade_out, "start_fade_out");

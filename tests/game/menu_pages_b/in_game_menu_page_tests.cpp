@@ -63,10 +63,7 @@ protected:
                                   {&start_fade_out, "start_fade_out"},
                                   {&play_music, "play_music"}})
             trace.watch(*slot, name);
-        trace.watch(round_timer_set, "round_timer_set", 0, [](const recorded_call&) {
-            mem_write32(round_timer::address, mem_read32(round_timer::extra_time_used) != 0 ? 15250 : 9999);
-            mem_write32(round_timer::round_ticks_played, 0);
-        });
+        trace.watch(round_timer_set, "round_timer_set", 0, answer_round_timer_set);
         mem_write32(ts::current_creature, creature);
         for (u32 k = 0; k < 5; ++k) mem_write32(panel_words[k], half_open[k]);
         mem_write32(go::tool_name_delay, 7);

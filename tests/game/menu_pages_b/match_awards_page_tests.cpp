@@ -26,7 +26,7 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/menu_pages_b/page_handler_table.h"
-#include "game/menu_pages_b/scenario_pages.h"
+#include "tests/game/menu_pages_b/match_flow_support.h"
 #include "tests/game/menu_pages_b/match_pages_support.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"
 
@@ -46,7 +46,6 @@ struct stats {
     i32 kills = 0, state = 1, best = 0, taken = 0, dealt = 0, killed = 0, turns = 1, out_of_play = 0;
 };
 
-void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
 void set_stats(u32 i, const stats& s) {
     const u32 r = cs::at(i);
     write_i32(r + cs::enemy_kills, s.kills);
@@ -98,9 +97,7 @@ protected:
     // Creature i's running kills, deaths and tallied matches in its team record.
     std::array<i32, 3> tallies(u32 record, u32 c) const {
         const u32 e = team_record::at(record) + 4 * c;
-        return {static_cast<i32>(mem_read32(e + team_record::sum_a)),
-                static_cast<i32>(mem_read32(e + team_record::sum_b)),
-                static_cast<i32>(mem_read32(e + team_record::rounds))};
+        return {read_i32(e + team_record::sum_a), read_i32(e + team_record::sum_b), read_i32(e + team_record::rounds)};
     }
 
     call_trace trace;
@@ -117,8 +114,7 @@ TEST_F(match_awards_test, the_four_categories_take_their_winners_by_key) {
     set_stats(4, {.kills = 1, .best = 1, .taken = 10, .dealt = 40, .turns = 2});
     set_stats(5, {.state = 2, .taken = 90, .dealt = 10, .turns = 2});  // died: takes part all the same
     set_stats(6, {.state = 0, .dealt = 1, .turns = 4});                // not in the match
-    set_stats(7, {.kills = 9, .dealt = 500});                          // no turn taken
-    set_stats(7, {.kills = 9, .dealt = 500, .turns = 0});
+    set_stats(7, {.kills = 9, .dealt = 500, .turns = 0});              // no turn taken
     lines expected;
     add_category(expected, 0, 0, 0, "( 2 K)");
     add_category(expected, 1, 1, 0, "( 2 K)");
@@ -189,11 +185,7 @@ TEST_F(match_awards_test, open_page_23_tallies_the_match_once_and_plays_the_awar
     EXPECT_EQ(tallies(11, 3), (std::array<i32, 3>{0, 0, 0}));
     EXPECT_EQ(mem_read32(ms::pointer_x), 120u);
     EXPECT_EQ(mem_read32(ms::pointer_y), 150u);
-    EXPECT_EQ(mem_read32(ms::page_id), 23u);
-    EXPECT_EQ(mem_read32(ms::page_slide_span), 168u);
-    EXPECT_EQ(static_cast<i32>(mem_read32(ms::slide_offset)), -168);
-    EXPECT_EQ(mem_read32(ms::slide_in), 1u);
-    EXPECT_EQ(mem_read32(ms::page_open_tick), 3131u);
+    expect_page_words(23, 3131);
     EXPECT_EQ(trace.names(), (names{"freeze_game_clock", "play_music", "resume_game_clock"}));
     EXPECT_EQ(music.calls()[0].registers.eax, 23u);
     EXPECT_EQ(music.calls()[0].registers.edx, 102u);  // 4 x 255 / 10
@@ -266,7 +258,7 @@ TEST_F(match_awards_test, a_team_position_without_a_record_is_not_tallied) {
                                       {ms::hovered_item, 8},
                                       {ms::editor_state, 4},
                                       {0x63a3bc, 320 * 168},  // menu_buffer
-                                      {regs.esp - 256, 256}};
+                                      stack_below()};
     EXPECT_EQ(snapshot.writes_outside(expected), "");
 }
 

@@ -9,6 +9,7 @@
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_b/match_pages.h"
+#include "game/menu_pages_b/round_timer.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/support/game_fixture.h"
 
@@ -70,6 +71,14 @@ struct watched_items {
         return r;
     }
 };
+
+// round_timer_set's double for the pages that give extra time: the timer as
+// the real one sets it with extra time used (15000 + 250, else 9999) and the
+// round's ticks played cleared.
+inline void answer_round_timer_set(const recorded_call&) {
+    mem_write32(round_timer::address, mem_read32(round_timer::extra_time_used) != 0 ? 15250 : 9999);
+    mem_write32(round_timer::round_ticks_played, 0);
+}
 
 // The text at an address is the given one (what the pages draw from there).
 inline void plant_text(u32 address, const std::string& text) { write_guest_string(address, text); }

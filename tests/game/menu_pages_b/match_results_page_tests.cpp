@@ -7,9 +7,7 @@
 
 #include "game/link/entries.h"
 #include "game/main/entries.h"
-#include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
-#include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
@@ -108,13 +106,7 @@ TEST_F(match_results_test, run_page_22_leads_to_the_awards_without_a_fade) {
     };
     for (const click& c : {click{1, 0, 1, 23, 0}, click{0, 2, 1, 22, 1}, click{1, 2, 0, 22, 1}}) {
         SCOPED_TRACE(c.item);
-        mem_write32(frame_globals_block::mouse_left_button, c.left);
-        mem_write32(frame_globals_block::mouse_right, c.right);
-        hit.item = c.item;
-        mem_write32(ms::page_id, 22);
-        mem_write32(ms::slide_in, 1);
-        ASSERT_TRUE(call_guest(run_page_22));
-        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+        run_handler_on_page(run_page_22, 22, hit, c.item, c.left, c.right, 0);
         EXPECT_EQ(mem_read32(ms::page_id), c.page);
         EXPECT_EQ(mem_read32(ms::slide_in), c.shown);
     }

@@ -12,15 +12,20 @@ struct fixed_hit_test {
     recording_double calls{krnx::menu_hit_test, 0, [this](const recorded_call&) { regs.eax = regs.edx = item; }};
 };
 
-// The opener's stores: page id, 168, -168, 1 and the tick, which EAX returns.
-inline void expect_page_opened(u32 page, u32 tick) {
+// The opener's stores: page id, 168, -168, 1 and the tick.
+inline void expect_page_words(u32 page, u32 tick) {
     namespace ms = menu_state_block;
-    EXPECT_EQ(regs.eax, tick);
     EXPECT_EQ(mem_read32(ms::page_id), page);
     EXPECT_EQ(mem_read32(ms::page_slide_span), 168u);
     EXPECT_EQ(static_cast<i32>(mem_read32(ms::slide_offset)), -168);
     EXPECT_EQ(mem_read32(ms::slide_in), 1u);
     EXPECT_EQ(mem_read32(ms::page_open_tick), tick);
+}
+
+// The same, with the tick in EAX as the usual opener returns it.
+inline void expect_page_opened(u32 page, u32 tick) {
+    EXPECT_EQ(regs.eax, tick);
+    expect_page_words(page, tick);
 }
 
 // A page handler's page in place (page id, slide_in 1), the buttons and the

@@ -13,7 +13,7 @@
 #include "game/main/game_options.h"
 #include "game/main/movie_table.h"
 #include "game/main/round_globals.h"
-#include "game/main/round_setup_data.h"
+#include "game/menu_pages_a/scenario_record.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/chosen_teams.h"
@@ -46,10 +46,7 @@ class game_start_test : public game_fixture {
 protected:
     void SetUp() override {
         game_fixture::SetUp();
-        trace.watch(copy_teams, "copy_teams", 0, [this](const recorded_call&) {
-            slots_at_copy.clear();
-            for (u32 t = 0; t < 4; ++t) slots_at_copy.push_back(read_i32(menu_state_block::slot_team_table + 4 * t));
-        });
+        trace.watch(copy_teams, "copy_teams", 0, [this](const recorded_call&) { slots_at_copy = slots(); });
         trace.watch(setup_scenario, "setup_scenario", 0,
                     [this](const recorded_call& c) { scenario_arguments.push_back(c.registers.eax); });
         trace.watch(random_range, "random_range", 0, [this](const recorded_call& c) {

@@ -22,6 +22,7 @@
 #include "game/menu_pages_b/menu_state.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/system/entries.h"
+#include "tests/game/menu_pages_b/match_flow_support.h"
 #include "tests/game/menu_pages_b/match_pages_support.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"
 
@@ -37,7 +38,6 @@ using lines = std::vector<drawn_text>;
 
 constexpr u32 code_line_buffer = 0x452200;
 
-void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
 void set_slots(std::initializer_list<i32> slots) {
     u32 k = 0;
     for (i32 s : slots) write_i32(ms::slot_team_table + 4 * k++, s);
@@ -219,11 +219,7 @@ TEST_F(round_results_test, open_page_21_plays_the_page_music_with_the_clock_held
         EXPECT_EQ(resume.calls().back().return_address, 0x414891u);
         EXPECT_EQ(mem_read32(ms::pointer_x), 160u);
         EXPECT_EQ(mem_read32(ms::pointer_y), 150u);
-        EXPECT_EQ(mem_read32(ms::page_id), 21u);
-        EXPECT_EQ(mem_read32(ms::page_slide_span), 168u);
-        EXPECT_EQ(static_cast<i32>(mem_read32(ms::slide_offset)), -168);
-        EXPECT_EQ(mem_read32(ms::slide_in), 1u);
-        EXPECT_EQ(mem_read32(ms::page_open_tick), 5150u);
+        expect_page_words(21, 5150);
     }
     EXPECT_EQ(page_45.count(), 0u);
 }

@@ -9,7 +9,6 @@
 #include "game/main/creature_record.h"
 #include "game/main/game_options.h"
 #include "game/menu_pages_a/entries.h"
-#include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/creature_stats_record.h"
 #include "game/menu_pages_b/entries.h"
