@@ -25,6 +25,10 @@ u32 register_marker(guest_register_name r) {
     return 0;
 }
 
+void reset_register_markers(std::initializer_list<guest_register_name> which) {
+    for (guest_register_name r : which) register_of(r) = register_marker(r);
+}
+
 u32& register_of(guest_register_name r) {
     switch (r) {
         case reg_eax: return regs.eax;
@@ -59,8 +63,7 @@ void game_fixture::SetUp() {
     regs.cs = flat_code_selector;
     regs.ds = regs.es = regs.ss = flat_data_selector;
     regs.fs = regs.gs = 0;
-    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-        register_of(r) = register_marker(r);
+    reset_register_markers();
     regs.esp = program_.initial_esp;
     regs.fpu.control = 0x037f;
     cycle_budget = 1 << 30;

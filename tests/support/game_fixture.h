@@ -27,6 +27,10 @@ enum guest_register_name { reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi,
 u32 register_marker(guest_register_name r);
 u32& register_of(guest_register_name r);
 const char* register_label(guest_register_name r);
+// The given registers (every general register but ESP unless named) back at
+// their markers, as before a fresh call.
+void reset_register_markers(std::initializer_list<guest_register_name> which = {reg_eax, reg_ebx, reg_ecx, reg_edx,
+                                                                                reg_esi, reg_edi, reg_ebp});
 
 // The return address call_guest pushes (never an entry of either program).
 constexpr u32 test_return_address = 0x00badd00;

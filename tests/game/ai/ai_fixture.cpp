@@ -5,10 +5,7 @@
 
 namespace ai_test {
 
-void reset_markers() {
-    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-        register_of(r) = register_marker(r);
-}
+void reset_markers() { reset_register_markers(); }
 
 void fill_rows(u32 first_row, u32 end_row, u8 value) {
     for (u32 y = first_row; y < end_row; ++y)

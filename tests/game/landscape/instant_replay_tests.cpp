@@ -430,7 +430,7 @@ TEST_F(instant_replay_test, a_recorded_shot_plays_back_with_its_keys_state_and_l
             ASSERT_TRUE(call_guest(undo_save_rect, 8));
             for (u32 r = 0; r < h; ++r)
                 for (u32 i = 0; i < w; ++i) mem_write8(target + 960 * r + i, 0x80);
-            for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx}) register_of(r) = register_marker(r);
+            reset_register_markers({reg_eax, reg_ebx, reg_ecx, reg_edx});
         }
         next_tick();
     }

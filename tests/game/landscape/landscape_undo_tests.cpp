@@ -33,10 +33,7 @@ protected:
     u32 random() { return static_cast<u32>(generator()); }
 
     // Marker values back in the registers, for the next contract check.
-    static void fresh_registers() {
-        for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(r) = register_marker(r);
-    }
+    static void fresh_registers() { reset_register_markers(); }
     static void start() {
         fresh_registers();
         ASSERT_TRUE(call_guest(undo_start));

@@ -31,7 +31,7 @@ TEST_F(pixel_access_test, pixels_outside_the_map_are_neither_read_nor_written) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         const u32 at = landscape_map::first + 960 * static_cast<u32>(c.y) + static_cast<u32>(c.x);
         if (c.inside) mem_write8(at, 0x9a);
-        for (guest_register_name r : {reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}) register_of(r) = register_marker(r);
+        reset_register_markers({reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp});
         guest_memory_snapshot snapshot(0x400000, 0x700000);
         regs.eax = static_cast<u32>(c.x);
         regs.edx = static_cast<u32>(c.y);
@@ -79,8 +79,7 @@ protected:
             real();
             results.push_back(static_cast<i32>(regs.eax));
         });
-        for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(r) = register_marker(r);
+        reset_register_markers();
         ASSERT_TRUE(call_guest(draw_terrain_outline));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }

@@ -137,7 +137,7 @@ protected:
         kind_edx.clear();
         EXPECT_TRUE(call_guest(krnx::draw_frame));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-        for (guest_register_name g : {reg_eax, reg_ebx, reg_edx, reg_edi, reg_ebp}) register_of(g) = register_marker(g);
+        reset_register_markers({reg_eax, reg_ebx, reg_edx, reg_edi, reg_ebp});
         return trace.names_from(first);
     }
 

@@ -184,8 +184,7 @@ TEST_F(game_tick_test, the_paths_call_their_updaters_in_order) {
         mem_write32(frame_globals_block::music_ticks_left, r.music);
         mem_write32(game_options_block::one_health_request, r.one_health);
         EXPECT_EQ(run_tick(), r.expected);
-        for (guest_register_name g : {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(g) = register_marker(g);
+        reset_register_markers({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp});
     }
 }
 
@@ -206,8 +205,7 @@ TEST_F(game_tick_test, a_new_round_request_runs_the_preview_first_and_the_path_f
         EXPECT_EQ(got, expected);
         ASSERT_FALSE(preview_saw.empty());
         EXPECT_EQ(preview_saw[0], (std::vector<u32>{1, 1, 25}));
-        for (guest_register_name g : {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(g) = register_marker(g);
+        reset_register_markers({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp});
     }
 }
 
@@ -257,8 +255,7 @@ TEST_F(game_tick_test, the_tick_counts_its_countdowns_down_by_their_rules) {
                                            {regs.esp - 64, 64}}),
                   "");
         EXPECT_EQ(mem_read32(turn_state_block::game_tick_count), 0u) << "the caller counts the ticks";
-        for (guest_register_name g : {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(g) = register_marker(g);
+        reset_register_markers({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp});
     }
 }
 

@@ -516,8 +516,7 @@ TEST_F(tool_panel_test, a_reset_hides_the_panel_at_once_and_changes_no_register)
     open_panel();
     write(tool_panel::page, 1);
     write(game_options_block::tool_name_delay, 40);
-    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-        register_of(r) = register_marker(r);
+    reset_register_markers();
     guest_memory_snapshot snapshot;
     ASSERT_TRUE(call_guest(reset_tool_panel));
     EXPECT_TRUE(preserved({reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));

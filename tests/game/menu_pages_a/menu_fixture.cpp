@@ -86,10 +86,7 @@ void menu_fixture::SetUp() {
     write_menu_texts();
 }
 
-void menu_fixture::reset_markers() {
-    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-        register_of(r) = register_marker(r);
-}
+void menu_fixture::reset_markers() { reset_register_markers(); }
 
 void menu_fixture::run_handler(recompiled_fn handler, u32 tick, u32 item, u32 left, u32 right) {
     mem_write32(turn_state_block::game_tick_count, tick);

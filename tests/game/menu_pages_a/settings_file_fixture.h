@@ -64,8 +64,7 @@ protected:
         timed_game_fixture::TearDown();
     }
     void call(recompiled_fn fn) {
-        for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(r) = register_marker(r);
+        reset_register_markers();
         ASSERT_FALSE(run_until_exit(fn).has_value());
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }

@@ -98,8 +98,7 @@ TEST_F(settings_file_test, files_that_would_run_past_the_image_are_refused) {
 
 TEST_F(settings_file_test, reset_takes_the_defaults_and_applies_them) {
     ::write_file(folders.game + "/KRANX.CFG", "unused");
-    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-        register_of(r) = register_marker(r);
+    reset_register_markers();
     ASSERT_FALSE(run_until_exit(krnx::reset_settings).has_value());
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     EXPECT_TRUE(image() == read_guest_bytes(default_settings::first, si::size));
@@ -112,8 +111,7 @@ TEST_F(settings_file_test, file_exists_opens_and_closes) {
     write_guest_string(name_address + 32, "C:\\THERE.BIN");
     write_guest_string(name_address + 64, "C:\\MISSING.BIN");
     for (const auto& [address, result] : {std::pair{name_address + 32, 1u}, std::pair{name_address + 64, 0u}}) {
-        for (guest_register_name r : {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(r) = register_marker(r);
+        reset_register_markers({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp});
         regs.eax = address;
         ASSERT_TRUE(call_guest(krnx::file_exists));
         EXPECT_EQ(regs.eax, result);

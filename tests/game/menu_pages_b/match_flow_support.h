@@ -1,16 +1,10 @@
 #pragma once
-// What the match flow tests share: signed reads and writes, the register
-// markers put back between calls, and the stack bytes a call may write below
-// the caller's stack pointer.
+// What the match flow tests share: signed reads and writes and the stack
+// bytes a call may write below the caller's stack pointer.
 #include "tests/support/game_fixture.h"
 
 inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
-inline void reset_register_markers() {
-    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-        register_of(r) = register_marker(r);
-}
 
 // The 256 bytes below ESP, where a call's return address, saved registers and
 // locals go.

@@ -39,8 +39,7 @@ inline void place_handler_on_page(u32 page, fixed_hit_test& hit, u32 item, u32 l
     mem_write32(frame_globals_block::mouse_left_button, left);
     mem_write32(frame_globals_block::mouse_right, right);
     hit.item = item;
-    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-        register_of(r) = register_marker(r);
+    reset_register_markers();
 }
 
 // One call of a page handler so placed; checked to keep every register but

@@ -29,8 +29,7 @@ protected:
     // The routine on option 3 of page 41's labels; the label's text after.
     std::string write(recompiled_fn routine, u32 value) {
         write_guest_string(label, blank_label);
-        for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(r) = register_marker(r);
+        reset_register_markers();
         regs.eax = option_labels::page_41;
         regs.ebx = 3;
         regs.edx = value;

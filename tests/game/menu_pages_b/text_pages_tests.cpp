@@ -38,10 +38,7 @@ protected:
             mem_write32(tp::page_46_texts + 4 * k, text_at(46, k));
         }
     }
-    static void reset() {
-        for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(r) = register_marker(r);
-    }
+    static void reset() { reset_register_markers(); }
     // The calls a builder makes, in order: clear (0), draw_text_centred_at
     // (1), draw_text_centred (2) and add_menu_item (3) with their registers
     // and the item count at the call.

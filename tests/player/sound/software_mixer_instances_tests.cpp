@@ -102,10 +102,7 @@ const instance_side sides[] = {
 };
 
 // Every general register but ESP back on its marker.
-void mark_registers() {
-    for (const guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-        register_of(r) = register_marker(r);
-}
+void mark_registers() { reset_register_markers(); }
 
 // The Sound Blaster stream's call of the refill routine it was given.
 ::testing::AssertionResult call_sb_refill() {

@@ -49,7 +49,4 @@ void gus_fixture::call(recompiled_fn fn, u32 eax, u32 edx, u32 ebx, u32 ecx) {
     call(fn, eax, edx, ebx);
 }
 
-void gus_fixture::restore_markers() {
-    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-        register_of(r) = register_marker(r);
-}
+void gus_fixture::restore_markers() { reset_register_markers(); }

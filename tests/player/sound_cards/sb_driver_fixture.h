@@ -23,10 +23,7 @@ protected:
         return bytes;
     }
     // The general registers back at their markers, for a next call.
-    static void mark_registers() {
-        for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(r) = register_marker(r);
-    }
+    static void mark_registers() { reset_register_markers(); }
     // The case that major version 2 (the machine's card) takes.
     static void use_version_case(u32 code) { mem_write32(sb_capability_set::jump_table + 4 * 2, code); }
 };
