@@ -7,11 +7,11 @@
 // 99th percentile reported.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <vector>
 
 #include "benchmarks/guest_memory_scope.h"
+#include "benchmarks/tick_percentiles.h"
 #include "game/ai/entries.h"
 #include "host/core/recompiled.h"
 #include "tests/game/ai/open_field.h"
@@ -40,12 +40,7 @@ void per_call(benchmark::State& state, Call call) {
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(regs.eax);
     }
-    std::sort(micros.begin(), micros.end());
-    if (!micros.empty()) {
-        state.counters["p50_us"] = micros[micros.size() / 2];
-        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-        state.counters["tick_share_p99"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)] / 20000.0;
-    }
+    state.counters["tick_share_p99"] = report_percentiles(state, micros) / 20000.0;
 }
 
 void run(recompiled_fn fn, u32 eax) {

@@ -16,7 +16,6 @@
 // driver is not started (play_sound returns at once).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -45,6 +44,7 @@
 #include "programs/program_records.h"
 #include "host/core/recompiled.h"
 #include "benchmarks/guest_memory_scope.h"
+#include "benchmarks/tick_percentiles.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/menu_pages_b/round_game_data.h"
 
@@ -208,13 +208,7 @@ void computer_round(benchmark::State& state) {
         }
         rounds_stopped += mem_read32(ts::round_in_play) == 0;
     }
-    std::sort(micros.begin(), micros.end());
-    if (!micros.empty()) {
-        state.counters["ticks"] = static_cast<double>(micros.size());
-        state.counters["p50_us"] = micros[micros.size() / 2];
-        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-        state.counters["max_us"] = micros.back();
-    }
+    report_percentiles(state, micros);
     state.counters["rounds_stopped"] = rounds_stopped;
     current_process = nullptr;
 }
