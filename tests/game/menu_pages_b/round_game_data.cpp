@@ -4,7 +4,6 @@
 #include <iterator>
 #include <string>
 
-#include "game/creatures_text/team_bars.h"
 #include "game/main/startup_files.h"
 #include "game/main/text_line_table.h"
 #include "game/objects/line_tool_state.h"
@@ -26,10 +25,7 @@ void plant(u32 sprite_rows) {
     turn_fixtures::plant_tool_slot_selectors();
     ai_test::plant_code_words();
     ai_test::plant_switch_tables();
-    const u32 bodies[6] = {team_bar_bodies::two_team_left, team_bar_bodies::two_team_right,
-                           team_bar_bodies::upper_left,    team_bar_bodies::lower_left,
-                           team_bar_bodies::upper_right,   team_bar_bodies::lower_right};
-    for (u32 slot = 0; slot < 6; ++slot) mem_write32(team_bar_bodies::jump_table + 4 * slot, bodies[slot]);
+    plant_team_bar_jump_table();
     write_font();
     for (u32 k = 0; k < text_line_table::tool_line_count; ++k) {
         write_text(text_line_table::tool_template(k), "TOOL " + std::to_string(10 + k));
