@@ -10,6 +10,7 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/menu_pictures.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_a/settings_file_pages.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -38,6 +39,7 @@
 #include "host/devices/vga.h"
 #include "host/dos/program_exec.h"
 #include "runtime/library.h"
+#include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/sound/bank_files.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/shell_commands.h"
@@ -72,11 +74,6 @@ void put_text(std::vector<u8>& image, u32 address, const std::string& text) {
 }
 void put_word(std::vector<u8>& image, u32 address, u32 value) {
     for (u32 i = 0; i < 4; ++i) image[address - si::first + i] = static_cast<u8>(value >> (8 * i));
-}
-u32 image_word(const std::vector<u8>& image, u32 address) {
-    u32 value = 0;
-    for (u32 i = 0; i < 4; ++i) value |= u32{image[address - si::first + i]} << (8 * i);
-    return value;
 }
 
 std::vector<u8> default_image() {
@@ -340,6 +337,15 @@ u32 menu_scene_fixture::hit_at_pointer() {
     regs.edx = mem_read32(ms::pointer_y);
     EXPECT_TRUE(call_guest(menu_hit_test));
     return regs.eax;
+}
+
+u32 menu_scene_fixture::title_rows_wrong() {
+    const std::unique_ptr<indexed_frame> frame = shown_frame();
+    u32 wrong = 0;
+    for (u32 y = 0; y < 40; ++y)
+        for (u32 x = 0; x < 320; ++x)
+            if (frame->pixels[320 * y + x] != mem_read8(menu_buffer::at(x, y))) ++wrong;
+    return wrong;
 }
 
 std::vector<i16> menu_scene_fixture::ring_left(u32 from) {

@@ -37,7 +37,6 @@ u32 scancode_of(char c);
 std::string padded(const std::string& name, u32 n);
 void put_text(std::vector<u8>& image, u32 address, const std::string& text);
 void put_word(std::vector<u8>& image, u32 address, u32 value);
-u32 image_word(const std::vector<u8>& image, u32 address);
 
 // The built-in settings: twenty blank teams (16 spaces a name, nothing in
 // use) played by a person with health 100, banks BANKA-BANKD, sound at full
@@ -106,6 +105,9 @@ protected:
     void press(u32 scancode);
     void type(const std::string& text);
     static u32 hit_at_pointer();
+    // The pixels of the shown frame's first 40 rows that differ from
+    // menu_buffer's: 0 when the menu reaches the screen in the present mode.
+    static u32 title_rows_wrong();
     // The frames the ring received from frame `from` on, left channel.
     static std::vector<i16> ring_left(u32 from);
     // The saved settings file equals the image (cmp natively; the bytes

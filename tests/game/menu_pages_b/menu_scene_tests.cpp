@@ -31,7 +31,6 @@
 #include "host/devices/mouse.h"
 #include "host/devices/sound_mixer.h"
 #include "game/menu_pages_a/menu_items.h"
-#include "game/menu_pages_a/menu_pictures.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/support/timed_game_fixture.h"
@@ -95,12 +94,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     EXPECT_EQ(item_text(1), menu_texts::placeholder);
     // The frame on the screen: the page's title rows over the view, from the
     // menu buffer through draw_frame and the VGA.
-    const std::unique_ptr<indexed_frame> frame = shown_frame();
-    u32 wrong = 0;
-    for (u32 y = 0; y < 40; ++y)
-        for (u32 x = 0; x < 320; ++x)
-            if (frame->pixels[320 * y + x] != mem_read8(menu_buffer::at(x, y))) ++wrong;
-    EXPECT_EQ(wrong, 0u) << "title rows on the screen";
+    EXPECT_EQ(title_rows_wrong(), 0u) << "title rows on the screen";
 
     // 2. Item 2: the team editor, its handler first running 69 ticks after
     // the click (34 ticks out, the opening, 34 ticks in).

@@ -20,7 +20,6 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/creature_ranking_page.h"
 #include "game/menu_pages_a/display_page.h"
-#include "game/menu_pages_a/menu_pictures.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_a/option_labels.h"
 #include "game/menu_pages_a/option_mode.h"
@@ -237,16 +236,6 @@ protected:
         return p;
     }
     double note_of(const std::vector<i16>& left) { return low_note_frequency(folders.root, left); }
-    // The shown frame's first 40 rows equal menu_buffer's: the menu reaches
-    // the screen in the present mode.
-    static u32 title_rows_wrong() {
-        const std::unique_ptr<indexed_frame> frame = shown_frame();
-        u32 wrong = 0;
-        for (u32 y = 0; y < 40; ++y)
-            for (u32 x = 0; x < 320; ++x)
-                if (frame->pixels[320 * y + x] != mem_read8(menu_buffer::at(x, y))) ++wrong;
-        return wrong;
-    }
     static bool chained() { return (vga.sequencer[4] & 8) != 0; }
 
     u32 option_label[option_labels::count] = {};
