@@ -43,7 +43,6 @@
 #include "game/projectiles/entries.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
-#include "host/core/sha1.h"
 #include "tests/game/ai/ai_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/main/main_doubles.h"
@@ -232,11 +231,6 @@ namespace keys = key_state_snapshot;
 constexpr u32 key_f9 = 0x43, key_f2 = 0x3c, key_f4 = 0x3e, key_up = 0x48, key_minus = 0x0c, key_digit_3 = 0x04;
 constexpr i32 power_step = 2;
 
-std::string digest(u32 address, u32 size) {
-    char text[41];
-    sha1_hex(read_guest_bytes(address, size).data(), size, text);
-    return text;
-}
 constexpr i32 placement_tool_state = 61;
 
 // Every animation row standing in place with its event out of reach, the
@@ -521,7 +515,8 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_turn_with_the_bouncing_shot_only
     EXPECT_LT(read_i32(cr::at(target) + cr::health), 100);
     expect_off_in_team_1s_first_running_tick();
     // The same game state natively and on Windows.
-    EXPECT_EQ(digest(game_state_region::first, game_state_region::size), "98c8a62fd78f1dc13595bed26377cb0045f98e3d");
+    EXPECT_EQ(guest_sha1(game_state_region::first, game_state_region::size),
+              "98c8a62fd78f1dc13595bed26377cb0045f98e3d");
 }
 
 // Level 0 with only tool 6 in stock and an enemy of health 19 within its

@@ -39,7 +39,6 @@
 #include "game/turn/turn_event_block.h"
 #include "game/objects/walker_record.h"
 #include "game/projectiles/steered_projectile_record.h"
-#include "host/core/sha1.h"
 #include "tests/game/explosions/seeded_round_scene.h"
 
 namespace {
@@ -583,18 +582,13 @@ void put_state_outside_the_region(const std::vector<u8>& bytes) {
 }
 
 // Fingerprints of guest bytes outside the VGA window, read in place: a fast
-// hash to compare tick by tick, and the SHA-1 of the game state.
+// hash to compare tick by tick.
 size_t fingerprint(u32 address, u32 size) {
     return std::hash<std::string_view>{}(
         std::string_view(reinterpret_cast<const char*>(guest_memory_base + address), size));
 }
 size_t region_fingerprint() { return fingerprint(game_state_region::first, game_state_region::size); }
 size_t map_fingerprint() { return fingerprint(landscape_map::first, landscape_map::size); }
-std::string region_digest() {
-    char text[41];
-    sha1_hex(guest_memory_base + game_state_region::first, game_state_region::size, text);
-    return text;
-}
 
 // The instant replay of the recorded kind-0 shot: the recording starts in the
 // tick after the release, copying the game state aside and the landscape's
@@ -636,7 +630,7 @@ TEST_F(objects_scene_test, the_instant_replay_of_a_recorded_shot_gives_back_the_
     ASSERT_EQ(live(), 0u);
     ASSERT_EQ(mem_read32(ts::current_team), 1u);  // still the shot's turn
     EXPECT_FALSE(map_bytes() == landscape);       // the crater
-    const std::string end_state = region_digest();
+    const std::string end_state = guest_sha1(game_state_region::first, game_state_region::size);
     const std::vector<u8> outside_at_end = state_outside_the_region();
     // 3. The playback: the state and the landscape of the recording's first
     // tick again, then every tick as the shot's.
@@ -653,7 +647,7 @@ TEST_F(objects_scene_test, the_instant_replay_of_a_recorded_shot_gives_back_the_
     }
     // What lies outside the region follows from the pinned start too.
     EXPECT_TRUE(state_outside_the_region() == outside_at_end);
-    EXPECT_EQ(region_digest(), end_state);
+    EXPECT_EQ(guest_sha1(game_state_region::first, game_state_region::size), end_state);
     // The same game state natively and on Windows.
     EXPECT_EQ(end_state, "077815575c17c36cad7226921050af8e0879657b");
 }
