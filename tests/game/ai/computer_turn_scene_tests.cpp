@@ -45,6 +45,7 @@
 #include "game/turn/entries.h"
 #include "tests/game/ai/ai_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
+#include "tests/game/landscape/landscape_round_fixture.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 
@@ -56,22 +57,12 @@ namespace ts = turn_state_block;
 // A seed whose landscape places all 16 creatures (gravity 40).
 constexpr u32 scene_seed = 2256916;
 
-class computer_turn_scene : public game_folder_test {
+class computer_turn_scene : public landscape_round_fixture {
 protected:
+    computer_turn_scene() : landscape_round_fixture(true) {}
+
     void SetUp() override {
-        game_folder_test::SetUp();
-        landscape_fixtures::plant_scenery_game_folder(
-            [this](u32 name, const std::string& bytes) { add_file(name, bytes); });
-        watch_load_file(trace, loads);
-        watch_clock_freeze(trace, clock);
-        start_real_cd_player();
-        watch_real_cd_player(trace, cd);
-        trace.watch(wait_retrace, "wait_retrace");
-        mem_write32(cp::random_state, 0x0bad);
-        mem_write32(cp::random_addend, 0x1234);
-        mem_write32(round_globals_block::special_landscape, 0xFFFFFFFFu);
-        mem_write32(game_options_block::team_count, 4);
-        mem_write32(settings_image::wind_option, 2);
+        landscape_round_fixture::SetUp();
         mem_write32(settings_image::mine_count_option, 0);
         regs.eax = scene_seed;
         ASSERT_TRUE(call_guest(generate_landscape));
@@ -138,11 +129,6 @@ protected:
         }
         return states;
     }
-
-    call_trace trace;
-    std::vector<file_load> loads;
-    clock_freeze_model clock;
-    cd_player_model cd;
 };
 
 TEST_F(computer_turn_scene, a_level_0_turn_rates_the_targets_and_runs_the_plan_to_the_give_up) {

@@ -86,13 +86,10 @@ inline std::vector<u8> map_bytes() { return read_guest_bytes(landscape_map::firs
 
 class seeded_round_scene : public landscape_round_fixture {
 protected:
+    seeded_round_scene() : landscape_round_fixture(true) {}
+
     void SetUp() override {
-        // The real computer player's stream and near_mine back on their
-        // slots under the landscape fixture's models.
-        const recompiled_fn real_random = ai_random_range, real_near_mine = near_mine;
         landscape_round_fixture::SetUp();
-        ai_random_range = real_random;
-        near_mine = real_near_mine;
         mem_write32(settings_image::mine_count_option, 0);
         regs.eax = scene_seed;
         ASSERT_TRUE(call_guest(generate_landscape));
