@@ -584,11 +584,9 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_walk_attack_with_tool_6_strikes_
     EXPECT_EQ(read_i32(tool_stock_table::at(0, 6)), 2);
     EXPECT_EQ(read_i32(cr::at(me) + cr::action_state), 0);  // the dig has run
     // 960: Left for the 8 ticks of the stall, the creature held by its action.
-    std::vector<u32> left;
-    for (u32 t : back)
-        if (std::find(record[t].keys.begin(), record[t].keys.end(), keys::cursor_left) != record[t].keys.end())
-            left.push_back(t);
+    const std::vector<u32> left = ticks_with_key(keys::cursor_left);
     EXPECT_EQ(left.size(), 8u);
+    for (u32 t : left) EXPECT_NE(std::find(back.begin(), back.end(), t), back.end()) << t;
     for (u32 t : back) EXPECT_EQ(columns[t], columns[strike.back()]) << t;
     EXPECT_EQ(record.back().state, 960);
     EXPECT_NE(read_i32(cp::state), 0);
