@@ -285,8 +285,7 @@ void menu_scene_fixture::pass() {
 }
 
 void menu_scene_fixture::call(recompiled_fn fn) {
-    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-        register_of(r) = register_marker(r);
+    reset_markers();
     ASSERT_TRUE(call_guest(fn));
 }
 

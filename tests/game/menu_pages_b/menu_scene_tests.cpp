@@ -115,12 +115,13 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     EXPECT_EQ(line_name(4, 16), padded(alpha.creatures[3], 16));
     // On the page: the name's A after the line's 13 characters, and D of
     // the last creature, both in the normal colours once the lines closed.
-    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(1)) + 130, static_cast<u32>(item_top(1)), 0, 1));
-    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(5)) + 130, static_cast<u32>(item_top(5)), 0, 4));
+    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(1)) + 130, static_cast<u32>(item_top(1)), 0, glyph_of('A')));
+    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(5)) + 130, static_cast<u32>(item_top(5)), 0, glyph_of('D')));
     click_on(6);
     EXPECT_EQ(word(si::team_control), 0);
     EXPECT_EQ(item_text(6), mem_read32(ms::control_text_table));
-    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(6)), static_cast<u32>(item_top(6)), 1, 3)) << "C of CPU 1";
+    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(6)), static_cast<u32>(item_top(6)), 1, glyph_of('C')))
+        << "C of CPU 1";
     EXPECT_EQ(mem_read32(tr::at(0) + tr::in_use), 1u);
 
     // 4. Item 8: team 1, "BETA" with its creatures, control 0.
@@ -156,7 +157,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     mouse_set_buttons(0);
     EXPECT_EQ(mem_read32(sp::settings_action_state), 0x20001u);
     // "SAVING" centred on column 160 from column 130, its S on row 114.
-    EXPECT_TRUE(shows_glyph(130, 114, 0, 19));
+    EXPECT_TRUE(shows_glyph(130, 114, 0, glyph_of('S')));
     EXPECT_FALSE(::file_exists(saved_path()));
     // The handler's third call after the click, in tick saved_at + 3,
     // writes the file.
@@ -192,7 +193,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     click_on(2);
     EXPECT_EQ(mem_read32(chosen_teams::chosen_team_mask), 3u);
     EXPECT_FALSE(shows_background(item_left(10), item_top(10), item_width(10), 10)) << "item 10 shown";
-    EXPECT_TRUE(shows_glyph(item_left(10), item_top(10), 0, 7)) << "G of GO";
+    EXPECT_TRUE(shows_glyph(item_left(10), item_top(10), 0, glyph_of('G'))) << "G of GO";
     point_at(10);
     const std::vector<i16> before = ring_left(sample_ring.write - mix_rate / 10);
     EXPECT_TRUE(std::all_of(before.begin(), before.end(), [](i16 v) { return v == 0; })) << "silence before";

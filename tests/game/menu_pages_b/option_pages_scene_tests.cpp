@@ -82,14 +82,6 @@ constexpr char on_code[] = "KRANXY", off_code[] = "QWERTZ";
 // The amounts of tools 20, 18 and 19 the option mode brings back.
 constexpr i32 kept_20 = 5, kept_18 = 6, kept_19 = 7;
 
-// The glyph of a capital, a digit or the space.
-u32 glyph_of(char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<u32>(c - 'A' + 1);
-    if (c == '0') return 43;
-    if (c >= '1' && c <= '9') return static_cast<u32>(c - '1' + 34);
-    return 0;
-}
-
 class option_pages_scene_test : public menu_scene_fixture {
 protected:
     option_pages_scene_test() : menu_scene_fixture(bank_a_tones) {}
