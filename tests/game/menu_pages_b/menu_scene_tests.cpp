@@ -33,6 +33,7 @@
 #include "game/menu_pages_a/menu_items.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
+#include "tests/player/ring_note.h"
 #include "tests/support/timed_game_fixture.h"
 
 namespace {
@@ -212,13 +213,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     const auto loudest =
         std::max_element(heard.begin(), heard.end(), [](i16 a, i16 b) { return std::abs(a) < std::abs(b); });
     EXPECT_GT(std::abs(*loudest), 4000);
-    std::vector<std::size_t> ups;
-    for (std::size_t i = 1; i < heard.size(); ++i)
-        if (heard[i - 1] < 0 && heard[i] >= 0) ups.push_back(i);
-    ASSERT_GT(ups.size(), 10u);
-    const double frequency =
-        static_cast<double>(ups.size() - 1) * mix_rate / static_cast<double>(ups.back() - ups.front());
-    EXPECT_NEAR(frequency, click_frequency, click_frequency / 50);
+    EXPECT_NEAR(low_note_frequency(folders.root, heard), click_frequency, click_frequency / 50);
 
     // 9. Once the page has slid out and the fade reached black, menu_tick
     // draws a frame and starts the game with the two teams, bank team 0.
