@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
@@ -351,6 +352,12 @@ std::vector<i16> menu_scene_fixture::ring_left(u32 from) {
     std::vector<i16> left;
     for (u32 i = from; i != sample_ring.write; ++i) left.push_back(sample_ring.frames[i % sample_ring_frames][0]);
     return left;
+}
+
+i32 menu_scene_fixture::peak(const std::vector<i16>& frames) {
+    i32 p = 0;
+    for (i16 v : frames) p = std::max(p, std::abs(i32{v}));
+    return p;
 }
 
 void menu_scene_fixture::expect_saved_file(const std::vector<u8>& expected) {

@@ -110,6 +110,8 @@ protected:
     static u32 title_rows_wrong();
     // The frames the ring received from frame `from` on, left channel.
     static std::vector<i16> ring_left(u32 from);
+    // The largest magnitude among frames.
+    static i32 peak(const std::vector<i16>& frames);
     // The saved settings file equals the image (cmp natively; the bytes
     // under Wine, where no cmp runs).
     void expect_saved_file(const std::vector<u8>& expected);

@@ -9,7 +9,6 @@
 // the game's run-time library and the DOS layer into the save folder. Only new_game
 // is a double: it records what it is started with.
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -210,9 +209,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     // A tenth of a second of the ring: the 500-Hz tone at full volume.
     passes_until([ring_at_click] { return sample_ring.write - ring_at_click >= mix_rate / 8; }, 50, "ring");
     const std::vector<i16> heard = ring_left(ring_at_click);
-    const auto loudest =
-        std::max_element(heard.begin(), heard.end(), [](i16 a, i16 b) { return std::abs(a) < std::abs(b); });
-    EXPECT_GT(std::abs(*loudest), 4000);
+    EXPECT_GT(peak(heard), 4000);
     EXPECT_NEAR(low_note_frequency(folders.root, heard), click_frequency, click_frequency / 50);
 
     // 9. Once the page has slid out and the fade reached black, menu_tick

@@ -222,11 +222,6 @@ protected:
         left.resize(frames);
         return left;
     }
-    static i32 peak(const std::vector<i16>& left) {
-        i32 p = 0;
-        for (i16 v : left) p = std::max(p, std::abs(i32{v}));
-        return p;
-    }
     double note_of(const std::vector<i16>& left) { return low_note_frequency(folders.root, left); }
     static bool chained() { return (vga.sequencer[4] & 8) != 0; }
 
