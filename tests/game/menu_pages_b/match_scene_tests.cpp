@@ -131,9 +131,6 @@ protected:
                 mask |= 1u << (c / 4);
         return mask;
     }
-    static bool page_in_place(i32 page) {
-        return word(ms::page_id) == page && word(ms::slide_in) == 1 && word(ms::slide_offset) == 0;
-    }
 
     struct round_end {
         u32 tick, mask, length;

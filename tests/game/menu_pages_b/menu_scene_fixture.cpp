@@ -106,6 +106,10 @@ u32 text_writer::add(const std::string& text) {
 
 i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
+bool page_in_place(i32 page) {
+    return word(ms::page_id) == page && word(ms::slide_in) == 1 && word(ms::slide_offset) == 0;
+}
+
 const team_names alpha = {"ALPHA", {"AXE", "BOLT", "CRANK", "DUKE"}};
 const team_names beta = {"BETA", {"EMBER", "FLINT", "GRIT", "HAWK"}};
 
@@ -296,8 +300,7 @@ void menu_scene_fixture::passes_until(const std::function<bool()>& done, u32 mos
 }
 
 void menu_scene_fixture::until_page(i32 page) {
-    passes_until([page] { return word(ms::page_id) == page && word(ms::slide_in) == 1 && word(ms::slide_offset) == 0; },
-                 200, ("page " + std::to_string(page)).c_str());
+    passes_until([page] { return page_in_place(page); }, 200, ("page " + std::to_string(page)).c_str());
 }
 
 void menu_scene_fixture::point_at(u32 item) {
@@ -320,6 +323,11 @@ u32 menu_scene_fixture::click(u32 buttons) {
 u32 menu_scene_fixture::click_on(u32 item, u32 buttons) {
     point_at(item);
     return click(buttons);
+}
+
+void menu_scene_fixture::go(u32 item, i32 page) {
+    click_on(item);
+    until_page(page);
 }
 
 void menu_scene_fixture::press(u32 scancode) {

@@ -54,6 +54,8 @@ private:
 };
 
 i32 word(u32 address);
+// The page is in place: its handler runs, slid all the way in.
+bool page_in_place(i32 page);
 
 // The page handlers' jump table as the game's code holds it: a call site for
 // each page with a handler, in page order, the exit for the others.
@@ -101,6 +103,8 @@ protected:
     // next; the tick the handler saw the button down.
     u32 click(u32 buttons = 1);
     u32 click_on(u32 item, u32 buttons = 1);
+    // A click on an item that leads to a page, then until that page is in place.
+    void go(u32 item, i32 page);
     // One key pressed and let go through the keyboard controller, then a pass.
     void press(u32 scancode);
     void type(const std::string& text);

@@ -134,8 +134,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     EXPECT_EQ(word(si::team_control + 4), 0);
 
     // 5. Item 9: back to page 1, whose item 1 is live with two teams.
-    click_on(9);
-    until_page(1);
+    go(9, 1);
     EXPECT_EQ(item_text(1), menu_texts::page_1_play);
     EXPECT_EQ(word(ms::pointer_x), 160);
     EXPECT_EQ(word(ms::pointer_y), 54);
@@ -143,12 +142,9 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
 
     // 6. Items 4, 3, 1, 1: the options hub, the settings-file page, save,
     // and yes: the message on row 114 at once, the file three ticks later.
-    click_on(4);
-    until_page(4);
-    click_on(3);
-    until_page(12);
-    click_on(1);
-    until_page(14);
+    go(4, 4);
+    go(3, 12);
+    go(1, 14);
     EXPECT_EQ(word(sp::settings_action), 0);
     point_at(1);
     mouse_set_buttons(1);
@@ -177,8 +173,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     // 7. Page 14 goes back to page 12 by itself; its item 6 leads to page 4,
     // whose item 6 (under the pointer as it opens) leads to page 1.
     until_page(12);
-    click_on(6);
-    until_page(4);
+    go(6, 4);
     click();
     until_page(1);
 

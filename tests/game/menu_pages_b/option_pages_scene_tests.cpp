@@ -235,10 +235,6 @@ TEST_F(option_pages_scene_test, options_rules_tools_sound_and_display_are_steppe
         EXPECT_EQ(word(address), value) << std::hex << address;
         put_word(expected, address, static_cast<u32>(value));
     };
-    const auto go = [this](u32 item, i32 page) {
-        click_on(item);
-        until_page(page);
-    };
 
     // 1. Page 1, its item 4: the options hub; item 1: the game options,
     // each value in its label.
