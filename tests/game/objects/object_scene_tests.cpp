@@ -75,6 +75,15 @@ protected:
         for (int i = 0; i < 12; ++i) play({key_up});
         for (int i = 0; i < 20; ++i) play({keys::space});
     }
+    // The samples play_sound was asked for, from its call `from` on.
+    std::vector<u32> samples_since(std::size_t from = 0) const {
+        std::vector<u32> samples;
+        for (std::size_t i = from; i < sound_.count(); ++i) samples.push_back(sound_.calls()[i].registers.eax);
+        return samples;
+    }
+    static bool holds(const std::vector<u32>& samples, u32 sample) {
+        return std::find(samples.begin(), samples.end(), sample) != samples.end();
+    }
     counted_call explosions_{start_explosion};
 };
 
@@ -214,9 +223,7 @@ TEST_F(objects_scene_test, a_due_crate_waits_floats_falls_bounces_lands_and_the_
     for (int t = 0; t < 5 && read_i32(record + cr8::x) != 0; ++t) tick();
     ASSERT_EQ(read_i32(record + cr8::x), 0);
     EXPECT_EQ(read_i32(cr::at(current) + cr::health), 125);
-    bool pickup = false;
-    for (size_t i = sounds; i < sound_.count(); ++i) pickup |= sound_.calls()[i].registers.eax == 68;
-    EXPECT_TRUE(pickup);
+    EXPECT_TRUE(holds(samples_since(sounds), 68));
     EXPECT_TRUE(map_bytes() == before);
 }
 
@@ -279,7 +286,7 @@ TEST_F(objects_scene_test, a_dying_creature_s_piece_and_marker_come_to_rest_quie
         // On the ground row from the 20th tick on.
         for (size_t k = 20; k < rows[n].size(); ++k) ASSERT_EQ(rows[n][k] / 512, ground_row - 1) << k;
     }
-    for (const recorded_call& c : sound_.calls()) EXPECT_NE(c.registers.eax, 30u);  // no bounce sound
+    EXPECT_FALSE(holds(samples_since(), 30));  // no bounce sound
     EXPECT_EQ(read_i32(ch::at(2) + ch::x), 0);
     ASSERT_EQ(splash.count(), 1u);
     EXPECT_EQ(splash.calls()[0].registers.eax, static_cast<u32>(shaft * 512));
@@ -438,9 +445,7 @@ TEST_F(objects_scene_test, over_a_41_row_drop_the_cord_starts_falls_to_its_limit
     EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 250);  // stands still on the cord
     // Hanging on: in hand once its two poses have run, the sample of the
     // second's start played.
-    bool cord_sample = false;
-    for (const recorded_call& c : sound_.calls()) cord_sample |= c.registers.eax == 46;
-    EXPECT_TRUE(cord_sample);
+    EXPECT_TRUE(holds(samples_since(), 46));
     for (int t = 0; t < 40 && read_i32(lt::cord_state) != 3; ++t) tick();
     ASSERT_EQ(read_i32(lt::cord_state), 3);
     // Space in a tick after the end moved.
@@ -511,9 +516,7 @@ TEST_F(objects_scene_test, the_placement_tool_steps_once_a_click_warns_once_and_
     const std::vector<u8> before = map_bytes();
     const size_t sounds = sound_.count();
     frame(0, {keys::space});
-    std::vector<u32> played;
-    for (size_t i = sounds; i < sound_.count(); ++i) played.push_back(sound_.calls()[i].registers.eax);
-    EXPECT_EQ(played, (std::vector<u32>{30, 30}));
+    EXPECT_EQ(samples_since(sounds), (std::vector<u32>{30, 30}));
     EXPECT_TRUE(map_bytes() == before);
     EXPECT_EQ(mem_read32(ts::placement_tool_active), 1u);
     EXPECT_EQ(read_i32(tool_stock_table::at(team, placement_tool)), 3);
@@ -522,9 +525,7 @@ TEST_F(objects_scene_test, the_placement_tool_steps_once_a_click_warns_once_and_
     cursor_at(px, py);
     const size_t warned = sound_.count();
     tick({keys::space});
-    played.clear();
-    for (size_t i = warned; i < sound_.count(); ++i) played.push_back(sound_.calls()[i].registers.eax);
-    EXPECT_EQ(played, (std::vector<u32>{53}));
+    EXPECT_EQ(samples_since(warned), (std::vector<u32>{53}));
     EXPECT_EQ(mem_read32(ts::placement_tool_active), 0u);
     EXPECT_EQ(read_i32(tool_stock_table::at(team, placement_tool)), 2);
     EXPECT_EQ(mem_read32(ts::turn_timer_stopped), 1u);
