@@ -9,7 +9,7 @@
 // small stand-ins there. And a whole game_tick with every kind full: 8
 // steered shots steering, 10 fragments, 32 chunks, 5 crates, the walker and
 // the current creature swinging on its rope, every routine real (the game
-// quiet) but the menus' two per-tick rows, which are not written yet.
+// quiet, ten minutes of the round left) but the menu driver's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -29,6 +29,8 @@
 #include "game/main/frame_globals.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/round_timer.h"
+#include "game/menu_pages_a/settings_image.h"
 #include "game/main/turn_state.h"
 #include "game/objects/chunk_record.h"
 #include "game/objects/crate_record.h"
@@ -218,14 +220,15 @@ void game_tick_with_every_kind_full(benchmark::State& state) {
                     static_cast<u32>(static_cast<i32>(std::lround(std::sin(a * 6.283185307 / 4096) * 65536))));
     for (u32 k = 0; k < 9; ++k) mem_write32(lt::swing_drag_table + 4 * k, 65536 - 512 * k);
     plant_steering();
+    mem_write32(settings_image::round_time_option, 10);
     const function_double menu{menu_tick, returns};
-    const function_double round_timer{round_timer_tick, returns};
     for (auto _ : state) {
         start_of_debris_tick();
         start_of_crates_and_walker();
         start_of_swing();
         start_of_steered_shots();
         mem_write32(ts::turn_countdown, 1000);
+        mem_write32(round_timer::address, 10 * round_timer::ticks_per_minute);
         for (u32 g = 0; g < explosion_record::count; ++g) mem_write32(explosion_record::at(g), 0);
         for (u32 g = 0; g < particle_group_flags::count; ++g) mem_write32(particle_group_flags::at(g), 0);
         push32(0);

@@ -1,6 +1,7 @@
 #include "tests/support/guest_memory.h"
 
 #include "host/core/guest.h"
+#include "host/core/sha1.h"
 
 void write_guest_bytes(u32 address, const void* bytes, u32 size) {
     const u8* p = static_cast<const u8*>(bytes);
@@ -39,4 +40,10 @@ std::string read_guest_text(u32 address, u32 size) {
 
 void fill_guest_memory(u8 value, u32 address, u32 size) {
     for (u32 i = 0; i < size; ++i) mem_write8(address + i, value);
+}
+
+std::string guest_sha1(u32 address, u32 size) {
+    char digest[41];
+    sha1_hex(read_guest_bytes(address, size).data(), size, digest);
+    return digest;
 }

@@ -16,3 +16,5 @@ std::vector<u8> read_guest_bytes(u32 address, u32 size);
 // size bytes as a string (zeros included).
 std::string read_guest_text(u32 address, u32 size);
 void fill_guest_memory(u8 value, u32 address, u32 size);
+// The SHA-1 of size bytes from address on, as 40 hex digits.
+std::string guest_sha1(u32 address, u32 size);

@@ -43,9 +43,9 @@
 #include "game/projectiles/entries.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
-#include "host/core/sha1.h"
 #include "tests/game/ai/ai_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
+#include "tests/game/landscape/landscape_round_fixture.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 
@@ -57,22 +57,12 @@ namespace ts = turn_state_block;
 // A seed whose landscape places all 16 creatures (gravity 40).
 constexpr u32 scene_seed = 2256916;
 
-class computer_turn_scene : public game_folder_test {
+class computer_turn_scene : public landscape_round_fixture {
 protected:
+    computer_turn_scene() : landscape_round_fixture(true) {}
+
     void SetUp() override {
-        game_folder_test::SetUp();
-        landscape_fixtures::plant_scenery_game_folder(
-            [this](u32 name, const std::string& bytes) { add_file(name, bytes); });
-        watch_load_file(trace, loads);
-        watch_clock_freeze(trace, clock);
-        start_real_cd_player();
-        watch_real_cd_player(trace, cd);
-        trace.watch(wait_retrace, "wait_retrace");
-        mem_write32(cp::random_state, 0x0bad);
-        mem_write32(cp::random_addend, 0x1234);
-        mem_write32(round_globals_block::special_landscape, 0xFFFFFFFFu);
-        mem_write32(game_options_block::team_count, 4);
-        mem_write32(settings_image::wind_option, 2);
+        landscape_round_fixture::SetUp();
         mem_write32(settings_image::mine_count_option, 0);
         regs.eax = scene_seed;
         ASSERT_TRUE(call_guest(generate_landscape));
@@ -139,11 +129,6 @@ protected:
         }
         return states;
     }
-
-    call_trace trace;
-    std::vector<file_load> loads;
-    clock_freeze_model clock;
-    cd_player_model cd;
 };
 
 TEST_F(computer_turn_scene, a_level_0_turn_rates_the_targets_and_runs_the_plan_to_the_give_up) {
@@ -232,11 +217,6 @@ namespace keys = key_state_snapshot;
 constexpr u32 key_f9 = 0x43, key_f2 = 0x3c, key_f4 = 0x3e, key_up = 0x48, key_minus = 0x0c, key_digit_3 = 0x04;
 constexpr i32 power_step = 2;
 
-std::string digest(u32 address, u32 size) {
-    char text[41];
-    sha1_hex(read_guest_bytes(address, size).data(), size, text);
-    return text;
-}
 constexpr i32 placement_tool_state = 61;
 
 // Every animation row standing in place with its event out of reach, the
@@ -521,7 +501,8 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_turn_with_the_bouncing_shot_only
     EXPECT_LT(read_i32(cr::at(target) + cr::health), 100);
     expect_off_in_team_1s_first_running_tick();
     // The same game state natively and on Windows.
-    EXPECT_EQ(digest(game_state_region::first, game_state_region::size), "98c8a62fd78f1dc13595bed26377cb0045f98e3d");
+    EXPECT_EQ(guest_sha1(game_state_region::first, game_state_region::size),
+              "98c8a62fd78f1dc13595bed26377cb0045f98e3d");
 }
 
 // Level 0 with only tool 6 in stock and an enemy of health 19 within its
@@ -603,11 +584,9 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_walk_attack_with_tool_6_strikes_
     EXPECT_EQ(read_i32(tool_stock_table::at(0, 6)), 2);
     EXPECT_EQ(read_i32(cr::at(me) + cr::action_state), 0);  // the dig has run
     // 960: Left for the 8 ticks of the stall, the creature held by its action.
-    std::vector<u32> left;
-    for (u32 t : back)
-        if (std::find(record[t].keys.begin(), record[t].keys.end(), keys::cursor_left) != record[t].keys.end())
-            left.push_back(t);
+    const std::vector<u32> left = ticks_with_key(keys::cursor_left);
     EXPECT_EQ(left.size(), 8u);
+    for (u32 t : left) EXPECT_NE(std::find(back.begin(), back.end(), t), back.end()) << t;
     for (u32 t : back) EXPECT_EQ(columns[t], columns[strike.back()]) << t;
     EXPECT_EQ(record.back().state, 960);
     EXPECT_NE(read_i32(cp::state), 0);

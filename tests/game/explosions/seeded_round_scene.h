@@ -46,7 +46,6 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/objects/entries.h"
-#include "game/objects/line_tool_state.h"
 #include "game/physics/animation_table.h"
 #include "game/renderer/sine_table.h"
 #include "game/projectiles/entries.h"
@@ -57,6 +56,7 @@
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/landscape/landscape_round_fixture.h"
+#include "tests/game/objects/objects_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 
 namespace round_scene {
@@ -86,13 +86,10 @@ inline std::vector<u8> map_bytes() { return read_guest_bytes(landscape_map::firs
 
 class seeded_round_scene : public landscape_round_fixture {
 protected:
+    seeded_round_scene() : landscape_round_fixture(true) {}
+
     void SetUp() override {
-        // The real computer player's stream and near_mine back on their
-        // slots under the landscape fixture's models.
-        const recompiled_fn real_random = ai_random_range, real_near_mine = near_mine;
         landscape_round_fixture::SetUp();
-        ai_random_range = real_random;
-        near_mine = real_near_mine;
         mem_write32(settings_image::mine_count_option, 0);
         regs.eax = scene_seed;
         ASSERT_TRUE(call_guest(generate_landscape));
@@ -113,18 +110,15 @@ protected:
         // the standing row of tool state 0 and its three poses run out.
         for (u32 s = 0; s < animation_rows; ++s) row(s, 60, 64, 4);
         for (u32 pose = 1; pose <= 3; ++pose) row(pose, 61, 62, 1);
-        // The game's tables of angles: the aim's sine in 1/256 turn, the
-        // swing's in 1/4096 turn and its arcsine, and the swing's drag.
-        const auto sine = [](double turns) {
-            return static_cast<i32>(std::lround(65536.0 * std::sin(2 * std::numbers::pi * turns)));
-        };
-        for (u32 a = 0; a < sine_table::count; ++a) write_i32(sine_table::at(a), sine(a / 256.0));
-        for (u32 a = 0; a < fine_sine_table::count; ++a) write_i32(fine_sine_table::at(a), sine(a / 4096.0));
+        // The game's tables of angles: the aim's sine in 1/256 turn and the
+        // swing's arcsine; the swing's sine in 1/4096 turn and its drag.
+        for (u32 a = 0; a < sine_table::count; ++a)
+            write_i32(sine_table::at(a),
+                      static_cast<i32>(std::lround(65536.0 * std::sin(2 * std::numbers::pi * a / 256))));
         for (i32 r = -2048; r <= 2048; ++r)
             write_i32(arcsine_table::at(r),
                       static_cast<i32>(std::lround(std::asin(r / 2048.0) * 2048 / std::numbers::pi)));
-        for (u32 k = 0; k < 9; ++k)
-            write_i32(line_tool_state::swing_drag_table + 4 * k, 65536 - 512 * static_cast<i32>(k));
+        objects_test::fill_swing_tables();
         // The texts, the tool slot table and the stocks the hand-over uses.
         write_font();
         for (u32 k = 0; k < text_line_table::tool_line_count; ++k) {

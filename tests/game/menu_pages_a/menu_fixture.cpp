@@ -22,6 +22,13 @@ u8 font_pixel(u32 bank, u32 g, u32 x, u32 y) {
 
 u8 background_pixel(u32 x, u32 y) { return static_cast<u8>(128 + (x + 3 * y) % 96); }
 
+u32 glyph_of(char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<u32>(c - 'A' + 1);
+    if (c == '0') return 43;
+    if (c >= '1' && c <= '9') return static_cast<u32>(c - '1' + 34);
+    return 0;
+}
+
 void write_menu_texts() {
     namespace tx = menu_texts;
     const struct {

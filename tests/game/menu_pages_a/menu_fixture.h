@@ -18,6 +18,9 @@ u8 background_pixel(u32 x, u32 y);
 
 // The font's further characters, glyphs 46..62 ('a' twice, at 0 and 5).
 extern const char further_characters[18];
+// The glyph of a capital (1..26) or a digit (34..42 for 1..9, 43 for 0); 0,
+// the space's, for any other character.
+u32 glyph_of(char c);
 
 // Short texts of the tests' own at the addresses of the menu's texts (the
 // game's own come with its data).

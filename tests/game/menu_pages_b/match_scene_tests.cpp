@@ -34,7 +34,6 @@
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/team_stats_block.h"
 #include "game/sound/entries.h"
-#include "host/core/sha1.h"
 #include "host/dos/cd_audio.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/main/main_doubles.h"
@@ -56,11 +55,6 @@ namespace cp = computer_player;
 
 constexpr i32 start_health = 20;
 constexpr u32 round_ticks = 5 * 3000 + 250;
-std::string region_digest() {
-    char text[41];
-    sha1_hex(read_guest_bytes(game_state_region::first, game_state_region::size).data(), game_state_region::size, text);
-    return text;
-}
 
 // The game data a round reads that the game's image would hold: the
 // scenery sets and their files, the round's tables (both sprite sheets down
@@ -116,8 +110,9 @@ protected:
         trace.pass(load_sound_banks, "load_sound_banks");
         trace.pass(setup_teams, "setup_teams", [this](const recorded_call&) { round_start = tick_count(); });
         trace.pass(rank_teams, "rank_teams", [this](const recorded_call&) {
-            ends.push_back({tick_count(), regs.eax, tick_count() - round_start, region_digest(),
-                            word(round_timer::address), teams_standing()});
+            ends.push_back({tick_count(), regs.eax, tick_count() - round_start,
+                            guest_sha1(game_state_region::first, game_state_region::size), word(round_timer::address),
+                            teams_standing()});
         });
         trace.pass(record_match_results, "record_match_results");
         trace.pass(save_settings, "save_settings", [this](const recorded_call&) { saved_at = tick_count(); });
@@ -135,9 +130,6 @@ protected:
             if (mem_read32(cr::at(c) + cr::x) != 0 && mem_read32(cr::at(c) + cr::out_of_play) == 0)
                 mask |= 1u << (c / 4);
         return mask;
-    }
-    static bool page_in_place(i32 page) {
-        return word(ms::page_id) == page && word(ms::slide_in) == 1 && word(ms::slide_offset) == 0;
     }
 
     struct round_end {
@@ -223,7 +215,9 @@ TEST_F(match_scene, a_computer_match_of_two_teams_is_played_from_page_1_to_the_a
             EXPECT_LE(e.length, round_ticks + 1500 + 600);
         }
         for (u32 t = 0; t < 2; ++t) wins[t] += (e.mask >> t) & 1;
-        if (r + 1 < ends.size()) EXPECT_EQ(pages[r], e.mask != 0 ? 21 : 20);
+        if (r + 1 < ends.size()) {
+            EXPECT_EQ(pages[r], e.mask != 0 ? 21 : 20);
+        }
     }
     // The game state at each round's end, the same natively and on Windows.
     std::vector<std::string> digests;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
@@ -10,6 +11,7 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/menu_pictures.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_a/settings_file_pages.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -38,6 +40,7 @@
 #include "host/devices/vga.h"
 #include "host/dos/program_exec.h"
 #include "runtime/library.h"
+#include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/sound/bank_files.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/shell_commands.h"
@@ -73,11 +76,6 @@ void put_text(std::vector<u8>& image, u32 address, const std::string& text) {
 void put_word(std::vector<u8>& image, u32 address, u32 value) {
     for (u32 i = 0; i < 4; ++i) image[address - si::first + i] = static_cast<u8>(value >> (8 * i));
 }
-u32 image_word(const std::vector<u8>& image, u32 address) {
-    u32 value = 0;
-    for (u32 i = 0; i < 4; ++i) value |= u32{image[address - si::first + i]} << (8 * i);
-    return value;
-}
 
 std::vector<u8> default_image() {
     std::vector<u8> image(si::size, 0);
@@ -107,6 +105,10 @@ u32 text_writer::add(const std::string& text) {
 }
 
 i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
+
+bool page_in_place(i32 page) {
+    return word(ms::page_id) == page && word(ms::slide_in) == 1 && word(ms::slide_offset) == 0;
+}
 
 const team_names alpha = {"ALPHA", {"AXE", "BOLT", "CRANK", "DUKE"}};
 const team_names beta = {"BETA", {"EMBER", "FLINT", "GRIT", "HAWK"}};
@@ -288,8 +290,7 @@ void menu_scene_fixture::pass() {
 }
 
 void menu_scene_fixture::call(recompiled_fn fn) {
-    for (guest_register_name r : {reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-        register_of(r) = register_marker(r);
+    reset_markers();
     ASSERT_TRUE(call_guest(fn));
 }
 
@@ -299,8 +300,7 @@ void menu_scene_fixture::passes_until(const std::function<bool()>& done, u32 mos
 }
 
 void menu_scene_fixture::until_page(i32 page) {
-    passes_until([page] { return word(ms::page_id) == page && word(ms::slide_in) == 1 && word(ms::slide_offset) == 0; },
-                 200, ("page " + std::to_string(page)).c_str());
+    passes_until([page] { return page_in_place(page); }, 200, ("page " + std::to_string(page)).c_str());
 }
 
 void menu_scene_fixture::point_at(u32 item) {
@@ -325,6 +325,11 @@ u32 menu_scene_fixture::click_on(u32 item, u32 buttons) {
     return click(buttons);
 }
 
+void menu_scene_fixture::go(u32 item, i32 page) {
+    click_on(item);
+    until_page(page);
+}
+
 void menu_scene_fixture::press(u32 scancode) {
     type_key_event(scancode, 1);
     type_key_event(scancode, 0);
@@ -342,10 +347,25 @@ u32 menu_scene_fixture::hit_at_pointer() {
     return regs.eax;
 }
 
+u32 menu_scene_fixture::title_rows_wrong() {
+    const std::unique_ptr<indexed_frame> frame = shown_frame();
+    u32 wrong = 0;
+    for (u32 y = 0; y < 40; ++y)
+        for (u32 x = 0; x < 320; ++x)
+            if (frame->pixels[320 * y + x] != mem_read8(menu_buffer::at(x, y))) ++wrong;
+    return wrong;
+}
+
 std::vector<i16> menu_scene_fixture::ring_left(u32 from) {
     std::vector<i16> left;
     for (u32 i = from; i != sample_ring.write; ++i) left.push_back(sample_ring.frames[i % sample_ring_frames][0]);
     return left;
+}
+
+i32 menu_scene_fixture::peak(const std::vector<i16>& frames) {
+    i32 p = 0;
+    for (i16 v : frames) p = std::max(p, std::abs(i32{v}));
+    return p;
 }
 
 void menu_scene_fixture::expect_saved_file(const std::vector<u8>& expected) {

@@ -37,7 +37,6 @@ u32 scancode_of(char c);
 std::string padded(const std::string& name, u32 n);
 void put_text(std::vector<u8>& image, u32 address, const std::string& text);
 void put_word(std::vector<u8>& image, u32 address, u32 value);
-u32 image_word(const std::vector<u8>& image, u32 address);
 
 // The built-in settings: twenty blank teams (16 spaces a name, nothing in
 // use) played by a person with health 100, banks BANKA-BANKD, sound at full
@@ -55,6 +54,8 @@ private:
 };
 
 i32 word(u32 address);
+// The page is in place: its handler runs, slid all the way in.
+bool page_in_place(i32 page);
 
 // The page handlers' jump table as the game's code holds it: a call site for
 // each page with a handler, in page order, the exit for the others.
@@ -102,12 +103,19 @@ protected:
     // next; the tick the handler saw the button down.
     u32 click(u32 buttons = 1);
     u32 click_on(u32 item, u32 buttons = 1);
+    // A click on an item that leads to a page, then until that page is in place.
+    void go(u32 item, i32 page);
     // One key pressed and let go through the keyboard controller, then a pass.
     void press(u32 scancode);
     void type(const std::string& text);
     static u32 hit_at_pointer();
+    // The pixels of the shown frame's first 40 rows that differ from
+    // menu_buffer's: 0 when the menu reaches the screen in the present mode.
+    static u32 title_rows_wrong();
     // The frames the ring received from frame `from` on, left channel.
     static std::vector<i16> ring_left(u32 from);
+    // The largest magnitude among frames.
+    static i32 peak(const std::vector<i16>& frames);
     // The saved settings file equals the image (cmp natively; the bytes
     // under Wine, where no cmp runs).
     void expect_saved_file(const std::vector<u8>& expected);

@@ -9,7 +9,6 @@
 // the game's run-time library and the DOS layer into the save folder. Only new_game
 // is a double: it records what it is started with.
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,9 +30,9 @@
 #include "host/devices/mouse.h"
 #include "host/devices/sound_mixer.h"
 #include "game/menu_pages_a/menu_items.h"
-#include "game/menu_pages_a/menu_pictures.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
+#include "tests/player/ring_note.h"
 #include "tests/support/timed_game_fixture.h"
 
 namespace {
@@ -95,12 +94,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     EXPECT_EQ(item_text(1), menu_texts::placeholder);
     // The frame on the screen: the page's title rows over the view, from the
     // menu buffer through draw_frame and the VGA.
-    const std::unique_ptr<indexed_frame> frame = shown_frame();
-    u32 wrong = 0;
-    for (u32 y = 0; y < 40; ++y)
-        for (u32 x = 0; x < 320; ++x)
-            if (frame->pixels[320 * y + x] != mem_read8(menu_buffer::at(x, y))) ++wrong;
-    EXPECT_EQ(wrong, 0u) << "title rows on the screen";
+    EXPECT_EQ(title_rows_wrong(), 0u) << "title rows on the screen";
 
     // 2. Item 2: the team editor, its handler first running 69 ticks after
     // the click (34 ticks out, the opening, 34 ticks in).
@@ -121,12 +115,13 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     EXPECT_EQ(line_name(4, 16), padded(alpha.creatures[3], 16));
     // On the page: the name's A after the line's 13 characters, and D of
     // the last creature, both in the normal colours once the lines closed.
-    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(1)) + 130, static_cast<u32>(item_top(1)), 0, 1));
-    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(5)) + 130, static_cast<u32>(item_top(5)), 0, 4));
+    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(1)) + 130, static_cast<u32>(item_top(1)), 0, glyph_of('A')));
+    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(5)) + 130, static_cast<u32>(item_top(5)), 0, glyph_of('D')));
     click_on(6);
     EXPECT_EQ(word(si::team_control), 0);
     EXPECT_EQ(item_text(6), mem_read32(ms::control_text_table));
-    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(6)), static_cast<u32>(item_top(6)), 1, 3)) << "C of CPU 1";
+    EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(6)), static_cast<u32>(item_top(6)), 1, glyph_of('C')))
+        << "C of CPU 1";
     EXPECT_EQ(mem_read32(tr::at(0) + tr::in_use), 1u);
 
     // 4. Item 8: team 1, "BETA" with its creatures, control 0.
@@ -139,8 +134,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     EXPECT_EQ(word(si::team_control + 4), 0);
 
     // 5. Item 9: back to page 1, whose item 1 is live with two teams.
-    click_on(9);
-    until_page(1);
+    go(9, 1);
     EXPECT_EQ(item_text(1), menu_texts::page_1_play);
     EXPECT_EQ(word(ms::pointer_x), 160);
     EXPECT_EQ(word(ms::pointer_y), 54);
@@ -148,12 +142,9 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
 
     // 6. Items 4, 3, 1, 1: the options hub, the settings-file page, save,
     // and yes: the message on row 114 at once, the file three ticks later.
-    click_on(4);
-    until_page(4);
-    click_on(3);
-    until_page(12);
-    click_on(1);
-    until_page(14);
+    go(4, 4);
+    go(3, 12);
+    go(1, 14);
     EXPECT_EQ(word(sp::settings_action), 0);
     point_at(1);
     mouse_set_buttons(1);
@@ -162,7 +153,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     mouse_set_buttons(0);
     EXPECT_EQ(mem_read32(sp::settings_action_state), 0x20001u);
     // "SAVING" centred on column 160 from column 130, its S on row 114.
-    EXPECT_TRUE(shows_glyph(130, 114, 0, 19));
+    EXPECT_TRUE(shows_glyph(130, 114, 0, glyph_of('S')));
     EXPECT_FALSE(::file_exists(saved_path()));
     // The handler's third call after the click, in tick saved_at + 3,
     // writes the file.
@@ -182,8 +173,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     // 7. Page 14 goes back to page 12 by itself; its item 6 leads to page 4,
     // whose item 6 (under the pointer as it opens) leads to page 1.
     until_page(12);
-    click_on(6);
-    until_page(4);
+    go(6, 4);
     click();
     until_page(1);
 
@@ -198,7 +188,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     click_on(2);
     EXPECT_EQ(mem_read32(chosen_teams::chosen_team_mask), 3u);
     EXPECT_FALSE(shows_background(item_left(10), item_top(10), item_width(10), 10)) << "item 10 shown";
-    EXPECT_TRUE(shows_glyph(item_left(10), item_top(10), 0, 7)) << "G of GO";
+    EXPECT_TRUE(shows_glyph(item_left(10), item_top(10), 0, glyph_of('G'))) << "G of GO";
     point_at(10);
     const std::vector<i16> before = ring_left(sample_ring.write - mix_rate / 10);
     EXPECT_TRUE(std::all_of(before.begin(), before.end(), [](i16 v) { return v == 0; })) << "silence before";
@@ -214,16 +204,8 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     // A tenth of a second of the ring: the 500-Hz tone at full volume.
     passes_until([ring_at_click] { return sample_ring.write - ring_at_click >= mix_rate / 8; }, 50, "ring");
     const std::vector<i16> heard = ring_left(ring_at_click);
-    const auto loudest =
-        std::max_element(heard.begin(), heard.end(), [](i16 a, i16 b) { return std::abs(a) < std::abs(b); });
-    EXPECT_GT(std::abs(*loudest), 4000);
-    std::vector<std::size_t> ups;
-    for (std::size_t i = 1; i < heard.size(); ++i)
-        if (heard[i - 1] < 0 && heard[i] >= 0) ups.push_back(i);
-    ASSERT_GT(ups.size(), 10u);
-    const double frequency =
-        static_cast<double>(ups.size() - 1) * mix_rate / static_cast<double>(ups.back() - ups.front());
-    EXPECT_NEAR(frequency, click_frequency, click_frequency / 50);
+    EXPECT_GT(peak(heard), 4000);
+    EXPECT_NEAR(low_note_frequency(folders.root, heard), click_frequency, click_frequency / 50);
 
     // 9. Once the page has slid out and the fade reached black, menu_tick
     // draws a frame and starts the game with the two teams, bank team 0.

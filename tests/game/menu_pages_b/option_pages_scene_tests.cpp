@@ -20,7 +20,6 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/creature_ranking_page.h"
 #include "game/menu_pages_a/display_page.h"
-#include "game/menu_pages_a/menu_pictures.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_a/option_labels.h"
 #include "game/menu_pages_a/option_mode.h"
@@ -82,14 +81,6 @@ constexpr u32 tools_back = 19, display_item = 2, display_back = 4;
 constexpr char on_code[] = "KRANXY", off_code[] = "QWERTZ";
 // The amounts of tools 20, 18 and 19 the option mode brings back.
 constexpr i32 kept_20 = 5, kept_18 = 6, kept_19 = 7;
-
-// The glyph of a capital, a digit or the space.
-u32 glyph_of(char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<u32>(c - 'A' + 1);
-    if (c == '0') return 43;
-    if (c >= '1' && c <= '9') return static_cast<u32>(c - '1' + 34);
-    return 0;
-}
 
 class option_pages_scene_test : public menu_scene_fixture {
 protected:
@@ -231,22 +222,7 @@ protected:
         left.resize(frames);
         return left;
     }
-    static i32 peak(const std::vector<i16>& left) {
-        i32 p = 0;
-        for (i16 v : left) p = std::max(p, std::abs(i32{v}));
-        return p;
-    }
     double note_of(const std::vector<i16>& left) { return low_note_frequency(folders.root, left); }
-    // The shown frame's first 40 rows equal menu_buffer's: the menu reaches
-    // the screen in the present mode.
-    static u32 title_rows_wrong() {
-        const std::unique_ptr<indexed_frame> frame = shown_frame();
-        u32 wrong = 0;
-        for (u32 y = 0; y < 40; ++y)
-            for (u32 x = 0; x < 320; ++x)
-                if (frame->pixels[320 * y + x] != mem_read8(menu_buffer::at(x, y))) ++wrong;
-        return wrong;
-    }
     static bool chained() { return (vga.sequencer[4] & 8) != 0; }
 
     u32 option_label[option_labels::count] = {};
@@ -258,10 +234,6 @@ TEST_F(option_pages_scene_test, options_rules_tools_sound_and_display_are_steppe
     const auto expect_word = [&expected](u32 address, i32 value) {
         EXPECT_EQ(word(address), value) << std::hex << address;
         put_word(expected, address, static_cast<u32>(value));
-    };
-    const auto go = [this](u32 item, i32 page) {
-        click_on(item);
-        until_page(page);
     };
 
     // 1. Page 1, its item 4: the options hub; item 1: the game options,

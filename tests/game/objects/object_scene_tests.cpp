@@ -39,7 +39,6 @@
 #include "game/turn/turn_event_block.h"
 #include "game/objects/walker_record.h"
 #include "game/projectiles/steered_projectile_record.h"
-#include "host/core/sha1.h"
 #include "tests/game/explosions/seeded_round_scene.h"
 
 namespace {
@@ -75,6 +74,15 @@ protected:
         }
         for (int i = 0; i < 12; ++i) play({key_up});
         for (int i = 0; i < 20; ++i) play({keys::space});
+    }
+    // The samples play_sound was asked for, from its call `from` on.
+    std::vector<u32> samples_since(std::size_t from = 0) const {
+        std::vector<u32> samples;
+        for (std::size_t i = from; i < sound_.count(); ++i) samples.push_back(sound_.calls()[i].registers.eax);
+        return samples;
+    }
+    static bool holds(const std::vector<u32>& samples, u32 sample) {
+        return std::find(samples.begin(), samples.end(), sample) != samples.end();
     }
     counted_call explosions_{start_explosion};
 };
@@ -215,9 +223,7 @@ TEST_F(objects_scene_test, a_due_crate_waits_floats_falls_bounces_lands_and_the_
     for (int t = 0; t < 5 && read_i32(record + cr8::x) != 0; ++t) tick();
     ASSERT_EQ(read_i32(record + cr8::x), 0);
     EXPECT_EQ(read_i32(cr::at(current) + cr::health), 125);
-    bool pickup = false;
-    for (size_t i = sounds; i < sound_.count(); ++i) pickup |= sound_.calls()[i].registers.eax == 68;
-    EXPECT_TRUE(pickup);
+    EXPECT_TRUE(holds(samples_since(sounds), 68));
     EXPECT_TRUE(map_bytes() == before);
 }
 
@@ -280,7 +286,7 @@ TEST_F(objects_scene_test, a_dying_creature_s_piece_and_marker_come_to_rest_quie
         // On the ground row from the 20th tick on.
         for (size_t k = 20; k < rows[n].size(); ++k) ASSERT_EQ(rows[n][k] / 512, ground_row - 1) << k;
     }
-    for (const recorded_call& c : sound_.calls()) EXPECT_NE(c.registers.eax, 30u);  // no bounce sound
+    EXPECT_FALSE(holds(samples_since(), 30));  // no bounce sound
     EXPECT_EQ(read_i32(ch::at(2) + ch::x), 0);
     ASSERT_EQ(splash.count(), 1u);
     EXPECT_EQ(splash.calls()[0].registers.eax, static_cast<u32>(shaft * 512));
@@ -439,9 +445,7 @@ TEST_F(objects_scene_test, over_a_41_row_drop_the_cord_starts_falls_to_its_limit
     EXPECT_EQ(read_i32(ts::turn_countdown), countdown - 250);  // stands still on the cord
     // Hanging on: in hand once its two poses have run, the sample of the
     // second's start played.
-    bool cord_sample = false;
-    for (const recorded_call& c : sound_.calls()) cord_sample |= c.registers.eax == 46;
-    EXPECT_TRUE(cord_sample);
+    EXPECT_TRUE(holds(samples_since(), 46));
     for (int t = 0; t < 40 && read_i32(lt::cord_state) != 3; ++t) tick();
     ASSERT_EQ(read_i32(lt::cord_state), 3);
     // Space in a tick after the end moved.
@@ -512,9 +516,7 @@ TEST_F(objects_scene_test, the_placement_tool_steps_once_a_click_warns_once_and_
     const std::vector<u8> before = map_bytes();
     const size_t sounds = sound_.count();
     frame(0, {keys::space});
-    std::vector<u32> played;
-    for (size_t i = sounds; i < sound_.count(); ++i) played.push_back(sound_.calls()[i].registers.eax);
-    EXPECT_EQ(played, (std::vector<u32>{30, 30}));
+    EXPECT_EQ(samples_since(sounds), (std::vector<u32>{30, 30}));
     EXPECT_TRUE(map_bytes() == before);
     EXPECT_EQ(mem_read32(ts::placement_tool_active), 1u);
     EXPECT_EQ(read_i32(tool_stock_table::at(team, placement_tool)), 3);
@@ -523,9 +525,7 @@ TEST_F(objects_scene_test, the_placement_tool_steps_once_a_click_warns_once_and_
     cursor_at(px, py);
     const size_t warned = sound_.count();
     tick({keys::space});
-    played.clear();
-    for (size_t i = warned; i < sound_.count(); ++i) played.push_back(sound_.calls()[i].registers.eax);
-    EXPECT_EQ(played, (std::vector<u32>{53}));
+    EXPECT_EQ(samples_since(warned), (std::vector<u32>{53}));
     EXPECT_EQ(mem_read32(ts::placement_tool_active), 0u);
     EXPECT_EQ(read_i32(tool_stock_table::at(team, placement_tool)), 2);
     EXPECT_EQ(mem_read32(ts::turn_timer_stopped), 1u);
@@ -583,18 +583,13 @@ void put_state_outside_the_region(const std::vector<u8>& bytes) {
 }
 
 // Fingerprints of guest bytes outside the VGA window, read in place: a fast
-// hash to compare tick by tick, and the SHA-1 of the game state.
+// hash to compare tick by tick.
 size_t fingerprint(u32 address, u32 size) {
     return std::hash<std::string_view>{}(
         std::string_view(reinterpret_cast<const char*>(guest_memory_base + address), size));
 }
 size_t region_fingerprint() { return fingerprint(game_state_region::first, game_state_region::size); }
 size_t map_fingerprint() { return fingerprint(landscape_map::first, landscape_map::size); }
-std::string region_digest() {
-    char text[41];
-    sha1_hex(guest_memory_base + game_state_region::first, game_state_region::size, text);
-    return text;
-}
 
 // The instant replay of the recorded kind-0 shot: the recording starts in the
 // tick after the release, copying the game state aside and the landscape's
@@ -636,7 +631,7 @@ TEST_F(objects_scene_test, the_instant_replay_of_a_recorded_shot_gives_back_the_
     ASSERT_EQ(live(), 0u);
     ASSERT_EQ(mem_read32(ts::current_team), 1u);  // still the shot's turn
     EXPECT_FALSE(map_bytes() == landscape);       // the crater
-    const std::string end_state = region_digest();
+    const std::string end_state = guest_sha1(game_state_region::first, game_state_region::size);
     const std::vector<u8> outside_at_end = state_outside_the_region();
     // 3. The playback: the state and the landscape of the recording's first
     // tick again, then every tick as the shot's.
@@ -653,7 +648,7 @@ TEST_F(objects_scene_test, the_instant_replay_of_a_recorded_shot_gives_back_the_
     }
     // What lies outside the region follows from the pinned start too.
     EXPECT_TRUE(state_outside_the_region() == outside_at_end);
-    EXPECT_EQ(region_digest(), end_state);
+    EXPECT_EQ(guest_sha1(game_state_region::first, game_state_region::size), end_state);
     // The same game state natively and on Windows.
     EXPECT_EQ(end_state, "077815575c17c36cad7226921050af8e0879657b");
 }
