@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
         tones += tone_file_name(test_tone_effects[i]) + " " + test_tone_effects[i] + "\n";
     write_list("tones.txt", tones);
     write_scene_disc_tree(folder + "/disc");
-    const disc_track scene_tracks[] = {{"KRANX1.OGG", scene_cd_tone}};
-    write_list("scene_tracks.txt", track_list(scene_tracks));
+    write_list("scene_tracks.txt", track_list(scene_disc_tracks));
     write_player_disc_tree(folder + "/player_disc");
     write_list("player_tracks.txt", track_list(player_disc_tracks));
     write_game_disc_tree(folder + "/game_disc");

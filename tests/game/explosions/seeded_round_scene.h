@@ -217,8 +217,7 @@ protected:
     void tick(std::initializer_list<u32> held = {}) {
         for (u32 k = 0; k < keys::size; ++k) mem_write8(keys::at(k), 0);
         for (u32 k : held) mem_write8(keys::at(k), 1);
-        for (guest_register_name r : {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})
-            register_of(r) = register_marker(r);
+        reset_register_markers({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp});
         ++ticks;
         ASSERT_TRUE(call_guest(game_tick));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})) << ticks;

@@ -28,7 +28,6 @@
 #include "game/objects/entries.h"
 #include "game/system/entries.h"
 #include "game/system/random_stream.h"
-#include "host/core/sha1.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/landscape/landscape_round_fixture.h"
 #include "tests/game/main/main_doubles.h"
@@ -303,11 +302,7 @@ protected:
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
 
-    static std::string digest(u32 address, u32 size) {
-        char text[41];
-        sha1_hex(read_guest_bytes(address, size).data(), size, text);
-        return text;
-    }
+    static std::string digest(u32 address, u32 size) { return guest_sha1(address, size); }
     static u8 pixel(i32 x, i32 y) { return mem_read8(landscape_map::at(static_cast<u32>(x), static_cast<u32>(y))); }
     static i32 first_ground_row(i32 x) {
         for (i32 y = 16; y < 400; ++y)

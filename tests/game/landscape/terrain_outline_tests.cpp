@@ -9,7 +9,6 @@
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/landscape_tables.h"
 #include "game/system/entries.h"
-#include "host/core/sha1.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/support/game_fixture.h"
 
@@ -84,11 +83,7 @@ protected:
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
 
-    std::string map_digest() {
-        char digest[41];
-        sha1_hex(read_guest_bytes(landscape_map::first, landscape_map::size).data(), landscape_map::size, digest);
-        return digest;
-    }
+    std::string map_digest() { return guest_sha1(landscape_map::first, landscape_map::size); }
 
     struct range {
         i32 low, high;

@@ -44,10 +44,7 @@
 #include "tests/game/sound/sound_scene_disc.h"
 #include "tests/player/ring_note.h"
 #include "tests/support/dos_fixtures.h"
-#if !defined(_WIN32)
-#include "tests/support/iso_fixtures.h"
-#endif
-#include "tests/support/ogg_fixtures.h"
+#include "tests/support/test_disc.h"
 
 namespace {
 
@@ -89,19 +86,8 @@ protected:
     // The CD: the sound scene's disc, its first audio track a 250-Hz tone.
     void make_game_files() override {
         cd_image = folders.game + "/KRANX.ISO";
-#if defined(_WIN32)
-        // No xorriso, sox or oggenc runs under Wine: the image and the track
-        // are made before the run, on the Linux side.
-        const char* made = std::getenv("KRANX_SOUND_SCENE");
-        ASSERT_NE(made, nullptr) << "KRANX_SOUND_SCENE names no folder";
-        save_bytes(cd_image, load_bytes(std::string(made) + "/KRANX.ISO"));
-        save_bytes(folders.game + "/KRANX1.OGG", load_bytes(std::string(made) + "/KRANX1.OGG"));
-#else
-        const std::string tree = folders.root + "/disc";
-        write_scene_disc_tree(tree);
-        make_iso_xorriso(tree, cd_image, "deep_paths:long_paths");
-        make_tone_ogg(folders.game + "/KRANX1.OGG", scene_cd_tone);
-#endif
+        make_test_disc(folders.game, folders.root + "/disc", write_scene_disc_tree, scene_disc_tracks,
+                       "KRANX_SOUND_SCENE");
     }
 
     void SetUp() override {

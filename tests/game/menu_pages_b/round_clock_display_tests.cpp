@@ -10,6 +10,7 @@
 #include "game/menu_pages_b/match_flow_words.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/renderer/work_buffer.h"
+#include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/game/menu_pages_b/match_flow_support.h"
 #include "tests/support/game_fixture.h"
 
@@ -19,13 +20,6 @@ using namespace krnx;
 
 constexpr u8 strip = 0xee;
 constexpr u32 clock_width = 20, glyph_rows = 10;
-
-u32 glyph_of(char c) {
-    if (c == ' ') return 0;
-    if (c >= 'A' && c <= 'Z') return static_cast<u32>(c - 'A' + 1);
-    if (c == '0') return 43;
-    return static_cast<u32>(c - '1' + 34);
-}
 
 class round_clock_test : public game_fixture {
 protected:

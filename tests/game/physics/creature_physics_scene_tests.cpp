@@ -29,7 +29,6 @@
 #include "game/system/entries.h"
 #include "game/system/random_stream.h"
 #include "game/turn/entries.h"
-#include "host/core/sha1.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/landscape/landscape_round_fixture.h"
 #include "tests/game/main/main_doubles.h"
@@ -59,11 +58,7 @@ constexpr scene_row scene_rows[] = {
     {3, 63, 64, 1, 0, -1, 99}, {13, 65, 70, 8, -1, 0, 99},
 };
 
-std::string digest(u32 address, u32 size) {
-    char text[41];
-    sha1_hex(read_guest_bytes(address, size).data(), size, text);
-    return text;
-}
+std::string digest(u32 address, u32 size) { return guest_sha1(address, size); }
 
 class physics_scene_test : public landscape_round_fixture {
 protected:

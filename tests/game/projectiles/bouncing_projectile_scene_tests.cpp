@@ -23,7 +23,6 @@
 #include "game/projectiles/entries.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/sound/entries.h"
-#include "host/core/sha1.h"
 #include "tests/game/landscape/landscape_round_fixture.h"
 #include "tests/game/projectiles/projectiles_doubles.h"
 
@@ -39,11 +38,7 @@ constexpr u32 scene_seed = 2256916;  // all 16 creatures placed, gravity 40
 constexpr u32 thrower = 9;
 constexpr i32 fuse = 250, strength = 40, gravity = 40;
 
-std::string digest(u32 address, u32 size) {
-    char text[41];
-    sha1_hex(read_guest_bytes(address, size).data(), size, text);
-    return text;
-}
+std::string digest(u32 address, u32 size) { return guest_sha1(address, size); }
 
 // One game tick's state of the projectile.
 struct step {

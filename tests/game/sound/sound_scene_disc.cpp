@@ -8,6 +8,7 @@
 #include "tests/support/le_builder.h"
 
 const tone_spec scene_cd_tone = {44100 * 3, 2, 250, 250, 0.5};
+const disc_track scene_disc_tracks[1] = {{"KRANX1.OGG", scene_cd_tone}};
 film_child_run film_child;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "tests/support/ogg_fixtures.h"
 
 extern const tone_spec scene_cd_tone;
+// The audio tracks beside the image: KRANX1.OGG, scene_cd_tone.
+extern const disc_track scene_disc_tracks[1];
 
 constexpr u8 film_child_fill = 0xCC;
 // What the film's child saw and did.

@@ -51,13 +51,10 @@
 #include "tests/game/sound/sound_scene_disc.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
-#if !defined(_WIN32)
-#include "tests/support/iso_fixtures.h"
-#endif
 #include "tests/support/log_capture.h"
-#include "tests/support/ogg_fixtures.h"
 #include "tests/support/runtime_doubles.h"
 #include "tests/support/sound_files.h"
+#include "tests/support/test_disc.h"
 
 namespace {
 using namespace krnx;
@@ -98,19 +95,7 @@ void make_scene_files() {
         for (const std::string& effects : tones[b]) samples.push_back(sox_tone(files->folders.root, effects));
         save_bytes(game + "/SND/" + bank_names[b] + ".BNK", bank_image(samples));
     }
-#if defined(_WIN32)
-    // No xorriso, sox or oggenc runs under Wine: the image of the same tree
-    // and the track are made before the run, on the Linux side.
-    if (const char* made = std::getenv("KRANX_SOUND_SCENE")) {
-        save_bytes(files->image(), load_bytes(std::string(made) + "/KRANX.ISO"));
-        save_bytes(game + "/KRANX1.OGG", load_bytes(std::string(made) + "/KRANX1.OGG"));
-    }
-#else
-    const std::string tree = files->folders.root + "/disc";
-    write_scene_disc_tree(tree);
-    make_iso_xorriso(tree, files->image(), "deep_paths:long_paths");
-    make_tone_ogg(game + "/KRANX1.OGG", scene_cd_tone);
-#endif
+    make_test_disc(game, files->folders.root + "/disc", write_scene_disc_tree, scene_disc_tracks, "KRANX_SOUND_SCENE");
 }
 
 // The left channel of the ring as sox measures it: its spectrum, the power

@@ -28,7 +28,6 @@
 #include "game/system/file_loader_strings.h"
 #include "host/core/guest.h"
 #include "host/core/process.h"
-#include "host/core/sha1.h"
 #include "programs/program_records.h"
 #include "runtime/entries.h"
 #include "tests/game/ai/ai_fixture.h"
@@ -280,11 +279,7 @@ u32 run_game_image() { return run_program(&game_image_record(), "C:\\BIN\\KRNX.E
 
 u32 game_tick_count() { return mem_read32(turn_state_block::game_tick_count); }
 
-std::string game_state_digest() {
-    char digest[41] = {};
-    sha1_hex(guest_memory_base + game_state_region::first, game_state_region::size, digest);
-    return digest;
-}
+std::string game_state_digest() { return guest_sha1(game_state_region::first, game_state_region::size); }
 
 fixed_start_time::fixed_start_time(u32 seconds)
     : on_time(rt_time, 0, [seconds](const recorded_call& call) {

@@ -175,10 +175,6 @@ TEST_F(whole_game_scene_test, page_1_left_alone_starts_a_demonstration_game) {
     EXPECT_LE(at_new_game.tick, start_tick + 70);
 }
 
-bool page_in_place(i32 page) {
-    return word(ms::page_id) == page && word(ms::slide_in) == 1 && word(ms::slide_offset) == 0;
-}
-
 // What a user does at the machine, step by step: each step is tried after
 // every tick until it is done, then the next. The pointer and the button go
 // through the mouse driver, keys through the keyboard controller; the game
@@ -189,7 +185,7 @@ public:
     void then(step s) { steps_.push_back(std::move(s)); }
     void wait_for(std::function<bool()> condition) { then(std::move(condition)); }
     void wait_for_page(i32 page) {
-        then([page] { return page_in_place(page); });
+        then([page] { return menu_scene::page_in_place(page); });
     }
     // A key pressed and let go.
     void press(u32 scancode) {
