@@ -367,39 +367,25 @@ TEST_F(bank_test, a_bank_file_shorter_than_its_header_is_refused_as_a_missing_ba
     write_guest_string(sound_driver_strings::resampled_read_mode, "rb");
     mem_write32(gus_state::gus_sample_base, buffer_address(2));
     write_guest_string(name_address, "C:\\SND\\SHORT.BNK");
-    // The guard: a short file would be resampled for about 4 GiB; past 8
-    // chunks the test stops it.
-    struct resampled_on {};
-    u32 chunks = 0;
-    const recompiled_fn resample_for_real = resample_linear;
-    recording_double resamples(resample_linear, 4, [&chunks, resample_for_real](const recorded_call&) {
-        if (++chunks > 8) throw resampled_on{};
-        resample_for_real();
-        regs.esp -= 8;  // the real one removed the return address and its argument, as the double does
-    });
     struct outcome {
         std::optional<u32> ended;
         std::vector<u32> message;  // format and argument of each message
         std::string writes;        // guest memory written but the stack
-        bool operator==(const outcome&) const = default;
     };
     auto load_resampled = [&](const std::optional<std::vector<u8>>& file) {
         const std::string path = folders.game + "/SND/SHORT.BNK";
         std::remove(path.c_str());
         if (file) save_bytes(path, *file);
-        chunks = 0;
         fill_guest_memory(0xCC, buffer_address(2), 0x10000);
+        // Stale samples, so that a resampled run past the bank shows.
+        fill_guest_memory(0x55, staging_buffer::first, staging_buffer::size);
         message_doubles fresh;
         guest_memory_snapshot snapshot;
         regs.eax = name_address;
         regs.edx = 15360;
         regs.ebx = 15360;
         outcome o;
-        try {
-            o.ended = run_until_exit(load_sound_bank_resampled);
-        } catch (const resampled_on&) {
-            ADD_FAILURE() << "still resampling after 8 chunks";
-        }
+        o.ended = run_until_exit(load_sound_bank_resampled);
         for (const recorded_call& call : fresh.printf.calls())
             o.message.insert(o.message.end(), {call.arguments[0], call.arguments[1]});
         o.writes = snapshot.writes_outside({{program_.initial_esp - 512, 512}});

@@ -224,12 +224,12 @@ struct unpacker_guard {
 };
 
 TEST_F(file_loader_test, a_damaged_packed_file_fails_the_load_and_writes_nothing_past_what_it_holds) {
-    // 58 bytes: the header, then one literal run of 45 bytes, and no more.
+    // 58 bytes: the header, then one literal run of 44 bytes (a 2-byte token), and no more.
     auto short_file = [](u32 unpacked_size) {
         std::vector<u8> image = {'P', 'A', 'C', 'K', 0x12, 0x34, 0x56, 0x78};
         put32(image, unpacked_size);
-        put_length_token(image, 45, false);
-        for (u8 i = 0; i < 45; ++i) image.push_back(static_cast<u8>(0x40 + i));
+        put_length_token(image, 44, false);
+        for (u8 i = 0; i < 44; ++i) image.push_back(static_cast<u8>(0x40 + i));
         return image;
     };
     // A literal byte 41h and a reference repeating it: `size` bytes 41h.
