@@ -446,7 +446,9 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_turn_with_the_bouncing_shot_only
     for (u32 t = take_over; t < record.size(); ++t) {
         const bool walking = record[t].state == 5 || record[t].state == 7 || record[t].state == 8;
         for (u32 k : record[t].keys)
-            if (k == keys::cursor_left || k == keys::cursor_right) EXPECT_TRUE(walking || record[t].state == 100) << t;
+            if (k == keys::cursor_left || k == keys::cursor_right) {
+                EXPECT_TRUE(walking || record[t].state == 100) << t;
+            }
         if (walking) walk_end = t;
     }
     EXPECT_FALSE(ticks_with_key(keys::cursor_left).empty());

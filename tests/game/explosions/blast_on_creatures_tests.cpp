@@ -167,7 +167,9 @@ TEST_F(blast_creatures_test, each_creature_takes_the_damage_push_and_raise_of_th
             EXPECT_EQ(read_i32(r + cr::speed_y), o.vy);
             EXPECT_EQ(read_i32(r + cr::y), b.y + p.oy - (o.hit ? 512 : 0));
             EXPECT_EQ(read_i32(r + cr::fall_counter), o.hit ? 0 : 40);
-            if (o.hit) EXPECT_EQ(read_i32(r + cr::facing), o.vx > 0 ? 1 : -1);
+            if (o.hit) {
+                EXPECT_EQ(read_i32(r + cr::facing), o.vx > 0 ? 1 : -1);
+            }
         }
         EXPECT_TRUE(any_hit);
         EXPECT_EQ(mem_read32(ts::blast_hit_flag), 1u);

@@ -283,7 +283,9 @@ TEST_F(mine_tick_test, mines_leave_below_row_382_with_a_splash_and_beside_the_ma
         ASSERT_TRUE(tick());
         EXPECT_EQ(read_i32(r + mr::x) != 0, c.kept);
         ASSERT_EQ(sound_.count() - before, c.splash ? 1u : 0u);
-        if (c.splash) EXPECT_EQ(sound_of(sound_.calls().back()), (sound_call{14, pan_of(500 * 512, 0), 128, current}));
+        if (c.splash) {
+            EXPECT_EQ(sound_of(sound_.calls().back()), (sound_call{14, pan_of(500 * 512, 0), 128, current}));
+        }
         write_i32(r + mr::x, 0);
     }
 }

@@ -37,7 +37,11 @@ std::string pad(std::string s, std::size_t n) {
     return s;
 }
 std::string team_name(u32 t) { return "TEAM" + std::to_string(100 + t) + "X"; }  // 8 characters
-std::string creature_name(u32 t, u32 c) { return "C" + std::to_string(t) + "." + std::to_string(c) + " OF THE TEAM"; }
+std::string creature_name(u32 t, u32 c) {
+    std::string name = "C";  // appended in steps: GCC 12 warns falsely on "C" + std::string
+    name += std::to_string(t) + "." + std::to_string(c) + " OF THE TEAM";
+    return name;
+}
 // The line of creature c of record t with a figure field.
 std::string shown(u32 t, u32 c, const std::string& figure) {
     return pad(creature_name(t, c), 16) + "|" + team_name(t) + figure + "##";

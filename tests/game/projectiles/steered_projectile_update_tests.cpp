@@ -216,7 +216,9 @@ TEST_F(steered_update_test, leaving_the_playfield_plays_one_sound_or_the_splash)
             const bool sample_41 = model.draw(0, 4) == 0;
             EXPECT_EQ(played, sample_41 ? 1u : 0u);
             EXPECT_EQ(splashed, !sample_41 && c.bottom ? 1u : 0u);
-            if (splashed != 0) EXPECT_EQ(splash_.calls().back().registers.eax, 6u);
+            if (splashed != 0) {
+                EXPECT_EQ(splash_.calls().back().registers.eax, 6u);
+            }
         }
     }
 }

@@ -209,11 +209,12 @@ struct digest_setup {
             sizeof entries / sizeof entries[0]                                          \
     }
 
-// The video player's record: the real entry table under the digest of the
-// player's test image (the entry table is constant data, so it may be read
-// while the program starts).
+// The video player's record: the real entry table (filled in at start, below)
+// under the digest of the player's test image (the entry table is constant
+// data, so it may be read while the program starts).
 char intro_player_digest[41];
-program_record intro_player = {"ZUZI.EXE", intro_player_digest, player_image::entry, player_image::stack_top};
+program_record intro_player = {"ZUZI.EXE", intro_player_digest, player_image::entry, player_image::stack_top, nullptr,
+                               0};
 struct intro_player_setup {
     intro_player_setup() {
         const std::vector<u8> file = build_player_image();
