@@ -8,7 +8,7 @@
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/sound/entries.h"
-#include "game/sound/guest_division.h"
+#include "host/core/guest_arithmetic.h"
 #include "game/sound/gus_state.h"
 #include "game/sound/sb_state.h"
 #include "game/sound/sound_bank.h"

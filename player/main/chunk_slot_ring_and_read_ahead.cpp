@@ -2,7 +2,7 @@
 // record per call by a real-mode DOS read straight into the next free slot,
 // and the search for a stream's chunk inside a record. A slot's flag byte is
 // written only once its record has arrived whole and passed its tests.
-#include "host/core/log.h"
+#include "host/core/guest_arithmetic.h"
 #include "player/codec/codec_state.h"
 #include "player/main/avi_codes.h"
 #include "player/main/avi_header_block.h"
@@ -28,9 +28,8 @@ u32 record_size() { return mem_read32(avi_header_block::avi_main_header + main_h
 
 // Signed remainder of the counter by slot_count, as idiv leaves it.
 u32 ring_slot(u32 counter_address) {
-    const i32 count = static_cast<i32>(mem_read32(chunk_ring::slot_count));
-    if (count == 0) divide_error();
-    return static_cast<u32>(static_cast<i32>(mem_read32(counter_address)) % count);
+    return static_cast<u32>(guest_irem(static_cast<i32>(mem_read32(counter_address)),
+                                       static_cast<i32>(mem_read32(chunk_ring::slot_count))));
 }
 
 bool same_code(u32 text, u32 code) {
@@ -92,8 +91,7 @@ GUEST_FUNCTION(alloc_chunk_slots) {
     push32(regs.edx);
     const i32 size = static_cast<i32>(record_size());  // 2.
     const i32 budget = static_cast<i32>(mem_read32(chunk_ring::slot_memory_budget));
-    if (size == 0 || (size == -1 && budget == INT32_MIN)) divide_error();
-    i32 n = budget / size;
+    i32 n = guest_idiv(budget, size);
     if (n > static_cast<i32>(chunk_ring::max_slots)) n = chunk_ring::max_slots;
     mem_write32(chunk_ring::slot_count, 0);  // 3.
     for (i32 i = 0; i < n; ++i) {            // 4.

@@ -307,4 +307,40 @@ TEST_F(find_stream_chunk_test, a_filler_chunk_matches_no_stream_from_0_to_99) {
     for (u32 stream = 0; stream < 100; ++stream) EXPECT_EQ(find(junk, stream), 0u) << stream;
 }
 
+// On Windows the fatal error waits in its message box, so the death test
+// runs on the native side only.
+#if !defined(_WIN32)
+using chunk_slot_ring_death_test = chunk_slot_ring_test;
+
+// The slot count (memory budget / record size) and the ring positions
+// (counter mod slot count) are the guest's divisions: a zero divisor, or the
+// lowest value over -1, is its divide error with the dividend in EDX:EAX.
+TEST_F(chunk_slot_ring_death_test, a_zero_divisor_or_the_lowest_value_over_minus_1_is_the_guests_divide_error) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct fault_case {
+        const char* name;
+        recompiled_fn routine;
+        u32 address, value, divisor_address, divisor;
+        const char* message;
+    };
+    const u32 record_size = avi_header_block::avi_main_header + main_header_fields::suggested_buffer_size;
+    const fault_case cases[] = {
+        {"a record size of 0", alloc_chunk_slots, chunk_ring::slot_memory_budget, 100000, record_size, 0,
+         "divide error \\(eax=000186a0 edx=00000000\\)"},
+        {"the lowest budget over a record size of -1", alloc_chunk_slots, chunk_ring::slot_memory_budget, 0x80000000u,
+         record_size, 0xffffffffu, "divide error \\(eax=80000000 edx=ffffffff\\)"},
+        {"a slot count of 0", read_chunks_ahead, chunk_ring::ring_write_counter, 7, chunk_ring::slot_count, 0,
+         "divide error \\(eax=00000007 edx=00000000\\)"},
+        {"the lowest counter over a slot count of -1", read_chunks_ahead, chunk_ring::ring_write_counter, 0x80000000u,
+         chunk_ring::slot_count, 0xffffffffu, "divide error \\(eax=80000000 edx=ffffffff\\)"},
+    };
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mem_write32(c.address, c.value);
+        mem_write32(c.divisor_address, c.divisor);
+        EXPECT_EXIT((void)call_guest(c.routine), ::testing::ExitedWithCode(3), c.message);
+    }
+}
+#endif
+
 }  // namespace
