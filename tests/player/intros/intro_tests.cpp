@@ -17,6 +17,11 @@
 #include "host/core/launch_configuration.h"
 #include "host/core/log.h"
 #include "host/devices/vga_frame.h"
+#include "host/core/process.h"
+#include "host/core/time_slice.h"
+#include "host/devices/sound_mixer.h"
+#include "host/shell/platform.h"
+#include "player/main/chunk_ring.h"
 #include "player/main/entries.h"
 #include "player/screen/entries.h"
 #include "tests/player/intros/intro_movies.h"
@@ -68,6 +73,43 @@ void counting_refill() {
     real_refill();
 }
 
+// The game thread's sleeps while a player's film plays (run_playback's
+// playing flag set), per run of the player, and those that ended past the
+// next timer interrupt, video frame or end of a Sound Blaster block: an event
+// that a sleep passes comes late.
+struct playback_sleeps {
+    u32 count = 0, past_an_event = 0;
+    std::string first_late;
+};
+std::vector<playback_sleeps> sleeps_in_films;
+
+bool a_film_plays() {
+    return current_process && current_process->program == &intro_player_record &&
+           mem_read32(chunk_ring::playing_flag) != 0;
+}
+
+u64 read_stepping_clock() { return fake_clock_now += fake_clock_read_step; }
+
+// The fake clock's sleep (whole milliseconds, at least one, like the
+// host's), with the check.
+void checking_sleep(u32 n) {
+    const u64 slept = n >= 1000 ? n / 1000 * 1000 : 1000;
+    if (a_film_plays() && !runs.empty()) {
+        sleeps_in_films.resize(runs.size());
+        playback_sleeps& film = sleeps_in_films.back();
+        ++film.count;
+        u64 next = slice_clocks.next_timer_interrupt;
+        if (slice_clocks.next_video_frame < next) next = slice_clocks.next_video_frame;
+        if (next_sound_event_us() < next) next = next_sound_event_us();
+        if (fake_clock_now + slept > next && film.past_an_event++ == 0)
+            film.first_late = "a sleep of " + std::to_string(slept) + " us at " + std::to_string(fake_clock_now) +
+                              " with the next event at " + std::to_string(next);
+    }
+    ++fake_clock_sleeps;
+    fake_clock_slept_us += slept;
+    fake_clock_now += slept;
+}
+
 class intro_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -93,6 +135,7 @@ protected:
         intro_player_record = player_image_record();
         game_double_runs = 0;
         runs.clear();
+        sleeps_in_films.clear();
         start_interrupts_on_fake_clock(1000000);
         fake_clock_read_step = 5000;  // the host clock moves on while the player polls it
         cycle_budget = cycles_per_slice;
@@ -162,6 +205,27 @@ TEST_F(intro_test, the_start_up_plays_the_four_intros_to_their_last_picture_then
         ASSERT_TRUE(write_png(shown, runs[n].last_screen.data(), 320, 200));
         ASSERT_TRUE(write_png(source, expected.data(), 320, 200));
         EXPECT_EQ(count_differing_pixels(shown, source), 0) << "the last frame against its source";
+    }
+}
+
+// While a film plays, the player's foreground loop finds the ring full most
+// of the time: the host then sleeps, but never past the next timer
+// interrupt, frame or end of a sound block, so no frame and no sound refill
+// comes later than it did when the loop only polled. Every film still shows
+// all its frames, and the one with sound has its refills.
+TEST_F(intro_test, while_a_film_plays_the_host_sleeps_only_until_the_next_timer_frame_or_sound_event) {
+    set_test_clock(read_stepping_clock, checking_sleep);
+    log_capture log;
+    EXPECT_EQ(game_main(configuration), 0u);
+    ASSERT_EQ(runs.size(), intros->size());
+    sleeps_in_films.resize(runs.size());
+    for (std::size_t n = 0; n < runs.size(); ++n) {
+        const intro_movie& intro = (*intros)[n];
+        SCOPED_TRACE(intro.name);
+        EXPECT_GT(sleeps_in_films[n].count, 0u) << "the host slept while the ring was full";
+        EXPECT_EQ(sleeps_in_films[n].past_an_event, 0u) << sleeps_in_films[n].first_late;
+        EXPECT_EQ(runs[n].presents, intro_movie::frames);
+        EXPECT_EQ(runs[n].refills > 0, intro.with_sound);
     }
 }
 
