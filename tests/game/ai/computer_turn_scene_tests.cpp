@@ -529,7 +529,7 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_walk_attack_with_tool_6_strikes_
         if (x > column - 160 && x < column + 160)
             write_i32(cr::at(n) + cr::x, (column + 200 + static_cast<i32>(n) * 3) * 512);
     }
-    const auto stand = [ground](u32 n, i32 c) {
+    const auto stand = [=](u32 n, i32 c) {
         write_i32(cr::at(n) + cr::x, c * 512 + 256);
         write_i32(cr::at(n) + cr::y, (ground - 1) * 512);
     };

@@ -1,4 +1,4 @@
-// The decompressor on images from the test-side packer and on the Part's
+// The decompressor on images from the test-side packer and on the reference
 // byte vectors: the token readers, the checksum, round trips, a bad
 // checksum, damaged streams kept inside the destination and the image, and
 // an output that would pass the end of guest memory refused.
