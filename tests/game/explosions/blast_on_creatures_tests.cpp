@@ -322,6 +322,7 @@ TEST_F(blast_creatures_test, the_raise_tests_the_point_four_pixels_up_on_the_map
         {"free", 100, 200, false, false, true},
         {"ground above", 100, 200, true, false, false},
         {"creature above", 100, 200, false, true, false},
+        {"row 5, ground at row 1", 100, 5, true, false, false},
         {"row 4", 100, 4, true, false, true},
         {"row 0", 100, 0, false, false, true},
         {"column -1", -1, 200, false, false, true},
