@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "host/core/guest.h"
+#include "host/core/time_slice.h"
 #include "host/devices/sound_mixer.h"
+#include "player/sound_cards/sb_driver_state.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/sound_files.h"
 
@@ -41,3 +45,17 @@ double low_note_frequency(const std::string& folder, const std::vector<i16>& fra
     return stats.valid ? stats.rough_frequency : 0;
 }
 #endif
+
+bool ring_from_second_card_interrupt(const std::string& what, std::size_t frames, std::vector<i16>& left) {
+    const u32 interrupts_before = mem_read32(sb_driver_state::interrupt_count);
+    u32 read_at = sample_ring.write;
+    return bounded_wait(what, {.guest_us = 10'000'000}, [&] {
+        while (left.size() < frames) {
+            fake_clock_now += 500;
+            time_slice();
+            for (; read_at != sample_ring.write; ++read_at)
+                if (mem_read32(sb_driver_state::interrupt_count) - interrupts_before >= 2)
+                    left.push_back(sample_ring.frames[read_at & (sample_ring_frames - 1)][0]);
+        }
+    });
+}

@@ -51,15 +51,6 @@ u32 print(const char* format, u32 argument) {
     std::abort();  // rt_exit does not come back
 }
 
-std::string regex_literal(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (std::strchr("\\.[]()*+?{}|^$", c)) out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 u32 count_of(const std::string& text, const std::string& part) {
     u32 n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;

@@ -1,6 +1,7 @@
 #include "tests/support/log_capture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/shell/platform.h"
 
@@ -20,4 +21,13 @@ const std::vector<std::string>& log_capture::lines() const { return captured; }
 
 bool log_capture::contains(const std::string& line) const {
     return std::find(captured.begin(), captured.end(), line) != captured.end();
+}
+
+std::string regex_literal(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (std::strchr("\\.[]()*+?{}|^$", c)) out += '\\';
+        out += c;
+    }
+    return out;
 }

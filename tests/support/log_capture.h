@@ -10,3 +10,7 @@ public:
     const std::vector<std::string>& lines() const;
     bool contains(const std::string& line) const;
 };
+
+// The text as a regular expression that matches it and nothing else (for
+// death tests that look for a logged or printed line).
+std::string regex_literal(const std::string& text);

@@ -24,16 +24,6 @@ namespace {
 
 const char* const missing_image = "the CD image (KRANX.QDV) is missing or cannot be read";
 
-// The text as a regular expression that matches it and nothing else.
-std::string regex_literal(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (std::strchr("\\.[]()*+?{}|^$", c)) out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 class game_main_test : public ::testing::Test {
 protected:
     temp_folders folders;
