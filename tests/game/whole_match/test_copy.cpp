@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/link/link_setup_messages.h"
 #include "game/main/movie_table.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -85,6 +86,9 @@ void write_match_image_data() {
     write_guest_string(movie_table::option_b, player_option_b);
     write_guest_string(movie_table::option_a, player_option_a);
     write_guest_string(movie_table::player_name, player_program);
+    // The environment variable that names the settings file (the host's
+    // environment gives C:\KRANX.CFG, in the save folder).
+    write_guest_string(link_setup_messages::settings_variable, settings_variable);
     // The in-game menu and the result pages.
     namespace tx = match_page_texts;
     const std::pair<u32, const char*> page_texts[] = {

@@ -58,6 +58,10 @@ constexpr const char* player_program = "D:\\FMV\\ZUZI";
 constexpr const char* player_second_argument = "/sb";
 constexpr const char* player_option_a = "/noskip";
 constexpr const char* player_option_b = "/quiet";
+// The environment variable that names the settings file, and the file as the
+// save folder holds it.
+constexpr const char* settings_variable = "KRANXCFG";
+constexpr const char* settings_file = "KRANX.CFG";
 }  // namespace test_copy
 
 // The match image's data written into guest memory, and the image as an LE file.

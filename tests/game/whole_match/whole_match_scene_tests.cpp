@@ -2,12 +2,14 @@
 // fake clock: the real video player plays the first intro, the game shows
 // page 1 with its CD music, a user sets a match up with clicks through the
 // mouse driver, the match film runs through play_movie with the real player
-// as the game's child program, and ALPHA's turn is played from the keyboard
-// through the keyboard controller: Esc opens the in-game menu, whose extra
-// time holds the turn and sets the round timer, then ALPHA aims and fires
-// and the round ends with BETA the last team standing. No routine is a
-// double but the stop point and the fixed start time; the observers call
-// the real routines.
+// as the game's child program, and ALPHA's turns are played from the
+// keyboard through the keyboard controller: in the first round ALPHA walks,
+// aims and throws with power, in the second Esc opens the in-game menu,
+// which holds the turn and the round's time until its "play on". Both
+// rounds end by the time-up; the match and awards pages follow, the awards
+// page's SAVE writes the settings file, and the user quits through pages 1
+// and 2. No routine is a double but the stop point and the fixed start
+// time; the observers call the real routines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +63,7 @@
 #include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/shell_commands.h"
 
 namespace {
 
@@ -82,13 +85,15 @@ bool tracing() { return std::getenv("KRANX_MATCH_TRACE") != nullptr; }
     } while (0)
 
 // What a user does at the machine, step by step: each step is tried after
-// every game tick until it is done, then the next.
+// every game tick until it is done, then the next. Each step has a name, so
+// that a run that stops short says what it waited for.
 class user_script {
 public:
     using step = std::function<bool()>;
-    void then(step s) { steps_.push_back(std::move(s)); }
+    void then(std::string name, step s) { steps_.push_back({std::move(name), std::move(s)}); }
+    void then(step s) { then(steps_.empty() ? "start" : steps_.back().name, std::move(s)); }
     void wait_for_page(i32 page) {
-        then([page] { return menu_scene::page_in_place(page); });
+        then("page " + std::to_string(page), [page] { return menu_scene::page_in_place(page); });
     }
     void key_down(u32 scancode) {
         then([scancode] {
@@ -105,9 +110,12 @@ public:
     // A key held for a number of ticks.
     void hold(u32 scancode, u32 ticks) {
         key_down(scancode);
+        wait_ticks(ticks);
+        key_up(scancode);
+    }
+    void wait_ticks(u32 ticks) {
         auto left = std::make_shared<u32>(ticks);
         then([left] { return (*left)-- == 0; });
-        key_up(scancode);
     }
     void click_on(u32 item) {
         then([item] {
@@ -126,18 +134,23 @@ public:
         });
     }
     void tick() {
-        if (next_ < steps_.size() && steps_[next_]()) ++next_;
+        if (next_ < steps_.size() && steps_[next_].run()) ++next_;
     }
     bool done() const { return next_ == steps_.size(); }
     std::size_t steps_done() const { return next_; }
+    std::string waiting_for() const { return done() ? "nothing" : steps_[next_].name; }
 
 private:
+    struct named_step {
+        std::string name;
+        step run;
+    };
     static i32 target_x(u32 item) {
         return word(menu_item_entry::at(item) + menu_item_entry::left) +
                word(menu_item_entry::at(item) + menu_item_entry::width) / 2;
     }
     static i32 target_y(u32 item) { return word(menu_item_entry::at(item) + menu_item_entry::top) + 5; }
-    std::vector<step> steps_;
+    std::vector<named_step> steps_;
     std::size_t next_ = 0;
 };
 
@@ -178,24 +191,10 @@ temp_folders* whole_match::folders = nullptr;
 bool whole_match::copy_made = false;
 std::map<std::string, std::string>* whole_match::before = nullptr;
 
-// Of the ring's frames from `from` on (left channel), the share of their
-// energy at a frequency: Goertzel's power of the tone over the frames' own.
-double tone_share(u32 from, u32 frames, double frequency) {
-    const double w = 2 * 3.14159265358979 * frequency / mix_rate;
-    double s1 = 0, s2 = 0, energy = 0;
-    for (u32 k = 0; k < frames; ++k) {
-        const double x = sample_ring.frames[(from + k) & (sample_ring_frames - 1)][0];
-        energy += x * x;
-        const double s0 = x + 2 * std::cos(w) * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
-    return energy > 0 ? 2 * power / (frames * energy) : 0;
-}
-
-constexpr u32 key_esc = 0x01, key_right = 0x4d, key_down = 0x50, key_space = 0x39;
-constexpr u32 round_stop = 0x56;
+constexpr u32 key_esc = 0x01, key_f2 = 0x3c, key_f9 = 0x43, key_left = 0x4b, key_right = 0x4d, key_up = 0x48,
+              key_down = 0x50, key_space = 0x39;
+// Where a run that goes on too long is stopped.
+constexpr u32 limit_stop = 0x55, tick_limit = 6000;
 
 // What the screen and the speakers held at a point of the run.
 struct seen {
@@ -228,7 +227,7 @@ struct round_seen {
     i32 health[2] = {0, 0};
 };
 
-TEST_F(whole_match, the_start_up_the_menus_the_match_film_and_a_first_round_won_by_the_last_team_standing) {
+TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     log_capture log;
     user_script user;
     std::vector<i32> pages;  // each page as its handler first runs, in order
@@ -283,6 +282,17 @@ TEST_F(whole_match, the_start_up_the_menus_the_match_film_and_a_first_round_won_
         ring_after_film = sample_ring.write;
         cd_paused_after_film = cd_audio.playing && cd_audio.paused ? 1 : 0;
     });
+    // The game's own main: its return, and its closing line taken off the
+    // console, so that the status reaches game_main without the failure box.
+    bool main_returned = false;
+    std::string closing_line;
+    recompiled_fn real_main = krnx::main;
+    recording_double on_main(krnx::main, 0, [&](const recorded_call&) {
+        guest_call(real_main, 0);
+        main_returned = true;
+        closing_line = console_output();
+        clear_console_output();
+    });
     // The end of each round as the evaluation finds it.
     std::vector<round_seen> rounds;
     u32 round_start_tick = 0;
@@ -302,9 +312,11 @@ TEST_F(whole_match, the_start_up_the_menus_the_match_film_and_a_first_round_won_
     });
     // 2. The match set up from page 1: PLAY, both teams' lines, GO.
     seen at_page_1;
+    std::vector<u8> settings_at_start;
     user.wait_for_page(1);
     user.then([&] {
         at_page_1 = look();
+        settings_at_start = read_guest_bytes(si::first, si::size);
         return true;
     });
     user.click_on(1);
@@ -312,55 +324,127 @@ TEST_F(whole_match, the_start_up_the_menus_the_match_film_and_a_first_round_won_
     user.click_on(1);
     user.click_on(2);
     user.click_on(10);
-    // 3., 4. ALPHA's first turn: Esc opens the in-game menu, its first item
-    // gives extra time; then walk, aim and fire.
-    const auto alphas_turn = [] {
-        return word(ts::round_in_play) != 0 && mem_read32(ts::current_creature) == 0 &&
-               word(ts::controls_enabled) != 0 && word(game_options_block::menu_open_flag) == 0 &&
-               word(game_options_block::preview_countdown) == 0 && word(ts::turn_countdown) > 0;
+    // Each round's landscape preview ended at once with the cursor-left key.
+    const auto skip_preview = [&user] {
+        user.then("the landscape preview", [] {
+            return word(ts::round_in_play) != 0 && word(game_options_block::preview_countdown) != 0 &&
+                   word(game_options_block::menu_open_flag) == 0;
+        });
+        user.hold(key_left, 2);
     };
-    i32 countdown_at_esc = 0, countdown_back = 0, timer_back = 0, health_back = 0;
-    u32 ring_at_fire = 0, x_before_walk = 0, x_after_walk = 0;
-    user.then(alphas_turn);
+    const auto turn_of = [](u32 creature) {
+        return [creature] {
+            return word(ts::round_in_play) != 0 && mem_read32(ts::current_creature) == creature &&
+                   word(ts::controls_enabled) != 0 && word(game_options_block::menu_open_flag) == 0 &&
+                   word(game_options_block::preview_countdown) == 0 && word(ts::turn_countdown) > 0 &&
+                   word(ts::turn_start_delay) == 0 && word(ts::input_blocked) == 0 &&
+                   word(cr::at(creature) + cr::speed_y) == 0 && word(cr::at(creature) + cr::fall_counter) == 0;
+        };
+    };
+    // 3. ALPHA's first turn from the keyboard: the cursor keys walk and aim,
+    // F2 takes the first throwing tool, Space held powers the throw and its
+    // release throws.
+    struct turn_seen {
+        i32 x_before = 0, x_after = 0;
+        u32 aim_before = 0, aim_after = 0;
+        u32 tool = 0;
+        i32 power = 0;
+    } first_turn;
+    skip_preview();
+    user.then("ALPHA's first turn", turn_of(0));
     user.then([&] {
-        countdown_at_esc = word(ts::turn_countdown);
+        first_turn.x_before = word(cr::at(0) + cr::x);
         return true;
     });
-    user.key_down(key_esc);
-    user.wait_for_page(30);
-    user.key_up(key_esc);
-    user.click_on(1);
+    user.hold(key_left, 25);
     user.then([&] {
-        if (word(game_options_block::menu_open_flag) != 0) return false;
-        countdown_back = word(ts::turn_countdown);
-        timer_back = word(round_timer::address);
-        health_back = word(cr::at(0) + cr::health);
-        x_before_walk = mem_read32(cr::at(0) + cr::x);
+        first_turn.x_after = word(cr::at(0) + cr::x);
+        first_turn.aim_before = mem_read32(ts::aim_angle);
         return true;
     });
-    user.hold(key_right, 20);
+    user.hold(key_up, 10);
+    user.hold(key_f2, 2);
     user.then([&] {
-        x_after_walk = mem_read32(cr::at(0) + cr::x);
+        first_turn.aim_after = mem_read32(ts::aim_angle);
+        first_turn.tool = mem_read32(ts::current_tool);
         return true;
     });
-    user.hold(key_down, 40);
+    user.key_down(key_space);
+    user.wait_ticks(30);
     user.then([&] {
-        ring_at_fire = sample_ring.write;
+        first_turn.power = word(ts::shot_power);
         return true;
     });
-    user.hold(key_space, 10);
-    // 5. The round over: the round-won page, where the scene stops.
+    user.key_up(key_space);
+    // 6. The round's time runs out during the turn:
+    // the round ends by the time-up at the change of turn.
+    user.then("the first round's end", [&] { return rounds.size() == 1; });
     seen at_page_21;
     user.wait_for_page(21);
     user.then([&] {
         at_page_21 = look();
-        clear_console_output();
-        exit_process(round_stop);
         return true;
     });
+    user.click_on(1);
+    // 4. The second round: Esc during ALPHA's turn opens the in-game menu,
+    // which holds the turn and the round's time; its "play on" goes back to
+    // the round, which ends by the time-up again.
+    i32 countdown_at_esc = 0, countdown_back = 0, timer_at_esc = 0, timer_back = 0;
+    skip_preview();
+    user.then("ALPHA's turn in the second round", turn_of(0));
+    user.key_down(key_esc);
+    user.then("the in-game menu", [&] {
+        if (word(game_options_block::menu_open_flag) == 0) return false;
+        countdown_at_esc = word(ts::turn_countdown);
+        timer_at_esc = word(round_timer::address);
+        return true;
+    });
+    user.wait_for_page(30);
+    user.key_up(key_esc);
+    user.wait_ticks(50);
+    user.click_on(3);
+    user.then("back in the round", [&] {
+        if (word(game_options_block::menu_open_flag) != 0) return false;
+        countdown_back = word(ts::turn_countdown);
+        timer_back = word(round_timer::address);
+        return true;
+    });
+    // Once the round's time is out, F9 twice takes the action whose Space
+    // ends the turn: the round ends at the change of turn.
+    user.then("the second round's time", [] { return word(round_timer::address) <= 0; });
+    user.hold(key_f9, 2);
+    user.wait_ticks(2);
+    user.hold(key_f9, 2);
+    user.wait_ticks(2);
+    user.hold(key_space, 2);
+    // 7. The match over: page 22, the awards page, whose SAVE writes the
+    // settings file and leads to page 1; quit through pages 1 and 2.
+    seen at_page_22, at_page_23, at_page_1_again;
+    user.wait_for_page(22);
+    user.then([&] {
+        at_page_22 = look();
+        return true;
+    });
+    user.click_on(1);
+    user.wait_for_page(23);
+    user.then([&] {
+        at_page_23 = look();
+        return true;
+    });
+    user.click_on(2);
+    user.wait_for_page(1);
+    user.then([&] {
+        at_page_1_again = look();
+        return true;
+    });
+    user.click_on(3);
+    user.wait_for_page(2);
+    user.click_on(1);
+    user.then("the quit", [] { return false; });
 
     u32 last_creature = 99;
     std::vector<u32> turns;
+    std::string stopped_at;
     round_tick_watch ticks(
         [&](u32 round_ticks) {
             if (round_ticks == 0) round_start_tick = game_tick_count();
@@ -371,21 +455,26 @@ TEST_F(whole_match, the_start_up_the_menus_the_match_film_and_a_first_round_won_
                 last_creature = c;
                 TRACE("round tick %u turn of %u\n", round_ticks, c);
             }
-            if (round_ticks % 200 == 0)
-                TRACE("round tick %u step %zu x0 %d\n", round_ticks, user.steps_done(), word(cr::at(0) + cr::x) / 512);
+            if (round_ticks % 100 == 0)
+                TRACE("round tick %u waiting for %s x0 %d h %d %d timer %d\n", round_ticks, user.waiting_for().c_str(),
+                      word(cr::at(0) + cr::x) / 512, word(cr::at(0) + cr::health), word(cr::at(4) + cr::health),
+                      word(round_timer::address));
         },
         false,
         [&] {
             user.tick();
-            if (game_tick_count() > 20000) exit_process(0x55);
+            if (game_tick_count() > tick_limit) {
+                stopped_at = user.waiting_for();
+                exit_process(limit_stop);
+            }
         });
     const u32 result = game_main(configuration);
     std::vector<std::string> runs;
     for (const std::string& line : log.lines())
         if (line.rfind("run ", 0) == 0 || line.find(" exited with ") != std::string::npos) runs.push_back(line);
-    TRACE("game_main %u, steps %zu, walk %u->%u, tone %f\n", result, user.steps_done(), x_before_walk / 512,
-          x_after_walk / 512, tone_share(ring_at_fire, mix_rate / 2, test_copy::effect_frequency));
-    ASSERT_EQ(result, round_stop) << "the game ended before the round's end";
+    TRACE("game_main %u, walk %d->%d, aim %u->%u tool %u power %d\n", result, first_turn.x_before / 512,
+          first_turn.x_after / 512, first_turn.aim_before, first_turn.aim_after, first_turn.tool, first_turn.power);
+    ASSERT_NE(result, limit_stop) << "the game stopped short, waiting for " << stopped_at;
 
     // 1. The start-up: the first intro played to its end by the real player
     // (the other three are not on the copy's CD and end at once), then the
@@ -408,8 +497,7 @@ TEST_F(whole_match, the_start_up_the_menus_the_match_film_and_a_first_round_won_
     // by play_movie through the real player as the game's child program, to
     // its end, with its sound; the game's state as before but for the turn
     // timer's stop word, which play_movie clears, and the CD music paused.
-    ASSERT_EQ(pages.size(), 4u);
-    EXPECT_EQ(pages, (std::vector<i32>{1, 10, 30, 21}));
+    EXPECT_EQ(pages, (std::vector<i32>{1, 10, 21, 30, 22, 23, 1, 2}));
     EXPECT_EQ(runs[9], "run D:\\FMV\\ZUZI.EXE  /sb /noskip /quiet D:\\FMV\\MATCH.AVI");
     EXPECT_EQ(runs[10], "D:\\FMV\\ZUZI.EXE exited with 0");
     EXPECT_TRUE(player_runs[4].child);
@@ -425,23 +513,70 @@ TEST_F(whole_match, the_start_up_the_menus_the_match_film_and_a_first_round_won_
     EXPECT_TRUE(changed.empty() || (changed.size() <= 4 && changed.front() >= ts::turn_timer_stopped &&
                                     changed.back() < ts::turn_timer_stopped + 4));
 
-    // 4. The in-game menu held the turn: its countdown as Esc found it; its
-    // extra time set the round timer to 15000 ticks and 250.
-    EXPECT_EQ(countdown_back, countdown_at_esc);
-    EXPECT_GE(timer_back, 15000);
-    EXPECT_LE(timer_back, 15250);
+    // 3. ALPHA's first turn: the walk moved it left, the aim rose, the
+    // throw took power.
+    EXPECT_LT(first_turn.x_after, first_turn.x_before) << "the walk to the left";
+    EXPECT_NE(first_turn.aim_after, first_turn.aim_before) << "the aim";
+    EXPECT_EQ(first_turn.tool, 2u);
+    EXPECT_GT(first_turn.power, 60) << "the power held with Space";
 
-    // 3., 5. ALPHA's shot from the keyboard hurt ALPHA itself, whose health
-    // the extra time had brought to 1: the round ended with BETA the last
-    // team standing, and page 21 showed.
-    ASSERT_EQ(rounds.size(), 1u);
-    EXPECT_EQ(rounds[0].mask, 1u << test_copy::computer_team);
-    EXPECT_EQ(rounds[0].health[0], 0);
-    EXPECT_GT(rounds[0].health[1], 0);
-    EXPECT_GT(rounds[0].timer, 0) << "ended before its time";
-    EXPECT_EQ(std::set<u32>(turns.begin(), turns.end()), std::set<u32>{0});
+    // 4. The in-game menu held the turn and the round's time while it was up.
+    EXPECT_EQ(countdown_back, countdown_at_esc);
+    EXPECT_EQ(timer_back, timer_at_esc);
+    EXPECT_GT(timer_at_esc, 0);
+
+    // 5., 6. Both rounds ended by the time-up at a change of turn, ALPHA
+    // ranked first.
+    ASSERT_EQ(rounds.size(), 2u);
+    for (const round_seen& r : rounds) {
+        EXPECT_EQ(r.mask, 1u << test_copy::keyboard_team);
+        EXPECT_LE(r.timer, 0) << "the time-up end";
+    }
     ASSERT_TRUE(at_page_21.reached);
     EXPECT_EQ(at_page_21.frame_built, 1);
+    ASSERT_TRUE(at_page_22.reached);
+    EXPECT_EQ(at_page_22.frame_built, 1);
+    ASSERT_TRUE(at_page_23.reached);
+    EXPECT_EQ(at_page_23.frame_built, 1);
+    ASSERT_TRUE(at_page_1_again.reached);
+
+    // 7. The settings file in the save folder: the image as the match began,
+    // the match booked in the results of both teams (ALPHA won, BETA lost,
+    // no creature lost or killed), and the display flag it was saved with.
+    std::vector<u8> expected = settings_at_start;
+    ASSERT_EQ(expected.size(), si::size);
+    const auto put = [&expected](u32 address, i32 value) {
+        for (u32 k = 0; k < 4; ++k)
+            expected[address - si::first + k] = static_cast<u8>(static_cast<u32>(value) >> (8 * k));
+    };
+    // Each team's three unused creature places count as creatures lost at
+    // the start of each round, in ALPHA's turn: ALPHA's kills are BETA's
+    // six; and each team's creature has one round booked.
+    constexpr i32 absent_per_match = 3 * 2;
+    const auto results = [&](u32 slot, i32 won, i32 lost, i32 kills) {
+        const u32 record = team_stats_record::at(slot);
+        put(record + team_stats_record::played, 1);
+        put(record + team_stats_record::won, won);
+        put(record + team_stats_record::lost, lost);
+        put(record + team_stats_record::kills, kills);
+        put(record + team_stats_record::losses, absent_per_match);
+        put(record + team_stats_record::score, won * 65536 + kills - absent_per_match);
+        put(team_record::at(slot) + team_record::rounds + 4, 1);
+    };
+    results(test_copy::keyboard_team, 1, 0, absent_per_match);
+    results(test_copy::computer_team, 0, 1, 0);
+    const std::string saved = folders->save + "/" + test_copy::settings_file;
+    const std::string wanted = folders->save + "/expected.cfg";
+    save_bytes(wanted, expected);
+    ASSERT_TRUE(file_exists(saved)) << "the settings file in the save folder";
+    EXPECT_EQ(run_command("cmp -l '" + wanted + "' '" + saved + "'"), 0);
+    std::remove(wanted.c_str());
+
+    // 7. Quit through pages 1 and 2: the game's main returned with its
+    // closing line, and game_main with its status.
+    EXPECT_TRUE(main_returned);
+    EXPECT_EQ(closing_line, "0");
+    EXPECT_EQ(result, 2u);
 
     // Nothing of the game folder or the CD image changed.
     EXPECT_TRUE(snapshot_tree(folders->game) == *before);
