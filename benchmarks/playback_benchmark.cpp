@@ -14,11 +14,15 @@
 // the split DAC and present_frame_modex into the VGA model (mode X: the plane
 // copy and the page flip; mode 13h: the row copy). The goal is 2 ms a frame.
 //
-// spinning_on_a_full_ring: run_playback's loop for a fixed wall time with a
-// reader that always finds the ring full and no timer installed, over the
-// real time slice and the host clock; the counter cpu_share is the process's
-// CPU time over the wall time (1.0 = one whole host core), ns_per_pass the
-// wall time of one pass of the loop.
+// full_ring_wait: run_playback's loop for a fixed wall time with the real
+// reader always finding the ring full (one slot, its frame never taken) and
+// no timer installed, over the real time slice and the host clock, and in
+// turn with it, for the same wall time, the waiting floor: a bare loop of
+// back_edge, which the time slice's own idle rule puts to sleep. The
+// counters: cpu_share and floor_cpu_share, the process's CPU time over the
+// wall time of each (1.0 = one whole host core); share_over_floor, the one
+// over the other (the goal is 1.5 or less); ns_per_pass, the wall time of
+// one pass of the playback loop.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,6 +33,8 @@
 #include "benchmarks/guest_memory_scope.h"
 #include "host/core/process.h"
 #include "host/core/recompiled.h"
+#include "host/core/time_slice.h"
+#include "host/devices/sound_mixer.h"
 #include "host/devices/vga.h"
 #include "player/codec/codec_state.h"
 #include "player/codec/dispatch_tables.h"
@@ -79,10 +85,6 @@ std::vector<u8> record_of(const std::vector<u8>& frame) {
 }
 
 void return_only() { guest_return(); }
-void return_zero() {
-    regs.eax = 0;
-    guest_return();
-}
 process_record process{};
 
 void set_up_player(u32 record_size) {
@@ -220,10 +222,37 @@ void stop_when_due() {
     guest_return();
 }
 
-void spinning_on_a_full_ring(benchmark::State& state) {
+// The waiting floor: back_edge alone until the wall time has passed (the
+// clock looked at every 1024 passes).
+void bare_back_edge_loop_until(std::chrono::steady_clock::time_point until) {
+    for (u32 n = 1;; ++n) {
+        back_edge();
+        if ((n & 1023) == 0 && std::chrono::steady_clock::now() >= until) return;
+    }
+}
+
+struct cpu_and_wall {
+    double cpu = 0, wall = 0;
+    double share() const { return wall > 0 ? cpu / wall : 0; }
+};
+
+// Runs `body` until 250 ms of wall time have passed, adding its CPU and wall time.
+template <typename loop>
+void measure_250_ms(cpu_and_wall& total, loop body) {
+    restart_time_slice_clocks();
+    regs.if_ = 1;
+    cycle_budget = cycles_per_slice;
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();
+    spin_until = start + std::chrono::milliseconds(250);
+    body();
+    total.cpu += static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    total.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void full_ring_wait(benchmark::State& state) {
     guest_memory_scope memory;
     set_up_player(0x1000);
-    function_double reader(read_chunks_ahead, return_zero);
     function_double abort_check(check_abort_key, stop_when_due);
     function_double open_timer(open_player_timer, return_only);
     function_double close_timer(close_player_timer, return_only);
@@ -234,26 +263,28 @@ void spinning_on_a_full_ring(benchmark::State& state) {
     function_double set_divisor(set_player_timer_divisor, return_only);
     function_double set_callback(set_player_timer_callback, return_only);
     function_double seek(rt_lseek, return_only);
-    double cpu = 0, wall = 0;
+    function_double seek_frame(seek_to_frame, return_only);
+    mix_audio();  // the mixer's tables are built before anything is timed
+    cpu_and_wall player, floor;
     loop_passes = 0;
     for (auto _ : state) {
-        // One slot, holding a frame that no timer will take: full.
-        mem_write8(chunk_ring::slot_flags, 2);
-        mem_write32(chunk_ring::ring_write_counter, 1);
-        mem_write32(chunk_ring::frame_read_counter, 0);
-        regs.if_ = 1;
-        cycle_budget = cycles_per_slice;
-        const auto start = std::chrono::steady_clock::now();
-        const std::clock_t cpu_start = std::clock();
-        spin_until = start + std::chrono::milliseconds(250);
-        regs.eax = check_abort_key_address;
-        push32(0);
-        run_playback();
-        cpu += static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        measure_250_ms(player, [] {
+            // One slot, holding a frame that no timer will take: full.
+            mem_write8(chunk_ring::slot_flags, 2);
+            mem_write32(chunk_ring::ring_write_counter, 1);
+            mem_write32(chunk_ring::frame_read_counter, 0);
+            mem_write32(chunk_ring::read_frame_number, 1);
+            regs.eax = check_abort_key_address;
+            push32(0);
+            run_playback();
+        });
+        measure_250_ms(floor, [] { bare_back_edge_loop_until(spin_until); });
     }
-    state.counters["cpu_share"] = wall > 0 ? cpu / wall : 0;
-    state.counters["ns_per_pass"] = loop_passes ? wall * 1e9 / static_cast<double>(loop_passes) : 0;
+    if (mem_read32(chunk_ring::ring_write_counter) != 1) state.SkipWithError("the reader read into a full ring");
+    state.counters["cpu_share"] = player.share();
+    state.counters["floor_cpu_share"] = floor.share();
+    state.counters["share_over_floor"] = floor.share() > 0 ? player.share() / floor.share() : 0;
+    state.counters["ns_per_pass"] = loop_passes ? player.wall * 1e9 / static_cast<double>(loop_passes) : 0;
     current_process = nullptr;
 }
 
@@ -263,6 +294,6 @@ BENCHMARK(frame_tick_fill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame_tick_copy_current)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame_tick_shown_mode_x)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame_tick_shown_mode_13h)->Unit(benchmark::kMicrosecond);
-BENCHMARK(spinning_on_a_full_ring)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(full_ring_wait)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 BENCHMARK_MAIN();

@@ -13,6 +13,12 @@ namespace {
 // real time of benchmarks that measure real time, such as those that spread
 // their work over threads). With repetitions the fastest run is taken: on a
 // busy machine the other runs mostly measure what else it is doing.
+// The fastest run of a form and the iterations it stands on.
+struct fastest_run {
+    double seconds;  // per iteration
+    benchmark::IterationCount iterations;
+};
+
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -22,12 +28,12 @@ public:
             const bool real_time = !run.run_name.time_type.empty();  // "real_time" or "manual_time"
             const double seconds = (real_time ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
                                    benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const auto [entry, added] = seconds_per_iteration.try_emplace(run.run_name.str(), seconds);
-            if (!added && seconds < entry->second) entry->second = seconds;
+            const auto [entry, added] = fastest.try_emplace(run.run_name.str(), fastest_run{seconds, run.iterations});
+            if (!added && seconds < entry->second.seconds) entry->second = {seconds, run.iterations};
         }
     }
 
-    std::map<std::string, double> seconds_per_iteration;
+    std::map<std::string, fastest_run> fastest;
 };
 
 }  // namespace
@@ -54,16 +60,34 @@ int run_benchmarks_with_ratios(int argc, char** argv, const std::vector<ratio_pa
 
     bool heading = false;
     for (const ratio_pair& pair : pairs) {
-        const auto measured = reporter.seconds_per_iteration.find(pair.measured);
-        const auto host = reporter.seconds_per_iteration.find(pair.host);
-        if (measured == reporter.seconds_per_iteration.end() || host == reporter.seconds_per_iteration.end()) continue;
+        const auto measured = reporter.fastest.find(pair.measured);
+        const auto host = reporter.fastest.find(pair.host);
+        if (measured == reporter.fastest.end() || host == reporter.fastest.end()) continue;
         if (!heading) {
             std::printf("\n%-44s %s\n", "against the host", "(speed: above 1 is faster; cost: below 1 is cheaper)");
+            std::printf("%-44s %s\n", "", "(iterations of the fastest run of each side)");
             heading = true;
         }
-        const double ratio = pair.higher_is_faster ? host->second / measured->second : measured->second / host->second;
-        std::printf("%-44s %6.2fx %s %s\n", pair.measured.c_str(), ratio,
-                    pair.higher_is_faster ? "speed of" : "cost of", pair.host_label.c_str());
+        const fastest_run& m = measured->second;
+        const fastest_run& h = host->second;
+        const long long m_iterations = static_cast<long long>(m.iterations);
+        const long long h_iterations = static_cast<long long>(h.iterations);
+        if (m.iterations < pair.least_iterations || h.iterations < pair.least_iterations) {
+            std::printf(
+                "%-44s   no ratio: %lld and %lld iterations, fewer than %lld on a side; "
+                "give a longer --benchmark_min_time\n",
+                pair.measured.c_str(), m_iterations, h_iterations, static_cast<long long>(pair.least_iterations));
+            continue;
+        }
+        if (m.seconds <= 0 || h.seconds <= 0) {
+            std::printf("%-44s   no ratio: a time of 0 on a side (%lld and %lld iterations)\n", pair.measured.c_str(),
+                        m_iterations, h_iterations);
+            continue;
+        }
+        const double ratio = pair.higher_is_faster ? h.seconds / m.seconds : m.seconds / h.seconds;
+        std::printf("%-44s %6.2fx %s %s (%lld and %lld iterations)\n", pair.measured.c_str(), ratio,
+                    pair.higher_is_faster ? "speed of" : "cost of", pair.host_label.c_str(), m_iterations,
+                    h_iterations);
     }
     return 0;
 }

@@ -1,11 +1,13 @@
 // The C start-up at each program's entry: the data selector kept, ES made
 // flat, the library's state started with the standard output, argc and argv
 // from the program path after the environment and the PSP's command tail, the
-// program's main function called with them, and its result passed to rt_exit.
+// program's main function called with them, and its result passed to rt_exit
+// (the run is told that main returned: the program's own normal end).
 #include <cstring>
 
 #include "host/core/descriptors.h"
 #include "host/core/log.h"
+#include "host/core/process.h"
 #include "runtime/entries.h"
 #include "runtime/library.h"
 #include "runtime/streams.h"
@@ -87,5 +89,6 @@ GUEST_FUNCTION(rt_startup) {
     rt_stdout_stream();
     build_arguments(psp);
     guest_call_indirect(rt_layout().main_entry, rt_startup_address);
+    note_main_returned();
     guest_call(rt_exit, rt_startup_address);
 }

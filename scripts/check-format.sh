@@ -18,9 +18,22 @@ version=$("$clang_format" --version | sed -n 's/.*version \([0-9]*\)\..*/\1/p')
 jobs=${FORMAT_JOBS:-$(nproc)}
 
 # One line per file that clang-format would change, or that it cannot read.
-differing=$(./scripts/format.sh --list | xargs -0 -r -n 1 -P "$jobs" sh -c '
-    out=$("$clang_format" --style=file --dry-run --Werror "$1" 2>&1) || { printf "%s\n" "$1"; exit 0; }
-    [ -z "$out" ] || printf "%s\n" "$1"' sh | sort)
+# clang-format checks 100 files a call and names each file that differs in its
+# diagnostics; a call that fails without naming one (a file it cannot read)
+# checks its files one by one, so every such file is named too.
+check_batch() {
+    out=$("$clang_format" --style=file --dry-run --Werror "$@" 2>&1) && [ -z "$out" ] && return 0
+    named=$(printf '%s\n' "$out" | sed -n 's/^\(.*\):[0-9][0-9]*:[0-9][0-9]*: \(error\|warning\): .*/\1/p' | sort -u)
+    if [ -n "$named" ]; then
+        printf '%s\n' "$named"
+        return 0
+    fi
+    for file in "$@"; do
+        one=$("$clang_format" --style=file --dry-run --Werror "$file" 2>&1) && [ -z "$one" ] || printf '%s\n' "$file"
+    done
+}
+export -f check_batch
+differing=$(./scripts/format.sh --list | xargs -0 -r -n 100 -P "$jobs" bash -c 'check_batch "$@"' bash | sort -u)
 
 if [ -n "$differing" ]; then
     count=$(printf '%s\n' "$differing" | wc -l)

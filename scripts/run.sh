@@ -3,6 +3,9 @@
 # Arguments are passed to the program, e.g. scripts/run.sh --game-dir ~/kranx
 # Relative folders and files given to --game-dir, --user-dir and --log are
 # taken from the folder this script was started in.
+# --digests-from-copy (with --game-dir, not passed on) builds Kranx64.exe with
+# the digests of that copy's two executables (scripts/digests-of-copy.sh);
+# they stay in the build, so later runs need it no more.
 set -euo pipefail
 caller=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,20 +19,42 @@ fi
 
 args=()
 expect_path=0
+game_dir=
+has_game_dir=0
+digests_from_copy=0
 for arg in "$@"; do
-  if [ "$expect_path" = 1 ] && [ -n "$arg" ] && [ "${arg#/}" = "$arg" ] && [[ ! "$arg" =~ ^[A-Za-z]: ]]; then
+  if [ "$expect_path" != 0 ] && [ -n "$arg" ] && [ "${arg#/}" = "$arg" ] && [[ ! "$arg" =~ ^[A-Za-z]: ]]; then
     arg="$caller/$arg"
   fi
+  [ "$expect_path" = game ] && game_dir=$arg
   expect_path=0
   case "$arg" in
-    --game-dir|--user-dir|--log) expect_path=1 ;;
+    --game-dir) expect_path=game has_game_dir=1 ;;
+    --user-dir|--log) expect_path=1 ;;
+    --digests-from-copy)
+      digests_from_copy=1
+      continue
+      ;;
   esac
   args+=("$arg")
 done
+if [ "$digests_from_copy" = 1 ] && [ "$has_game_dir" = 0 ]; then
+  echo "run.sh: --digests-from-copy takes the digests of the copy that --game-dir names; give --game-dir <folder>." >&2
+  exit 1
+fi
 
 cd "$root"
 ./scripts/install-deps.sh
-./scripts/build-windows.sh --target=Kranx64
+if [ "$digests_from_copy" = 1 ]; then
+  digests=$(./scripts/digests-of-copy.sh "$game_dir") || exit 1
+  krnx_sha1=$(sed -n 's/^KRANX_KRNX_SHA1=//p' <<< "$digests")
+  zuzi_sha1=$(sed -n 's/^KRANX_ZUZI_SHA1=//p' <<< "$digests")
+  ./scripts/build-windows.sh "-DKRANX_KRNX_SHA1=$krnx_sha1" "-DKRANX_ZUZI_SHA1=$zuzi_sha1" --target=Kranx64
+  echo "run.sh: Kranx64.exe is built with the digests of your copy in $game_dir" \
+    "(KRNX.EXE $krnx_sha1, ZUZI.EXE $zuzi_sha1); later runs need no --digests-from-copy."
+else
+  ./scripts/build-windows.sh --target=Kranx64
+fi
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 export WINEDEBUG=${WINEDEBUG:--all}

@@ -11,6 +11,7 @@
 #include "game/main/creature_record.h"
 #include "game/main/tool_stock_table.h"
 #include "host/core/guest.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/recompiled.h"
 
 namespace krnx::ai {
@@ -29,9 +30,9 @@ inline i32 wrap_sub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) 
 // Whole pixels of a 1/512-pixel position or difference, truncated toward 0.
 inline i32 pixels(i32 raw) { return raw / 512; }
 
-// The guest's signed division by a run-time value that is never 0 where it
-// is used; INT32_MIN / -1 wraps as the quotient does not fit either way.
-inline i32 truncating_div(i32 a, i32 b) { return b == -1 ? wrap_sub(0, a) : a / b; }
+// The guest's signed division by a run-time value, truncated toward zero; a
+// divisor of 0 or INT32_MIN / -1 is the guest's divide error.
+inline i32 truncating_div(i32 a, i32 b) { return guest_idiv(a, b); }
 
 inline i32 controlled_creature() { return read_i32(cp::creature); }
 inline i32 own_team() { return controlled_creature() / 4; }

@@ -7,7 +7,6 @@
 #include "game/main/game_options.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
-#include "host/core/log.h"
 #include "host/core/saved_registers.h"
 #include "host/core/string_ops.h"
 
@@ -117,13 +116,9 @@ GUEST_FUNCTION(ai_plan_safe_spot) {
                 }
             }
             // 6.
-            if (mode == 0) {
-                regs.eax = static_cast<u32>(spacing);
-                regs.edx = spacing < 0 ? 0xffffffffu : 0;
-                divide_error();
-            }
+            const i32 share = truncating_div(spacing, mode);
             regs.eax = 0;
-            if (truncating_div(spacing, mode) < best) {
+            if (share < best) {
                 write_i32(cp::target_x, chosen_x - 2);
                 write_i32(cp::target_y, chosen_y - 2);
                 mem_write32(cp::click_delay, 50);

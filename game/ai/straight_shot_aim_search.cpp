@@ -54,7 +54,7 @@ void try_target(u32 base, u32 i, const limits& limit, bool any_range, i32 level)
     if (!any_range && !(dist > 32 && dist < wrap_mul(wrap_sub(5, wrap_mul(2, level)), 128))) return;
     if (dist == 0) return;
     // 4.
-    const i32 vx = wrap_mul(dx, 12000) / dist, vy = wrap_mul(dy, 12000) / dist;
+    const i32 vx = truncating_div(wrap_mul(dx, 12000), dist), vy = truncating_div(wrap_mul(dy, 12000), dist);
     // 5.
     i32 t = vx != 0 ? truncating_div(wrap_mul(dx, 512), vx) : truncating_div(wrap_mul(dy, 512), vy);
     if (t == 0) t = 50;

@@ -12,7 +12,7 @@
 #include "game/main/screen_pages.h"
 #include "game/main/turn_state.h"
 #include "game/renderer/work_buffer.h"
-#include "host/core/log.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -49,13 +49,7 @@ void copy_meter_rect(u32 source, u32 target, u32 width) {
 // signed division, as the game computes it.
 i32 scaled_wind(i32 shown, i32 maximum) {
     if (maximum == 0) return 0;
-    const i32 product = static_cast<i32>(static_cast<u32>(shown) * meter::wind_half_width);
-    if (maximum == -1 && product == INT32_MIN) {
-        regs.eax = static_cast<u32>(product);
-        regs.edx = 0xffffffffu;
-        divide_error();
-    }
-    return product / maximum;
+    return guest_idiv(static_cast<i32>(static_cast<u32>(shown) * meter::wind_half_width), maximum);
 }
 
 // draw_wind_half with its two stack arguments, pushed target first.

@@ -5,7 +5,7 @@
 // bank, and random_range.
 #include "game/main/turn_state.h"
 #include "game/sound/entries.h"
-#include "game/sound/guest_division.h"
+#include "host/core/guest_arithmetic.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
 #include "host/core/recompiled.h"

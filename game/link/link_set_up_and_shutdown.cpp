@@ -15,6 +15,7 @@
 #include "game/system/entries.h"
 #include "game/system/timer_state.h"
 #include "host/core/dpmi.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 #include "runtime/entries.h"
 
@@ -39,12 +40,9 @@ void print_digits(u32 first, u32 count, u32 caller) {
     }
 }
 
-// count x 100 / exchanges, 32-bit and signed; a divisor of -1 negates
-// (wrapping) rather than trap on the one quotient that does not fit.
+// count x 100 / exchanges, 32-bit and signed.
 u32 percent(u32 count, u32 exchanges) {
-    const u32 product = count * 100;
-    if (static_cast<i32>(exchanges) == -1) return 0u - product;
-    return static_cast<u32>(static_cast<i32>(product) / static_cast<i32>(exchanges));
+    return static_cast<u32>(guest_idiv(static_cast<i32>(count * 100), static_cast<i32>(exchanges)));
 }
 
 }  // namespace

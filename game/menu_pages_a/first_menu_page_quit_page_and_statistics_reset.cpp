@@ -17,6 +17,7 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/system/key_queues.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -72,7 +73,7 @@ u32 item_under_pointer(u32 return_address) {
 }
 
 i32 step_wrapped(u32 word, i32 delta, i32 lowest, i32 highest) {
-    i32 v = static_cast<i32>(mem_read32(word)) + delta;
+    i32 v = add_wrapping(static_cast<i32>(mem_read32(word)), delta);
     if (v < lowest) v = highest;
     if (v > highest) v = lowest;
     mem_write32(word, static_cast<u32>(v));

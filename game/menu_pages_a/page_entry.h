@@ -16,8 +16,9 @@ void leave_page(u32 page);
 void add_item(u32 centre, u32 row, u32 text, u32 return_address);
 // menu_hit_test at the menu pointer: the item under it, 0 for none.
 u32 item_under_pointer(u32 return_address);
-// A handler's step of an i32 word: value + delta, below lowest becoming
-// highest, then above highest becoming lowest; the new value.
+// A handler's step of an i32 word: value + delta (the guest's wrapping add),
+// below lowest becoming highest, then above highest becoming lowest; the new
+// value.
 i32 step_wrapped(u32 word, i32 delta, i32 lowest, i32 highest);
 // A switch flipped: bit 0 of the word's low byte, the rest kept.
 void flip_switch(u32 word);

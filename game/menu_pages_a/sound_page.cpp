@@ -21,6 +21,7 @@
 #include "game/sound/sound_driver_state.h"
 #include "game/system/directory_names.h"
 #include "game/system/entries.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -71,7 +72,7 @@ void play_at_centre(u32 sample) {
 void preview_bank(i32 d) {
     const i32 count = read_i32(directory_names::directory_count);
     if (count == 0) return;
-    i32 position = read_i32(round_globals_block::file_list_position) + d;
+    i32 position = add_wrapping(read_i32(round_globals_block::file_list_position), d);
     if (position < 0) position = count - 1;
     position %= count;
     mem_write32(round_globals_block::file_list_position, static_cast<u32>(position));

@@ -11,6 +11,7 @@
 #include "game/menu_pages_b/further_option_pages.h"
 #include "game/menu_pages_b/option_page_frame.h"
 #include "game/menu_pages_b/page_frame.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -115,7 +116,7 @@ void step_word(u32 word, kind k, i32 s) {
         mem_write8(word, mem_read8(word) ^ 1);
         return;
     }
-    i32 v = static_cast<i32>(mem_read32(word)) + s;
+    i32 v = add_wrapping(static_cast<i32>(mem_read32(word)), s);
     if (k == kind::five_way) {
         constexpr i32 values = five_way_value_cases::count;
         if (v < 0) v = values - 1;

@@ -64,10 +64,17 @@ switch_target switch_case(u32 table, u32 index, const u32 (&cases)[n]) {
     return switch_case(table, index, cases, n);
 }
 
-// Three (or more) characters from character `offset` of the label named by
-// the dword at `entry`, the entry read again before each character.
+// `count` characters (a zero among them written like any other) from
+// character `offset` of the label named by the dword at `entry`, the entry
+// read again before each character.
+inline void write_label_chars(u32 entry, u32 offset, const char* chars, u32 count) {
+    for (u32 i = 0; i < count; ++i) mem_write8(mem_read32(entry) + offset + i, static_cast<u8>(chars[i]));
+}
+// The characters of a text up to its terminator, as write_label_chars.
 inline void write_label_text(u32 entry, u32 offset, const char* text) {
-    for (u32 i = 0; text[i] != 0; ++i) mem_write8(mem_read32(entry) + offset + i, static_cast<u8>(text[i]));
+    u32 count = 0;
+    while (text[count] != 0) ++count;
+    write_label_chars(entry, offset, text, count);
 }
 
 }  // namespace krnx::option_page

@@ -18,8 +18,9 @@ u32 entry_of_index() {
 
 // The three characters into the label at the entry, which the last one
 // leaves in EDX.
+constexpr u32 value_chars = 3;
 void write_value(u32 entry, const char* text) {
-    option_page::write_label_text(entry, option_labels::short_value_field, text);
+    option_page::write_label_chars(entry, option_labels::short_value_field, text, value_chars);
     regs.edx = mem_read32(entry);
 }
 
@@ -37,10 +38,11 @@ GUEST_FUNCTION(write_on_off_value) {
 }
 
 // write_digit_value (0x413c31): as write_on_off_value with two spaces and the
-// digit '0' + the value's low byte for a non-zero value, "OFF" for 0.
+// byte '0' + the value's low byte (8 bits, so 0xd0 gives byte 0) for a
+// non-zero value, "OFF" for 0.
 GUEST_FUNCTION(write_digit_value) {
     const u32 value = regs.edx;
-    const char digit[4] = {' ', ' ', static_cast<char>('0' + static_cast<u8>(value)), 0};
+    const char digit[value_chars] = {' ', ' ', static_cast<char>(static_cast<u8>('0' + value))};
     write_value(entry_of_index(), value != 0 ? digit : "OFF");
     guest_return();
 }

@@ -16,6 +16,7 @@
 #include "game/menu_pages_b/page_frame.h"
 #include "game/system/directory_names.h"
 #include "game/system/entries.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -37,9 +38,6 @@ constexpr u32 control_item = 6, previous_item = 7, next_item = 8, back_item = 9,
               image_item = 12, bank_item = 13;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-// The guest's add: a value from the settings file may sit at either end of
-// the range.
-i32 add_wrapping(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
 u32 team() { return mem_read32(ms::edited_team); }
 u32 now() { return mem_read32(turn_state_block::game_tick_count); }
 void note_repeat() { mem_write32(ms::button_repeat_tick, now()); }

@@ -9,6 +9,7 @@
 #include "game/renderer/entries.h"
 #include "game/sound/entries.h"
 #include "game/turn/entries.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/recompiled.h"
 
 namespace krnx::objects {
@@ -21,9 +22,9 @@ inline void set_word(u32 address, i32 value) { mem_write32(address, static_cast<
 inline void add_to_word(u32 address, i32 delta) { mem_write32(address, mem_read32(address) + static_cast<u32>(delta)); }
 // 32-bit products wrap, as the game's do.
 constexpr i32 times(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
-// A signed division truncating toward zero, as idiv gives it for the values
-// the kinds divide (never by 0, never the lowest value by -1).
-constexpr i32 divide(i32 a, i32 b) { return static_cast<i32>(i64{a} / b); }
+// A signed division truncating toward zero, as idiv gives it; a divisor of 0
+// or the lowest value by -1 is the guest's divide error.
+inline i32 divide(i32 a, i32 b) { return guest_idiv(a, b); }
 
 inline u32 current_creature() { return mem_read32(turn_state_block::current_creature); }
 inline u32 current_record() { return creature_record::at(current_creature()); }

@@ -2,6 +2,7 @@
 // The projectiles' arithmetic as the guest does it: 32-bit products that wrap
 // and signed divisions that truncate toward zero.
 #include "host/core/guest.h"
+#include "host/core/guest_arithmetic.h"
 
 namespace krnx::projectile_arithmetic {
 
@@ -10,8 +11,9 @@ inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast
 
 // a x b modulo 2^32.
 inline i32 times(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
-// (a x b) / d, the product wrapping, the quotient truncated toward zero.
-inline i32 scaled(i32 a, i32 b, i32 d) { return times(a, b) / d; }
+// (a x b) / d, the product wrapping, the quotient truncated toward zero (a
+// divisor of 0 is the guest's divide error).
+inline i32 scaled(i32 a, i32 b, i32 d) { return guest_idiv(times(a, b), d); }
 // a + b modulo 2^32.
 inline i32 plus(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
 

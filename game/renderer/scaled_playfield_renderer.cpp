@@ -9,7 +9,7 @@
 #include "game/renderer/entries.h"
 #include "game/renderer/playfield_bands.h"
 #include "game/system/timer_state.h"
-#include "host/core/log.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -30,15 +30,7 @@ constexpr u32 land_band = 8 * land_stride;
 // (value << 16) / zoom: the 32-bit shifted value sign-extended, a signed
 // division that truncates; a divisor of 0 or a quotient beyond 32 bits is the
 // guest's divide error.
-i32 divide_by_zoom(i32 value, i32 zoom) {
-    const i64 dividend = static_cast<i32>(static_cast<u32>(value) << 16);
-    if (zoom == 0 || (zoom == -1 && dividend == INT32_MIN)) {
-        regs.eax = static_cast<u32>(dividend);
-        regs.edx = dividend < 0 ? 0xffffffffu : 0;
-        divide_error();
-    }
-    return static_cast<i32>(dividend / zoom);
-}
+i32 divide_by_zoom(i32 value, i32 zoom) { return guest_idiv(static_cast<i32>(static_cast<u32>(value) << 16), zoom); }
 
 struct band_state {
     u32 target;

@@ -8,6 +8,7 @@
 #include "game/renderer/sprite_clip.h"
 #include "game/renderer/sprite_queue.h"
 #include "game/video_primitives/entries.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -21,10 +22,9 @@ using sprite_clip::rectangle;
 constexpr u32 image_stride = 320;
 constexpr i32 queue_room = static_cast<i32>(sprite_queue_entry::count);
 
-// (value << 16) / zoom for a value of -32768..32767 and a zoom of 1 or more.
-i32 to_view_pixels(i32 value, i32 zoom) {
-    return static_cast<i32>(static_cast<i64>(static_cast<i32>(static_cast<u32>(value) << 16)) / zoom);
-}
+// (value << 16) / zoom for a value of -32768..32767 and a zoom of 1 or more;
+// a zoom of 0 is the guest's divide error.
+i32 to_view_pixels(i32 value, i32 zoom) { return guest_idiv(static_cast<i32>(static_cast<u32>(value) << 16), zoom); }
 
 bool fits_in_16_bits(i32 v) { return v >= -32768 && v <= 32767; }
 

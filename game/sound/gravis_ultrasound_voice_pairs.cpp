@@ -1,12 +1,10 @@
 // Gravis UltraSound voice pairs: each logical voice v plays on card voices v
 // (pan 15) and v + 8 (pan 0). Both get the same addresses, frequency and
 // start command; the stereo position lies only in their two volume levels.
-#include <cstdint>
-
 #include "game/sound/entries.h"
 #include "game/sound/gus_register_calls.h"
 #include "game/sound/gus_state.h"
-#include "host/core/log.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -38,13 +36,8 @@ GUEST_FUNCTION(gus_set_frequency) {
     // 1.
     const i32 rate = static_cast<i32>(mem_read32(gus_state::gus_output_rate));
     const i32 dividend = static_cast<i32>((regs.edx << 9) + static_cast<u32>(rate >> 1));
-    if (rate == 0 || (rate == -1 && dividend == INT32_MIN)) {
-        regs.eax = static_cast<u32>(dividend);
-        regs.edx = dividend < 0 ? 0xFFFFFFFFu : 0;
-        divide_error();
-    }
     // 2.
-    const u32 control = static_cast<u32>(dividend / rate) * 2;
+    const u32 control = static_cast<u32>(guest_idiv(dividend, rate)) * 2;
     // 3.
     write16(voice, gus_register::frequency_control, control, gus_set_frequency_address);
     write16(voice + pair_offset, gus_register::frequency_control, control, gus_set_frequency_address);

@@ -6,6 +6,7 @@
 #include "game/sound/entries.h"
 #include "game/sound/sb_dsp_io.h"
 #include "game/sound/sound_driver_state.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -40,7 +41,7 @@ GUEST_FUNCTION(sb_build_volume_table) {
         for (u32 b = 0; b < 2 * positive_bytes; ++b) {
             if (b == positive_bytes) acc = step * -static_cast<i32>(positive_bytes);
             const i64 product = static_cast<i64>(acc) * scale;
-            mem_write16(volume_tables::first + 2 * index, static_cast<u16>(static_cast<i32>(product / by)));
+            mem_write16(volume_tables::first + 2 * index, static_cast<u16>(guest_idiv_wide(product, by)));
             ++index;
             acc += step;
             back_edge();

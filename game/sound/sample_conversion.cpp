@@ -3,7 +3,7 @@
 // offset tables rescaled by the same step, the rest of the destination's data
 // area cleared, and the new rate recorded for play_sound.
 #include "game/sound/entries.h"
-#include "game/sound/guest_division.h"
+#include "host/core/guest_arithmetic.h"
 #include "game/sound/sound_bank.h"
 #include "game/sound/sound_driver_state.h"
 

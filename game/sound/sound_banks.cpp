@@ -8,7 +8,7 @@
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/sound/entries.h"
-#include "game/sound/guest_division.h"
+#include "host/core/guest_arithmetic.h"
 #include "game/sound/gus_state.h"
 #include "game/sound/sb_state.h"
 #include "game/sound/sound_bank.h"
@@ -119,7 +119,8 @@ GUEST_FUNCTION(resample_linear) {
 // resamples the data in chunks of 32768 bytes behind it, each from position
 // 0, adds 255 zero bytes and rebuilds the offset tables from the sample
 // lengths. EAX = bytes written. Keeps ECX, ESI, EDI, EBP. A file that does
-// not open prints 0x4519f4 and ends the program. Callees: get_unpacked_size,
+// not open prints 0x4519f4 and ends the program; one shorter than its
+// header is refused as a missing one. Callees: get_unpacked_size,
 // rt_fopen, rt_fread, resample_linear, rt_fclose, rt_printf and rt_exit.
 GUEST_FUNCTION(load_sound_bank_resampled) {
     push_registers({ecx, esi, edi, ebp});
@@ -128,6 +129,11 @@ GUEST_FUNCTION(load_sound_bank_resampled) {
     // 1.
     guest_call(get_unpacked_size, load_sound_bank_resampled_address);
     const u32 size = regs.eax;
+    // A file shorter than its header holds no bank: refused as a missing one.
+    if (size < sound_bank::data) {
+        exit_with_message(file_loader_strings::cannot_open, name, load_sound_bank_resampled_address);
+        return;  // not reached
+    }
     // 2.
     regs.eax = name;
     regs.edx = sound_driver_strings::resampled_read_mode;

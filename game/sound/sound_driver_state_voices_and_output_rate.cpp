@@ -5,7 +5,7 @@
 // its last store; the rate words follow the time constant the DSP can play,
 // and every rate change restarts the DMA output with a freshly mixed block.
 #include "game/sound/entries.h"
-#include "game/sound/guest_division.h"
+#include "host/core/guest_arithmetic.h"
 #include "game/sound/gus_state.h"
 #include "game/sound/sb_state.h"
 #include "game/sound/sound_driver_state.h"

@@ -5,9 +5,15 @@
 // A damaged stream is contained: the writes stop at the unpacked size and
 // the stream is read no further than the largest packed image the loader
 // takes (the staging buffer). A token that would pass that end stops the
-// unpacking, and the checksum then decides as for any other damage.
+// unpacking, and the checksum then decides as for any other damage. An
+// unpacked size that would carry the output past the end of guest memory is
+// not unpacked at all. load_file checks first that the stream it read yields
+// the whole unpacked size (packed_stream_complete).
+#include <algorithm>
+
 #include "game/system/entries.h"
 #include "game/system/packed_file.h"
+#include "game/system/packed_stream.h"
 #include "game/system/staging_buffer.h"
 #include "runtime/entries.h"
 #include "host/core/saved_registers.h"
@@ -26,7 +32,44 @@ bool token_fits(u32 source, u32 stream_end, u32 (*tail)(u32)) {
     if (source >= stream_end) return false;
     return stream_end - source > tail(mem_read8(source));
 }
+
+// The value of the token at `source` (its first byte's bits under
+// `value_mask`, then the further bytes, most significant first); `source`
+// moved past it.
+u32 token_value(u32& source, u32 (*tail)(u32), u32 value_mask) {
+    const u32 b = mem_read8(source++);
+    u32 value = b & value_mask;
+    for (u32 n = tail(b); n != 0; --n) value = (value << 8) + mem_read8(source++);
+    return value;
+}
+
+// Whether `size` bytes from `destination` stay below the end of guest memory.
+bool output_fits(u32 destination, u32 size) { return u64{destination} + size <= guest_memory_size; }
 }  // namespace
+
+bool packed_stream_complete(u32 image, u32 image_bytes) {
+    if (image_bytes < packed_file::stream) return false;
+    const u32 stream_end = image + image_bytes;
+    const u32 size = mem_read32(image + packed_file::unpacked_size);
+    u32 source = image + packed_file::stream, produced = 0;
+    while (produced < size) {
+        if (!token_fits(source, stream_end, length_token_tail)) return false;
+        const u32 kind = mem_read8(source) >> 7;
+        u32 count = (token_value(source, length_token_tail, 0x1F) + 1) | (kind << 31);
+        if (kind) {
+            if (!token_fits(source, stream_end, offset_token_tail)) return false;
+            token_value(source, offset_token_tail, 0x3F);
+            count &= mem_read32(packed_file::back_reference_mask);
+            produced += std::min(count, size - produced);
+        } else {
+            count = std::min(count, size - produced);
+            if (count > stream_end - source) return false;
+            source += count;
+            produced += count;
+        }
+    }
+    return true;
+}
 
 namespace {
 // Both token readers after their register saves: EAX the address of the
@@ -97,13 +140,20 @@ GUEST_FUNCTION(pack_checksum) {
 }
 
 // 0x40614b. EAX: packed image (header first), EDX: destination. EAX = the
-// unpacked size. Keeps EBX, ECX, ESI, EDI, EBP. Callees: read_length_token,
+// unpacked size, 0 when the output would pass the end of guest memory
+// (nothing written then). Keeps EBX, ECX, ESI, EDI, EBP. Callees: read_length_token,
 // read_offset_token, pack_checksum; on a checksum mismatch rt_printf (the
 // message at 0x45058c with the stored and the computed checksum) and
 // rt_exit(1).
 GUEST_FUNCTION(decompress) {
     // 1.
     push_registers({ebx, ecx, esi, edi, ebp});
+    if (!output_fits(regs.edx, mem_read32(regs.eax + packed_file::unpacked_size))) {
+        regs.eax = 0;
+        pop_registers({ebx, ecx, esi, edi, ebp});
+        guest_return();
+        return;
+    }
     push32(regs.eax);
     const u32 source_pointer = regs.esp;
     const u32 stream_end = regs.eax + staging_buffer::size;

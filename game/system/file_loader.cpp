@@ -7,6 +7,7 @@
 #include "game/system/entries.h"
 #include "game/system/file_loader_strings.h"
 #include "game/system/packed_file.h"
+#include "game/system/packed_stream.h"
 #include "game/system/staging_buffer.h"
 #include "runtime/entries.h"
 #include "host/core/saved_registers.h"
@@ -161,6 +162,9 @@ GUEST_FUNCTION(get_unpacked_size) {
 // decompress. EAX = 1 when the whole file was read, else 0; EDX changed.
 // The game clock is held throughout. Ends the program on a missing file,
 // a failed open (0x4505eb) or a packed image above 40960 bytes (0x450602).
+// A packed image whose stream ends before its unpacked size, or whose
+// unpacked size would pass the end of guest memory, is not unpacked and
+// gives 0.
 GUEST_FUNCTION(load_file) {
     push_registers({ebx, ecx, esi, edi, ebp});
     regs.esi = regs.eax;
@@ -195,15 +199,24 @@ GUEST_FUNCTION(load_file) {
             exit_with_message(file_loader_strings::packed_too_large, regs.esi, load_file_address);
             return;  // not reached
         }
+        const u32 image_bytes = regs.ebx;
         regs.eax = staging_buffer::first;
         regs.edx = regs.ebx;
         regs.ebx = 1;
         guest_call(rt_fread, load_file_address);
         regs.ebx = regs.eax;
         close_stream(load_file_address);
-        regs.eax = staging_buffer::first;
-        regs.edx = regs.edi;
-        guest_call(decompress, load_file_address);
+        // A damaged image fails the load as a short read does, with nothing
+        // written: a stream that ends before the unpacked size, or an output
+        // that would pass the end of guest memory (decompress refuses it).
+        if (!packed_stream_complete(staging_buffer::first, image_bytes)) {
+            regs.ebx = 0;
+        } else {
+            regs.eax = staging_buffer::first;
+            regs.edx = regs.edi;
+            guest_call(decompress, load_file_address);
+            if (regs.eax != regs.ebp) regs.ebx = 0;
+        }
     }
     // 6.
     guest_call(resume_game_clock, load_file_address);

@@ -3,6 +3,7 @@
 
 #include "host/core/launch_configuration.h"
 #include "host/core/log.h"
+#include "host/core/process.h"
 #include "host/core/programs.h"
 #include "host/devices/keyboard.h"
 #include "host/devices/pit.h"
@@ -60,11 +61,16 @@ bool open_cd_image(char* tried, std::size_t size) {
     show_start_error_and_exit(text, 1);
 }
 
-// Runs a command; a program that fails after printing shows what it printed
-// last, and the process ends with its status.
+// Runs a command. A program that gives up from inside after printing (its
+// run-time's exit: no mouse, a lost link) shows what it printed last, and the
+// process ends with its status. A return from its main function is the
+// program's own end and gives 0, although the game's main returns the count
+// of the closing line it printed.
 u32 run_and_report(const char* command) {
     clear_console_output();
+    program_returned_from_main = false;
     const u32 code = exec_command(command);
+    if (program_returned_from_main) return 0;
     if (code != 0 && console_output()[0] && !is_quit_requested()) show_program_output_and_exit(console_output(), code);
     return code;
 }

@@ -22,6 +22,7 @@
 process_record* current_process = nullptr;
 u32 exit_code = 0;
 u32 image_end = 0;
+bool program_returned_from_main = false;
 
 namespace {
 constexpr u32 first_megabyte = 0x100000;
@@ -41,6 +42,12 @@ u8* read_verified_executable(const program_record* program, const char* dos_path
 
     char digest[41];
     sha1_hex(buffer, length, digest);
+    if (std::strcmp(program->expected_sha1, no_digest) == 0)
+        fatal(
+            "This build of Kranx Medley 64bit holds no digest of %s, so it cannot check that %s (SHA-1 %s) is the "
+            "version the code was recompiled from. If it is your own copy of the game, build the program with its "
+            "digests: ./scripts/run.sh --game-dir <game folder> --digests-from-copy",
+            program->file_name, host_path, digest);
     if (std::strcmp(digest, program->expected_sha1) != 0)
         fatal("%s is not the version this program was built from (SHA-1 %s, expected %s)", host_path, digest,
               program->expected_sha1);
@@ -126,6 +133,7 @@ u32 run_program(const program_record* program, const char* dos_path, const char*
     interrupt_depth = depth_at_start;
     set_interrupt_jump_depth(jump_points_at_start);
     const u32 code = exit_code;
+    program_returned_from_main = process->main_returned;
     log_line("%s exited with %d", dos_path, static_cast<int>(code));
 
     current_process = parent_process;
@@ -155,4 +163,8 @@ u32 run_program(const program_record* program, const char* dos_path, const char*
 void exit_process(u32 code) {
     exit_code = code;
     std::longjmp(current_process->exit_point, 1);
+}
+
+void note_main_returned() {
+    if (current_process) current_process->main_returned = true;
 }

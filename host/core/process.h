@@ -13,6 +13,7 @@ struct process_record {
     std::jmp_buf exit_point;          // where exit_process resumes run_program
     u32 vectors[256];                 // protected-mode handlers, 0 = not hooked
     process_record* parent;
+    bool main_returned;  // the program's main function has returned (its C start-up said so)
 };
 
 // The innermost running process; null between runs.
@@ -21,8 +22,15 @@ extern process_record* current_process;
 extern u32 exit_code;
 // End of the loaded LE image.
 extern u32 image_end;
+// Whether the last program that ended left through a return from its main
+// function: its own normal end, whatever status main returned. False after an
+// exit from inside (a program that gives up calls its run-time's exit).
+extern bool program_returned_from_main;
 
 // Finds, verifies, loads and runs a program; returns its exit code (0-255).
 u32 run_program(const program_record* program, const char* dos_path, const char* tail);
 // Ends the current program with an exit code: jumps back into its run_program.
 [[noreturn]] void exit_process(u32 code);
+// The C start-up calls this when the program's main function has returned,
+// before it exits with main's result.
+void note_main_returned();

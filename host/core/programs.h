@@ -9,9 +9,13 @@ struct entry_record {
     recompiled_fn* function;
 };
 
+// The expected digest of a build made without the program's digest (the
+// build setting's default): no file matches it.
+constexpr const char* no_digest = "none";
+
 struct program_record {
     const char* file_name;      // "KRNX.EXE" or "ZUZI.EXE"
-    const char* expected_sha1;  // 40 lower-case hex digits
+    const char* expected_sha1;  // 40 lower-case hex digits, or no_digest
     u32 entry_eip;
     u32 initial_esp;
     const entry_record* entries;  // sorted by ascending address

@@ -131,12 +131,9 @@ bool idle_and_keep_counting(u64 now) {
     }
     return false;
 }
-}  // namespace
 
-void time_slice() {
-    cycle_budget = cycles_per_slice;
-    if (interrupt_depth > 0) return;
-    u64 now = clock_us();
+// The slice from the pause on, on one reading of the clock.
+void run_slice(u64 now) {
     wait_while_paused(now);
     if (is_quit_requested()) {
         if (log_level >= 1) register_dump("at exit");
@@ -150,18 +147,47 @@ void time_slice() {
     slice_clocks.quick_calls = 0;
     slice_clocks.last_call = now;
 }
+}  // namespace
 
-void poll_idle_wait(u32 polls_without_news) {
-    if (polls_without_news < 8 || interrupt_depth > 0) return;
-    const u64 now = clock_us();
+void time_slice() {
+    cycle_budget = cycles_per_slice;
+    if (interrupt_depth > 0) return;
+    run_slice(clock_us());
+}
+
+namespace {
+// What a poll waits for: the next timer interrupt, video frame, BIOS tick or
+// end of the Sound Blaster's block; now while a timer or Sound Blaster
+// interrupt already waits for the guest to take it.
+u64 next_poll_event(u64 now) {
+    if (regs.if_ && (slice_clocks.pending_timer_interrupts > 0 || sb_irq_pending())) return now;
     u64 due = slice_clocks.next_timer_interrupt;
     if (slice_clocks.next_video_frame < due) due = slice_clocks.next_video_frame;
     if (slice_clocks.next_bios_tick < due) due = slice_clocks.next_bios_tick;
-    if (due > now + 200) {
-        const u64 ahead = due - now;
+    const u64 sound = next_sound_event_us();
+    return sound < due ? sound : due;
+}
+}  // namespace
+
+// The host sleeps in whole milliseconds, so the sleep ends 500 us before the
+// event, as the slice's own idle sleep does, and closer to it the poll only
+// runs the slice: the event comes at the first slice after it falls due,
+// never a sleep later. That slice runs on the poll's reading of the clock and
+// does not count towards the slice's own idle sleep, which knows nothing of
+// the sound.
+void poll_idle_wait(u32 polls_without_news) {
+    if (polls_without_news < 8 || interrupt_depth > 0) return;
+    const u64 now = clock_us();
+    const u64 due = next_poll_event(now);
+    if (due > now + 1500) {
+        const u64 ahead = due - now - 500;
         sleep_us(ahead > 2000 ? 2000 : static_cast<u32>(ahead));
+        time_slice();
+        return;
     }
-    time_slice();
+    cycle_budget = cycles_per_slice;
+    slice_clocks.quick_calls = 0;
+    run_slice(now);
 }
 
 void set_paused(u32 paused) { pause_flag.store(paused, std::memory_order_relaxed); }

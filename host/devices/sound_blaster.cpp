@@ -309,6 +309,11 @@ i32 sb_output(double step) {
            static_cast<i32>((sb_dsp.current_sample - sb_dsp.previous_sample) * sb_dsp.sample_phase);
 }
 
+double sb_samples_before_irq() {
+    if (!sb_dsp.dma_active || sb_dsp.paused || sb_dsp.remaining == 0 || dma.channels[sb_channel].masked) return 0;
+    return sb_dsp.remaining - sb_dsp.sample_phase;
+}
+
 u32 sb_irq_line() { return irq_line; }
 
 bool sb_irq_pending() { return sb_dsp.irq_pending != 0; }

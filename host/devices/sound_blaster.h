@@ -75,6 +75,11 @@ void sb_command();
 // The DAC value for one output frame, `step` DSP samples on from the last one.
 i32 sb_output(double step);
 
+// The DSP samples the running block still takes before its interrupt, the
+// fraction of the sample under way counted off: above 0 while a block plays
+// (not paused, its channel unmasked), else 0.
+double sb_samples_before_irq();
+
 // The interrupt line of the DSP (7) and its request.
 u32 sb_irq_line();
 bool sb_irq_pending();

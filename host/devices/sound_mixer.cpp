@@ -1,5 +1,6 @@
 #include "host/devices/sound_mixer.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "host/devices/opl2.h"
@@ -129,6 +130,17 @@ void mix_audio() {
         sample_ring_push(mix_buffer[0], n);
         mixing_clock.produced += n;
     }
+}
+
+u64 next_sound_event_us() {
+    const double samples = sb_samples_before_irq();
+    const double step = dsp_step_now();
+    if (samples <= 0 || step <= 0) return ~u64{0};
+    // Each frame moves the DSP on by one step; the frame that takes the block's
+    // last sample raises the interrupt.
+    const u64 frames = static_cast<u64>(std::ceil(samples / step));
+    const u64 before = mixing_clock.produced + (frames > 0 ? frames - 1 : 0);
+    return mixing_clock.start_us + (before * 1000000u + mix_rate - 1) / mix_rate;
 }
 
 void sample_ring_push(const i16* frames, u32 n) {

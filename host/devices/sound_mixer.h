@@ -34,6 +34,11 @@ extern mixing_clock_state mixing_clock;
 
 // Produces the frames due now and pushes them into the ring (game thread).
 void mix_audio();
+// When the mixer, producing the frames as they fall due, reaches the end of
+// the Sound Blaster's block and raises its interrupt: the clock_us time of
+// the frame before the one that ends it (never after it, whatever the
+// rounding); ~0 while no block plays.
+u64 next_sound_event_us();
 // Appends n stereo frames; the oldest frames give way when the ring is full.
 void sample_ring_push(const i16* frames, u32 n);
 // The audio thread's refill of one block of 1024 stereo frames: the oldest

@@ -109,6 +109,12 @@ bool wait_for_game_thread(DWORD ms) {
     }
 }
 
+// A box of the program's title without an owner; its text goes to the log too.
+int show_box(const std::wstring& text, UINT type) {
+    log_box_text(to_utf8(text.c_str()).c_str());
+    return MessageBoxW(nullptr, text.c_str(), shell_title, type);
+}
+
 void set_setting(const char* section, const char* key, const std::string& value) {
     if (settings_path[0]) write_setting(settings_path, section, key, value);
 }
@@ -195,11 +201,11 @@ int find_game_folder(wchar_t* out, const char* settings_file) {
             if (settings_file[0]) write_setting(settings_file, "game", "folder", to_utf8(out));
             return 1;
         }
-        const int answer = MessageBoxW(nullptr,
-                                       L"That folder does not hold the original Kranx Medley (BIN\\KRNX.EXE and the CD "
-                                       L"image KRANX.QDV were not both found in it). Choose the folder the game was "
-                                       L"installed to.",
-                                       shell_title, MB_OKCANCEL | MB_ICONWARNING);
+        const int answer = show_box(
+            L"That folder does not hold the original Kranx Medley (BIN\\KRNX.EXE and the CD "
+            L"image KRANX.QDV were not both found in it). Choose the folder the game was "
+            L"installed to.",
+            MB_OKCANCEL | MB_ICONWARNING);
         if (answer != IDOK) return 0;
     }
 }
@@ -264,7 +270,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
         if (!log_open) {
             const std::wstring text =
                 L"The log file \"" + to_wide(options.log_path) + L"\" cannot be created. The game runs without a log.";
-            MessageBoxW(nullptr, text.c_str(), shell_title, MB_OK | MB_ICONWARNING);
+            show_box(text, MB_OK | MB_ICONWARNING);
         }
     }
     std::snprintf(configuration.start_command, sizeof configuration.start_command, "%s", options.start_command.c_str());
@@ -281,8 +287,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
         return 1;
     }
     if (!use_pack && !is_game_folder(game_folder)) {
-        MessageBoxW(nullptr, L"BIN\\KRNX.EXE and the CD image KRANX.QDV were not both found in the game folder.",
-                    shell_title, MB_OK | MB_ICONERROR);
+        show_box(L"BIN\\KRNX.EXE and the CD image KRANX.QDV were not both found in the game folder \"" +
+                     std::wstring(game_folder) + L"\".",
+                 MB_OK | MB_ICONERROR);
         LocalFree(argv);
         return 1;
     }

@@ -41,15 +41,22 @@ void log_write(const char* line);
 bool open_log_file(const char* utf8_path);
 void close_log_file();
 
-// Shows the message as a fatal error and ends the process with exit code 3.
+// Writes the text of a box to the log, one log line per line of the text, so
+// that a run nobody watches (a virtual display) says in its log what it showed.
+void log_box_text(const char* text);
+
+// Shows the message as a fatal error and ends the process with exit code 3
+// (the caller has logged it).
 [[noreturn]] void show_fatal_and_exit(const char* message);
 
 // Shows what a program printed before it failed, in the fatal error's box
 // (standard error on POSIX), and ends the process with the program's status.
+// The text goes to the log too.
 [[noreturn]] void show_program_output_and_exit(const char* text, u32 code);
 
 // Shows why the game cannot start, in the fatal error's box (standard error
-// on POSIX), and ends the process with the exit code.
+// on POSIX), and ends the process with the exit code. The message goes to the
+// log too.
 [[noreturn]] void show_start_error_and_exit(const char* message, u32 code);
 
 // The quit flag: set once (window closed, message loop ended), never cleared.

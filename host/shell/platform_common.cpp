@@ -3,6 +3,7 @@
 // the host sleep and the debugger output.
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "host/shell/platform.h"
 #include "host/shell/platform_files.h"
@@ -44,6 +45,21 @@ void log_write(const char* line) {
     }
     host_debug_output(line);
     if (log_observer o = observer.load()) o(line);
+}
+
+void log_box_text(const char* text) {
+    char line[1024];
+    for (const char* at = text; *at;) {
+        std::size_t n = 0;
+        while (at[n] && at[n] != '\n') ++n;
+        std::size_t kept = n < sizeof line - 1 ? n : sizeof line - 1;
+        while (kept > 0 && at[kept - 1] == '\r') --kept;
+        std::memcpy(line, at, kept);
+        line[kept] = 0;
+        log_write(line);
+        at += n;
+        if (*at) ++at;
+    }
 }
 
 bool open_log_file(const char* utf8_path) {

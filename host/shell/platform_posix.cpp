@@ -43,6 +43,7 @@ void lock_sample_ring() { sample_ring_mutex.lock(); }
 void unlock_sample_ring() { sample_ring_mutex.unlock(); }
 
 void show_program_output_and_exit(const char* text, u32 code) {
+    log_box_text(text);
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
     flush_log_file();
@@ -50,6 +51,7 @@ void show_program_output_and_exit(const char* text, u32 code) {
 }
 
 void show_start_error_and_exit(const char* message, u32 code) {
+    log_box_text(message);
     std::fprintf(stderr, "Kranx Medley 64bit: %s\n", message);
     std::fflush(stderr);
     flush_log_file();

@@ -107,6 +107,12 @@ namespace {
 
 void show_fatal_and_exit(const char* message) { show_box_and_exit(message, 3); }
 
-void show_program_output_and_exit(const char* text, u32 code) { show_box_and_exit(text, code); }
+void show_program_output_and_exit(const char* text, u32 code) {
+    log_box_text(text);
+    show_box_and_exit(text, code);
+}
 
-void show_start_error_and_exit(const char* message, u32 code) { show_box_and_exit(message, code); }
+void show_start_error_and_exit(const char* message, u32 code) {
+    log_box_text(message);
+    show_box_and_exit(message, code);
+}

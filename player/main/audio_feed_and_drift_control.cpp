@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "host/core/interrupts.h"
-#include "host/core/log.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/string_ops.h"
 #include "player/main/avi_header_block.h"
 #include "player/main/chunk_ring.h"
@@ -31,11 +31,10 @@ i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 // sound stream, or with one of negative size, gives an empty chunk, so that
 // the feed passes it.
 bool take_next_record() {
-    const i32 count = read_i32(chunk_ring::slot_count);
-    if (count == 0) divide_error();
-    const u32 s = static_cast<u32>(read_i32(chunk_ring::sound_read_counter) % count);            // 5.1.1
-    if ((mem_read8(chunk_ring::slot_flags + s) & chunk_ring::sound_pending) == 0) return false;  // 5.1.2
-    const u32 record = mem_read32(chunk_ring::slot_address + 4 * s);                             // 5.1.3
+    const u32 s = static_cast<u32>(
+        guest_irem(read_i32(chunk_ring::sound_read_counter), read_i32(chunk_ring::slot_count)));  // 5.1.1
+    if ((mem_read8(chunk_ring::slot_flags + s) & chunk_ring::sound_pending) == 0) return false;   // 5.1.2
+    const u32 record = mem_read32(chunk_ring::slot_address + 4 * s);                              // 5.1.3
     regs.eax = record + movie_record::chunks;
     regs.edx = mem_read32(record + movie_record::list_size) - 4;
     regs.ebx = mem_read32(avi_header_block::audio_stream_number);

@@ -2,12 +2,15 @@
 // record per call by a real-mode DOS read straight into the next free slot,
 // and the search for a stream's chunk inside a record. A slot's flag byte is
 // written only once its record has arrived whole and passed its tests.
+#include "host/core/guest_arithmetic.h"
 #include "host/core/log.h"
+#include "host/core/time_slice.h"
 #include "player/codec/codec_state.h"
 #include "player/main/avi_codes.h"
 #include "player/main/avi_header_block.h"
 #include "player/main/chunk_ring.h"
 #include "player/main/entries.h"
+#include "player/main/read_ahead_poll.h"
 #include "player/screen/entries.h"
 #include "runtime/entries.h"
 #include "runtime/rt_register_block.h"
@@ -28,9 +31,8 @@ u32 record_size() { return mem_read32(avi_header_block::avi_main_header + main_h
 
 // Signed remainder of the counter by slot_count, as idiv leaves it.
 u32 ring_slot(u32 counter_address) {
-    const i32 count = static_cast<i32>(mem_read32(chunk_ring::slot_count));
-    if (count == 0) divide_error();
-    return static_cast<u32>(static_cast<i32>(mem_read32(counter_address)) % count);
+    return static_cast<u32>(guest_irem(static_cast<i32>(mem_read32(counter_address)),
+                                       static_cast<i32>(mem_read32(chunk_ring::slot_count))));
 }
 
 bool same_code(u32 text, u32 code) {
@@ -79,7 +81,21 @@ bool read_record() {
     return same_code(slot + movie_record::list_type, avi_codes::record_list_type);          // 15.
 }
 
+// Nothing to read. While the movie plays, the foreground loop asks again at
+// once until a consumer frees a slot; after a few such finds in a row the
+// pacing sleeps until the next event (the prefill and the seeks never wait).
+void wait_for_the_consumers() {
+    if (mem_read32(chunk_ring::playing_flag) == 0) {
+        read_ahead_poll.idle_finds = 0;
+        return;
+    }
+    if (read_ahead_poll.idle_finds < UINT32_MAX) ++read_ahead_poll.idle_finds;
+    poll_idle_wait(read_ahead_poll.idle_finds);
+}
+
 }  // namespace
+
+read_ahead_poll_state read_ahead_poll{};
 
 // alloc_chunk_slots (0x406d00): no arguments. As many slots of one record
 // (dwSuggestedBufferSize bytes) as slot_memory_budget holds, at most 256,
@@ -92,8 +108,7 @@ GUEST_FUNCTION(alloc_chunk_slots) {
     push32(regs.edx);
     const i32 size = static_cast<i32>(record_size());  // 2.
     const i32 budget = static_cast<i32>(mem_read32(chunk_ring::slot_memory_budget));
-    if (size == 0 || (size == -1 && budget == INT32_MIN)) divide_error();
-    i32 n = budget / size;
+    i32 n = guest_idiv(budget, size);
     if (n > static_cast<i32>(chunk_ring::max_slots)) n = chunk_ring::max_slots;
     mem_write32(chunk_ring::slot_count, 0);  // 3.
     for (i32 i = 0; i < n; ++i) {            // 4.
@@ -117,6 +132,7 @@ GUEST_FUNCTION(alloc_chunk_slots) {
 // record and its list id, size and type are right. EAX = 1 when a record
 // went into the ring, else 0. Keeps all but EAX. Calls mono_print (debug
 // flag), rt_call_interrupt_seg (DPMI 0300h, int 21h AH = 3Fh), rt_strncmp.
+// While playback runs, the finds with nothing to read go to the pacing.
 GUEST_FUNCTION(read_chunks_ahead) {
     push32(regs.ebx);  // 1.
     push32(regs.ecx);
@@ -124,10 +140,13 @@ GUEST_FUNCTION(read_chunks_ahead) {
     push32(regs.esi);
     bool stored = false;
     const u32 s = ring_slot(chunk_ring::ring_write_counter);  // 2.
-    if (mem_read8(chunk_ring::slot_flags + s) == 0 &&         // 3.
-        mem_read32(chunk_ring::read_frame_number) <
+    if (mem_read8(chunk_ring::slot_flags + s) != 0 ||         // 3.
+        mem_read32(chunk_ring::read_frame_number) >=
             mem_read32(avi_header_block::avi_main_header + main_header_fields::total_frames)) {  // 4.
-        regs.esi = mem_read32(chunk_ring::slot_address + 4 * s);                                 // 5.
+        wait_for_the_consumers();
+    } else {
+        read_ahead_poll.idle_finds = 0;
+        regs.esi = mem_read32(chunk_ring::slot_address + 4 * s);  // 5.
         if (read_record()) {
             const u32 filled = ring_slot(chunk_ring::ring_write_counter);  // 16.
             mem_write8(chunk_ring::slot_flags + filled, mem_read8(chunk_ring::fill_pattern));

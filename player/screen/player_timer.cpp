@@ -5,7 +5,7 @@
 // Also the interval-timer helpers: channel 0 programming and the two
 // conversions from a rate to a divisor.
 #include "host/core/interrupts.h"
-#include "host/core/log.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/ports.h"
 #include "host/core/x87.h"
 #include "player/screen/entries.h"
@@ -282,9 +282,8 @@ GUEST_FUNCTION(player_pit_divisor_for_hz) {
     regs.ebx = regs.eax;
     regs.edx = 0;
     regs.eax = pit_input_clock;
-    if (regs.ebx == 0) divide_error();
-    regs.edx = regs.eax % regs.ebx;
-    regs.eax /= regs.ebx;
+    regs.edx = guest_rem(regs.eax, regs.ebx);
+    regs.eax = guest_div(regs.eax, regs.ebx);
     regs.edx = pop32();
     regs.ebx = pop32();
     guest_return();

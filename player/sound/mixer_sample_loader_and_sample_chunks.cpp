@@ -2,6 +2,7 @@
 // a mixer sample block (record, samples, 1024-byte tail), entered in
 // mixer_sample_table under the index of its name; packed samples decoded
 // in place.
+#include "host/core/guest_arithmetic.h"
 #include "player/sound/entries.h"
 #include "player/sound/mixer_sample_record.h"
 #include "player/sound/mixer_sample_table.h"
@@ -41,8 +42,7 @@ GUEST_FUNCTION(fill_sample_tail) {
     const i32 count = static_cast<i32>(regs.ecx);
     const i32 period = static_cast<i32>(regs.ebx);
     for (i32 i = 0; i < count; ++i) {
-        if (period == 0) divide_error();
-        mem_write8(regs.edx + static_cast<u32>(i), mem_read8(regs.eax + static_cast<u32>(i % period)));
+        mem_write8(regs.edx + static_cast<u32>(i), mem_read8(regs.eax + static_cast<u32>(guest_irem(i, period))));
         back_edge();
     }
     regs.ecx = 0;

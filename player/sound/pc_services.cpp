@@ -8,7 +8,7 @@
 // interrupt calls build their register block (and segment block) on the
 // stack and pass it as input and output.
 #include "host/core/interrupts.h"
-#include "host/core/log.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/ports.h"
 #include "host/devices/bios.h"
 #include "player/sound/conventional_memory.h"
@@ -185,11 +185,9 @@ GUEST_FUNCTION(player_pit_divisor_for_rate) {
     regs.ebx = regs.eax;
     regs.eax = pit_input_clock;
     regs.edx = 0;
-    // 1.
-    if (regs.ebx == 0) divide_error();
-    // 2.
-    regs.edx = regs.eax % regs.ebx;
-    regs.eax /= regs.ebx;
+    // 1.-2.
+    regs.edx = guest_rem(regs.eax, regs.ebx);
+    regs.eax = guest_div(regs.eax, regs.ebx);
     regs.edx = pop32();
     regs.ebx = pop32();
     // 3.-4.

@@ -6,6 +6,7 @@
 // sound). Each served voice moves on by as many steps as there are voices,
 // so a step lasts one tick whatever the count. Also the GUS's address
 // halving for 16-bit samples, which lies beside the driver.
+#include "host/core/guest_arithmetic.h"
 #include "host/core/ports.h"
 #include "player/sound/entries.h"
 #include "player/sound/speaker_pattern.h"
@@ -171,8 +172,7 @@ GUEST_FUNCTION(player_speaker_step_voice) {
         const u32 loop = mem_read32(regs.ebx + voice::loop_start);
         const i32 overshoot = static_cast<i32>(step - end) / 4;
         const i32 length = static_cast<i32>(end - loop) / 4;
-        if (length == 0) divide_error();
-        step = loop + 4 * static_cast<u32>(overshoot % length);
+        step = loop + 4 * static_cast<u32>(guest_irem(overshoot, length));
     }
     mem_write32(regs.ebx + voice::step, step);
     regs.ebx = pop32();
@@ -188,9 +188,8 @@ GUEST_FUNCTION(player_speaker_tick) {
     const u32 next = mem_read32(speaker_next_voice);
     regs.eax = voice::at(next);
     guest_call(player_speaker_step_voice, player_speaker_tick_address);
-    const i32 count = signed_read(speaker_voice_count);
-    if (count == 0) divide_error();
-    mem_write32(speaker_next_voice, static_cast<u32>((static_cast<i32>(next) + 1) % count));
+    mem_write32(speaker_next_voice,
+                static_cast<u32>(guest_irem(static_cast<i32>(next + 1), signed_read(speaker_voice_count))));
     regs.eax = tick_rate;
     guest_call(player_pit_divisor_for_rate, player_speaker_tick_address);
     regs.eax &= 0xFFFF;

@@ -7,7 +7,7 @@
 // segment ends and loops once per chunk: inside a chunk a voice reads on
 // past its segment's end. The loops patch the integer part of the step into
 // eight immediates of their own code and read them back at every sample.
-#include "game/sound/guest_division.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/string_ops.h"
 #include "player/sound/entries.h"
 #include "player/sound/mixer_instance.h"
@@ -120,7 +120,7 @@ GUEST_FUNCTION(advance_voice) {
         segment = 1;
         const i32 loop_length = static_cast<i32>(mem_read32(voice + mixer_voice::segment_end + 4) -
                                                  mem_read32(voice + mixer_voice::segment_start + 4));
-        const i32 into_loop = over - krnx::guest_idiv(over, loop_length) * loop_length;
+        const i32 into_loop = over - guest_idiv(over, loop_length) * loop_length;
         p = static_cast<u32>(into_loop) << fraction_bits | (p & mixer_voice::fraction_mask);
     }
     // 4.
@@ -192,7 +192,7 @@ GUEST_FUNCTION(player_mix_voices) {
         }
         // 2.4.
         remaining -= chunk;
-        const i32 passed = krnx::guest_idiv(static_cast<i32>(static_cast<u32>(chunk) << 16), static_cast<i32>(rate));
+        const i32 passed = guest_idiv(static_cast<i32>(static_cast<u32>(chunk) << 16), static_cast<i32>(rate));
         mem_write32(time_field, mem_read32(time_field) - static_cast<u32>(passed));
         output += static_cast<u32>(chunk);
         back_edge();

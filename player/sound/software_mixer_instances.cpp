@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "game/sound/guest_division.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/x87.h"
 #include "player/sound/entries.h"
 #include "player/sound/mixer_instance.h"
@@ -262,11 +262,11 @@ GUEST_FUNCTION(set_voice_period) {
     // 2.
     const i32 period = std::clamp(static_cast<i32>(regs.ebx), lowest_period, highest_period);
     // 3.
-    const i32 q = krnx::guest_idiv(note_clock, period);
+    const i32 q = guest_idiv(note_clock, period);
     // 4.
     regs.ebx = mem_read32(instance + mixer_instance::rate);
-    regs.edx = static_cast<u32>(krnx::guest_idiv(static_cast<i32>(static_cast<u32>(q) << mixer_voice::fraction_bits),
-                                                 static_cast<i32>(regs.ebx)));
+    regs.edx = static_cast<u32>(
+        guest_idiv(static_cast<i32>(static_cast<u32>(q) << mixer_voice::fraction_bits), static_cast<i32>(regs.ebx)));
     regs.eax = 7 * static_cast<u32>(index);
     mem_write32(mixer_instance::voice(instance, static_cast<u32>(index)) + mixer_voice::step, regs.edx);
     guest_return();

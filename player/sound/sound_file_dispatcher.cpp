@@ -39,7 +39,8 @@ u32 run_loader(recompiled_fn loader, u32 start, u32 packed) {
 }  // namespace
 
 // load_sound_file (0x40e820): EAX = file name. EAX = 0 when every chunk was
-// handled and the file ends at a chunk's end, -2 when it does not open, -3
+// handled and the file ends at a chunk's end (or the next chunk lies where
+// the stream cannot go), -2 when it does not open, -3
 // when it ends inside a chunk header or a chunk's length is below 8, or the
 // first negative result of a loader (the file closed in each case). Keeps
 // the rest. Calls player_sound_wait_timer, rt_fopen, rt_ftell, rt_fread,
@@ -81,10 +82,14 @@ GUEST_FUNCTION(load_sound_file) {
     if (regs.eax == 0) return leave(static_cast<u32>(-2));
     regs.esi = regs.eax;
     // 3.
-    for (;;) {
-        // 3.1.
+    for (bool first_chunk = true;; first_chunk = false) {
+        // 3.1. A seek that failed (a next chunk at 2^31 or beyond) leaves the
+        // stream where it was: a walk that does not move forward ends as at
+        // the end of the file.
         regs.eax = regs.esi;
         guest_call(rt_ftell, load_sound_file_address);
+        if (!first_chunk && static_cast<i32>(regs.eax) <= static_cast<i32>(mem_read32(start)))
+            return close_and_leave(0);
         mem_write32(start, regs.eax);
         // 3.2.
         regs.eax = sound_file_signature;

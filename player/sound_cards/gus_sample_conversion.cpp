@@ -3,7 +3,7 @@
 // on the way), one byte at a time through the card's ports; and the fades
 // that bring the first or the last 128 bytes of a sample from or to
 // silence.
-#include "game/sound/guest_division.h"
+#include "host/core/guest_arithmetic.h"
 #include "player/sound/entries.h"
 #include "player/sound_cards/entries.h"
 #include "player/sound_cards/gus_driver_data.h"
@@ -13,8 +13,6 @@
 namespace zuzi {
 
 namespace {
-
-using krnx::guest_idiv;
 
 constexpr i32 fade_length = 128;
 

@@ -5,6 +5,7 @@
 // just finished (the card turns the unsigned samples signed), without
 // waiting. Also the release of every channel and sample with the card
 // memory.
+#include "host/core/guest_arithmetic.h"
 #include "player/sound/entries.h"
 #include "player/sound_cards/entries.h"
 #include "player/sound_cards/gus_driver_data.h"
@@ -69,7 +70,7 @@ GUEST_FUNCTION(player_gus_start_stream) {
         if (regs.eax == 0) return finish(static_cast<u32>(no_buffer));
     }
     // 3.
-    const i32 q = static_cast<i32>(regs.edi) / static_cast<i32>(refills);
+    const i32 q = guest_idiv(static_cast<i32>(regs.edi), static_cast<i32>(refills));
     i32 chunk = (q + 31) & ~31;
     const i32 largest = static_cast<i32>(mem_read32(gus_driver_data::stream_buffer_size));
     if (chunk > largest) chunk = largest;

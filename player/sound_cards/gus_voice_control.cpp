@@ -8,7 +8,7 @@
 // only: voices 16 and up (more than 8 channels) keep no cache and are
 // programmed at every call, so that nothing is written past the records
 // into the working level table.
-#include "game/sound/guest_division.h"
+#include "host/core/guest_arithmetic.h"
 #include "player/sound_cards/entries.h"
 #include "player/sound_cards/gus_channel_record.h"
 #include "player/sound_cards/gus_level_table.h"
@@ -22,7 +22,6 @@ namespace zuzi {
 namespace {
 
 using namespace gus_driver_state;
-using krnx::guest_div;
 
 constexpr u8 voice_control = 0x00, frequency = 0x01, loop_start_high = 0x02, loop_start_low = 0x03,
              loop_end_high = 0x04, loop_end_low = 0x05, ramp_rate = 0x06, ramp_start = 0x07, ramp_end = 0x08,

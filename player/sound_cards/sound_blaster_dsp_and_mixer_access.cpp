@@ -3,7 +3,7 @@
 // the card's ports from the base word. Waits are counted in reads of the
 // delay port, never in time; the DSP handshakes wait without bound.
 #include "host/core/interrupts.h"
-#include "host/core/log.h"
+#include "host/core/guest_arithmetic.h"
 #include "player/sound_cards/sb_card_access.h"
 #include "player/sound_cards/sb_mixer_volume_cases.h"
 
@@ -205,14 +205,12 @@ GUEST_FUNCTION(player_sb_set_sample_rate) {
     const i32 rate = static_cast<i32>(regs.eax);
     regs.eax = static_cast<u32>(time_constant_clock);
     regs.edx = 0;
-    if (rate == 0) divide_error();
-    const i32 quotient = time_constant_clock / rate;
+    const i32 quotient = guest_idiv(time_constant_clock, rate);
     // 2.
     regs.ecx = static_cast<u32>((65536 - quotient) >> 8);
     // 3.
     const i32 divisor = 65536 - 256 * static_cast<i32>(regs.ecx);
-    if (divisor == 0) divide_error();
-    regs.ebx = static_cast<u32>(time_constant_clock / divisor);
+    regs.ebx = static_cast<u32>(guest_idiv(time_constant_clock, divisor));
     // 4.
     sb_write(command_time_constant, player_sb_set_sample_rate_address);
     sb_write(lo8(regs.ecx), player_sb_set_sample_rate_address);

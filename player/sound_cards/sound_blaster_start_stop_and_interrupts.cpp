@@ -5,6 +5,7 @@
 // refill callback (silence without one). The stop leaves the line masked
 // and the vector as the start found it.
 #include "host/core/descriptors.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/interrupt_frame.h"
 #include "player/screen/interrupt_entry.h"
 #include "player/sound/raster_colour_flag.h"
@@ -127,8 +128,7 @@ GUEST_FUNCTION(player_sb_init) {
     regs.ecx = mem_read16(refill_rate);
     regs.eax = mem_read16(rate_in_effect);
     regs.edx = 0;
-    if (regs.ecx == 0) divide_error();
-    i32 size = static_cast<i32>(((regs.eax / regs.ecx) + 1) & ~1u);
+    i32 size = static_cast<i32>((guest_div(regs.eax, regs.ecx) + 1) & ~1u);
     if (size < smallest_half) size = smallest_half;
     if (size > static_cast<i32>(mem_read32(largest_half))) size = static_cast<i32>(mem_read32(largest_half));
     mem_write32(half_size, static_cast<u32>(size));

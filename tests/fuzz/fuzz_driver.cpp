@@ -16,10 +16,11 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "tests/support/sanitizers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KRANX_ADDRESS_SANITIZER
 // The sanitizers call this before they end the program over a finding.
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
 #endif
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fuzz driver: no seeds given\n");
         return 2;
     }
-#if defined(__SANITIZE_ADDRESS__)
+#if KRANX_ADDRESS_SANITIZER
     __sanitizer_set_death_callback(save_finding);
 #endif
     std::signal(SIGABRT, [](int) {

@@ -236,7 +236,9 @@ std::vector<conflict> find_conflicts(const std::vector<named_address>& names) {
         std::map<std::uint64_t, std::vector<named_address>> by_address;
         for (const named_address& n : names)
             if (n.programs & program) by_address[n.address].push_back(n);
-        for (auto& [address, list] : by_address) {
+        for (auto& entry : by_address) {
+            const std::uint64_t address = entry.first;
+            std::vector<named_address>& list = entry.second;
             std::set<std::string> headers;
             for (const named_address& n : list) headers.insert(n.header);
             if (headers.size() < 2) continue;

@@ -306,7 +306,10 @@ const program_record& player_image_record() {
 u32 run_player_image(const char* command_line) {
     parsed_command command;
     parse_command(command_line, command);
-    return run_program(&player_image_record(), command.dos_path, command.tail);
+    u32 status = ~0u;
+    bounded_wait(std::string("the run of \"") + command_line + "\" to its end", {.guest_us = player_run_guest_us},
+                 [&] { status = run_program(&player_image_record(), command.dos_path, command.tail); });
+    return status;
 }
 
 bool start_player_run(const std::string& game, const std::string& save) {

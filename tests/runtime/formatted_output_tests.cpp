@@ -52,7 +52,9 @@ formatted guest_sprintf(u32 buffer, const std::string& format, A... values) {
 template <typename... A>
 formatted host_sprintf(const char* format, A... values) {
     char text[4096];
-    const int n = std::snprintf(text, sizeof text, format, values...);
+    // Through a pointer: the formats come from the tables, with or without values.
+    int (*const print)(char*, std::size_t, const char*, ...) = std::snprintf;
+    const int n = print(text, sizeof text, format, values...);
     return {n, std::string(text, n > 0 ? static_cast<size_t>(n) : 0)};
 }
 

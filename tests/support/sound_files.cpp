@@ -22,6 +22,7 @@ void put_u32(std::string& out, u32 v) {
     put_u16(out, v >> 16);
 }
 
+#if !defined(_WIN32)
 // The number after "label:" on a line of sox's statistics, or false.
 bool stat_value(const std::string& text, const char* label, double& value) {
     const std::size_t at = text.find(label);
@@ -30,6 +31,7 @@ bool stat_value(const std::string& text, const char* label, double& value) {
     if (colon == std::string::npos) return false;
     return std::sscanf(text.c_str() + colon + 1, "%lf", &value) == 1;
 }
+#endif
 
 }  // namespace
 

@@ -28,5 +28,14 @@ void run_timer_interrupts(u32 n) {
 
 void type_key_event(u32 code, int pressed) {
     queue_key_event(code, pressed);
-    while (keyboard.ring_read != keyboard.ring_write) time_slice();
+    deliver_queued_keyboard_bytes();
+}
+
+void deliver_queued_keyboard_bytes() {
+    bounded_wait("the keyboard controller's bytes to reach interrupt 9", {.passes = 1000}, [] {
+        while (keyboard.ring_read != keyboard.ring_write) {
+            count_wait_pass();
+            time_slice();
+        }
+    });
 }

@@ -18,3 +18,6 @@ void run_timer_interrupts(u32 n);
 // One key message through the keyboard controller and time slices until
 // all of its bytes have gone to the interrupt-9 handler.
 void type_key_event(u32 code, int pressed);
+// Time slices until every byte in the keyboard controller's queue has gone
+// to the interrupt-9 handler; a test failure after 1,000 slices.
+void deliver_queued_keyboard_bytes();

@@ -446,7 +446,9 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_turn_with_the_bouncing_shot_only
     for (u32 t = take_over; t < record.size(); ++t) {
         const bool walking = record[t].state == 5 || record[t].state == 7 || record[t].state == 8;
         for (u32 k : record[t].keys)
-            if (k == keys::cursor_left || k == keys::cursor_right) EXPECT_TRUE(walking || record[t].state == 100) << t;
+            if (k == keys::cursor_left || k == keys::cursor_right) {
+                EXPECT_TRUE(walking || record[t].state == 100) << t;
+            }
         if (walking) walk_end = t;
     }
     EXPECT_FALSE(ticks_with_key(keys::cursor_left).empty());
@@ -527,7 +529,7 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_walk_attack_with_tool_6_strikes_
         if (x > column - 160 && x < column + 160)
             write_i32(cr::at(n) + cr::x, (column + 200 + static_cast<i32>(n) * 3) * 512);
     }
-    const auto stand = [ground](u32 n, i32 c) {
+    const auto stand = [=](u32 n, i32 c) {
         write_i32(cr::at(n) + cr::x, c * 512 + 256);
         write_i32(cr::at(n) + cr::y, (ground - 1) * 512);
     };

@@ -119,4 +119,21 @@ TEST_F(power_and_aim_test, without_a_plan_nothing_changes) {
     }
 }
 
+// On Windows the fatal error waits in its message box, so the death test
+// runs on the native side only.
+#if !defined(_WIN32)
+using power_and_aim_death_test = power_and_aim_test;
+
+// Speeds of 65536 square to 0 modulo 2^32: the square root of the sum is 0,
+// and the aim's division of -vy << 11 by it is the guest's divide error.
+TEST_F(power_and_aim_death_test, a_sum_of_squared_speeds_of_0_is_the_guests_divide_error) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    write_i32(cp::plan_ticks, 9);
+    write_i32(cp::shot_speed_x, 65536);
+    write_i32(cp::shot_speed_y, 65536);
+    EXPECT_EXIT((void)call_guest(ai_plan_power_and_aim), ::testing::ExitedWithCode(3),
+                "divide error \\(eax=f8000000 edx=ffffffff\\)");
+}
+#endif
+
 }  // namespace

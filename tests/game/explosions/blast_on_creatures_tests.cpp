@@ -167,7 +167,9 @@ TEST_F(blast_creatures_test, each_creature_takes_the_damage_push_and_raise_of_th
             EXPECT_EQ(read_i32(r + cr::speed_y), o.vy);
             EXPECT_EQ(read_i32(r + cr::y), b.y + p.oy - (o.hit ? 512 : 0));
             EXPECT_EQ(read_i32(r + cr::fall_counter), o.hit ? 0 : 40);
-            if (o.hit) EXPECT_EQ(read_i32(r + cr::facing), o.vx > 0 ? 1 : -1);
+            if (o.hit) {
+                EXPECT_EQ(read_i32(r + cr::facing), o.vx > 0 ? 1 : -1);
+            }
         }
         EXPECT_TRUE(any_hit);
         EXPECT_EQ(mem_read32(ts::blast_hit_flag), 1u);
@@ -320,6 +322,7 @@ TEST_F(blast_creatures_test, the_raise_tests_the_point_four_pixels_up_on_the_map
         {"free", 100, 200, false, false, true},
         {"ground above", 100, 200, true, false, false},
         {"creature above", 100, 200, false, true, false},
+        {"row 5, ground at row 1", 100, 5, true, false, false},
         {"row 4", 100, 4, true, false, true},
         {"row 0", 100, 0, false, false, true},
         {"column -1", -1, 200, false, false, true},

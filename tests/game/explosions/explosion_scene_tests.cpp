@@ -250,7 +250,9 @@ TEST_F(explosion_scene_test, a_size_45_explosion_beside_the_current_creature_run
         tick();
         EXPECT_EQ(read_i32(ts::camera_hold), 50);
         EXPECT_EQ(read_i32(er::at(0) + er::x) == 0, phase == 10);
-        if (phase < 10) EXPECT_EQ(read_i32(er::at(0) + er::phase), phase);
+        if (phase < 10) {
+            EXPECT_EQ(read_i32(er::at(0) + er::phase), phase);
+        }
     }
 
     // The other explosions end, the debris and the creatures come to rest,

@@ -72,7 +72,9 @@ TEST_F(explosion_tick_test, the_crate_sound_waits_for_its_countdown_and_one_draw
         EXPECT_EQ(mem_read32(random_stream::seed), model);
         EXPECT_EQ(mem_read32(turn_event_block::crate_sound_countdown), 0u);
         ASSERT_EQ(sound_.count() - before, plays ? 1u : 0u);
-        if (plays) EXPECT_EQ(sound_of(sound_.calls().back()), (sound_call{17, pan_of(0x3c000, 0), 255, 2}));
+        if (plays) {
+            EXPECT_EQ(sound_of(sound_.calls().back()), (sound_call{17, pan_of(0x3c000, 0), 255, 2}));
+        }
     }
     for (u32 countdown : {0u, 5u}) {
         mem_write32(turn_event_block::crate_sound_countdown, countdown);

@@ -99,6 +99,14 @@ TEST_F(mine_tick_test, add_mine_takes_the_lowest_free_record_or_record_0) {
     ASSERT_TRUE(call_guest(add_mine));
     EXPECT_EQ(regs.edx, 0u);
     EXPECT_EQ(mem_read32(mr::at(0) + mr::x), 1u);
+    // Record 0 free as well as a later one: the search starts at record 0.
+    for (u32 n : {0u, 2u}) write_i32(mr::at(n) + mr::x, 0);
+    regs.eax = 3;
+    regs.edx = 4;
+    ASSERT_TRUE(call_guest(add_mine));
+    EXPECT_EQ(regs.edx, 0u);
+    EXPECT_EQ(mem_read32(mr::at(0) + mr::x), 3u);
+    EXPECT_EQ(mem_read32(mr::at(2) + mr::x), 0u);
 }
 
 TEST_F(mine_tick_test, a_mine_in_the_air_falls_moves_and_steps_its_animation) {
@@ -283,7 +291,9 @@ TEST_F(mine_tick_test, mines_leave_below_row_382_with_a_splash_and_beside_the_ma
         ASSERT_TRUE(tick());
         EXPECT_EQ(read_i32(r + mr::x) != 0, c.kept);
         ASSERT_EQ(sound_.count() - before, c.splash ? 1u : 0u);
-        if (c.splash) EXPECT_EQ(sound_of(sound_.calls().back()), (sound_call{14, pan_of(500 * 512, 0), 128, current}));
+        if (c.splash) {
+            EXPECT_EQ(sound_of(sound_.calls().back()), (sound_call{14, pan_of(500 * 512, 0), 128, current}));
+        }
         write_i32(r + mr::x, 0);
     }
 }

@@ -74,6 +74,11 @@ TEST_F(camera_focus_test, a_moving_point_keeps_room_ahead_of_it) {
         {"right, at 192 from the edge", 442, 196, 512, 0, {1000, 400, 1, 0}},
         {"left, nearer than 128", 377, 196, -512, 0, {4 * 377 - 512, 400, 1, 0}},
         {"left, at 128", 378, 196, -512, 0, {1000, 400, 1, 0}},
+        // A target between two whole pixels: the edge is the pixel below it,
+        // so a point exactly at the distance leaves the target as it is.
+        {"right, at 192 from an edge between pixels", 442, 196, 512, 0, {1003, 403, 1, 0}, 1003, 403},
+        {"left, at 128 from an edge between pixels", 378, 196, -512, 0, {1003, 403, 1, 0}, 1003, 403},
+        {"down, at 72 from an edge between pixels", 400, 172, 1, 300, {1003, 403, 1, 0}, 1003, 403},
         {"down, past 72; no speed across counts as left", 300, 173, 0, 300, {4 * 300 - 512, 4 * 173 - 288, 1, 0}},
         {"down, at 72", 400, 172, 1, 300, {1000, 400, 1, 0}},
         {"up, nearer than 96, moved to 64", 400, 195, 1, -300, {1000, 4 * 195 - 256, 1, 0}},

@@ -354,7 +354,7 @@ TEST_F(occupancy_mask_test, a_creature_outside_the_bounds_loses_its_box_and_mark
 TEST_F(occupancy_mask_test, the_box_state_follows_the_creature_through_flags_and_resets) {
     const u32 cell = sheet + 320 * 40 + 16;
     const u32 covered = occupancy_mask::word_at(500 - 3 + 8, 200 - 12 + 8);
-    auto bit_of = [covered](u32 n) { return (mem_read16(covered) >> n) & 1; };
+    auto bit_of = [=](u32 n) { return (mem_read16(covered) >> n) & 1; };
     place(7, 500, 200, 1, cell);
     fill_guest_memory(0x33, cell + 320 * 8 + 8, 1);  // the pixel over `covered` is opaque
     update(7);

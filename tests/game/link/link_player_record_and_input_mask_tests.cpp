@@ -95,8 +95,12 @@ TEST_F(input_mask_test, held_keys_give_their_bits_and_other_keys_none) {
         EXPECT_EQ(mask_of_keys(), c.mask);
         ASSERT_TRUE(call_guest(clear_key_table));
         apply(c.mask);
-        if (c.scancode && c.mask) EXPECT_EQ(mem_read8(ks::at(c.scancode)), 1);
-        if (!c.mask) EXPECT_EQ(mem_read8(ks::at(c.scancode)), 0) << "a key that does not travel reads released";
+        if (c.scancode && c.mask) {
+            EXPECT_EQ(mem_read8(ks::at(c.scancode)), 1);
+        }
+        if (!c.mask) {
+            EXPECT_EQ(mem_read8(ks::at(c.scancode)), 0) << "a key that does not travel reads released";
+        }
     }
 }
 

@@ -127,7 +127,9 @@ TEST_F(link_settings_test, values_are_taken_by_key_and_printed) {
         const auto& calls = messages.printf.calls();
         ASSERT_EQ(calls.size(), c.serial ? 3u : 2u);
         EXPECT_EQ(calls[0].arguments[0], name ? ls::file_format : ls::no_file_format);
-        if (name) EXPECT_EQ(calls[0].arguments[1], name);
+        if (name) {
+            EXPECT_EQ(calls[0].arguments[1], name);
+        }
         EXPECT_EQ(calls[1].arguments[0], ls::general_format);
         EXPECT_EQ(calls[1].arguments[1], c.delay);
         EXPECT_EQ(calls[1].arguments[2], c.socket);
@@ -240,7 +242,9 @@ TEST_F(link_settings_test, no_file_a_missing_file_and_no_memory_give_0_1_and_0) 
         EXPECT_EQ(read(ls::link_settings_file_name), c.name_after);
         EXPECT_EQ(load.count(), 0u);
         ASSERT_EQ(messages.printf.count(), c.message ? 1u : 0u);
-        if (c.message) EXPECT_EQ(messages.printf.calls()[0].arguments[0], c.message);
+        if (c.message) {
+            EXPECT_EQ(messages.printf.calls()[0].arguments[0], c.message);
+        }
     }
 }
 

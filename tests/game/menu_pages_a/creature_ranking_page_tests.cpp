@@ -1,7 +1,7 @@
 // The creature ranking page: the figures of the 80 creature slots through
 // the real int_to_text (the cap, a figure of 0 above the slots without one,
-// the sort word packing quotient and total, the wrapped quotient of the one
-// overflowing division), their order with its ties, the eight lines, the
+// the sort word packing quotient and total, the guest's divide error for the
+// one overflowing division), their order with its ties, the eight lines, the
 // page's drawing, opener and handler.
 #include <string>
 #include <vector>
@@ -37,7 +37,11 @@ std::string pad(std::string s, std::size_t n) {
     return s;
 }
 std::string team_name(u32 t) { return "TEAM" + std::to_string(100 + t) + "X"; }  // 8 characters
-std::string creature_name(u32 t, u32 c) { return "C" + std::to_string(t) + "." + std::to_string(c) + " OF THE TEAM"; }
+std::string creature_name(u32 t, u32 c) {
+    std::string name = "C";  // appended in steps: GCC 12 warns falsely on "C" + std::string
+    name += std::to_string(t) + "." + std::to_string(c) + " OF THE TEAM";
+    return name;
+}
 // The line of creature c of record t with a figure field.
 std::string shown(u32 t, u32 c, const std::string& figure) {
     return pad(creature_name(t, c), 16) + "|" + team_name(t) + figure + "##";
@@ -96,7 +100,7 @@ TEST_F(ranking_test, a_figure_is_100_times_the_total_over_the_matches_as_the_sor
         {"0 over 4", 0, 4, "    0", 0},
         {"the total's bit 16 adds to the figure", 65536, 3276800, "    3", 3u << 16},
         {"a negative total fills the high half", -5, 1, "   -1", 0xfffffffb},
-        {"100 x total = 0x80000000 over -1: the wrapped quotient", 0x20000000, -1, " 8192", 0x20000000},
+        {"2 over -1", 2, -1, " -200", 0xff380002},
     };
     for (const figure_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +114,19 @@ TEST_F(ranking_test, a_figure_is_100_times_the_total_over_the_matches_as_the_sor
         plant(7, 2, 0, 0);
     }
 }
+
+// On Windows the fatal error waits in its message box, so the death test
+// runs on the native side only.
+#if !defined(_WIN32)
+using ranking_death_test = ranking_test;
+
+TEST_F(ranking_death_test, 100_x_total_0x80000000_over_minus_1_is_the_guests_divide_error) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    plant(7, 2, 0x20000000, -1);
+    EXPECT_EXIT((void)call_guest(krnx::rank_creature_figures), ::testing::ExitedWithCode(3),
+                "divide error \\(eax=80000000 edx=ffffffff\\)");
+}
+#endif
 
 TEST_F(ranking_test, a_quotient_beyond_16_bits_sorts_below_the_slots_without_a_figure) {
     plant(12, 3, 400, 1);  // 40000 << 16 is negative

@@ -4,6 +4,7 @@
 // (turn time with the turn length, round time, mines, out-of-range words
 // from the settings file), the 36-tick repeat, and the buttons to pages 8, 4
 // and 41 acting at once.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -177,11 +178,30 @@ TEST_F(game_options_page_test, clicks_step_the_options_and_wrap_them) {
         i32 after;
         const char* field;
     } cases[] = {
-        {2, 70, 1, 0, 10, " 10"},       {2, 10, 0, 2, 70, "OFF"},  {2, 40, 1, 2, 50, " 50"}, {1, 35, 1, 0, 5, "  5"},
-        {1, 5, 0, 2, 35, "OFF"},        {1, 30, 1, 0, 35, "OFF"},  {4, 8, 1, 0, 0, "OFF"},   {4, 0, 0, 2, 8, "  8"},
-        {0, 9, 1, 0, 1, "  1"},         {0, 1, 0, 2, 9, "  9"},    {0, 12, 1, 0, 1, "  1"},  {0, 12, 0, 2, 1, "  1"},
-        {3, 0, 0, 2, 1, "RANDOM"},      {3, 3, 1, 0, 2, "RANDOM"}, {5, 1, 1, 0, 0, "OFF"},   {6, 0, 0, 2, 1, " ON"},
-        {7, 0x101, 1, 0, 0x100, " ON"}, {9, 0, 1, 0, 1, " ON"},    {10, 1, 0, 2, 0, "OFF"},
+        {2, 70, 1, 0, 10, " 10"},
+        {2, 10, 0, 2, 70, "OFF"},
+        {2, 40, 1, 2, 50, " 50"},
+        {1, 35, 1, 0, 5, "  5"},
+        {1, 5, 0, 2, 35, "OFF"},
+        {1, 30, 1, 0, 35, "OFF"},
+        {4, 8, 1, 0, 0, "OFF"},
+        {4, 0, 0, 2, 8, "  8"},
+        {0, 9, 1, 0, 1, "  1"},
+        {0, 1, 0, 2, 9, "  9"},
+        {0, 12, 1, 0, 1, "  1"},
+        {0, 12, 0, 2, 1, "  1"},
+        {3, 0, 0, 2, 1, "RANDOM"},
+        {3, 3, 1, 0, 2, "RANDOM"},
+        {5, 1, 1, 0, 0, "OFF"},
+        {6, 0, 0, 2, 1, " ON"},
+        {7, 0x101, 1, 0, 0x100, " ON"},
+        {9, 0, 1, 0, 1, " ON"},
+        {10, 1, 0, 2, 0, "OFF"},
+        // Words from a settings file at the ends of the range: the guest's add
+        // wraps (0x7ffffffb + 10 is 0x80000005, below 10).
+        {2, 0x7ffffffb, 1, 0, 70, "OFF"},
+        {1, INT32_MIN, 0, 2, 5, "  5"},
+        {0, INT32_MAX, 1, 0, 9, "  9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << " " << c.before << " " << c.left << c.right);

@@ -36,8 +36,9 @@ protected:
         menu_fixture::SetUp();
         for (u32 t = 0; t < 16; ++t) {
             mem_write32(ms::team_line_table + 4 * t, lines + line_size * t);
-            write_guest_string(lines + line_size * t, "T" + std::string(1, static_cast<char>('A' + t)));
-            write_guest_bytes(team_record::at(t), "T" + std::string(1, static_cast<char>('A' + t)) + "      ");
+            const std::string name{'T', static_cast<char>('A' + t)};
+            write_guest_string(lines + line_size * t, name);
+            write_guest_bytes(team_record::at(t), name + "      ");
             if (t < teams_in_use) mem_write32(team_record::at(t) + team_record::in_use, 1);
             mem_write32(settings_image::team_control + 4 * t, t % 2 == 0 ? 3 : 1);
         }

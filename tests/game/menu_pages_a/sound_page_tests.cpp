@@ -4,6 +4,7 @@
 // music entry, output rate, bank file), the 36-tick repeat, the way back with
 // its music, a bank item over an empty file list, and table entries without
 // a case.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,15 @@ TEST_F(sound_page_test, every_value_steps_and_wraps_and_is_heard_at_once) {
         {"rate 10 up to 0", rate_item, true, si::rate_level_option, 10, 0, {"set_sb_rate"}},
         {"rate 0 down to 10", rate_item, false, si::rate_level_option, 0, 10, {"set_sb_rate"}},
         {"an option word from the file above 10", rate_item, true, si::rate_level_option, 14, 0, {"set_sb_rate"}},
+        {"music volume at the top of the range up, wrapping below 0", music_item, true, si::music_volume_option,
+         INT32_MAX, 10, cd},
+        {"sample at the bottom of the range down, wrapping above 68",
+         sample_item,
+         false,
+         sp::preview_sample,
+         INT32_MIN,
+         0,
+         {"play_sound"}},
     };
     open();
     for (const step_case& c : cases) {

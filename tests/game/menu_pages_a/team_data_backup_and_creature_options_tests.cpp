@@ -131,7 +131,9 @@ TEST_F(creature_options_test, each_non_zero_setting_flags_all_creatures_and_rese
             EXPECT_EQ(mem_read32(cr::at(n) + cr::option_slot_3), c.flag_94) << n;
             EXPECT_EQ(mem_read32(cr::at(n) + cr::option_slot_9), c.flag_98) << n;
         }
-        if (c.calls.empty()) EXPECT_EQ(snapshot.writes_outside({{stack, 64}}), "");
+        if (c.calls.empty()) {
+            EXPECT_EQ(snapshot.writes_outside({{stack, 64}}), "");
+        }
     }
     // A zero setting clears no flag.
     mem_write32(cr::at(4) + cr::option_slot_3, 1);

@@ -5,6 +5,7 @@
 // play, typing a code twice changes nothing), and the amounts of tools
 // 18-20 exchanged with the kept ones and back, through the real
 // enable_option_mode and disable_option_mode.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -190,8 +191,17 @@ TEST_F(tool_amount_page_test, clicks_cycle_the_amounts_through_on_off_and_one_to
         i32 after;
         const char* shown;
     } cases[] = {
-        {9, 1, 0, -1, " ON"}, {-1, 0, 2, 9, "  9"}, {0, 0, 2, -1, " ON"},  {-1, 1, 0, 0, "OFF"},
-        {0, 1, 0, 1, "  1"},  {4, 1, 2, 5, "  5"},  {12, 1, 0, -1, " ON"}, {-5, 0, 2, 9, "  9"},
+        {9, 1, 0, -1, " ON"},
+        {-1, 0, 2, 9, "  9"},
+        {0, 0, 2, -1, " ON"},
+        {-1, 1, 0, 0, "OFF"},
+        {0, 1, 0, 1, "  1"},
+        {4, 1, 2, 5, "  5"},
+        {12, 1, 0, -1, " ON"},
+        {-5, 0, 2, 9, "  9"},
+        // The ends of the range wrap as the guest's add does.
+        {INT32_MAX, 1, 0, 9, "  9"},
+        {INT32_MIN, 0, 2, -1, " ON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << " " << c.left << c.right);

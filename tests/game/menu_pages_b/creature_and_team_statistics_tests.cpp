@@ -193,7 +193,9 @@ TEST_F(statistics_test, reset_creature_stats_sets_every_record_playing_with_its_
         EXPECT_EQ(stat(c, cs::last_health), 1000);
         EXPECT_EQ(stat(c, cs::state), cs::playing);
         for (u32 f = cs::enemy_kills; f < cs::size; f += 4)
-            if (f != cs::state) EXPECT_EQ(stat(c, f), 0) << c << " +" << f;
+            if (f != cs::state) {
+                EXPECT_EQ(stat(c, f), 0) << c << " +" << f;
+            }
     }
 }
 

@@ -4,6 +4,7 @@
 // 4 -> 0 and 0 -> 4, a stored 7 kept to its low bits or shown unchanged and
 // then 3), both buttons stepping up, the 36-tick repeat, the exits acting at
 // once, and the switch tables read at use.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -176,13 +177,32 @@ TEST_F(further_option_pages_test, clicks_step_counts_levels_switches_and_the_fiv
         i32 after;
         const char* shown;
     } cases[] = {
-        {&p41, 0, 3, 1, 0, 0, "OFF"},  {&p41, 0, 0, 0, 2, 3, "  3"},  {&p41, 1, 1, 1, 0, 2, "  2"},
-        {&p41, 2, 7, 1, 0, 0, "OFF"},  {&p41, 6, 7, 0, 2, 2, "  2"},  {&p41, 3, 3, 1, 0, 0, "OFF"},
-        {&p41, 4, 0, 0, 2, 3, "MAX"},  {&p41, 3, 1, 1, 2, 2, "MED"},  {&p41, 5, 0, 1, 0, 1, " ON"},
-        {&p41, 7, 1, 0, 2, 0, "OFF"},  {&p41, 10, 6, 1, 0, 7, " ON"}, {&p42, 0, 3, 1, 0, 0, "OFF"},
-        {&p42, 0, 0, 0, 2, 3, "MAX"},  {&p42, 2, 4, 1, 0, 0, "OFF"},  {&p42, 2, 0, 0, 2, 4, "  R"},
-        {&p42, 2, 7, 1, 0, 3, "  3"},  {&p42, 2, 2, 1, 2, 3, "  3"},  {&p42, 2, -3, 0, 2, 4, "  R"},
-        {&p42, 2, 12, 0, 2, 1, "  1"}, {&p42, 4, 0, 0, 2, 1, " ON"},
+        {&p41, 0, 3, 1, 0, 0, "OFF"},
+        {&p41, 0, 0, 0, 2, 3, "  3"},
+        {&p41, 1, 1, 1, 0, 2, "  2"},
+        {&p41, 2, 7, 1, 0, 0, "OFF"},
+        {&p41, 6, 7, 0, 2, 2, "  2"},
+        {&p41, 3, 3, 1, 0, 0, "OFF"},
+        {&p41, 4, 0, 0, 2, 3, "MAX"},
+        {&p41, 3, 1, 1, 2, 2, "MED"},
+        {&p41, 5, 0, 1, 0, 1, " ON"},
+        {&p41, 7, 1, 0, 2, 0, "OFF"},
+        {&p41, 10, 6, 1, 0, 7, " ON"},
+        {&p42, 0, 3, 1, 0, 0, "OFF"},
+        {&p42, 0, 0, 0, 2, 3, "MAX"},
+        {&p42, 2, 4, 1, 0, 0, "OFF"},
+        {&p42, 2, 0, 0, 2, 4, "  R"},
+        {&p42, 2, 7, 1, 0, 3, "  3"},
+        {&p42, 2, 2, 1, 2, 3, "  3"},
+        {&p42, 2, -3, 0, 2, 4, "  R"},
+        {&p42, 2, 12, 0, 2, 1, "  1"},
+        {&p42, 4, 0, 0, 2, 1, " ON"},
+        // Words at the ends of the range: the guest's add wraps.
+        {&p41, 0, INT32_MAX, 1, 0, 0, "OFF"},
+        {&p41, 1, INT32_MIN, 0, 2, 3, "  3"},
+        {&p41, 3, INT32_MAX, 1, 0, 0, "OFF"},
+        {&p42, 2, INT32_MAX, 1, 0, 4, "  R"},
+        {&p42, 2, INT32_MIN, 0, 2, 2, "  2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p->id << " " << c.index << " " << c.before << " " << c.left << c.right);

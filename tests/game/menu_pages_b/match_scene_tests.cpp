@@ -65,7 +65,8 @@ protected:
         menu_scene_fixture::SetUp();
         if (HasFatalFailure()) return;
         landscape_fixtures::plant_scenery_game_folder([this](u32 name_address, const std::string& bytes) {
-            const std::string name = "F" + std::to_string(name_address & 0xFFFF) + ".D";
+            std::string name = "F";  // appended in steps: GCC 12 warns falsely on "F" + std::string
+            name += std::to_string(name_address & 0xFFFF) + ".D";
             write_guest_string(name_address, name);
             write_file(folders.game + "/" + name, bytes);
         });

@@ -253,7 +253,9 @@ TEST_F(game_start_test, the_tool_stock_is_set_added_to_or_kept_after_a_restart) 
         run(start_game_from_settings);
         for (u32 team = 0; team < 4; ++team) EXPECT_EQ(read_i32(tool_stock_table::at(team, 1)), c.tool_1_after);
         EXPECT_EQ(trace.count("set") - sets + trace.count("add") - adds, c.routine ? 1u : 0u);
-        if (c.routine) EXPECT_EQ(trace.count(c.routine), (c.routine == std::string("set") ? sets : adds) + 1);
+        if (c.routine) {
+            EXPECT_EQ(trace.count(c.routine), (c.routine == std::string("set") ? sets : adds) + 1);
+        }
         EXPECT_EQ(mem_read32(go::fresh_match_flag), 0u);
         EXPECT_EQ(read_i32(mfw::match_round_count), rounds + 1) << "a restarted round counts as a further one";
         EXPECT_NE(mem_read32(go::landscape_seed), seed) << "the seed is stirred on every round start";

@@ -69,6 +69,28 @@ TEST_F(option_value_texts_test, each_routine_writes_its_three_characters) {
     EXPECT_EQ(read_guest_string(label), with_value("  1"));
 }
 
+TEST_F(option_value_texts_test, the_digit_is_48_plus_the_low_byte_and_all_three_characters_are_written) {
+    // 48 + 0xd0 wraps to byte 0, which is written like any other character.
+    const struct {
+        u32 value;
+        std::string shown;
+    } cases[] = {
+        {0x03, std::string("  3")},
+        {0xd0, std::string("  \0", 3)},
+        {0xd1, std::string("  \x01", 3)},
+        {0x1d0, std::string("  \0", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.value);
+        write_guest_string(label, blank_label);
+        guest_memory_snapshot before;
+        write(write_digit_value, c.value);
+        EXPECT_EQ(read_guest_text(label + 27, 3), c.shown);
+        EXPECT_EQ(read_guest_text(label + 30, 2), ">!");
+        EXPECT_EQ(before.writes_outside({{label + 27, 3}, {regs.esp - 16, 16}}), "");
+    }
+}
+
 TEST_F(option_value_texts_test, a_level_above_3_leaves_the_label_and_every_register) {
     for (u32 level : {4u, 5u, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(level);

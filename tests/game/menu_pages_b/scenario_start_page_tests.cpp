@@ -241,11 +241,15 @@ TEST_F(scenario_start_page_test, run_page_43_starts_the_typing_or_the_game) {
         EXPECT_EQ(trace.names_from(before), calls);
         EXPECT_EQ(mem_read32(ce::entry_flag), c.typing ? 1u : 0u);
         EXPECT_EQ(mem_read32(game_options_block::pointer_hide), c.typing ? 1u : 0u);
-        if (c.typing) EXPECT_EQ(read_guest_string(ce::item_text), code_prompt + "Q");
+        if (c.typing) {
+            EXPECT_EQ(read_guest_string(ce::item_text), code_prompt + "Q");
+        }
         EXPECT_EQ(static_cast<i32>(mem_read32(ms::page_id)), c.starts ? -1 : 43);
         EXPECT_EQ(mem_read32(ms::slide_in), c.starts ? 0u : 1u);
         EXPECT_EQ(mem_read32(menu_driver_words::quiet_flag), c.starts ? 0u : 1u);
-        if (c.starts) EXPECT_EQ(mem_read32(palette_fader_state::target), 0u);
+        if (c.starts) {
+            EXPECT_EQ(mem_read32(palette_fader_state::target), 0u);
+        }
         EXPECT_EQ(mem_read32(ms::button_repeat_tick), c.left || c.right ? 5000u : 0u);
         // The queue drained for the next case.
         mem_write32(timer_state::key_queue_read, mem_read32(timer_state::key_queue_write));

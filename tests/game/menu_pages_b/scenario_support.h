@@ -29,9 +29,23 @@ constexpr u32 texts = 0x4a0000;
 inline u32 text_of(u32 n, u32 k) {
     return texts + 0x400 * n + 0x20 * k;
 }  // k 0 heading, 1-8 lines, 9 code, 10 landscape
-inline std::string code_of(u32 n) { return "K" + std::to_string(n * 7 + 3) + "Z"; }
-inline std::string heading_of(u32 n) { return "H" + std::to_string(n); }
-inline std::string line_of(u32 n, u32 k) { return "L" + std::to_string(n) + std::string(k + 1, 'A' + k); }
+// The texts are appended in steps: GCC 12 at -O3 warns falsely (-Wrestrict)
+// on a literal + std::string.
+inline std::string code_of(u32 n) {
+    std::string code = "K";
+    code += std::to_string(n * 7 + 3) + "Z";
+    return code;
+}
+inline std::string heading_of(u32 n) {
+    std::string heading = "H";
+    heading += std::to_string(n);
+    return heading;
+}
+inline std::string line_of(u32 n, u32 k) {
+    std::string line = "L";
+    line += std::to_string(n) + std::string(k + 1, 'A' + k);
+    return line;
+}
 constexpr u32 player_team = 6;
 
 inline void write_scenario(u32 n) {
@@ -163,7 +177,9 @@ inline void expect_one_item_handler(recompiled_fn handler, u32 page, u32 next) {
         ASSERT_TRUE(call_guest(handler));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         const bool pressed = c.left != 0 || c.right != 0;
-        if (!pressed) EXPECT_TRUE(preserved({reg_eax}));
+        if (!pressed) {
+            EXPECT_TRUE(preserved({reg_eax}));
+        }
         EXPECT_EQ(hit.calls.count() - hits, pressed ? 1u : 0u);
         EXPECT_EQ(mem_read32(ms::page_id), c.leaves ? next : page);
         EXPECT_EQ(mem_read32(ms::slide_in), c.leaves ? 0u : 1u);

@@ -103,6 +103,8 @@ TEST_F(team_editor_test, steps_wrap_around_their_ranges) {
         {"health 75 - 25 gives 500", 10, -1, health, 75, 500},
         {"health 80 + 25 gives 105", 10, 1, health, 80, 105},
         {"health 80 - 25 gives 500", 10, -1, health, 80, 500},
+        {"health 475 + 25 gives 500", 10, 1, health, 475, 500},
+        {"health 100 - 25 gives 75", 10, -1, health, 100, 75},
         {"image 7 + 1 gives 0", 12, 1, image, 7, 0},
         {"image 0 - 1 gives 7", 12, -1, image, 0, 7},
         {"image 3 - 1", 12, -1, image, 3, 2},

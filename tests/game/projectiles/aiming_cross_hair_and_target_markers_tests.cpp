@@ -190,7 +190,9 @@ TEST_F(target_marker_test, a_chosen_target_with_an_x_is_marked) {
         ASSERT_TRUE(call_guest(draw_target_marker));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         ASSERT_EQ(queue_count(), marked ? 1u : 0u) << chosen << " " << x;
-        if (marked) EXPECT_EQ(queued(0), (queued_sprite{projectile_sprites::target_marker, x, 77, 6, 6}));
+        if (marked) {
+            EXPECT_EQ(queued(0), (queued_sprite{projectile_sprites::target_marker, x, 77, 6, 6}));
+        }
     }
 }
 

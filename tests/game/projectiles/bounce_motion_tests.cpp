@@ -31,6 +31,7 @@ const bounce_case bounce_cases[] = {
     {"floor, damped", 100, 100, {{0, 1}}, 300, 1000, 7, 300, -200},
     {"slow floor contact stops, then friction", 100, 100, {{0, 1}}, 300, 500, 0, 269, 0},
     {"-384 itself still rebounds", 100, 100, {{0, 1}}, 0, 640, 0, 0, -384},
+    {"-383 stops", 100, 100, {{0, 1}}, 0, 639, 0, 0, 0},
     {"the stop comes before the damping", 100, 100, {{0, 1}}, 0, 700, 1, 0, -140},
     {"wall on the right, then friction", 100, 100, {{1, -3}}, 800, 0, 0, -431, 0},
     {"a left probe does not stop a rightward motion", 100, 100, {{-2, -3}, {3, -3}}, 800, 0, 0, -431, 0},

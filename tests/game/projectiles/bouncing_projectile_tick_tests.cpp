@@ -169,6 +169,22 @@ TEST_F(bouncing_projectile_tick_test, a_hard_side_rebound_squashes_sideways_and_
     }
 }
 
+// Rising into a ceiling at row 200 from row 202: bounce_move keeps 30% of
+// the speed after gravity, -855 giving 256 and -859 giving 257.
+TEST_F(bouncing_projectile_tick_test, a_ceiling_rebound_squashes_only_above_256) {
+    for (const auto& [speed_y, rebound, squash] : {std::tuple{-895, 256, 0}, {-899, 257, -4}}) {
+        open_landscape();
+        for (i32 y = 150; y <= 200; ++y)
+            for (i32 x = 380; x < 420; ++x) ground_at(x, y);
+        mem_write32(ts::squash_counter, 0);
+        launch(4, 400 * px, 202 * px + 100, 0, speed_y, 100);
+        tick();
+        EXPECT_EQ(read_i32(r + bp::speed_y), rebound) << speed_y;
+        EXPECT_EQ(read_i32(r + bp::y), 201 * px + rebound) << speed_y;
+        EXPECT_EQ(read_i32(ts::squash_counter), squash) << speed_y;
+    }
+}
+
 TEST_F(bouncing_projectile_tick_test, code_11_keeps_half_of_its_rebound_and_never_squashes) {
     for (i32 x = 380; x < 420; ++x) ground_at(x, 300);
     launch(11, 400 * px, 290 * px, 0, 6000, 100);

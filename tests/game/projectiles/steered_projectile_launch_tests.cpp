@@ -252,7 +252,9 @@ TEST_F(volley_test, a_shot_takes_the_first_free_record_along_the_aim_spread_by_a
         EXPECT_EQ(read_i32(r + sp::speed_x), sine_entry(a + 64) * 30 / 65536 * (c.facing * 400)) << c.tool;
         EXPECT_EQ(read_i32(r + sp::speed_y), sine_entry(a) * 30 / 65536 * -400) << c.tool;
         EXPECT_EQ(mem_read32(random_stream::seed), model.seed);
-        if (c.facing == 0) EXPECT_EQ(read_i32(r + sp::speed_x), 0);
+        if (c.facing == 0) {
+            EXPECT_EQ(read_i32(r + sp::speed_x), 0);
+        }
     }
 }
 

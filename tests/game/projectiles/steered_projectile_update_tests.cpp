@@ -151,22 +151,25 @@ TEST_F(steered_update_test, a_rope_shot_out_of_reach_is_cancelled_and_the_rope_a
     struct reach_case {
         i32 dx, dy;
         bool kept;
+        i32 below = 0;  // 1/512 pixel below the row
     };
-    const reach_case cases[] = {{150, 0, true}, {151, 0, false}, {106, -106, true}};
+    // Row 378 is the lowest the shot may reach: 193536 in 1/512 pixel.
+    const reach_case cases[] = {{150, 0, true}, {151, 0, false},   {106, -106, true},
+                                {0, 78, true},  {0, 78, false, 1}, {0, 78, false, 8}};
     for (const reach_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy << " + " << c.below);
         const u32 selected = rope_tool_.count();
         mem_write32(ts::rope_state, 2);
         // Still, half a pixel right of the creature's column.
         shot(4, 56, shooter_x + c.dx, shooter_y + c.dy, 0, 0);
         write_i32(sp::at(4) + sp::x, (shooter_x + c.dx) * px + 256);
-        write_i32(sp::at(4) + sp::y, (shooter_y + c.dy) * px);
+        write_i32(sp::at(4) + sp::y, (shooter_y + c.dy) * px + c.below);
         tick();
         EXPECT_EQ(x_of(4) != 0, c.kept);
         EXPECT_EQ(rope_tool_.count() - selected, c.kept ? 0u : 1u);
         if (c.kept) {
             EXPECT_EQ(read_i32(ts::rope_far_x), (shooter_x + c.dx) * px + 256);
-            EXPECT_EQ(read_i32(ts::rope_far_y), (shooter_y + c.dy) * px);
+            EXPECT_EQ(read_i32(ts::rope_far_y), (shooter_y + c.dy) * px + c.below);
         } else {
             EXPECT_EQ(mem_read32(ts::rope_state), 1u);
             EXPECT_EQ(read_i32(turn_event_block::rope_retry_delay), 25);
@@ -216,7 +219,9 @@ TEST_F(steered_update_test, leaving_the_playfield_plays_one_sound_or_the_splash)
             const bool sample_41 = model.draw(0, 4) == 0;
             EXPECT_EQ(played, sample_41 ? 1u : 0u);
             EXPECT_EQ(splashed, !sample_41 && c.bottom ? 1u : 0u);
-            if (splashed != 0) EXPECT_EQ(splash_.calls().back().registers.eax, 6u);
+            if (splashed != 0) {
+                EXPECT_EQ(splash_.calls().back().registers.eax, 6u);
+            }
         }
     }
 }

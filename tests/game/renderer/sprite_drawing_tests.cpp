@@ -161,6 +161,24 @@ TEST_F(sprite_drawing_test, zoomed_sprites_scale_and_clip) {
     EXPECT_EQ(scaled.count(), 5u);
 }
 
+// On Windows the fatal error waits in its message box, so the death test
+// runs on the native side only.
+#if !defined(_WIN32)
+using sprite_drawing_death_test = sprite_drawing_test;
+
+TEST_F(sprite_drawing_death_test, a_zoom_of_0_is_the_guests_divide_error) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    mem_write32(turn::zoom, 0);
+    push_arguments({16, 16});
+    regs.eax = make_sprite(0, 0x10);
+    regs.edx = work_buffer::first;
+    regs.ebx = 100;
+    regs.ecx = 50;
+    EXPECT_EXIT((void)call_guest(draw_world_sprite, 8), ::testing::ExitedWithCode(3),
+                "divide error \\(eax=00640000 edx=00000000\\)");
+}
+#endif
+
 TEST_F(sprite_drawing_test, the_1_1_clip_cuts_columns_and_rows) {
     struct clip_case {
         i32 x, y;

@@ -3,8 +3,10 @@
 // 15360 Hz) loaded whole into their buffers, the bank name cut at a space or
 // after 8 characters, images that would run past a sample buffer refused,
 // the round set-up's reloads by name hash as the DOS layer's trace shows
-// them, the GUS conversion and upload, and the linear resampler.
+// them, the GUS conversion and upload, the linear resampler, and bank files
+// shorter than their header refused by the resampling loader.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -359,6 +361,62 @@ TEST_F(bank_test, a_bank_of_another_rate_is_resampled_chunk_by_chunk_and_its_tab
     ASSERT_EQ(fresh.printf.count(), 1u);
     EXPECT_EQ(fresh.printf.calls()[0].arguments[0], sound_driver_strings::resampled_cannot_open);
     EXPECT_EQ(fresh.printf.calls()[0].arguments[1], name_address);
+}
+
+TEST_F(bank_test, a_bank_file_shorter_than_its_header_is_refused_as_a_missing_bank) {
+    write_guest_string(sound_driver_strings::resampled_read_mode, "rb");
+    mem_write32(gus_state::gus_sample_base, buffer_address(2));
+    write_guest_string(name_address, "C:\\SND\\SHORT.BNK");
+    struct outcome {
+        std::optional<u32> ended;
+        std::vector<u32> message;  // format and argument of each message
+        std::string writes;        // guest memory written but the stack
+    };
+    auto load_resampled = [&](const std::optional<std::vector<u8>>& file) {
+        const std::string path = folders.game + "/SND/SHORT.BNK";
+        std::remove(path.c_str());
+        if (file) save_bytes(path, *file);
+        fill_guest_memory(0xCC, buffer_address(2), 0x10000);
+        // Stale samples, so that a resampled run past the bank shows.
+        fill_guest_memory(0x55, staging_buffer::first, staging_buffer::size);
+        message_doubles fresh;
+        guest_memory_snapshot snapshot;
+        regs.eax = name_address;
+        regs.edx = 15360;
+        regs.ebx = 15360;
+        outcome o;
+        o.ended = run_until_exit(load_sound_bank_resampled);
+        for (const recorded_call& call : fresh.printf.calls())
+            o.message.insert(o.message.end(), {call.arguments[0], call.arguments[1]});
+        o.writes = snapshot.writes_outside({{program_.initial_esp - 512, 512}});
+        regs.esp = program_.initial_esp;
+        return o;
+    };
+    const outcome missing = load_resampled(std::nullopt);
+    EXPECT_EQ(missing.ended, 1u);
+    EXPECT_EQ(missing.message, (std::vector<u32>{file_loader_strings::cannot_open, name_address}));
+    EXPECT_EQ(missing.writes, "");
+    const std::vector<u8> bank = bank_image({std::vector<u8>(5000, 0x21)});
+    for (const u32 size : {0u, 100u, 2047u}) {
+        SCOPED_TRACE(size);
+        const outcome short_file = load_resampled(std::vector<u8>(bank.begin(), bank.begin() + size));
+        EXPECT_EQ(short_file.ended, missing.ended);
+        EXPECT_EQ(short_file.message, missing.message);
+        EXPECT_EQ(short_file.writes, missing.writes);
+    }
+
+    // The header alone, and a whole bank, still load.
+    for (const u32 size : {2048u, static_cast<u32>(bank.size())}) {
+        SCOPED_TRACE(size);
+        const outcome whole = load_resampled(std::vector<u8>(bank.begin(), bank.begin() + size));
+        EXPECT_FALSE(whole.ended);
+        EXPECT_TRUE(whole.message.empty());
+        EXPECT_EQ(regs.eax, size + 255);
+        EXPECT_EQ(read_guest_bytes(buffer_address(2) + sound_bank::data, size - sound_bank::data),
+                  std::vector<u8>(bank.begin() + sound_bank::data, bank.begin() + size))
+            << "equal rates copy the samples unchanged";
+        EXPECT_EQ(mem_read8(buffer_address(2) + size), 0u) << "the zero tail";
+    }
 }
 
 TEST_F(bank_test, freeing_the_banks_frees_the_four_buffers_in_order) {

@@ -1,6 +1,7 @@
-// The decompressor on images from the test-side packer and on the Part's
+// The decompressor on images from the test-side packer and on the reference
 // byte vectors: the token readers, the checksum, round trips, a bad
-// checksum, and damaged streams kept inside the destination and the image.
+// checksum, damaged streams kept inside the destination and the image, and
+// an output that would pass the end of guest memory refused.
 #include <random>
 #include <vector>
 
@@ -218,6 +219,38 @@ TEST_F(decompressor_test, damaged_streams_stay_inside_the_destination_and_the_im
         regs.esp = program_.initial_esp;
     }
     EXPECT_EQ(messages.printf.count(), 3u);
+}
+
+TEST_F(decompressor_test, an_output_that_would_pass_the_end_of_guest_memory_is_not_unpacked) {
+    // A literal 41h and a reference repeating it: `size` bytes 41h, from 4096
+    // bytes below the end of guest memory.
+    constexpr u32 top = guest_memory_size - 0x1000;
+    auto image = [](u32 size) {
+        std::vector<u8> stream = {0x00, 0x41};
+        put_length_token(stream, size - 1, true);
+        put_offset_token(stream, 1);
+        return image_of(pack_checksum_of(std::vector<u8>(size, 0x41)), size, stream);
+    };
+    for (const u32 size : {0x1001u, 0x1000u}) {
+        SCOPED_TRACE(size);
+        const bool fits = size == 0x1000;
+        put_image(image(size));
+        guest_memory_snapshot snapshot;
+        regs.eax = staging_buffer::first;
+        regs.edx = top;
+        EXPECT_EQ(run_until_exit(krnx::decompress), std::nullopt);
+        EXPECT_EQ(regs.eax, fits ? size : 0u);
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_esi, reg_edi, reg_ebp}));
+        std::vector<guest_range> written = {{staging_buffer::first + packed_file::checksum, 1},
+                                            {program_.initial_esp - 64, 64}};
+        if (fits) written.push_back({top, size});
+        EXPECT_EQ(snapshot.writes_outside(written), "");
+        if (fits) {
+            EXPECT_EQ(read_guest_bytes(top, size), std::vector<u8>(size, 0x41));
+        }
+        reset_register_markers();
+    }
+    EXPECT_EQ(messages.printf.count(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The file loader over the real DOS services on C: (game folder and save
 // folder): packed and plain loads, the size limit of the staging buffer, the
 // presence test, short reads, saving, the program's ends, and the game clock
-// held across the loads while the real timer keeps running.
+// held across the loads while the real timer keeps running; damaged packed
+// files fail the load with nothing unpacked.
 #include <map>
 #include <string>
 #include <vector>
@@ -192,6 +193,109 @@ TEST_F(file_loader_test, saving_writes_the_file_into_the_save_folder) {
     EXPECT_EQ(read_file(folders.game + "/KRANX.CFG"), "old settings");
     EXPECT_EQ(call(krnx::read_file, "C:\\KRANX.CFG", load_destination, 700), 1u);
     EXPECT_EQ(read_guest_bytes(load_destination, 700), image);
+}
+
+// What the guard below throws to stop an unpacker that has run on.
+struct unpacker_ran_on {
+    std::string what;
+};
+
+// The unpacker observed on its callees: it may read `token_limit` tokens and
+// check no more bytes than guest memory holds; past that the guard throws, so
+// that an unpacker reading past its file or summing gigabytes stops within
+// seconds instead of minutes.
+struct unpacker_guard {
+    explicit unpacker_guard(u32 token_limit)
+        : tokens(krnx::read_length_token, 0,
+                 [this, token_limit](const recorded_call&) {
+                     if (tokens.count() > token_limit)
+                         throw unpacker_ran_on{"more than " + std::to_string(token_limit) + " tokens read"};
+                     read_token();
+                     regs.esp -= 4;  // the real reader removed the return address the double removes too
+                 }),
+          sums(krnx::pack_checksum, 0, [this](const recorded_call& call) {
+              if (call.registers.edx > guest_memory_size)
+                  throw unpacker_ran_on{"a checksum over " + std::to_string(call.registers.edx) + " bytes"};
+              sum();
+              regs.esp -= 4;
+          }) {}
+    recompiled_fn read_token = krnx::read_length_token, sum = krnx::pack_checksum;
+    recording_double tokens, sums;
+};
+
+TEST_F(file_loader_test, a_damaged_packed_file_fails_the_load_and_writes_nothing_past_what_it_holds) {
+    // 58 bytes: the header, then one literal run of 44 bytes (a 2-byte token), and no more.
+    auto short_file = [](u32 unpacked_size) {
+        std::vector<u8> image = {'P', 'A', 'C', 'K', 0x12, 0x34, 0x56, 0x78};
+        put32(image, unpacked_size);
+        put_length_token(image, 44, false);
+        for (u8 i = 0; i < 44; ++i) image.push_back(static_cast<u8>(0x40 + i));
+        return image;
+    };
+    // A literal byte 41h and a reference repeating it: `size` bytes 41h.
+    auto repeated = [](u32 size) {
+        std::vector<u8> image = {'P', 'A', 'C', 'K'};
+        put32(image, pack_checksum_of(std::vector<u8>(size, 0x41)));
+        put32(image, size);
+        image.insert(image.end(), {0x00, 0x41});
+        put_length_token(image, size - 1, true);
+        put_offset_token(image, 1);
+        return image;
+    };
+    ASSERT_EQ(short_file(0).size(), 58u);
+    const std::vector<u8> data = random_bytes(3000, 45);
+    const std::vector<u8> whole = pack_bytes(data, "PACK");
+    const std::vector<u8> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    constexpr u32 top_destination = guest_memory_size - 0x1000;
+    struct {
+        const char* what;
+        std::vector<u8> file;
+        u32 destination;
+        std::vector<u8> left_in_staging;  // what an earlier load left in the staging buffer
+    } const cases[] = {
+        {"58 bytes claiming almost 2 GiB", short_file(0x7FFFFFF0), load_destination, {}},
+        {"58 bytes claiming a size that wraps the address", short_file(0xFFFFFFF0), load_destination, {}},
+        {"a stream cut in half, the whole image left from an earlier load", cut, load_destination, whole},
+        {"a size one byte past the end of guest memory", repeated(0x1001), top_destination, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(folders.game + "/DAMAGED.PAK", as_text(c.file));
+        // Stale tokens (references of 32 bytes) or the earlier image behind the file's bytes.
+        for (u32 a = staging_buffer::first; a < staging_buffer::first + staging_buffer::size; a += 2)
+            mem_write16(a, 0x009F);
+        if (!c.left_in_staging.empty())
+            write_guest_bytes(staging_buffer::first, c.left_in_staging.data(),
+                              static_cast<u32>(c.left_in_staging.size()));
+        unpacker_guard guard(64);
+        message_doubles fresh;
+        guest_memory_snapshot snapshot;
+        try {
+            EXPECT_EQ(call(krnx::load_file, "C:\\DAMAGED.PAK", c.destination), 0u);
+        } catch (const unpacker_ran_on& stop) {
+            ADD_FAILURE() << "the unpacker ran on: " << stop.what;
+        }
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(fresh.printf.count(), 0u);
+        EXPECT_EQ(freeze_depth(), 0u);
+        EXPECT_EQ(snapshot.writes_outside({{staging_buffer::first, staging_buffer::size},
+                                           {clock_freeze_stack::first, 32},
+                                           {file_name_address, 64},
+                                           {program_.initial_esp - 512, 512}}),
+                  "")
+            << "nothing unpacked";
+        regs.esp = program_.initial_esp;
+        mem_write32(clock_freeze_stack::depth, 0);
+    }
+
+    // Whole, the same images load; the last one ends exactly at the end of guest memory.
+    write_file(folders.game + "/WHOLE.PAK", as_text(whole));
+    EXPECT_EQ(call(krnx::load_file, "C:\\WHOLE.PAK", load_destination), 1u);
+    EXPECT_EQ(read_guest_bytes(load_destination, 3000), data);
+    write_file(folders.game + "/TOP.PAK", as_text(repeated(0x1000)));
+    EXPECT_EQ(call(krnx::load_file, "C:\\TOP.PAK", top_destination), 1u);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(read_guest_bytes(top_destination, 0x1000), std::vector<u8>(0x1000, 0x41));
 }
 
 // A drive so slow that every open, read and write takes 25 timer interrupts.

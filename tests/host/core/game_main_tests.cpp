@@ -12,6 +12,7 @@
 #include "host/core/launch_configuration.h"
 #include "host/core/log.h"
 #include "host/dos/dos_state.h"
+#include "host/shell/platform.h"
 #include "tests/host/core/program_files.h"
 #include "tests/host/core/test_programs.h"
 #include "tests/support/dos_fixtures.h"
@@ -119,9 +120,20 @@ TEST_F(game_main_test, the_first_image_name_that_opens_is_the_cd_whether_valid_o
 
 TEST_F(game_main_test, without_a_cd_image_the_box_names_the_missing_image_and_the_game_folder) {
     configuration.no_intro = 1;
-    EXPECT_EXIT(game_main(configuration), ::testing::ExitedWithCode(1),
-                regex_literal(missing_image) + ".*The CD image KRANX\\.QDV cannot be opened in the game folder " +
-                    regex_literal(folders.game));
+    const std::string log = folders.root + "/start.log";
+    EXPECT_EXIT(
+        {
+            open_log_file(log.c_str());
+            game_main(configuration);
+        },
+        ::testing::ExitedWithCode(1),
+        regex_literal(missing_image) + ".*The CD image KRANX\\.QDV cannot be opened in the game folder " +
+            regex_literal(folders.game));
+    // The log says what the box said.
+    EXPECT_NE(
+        read_file(log).find("\nThe CD image KRANX.QDV cannot be opened in the game folder " + folders.game + ".\n"),
+        std::string::npos)
+        << read_file(log);
 }
 
 TEST_F(game_main_test, a_start_command_without_a_program_shows_the_command_and_ends_with_1) {

@@ -115,6 +115,34 @@ TEST_F(run_program_test, a_changed_copy_in_the_save_folder_takes_precedence_and_
                     ", expected " + test_program_sha1 + "\\)");
 }
 
+TEST_F(run_program_test, a_build_without_the_programs_digest_says_so_and_what_to_do) {
+    // A build made without digests holds "none": no file matches, and the box
+    // says that in plain words, with the file's digest, instead of "expected none".
+    std::snprintf(test_program_sha1, sizeof test_program_sha1, "%s", no_digest);
+    const std::string digest = sha1_of(test_exe);
+    const std::string log = folders.root + "/run.log";
+    const std::string text = "This build of Kranx Medley 64bit holds no digest of TEST.EXE, so it cannot check that " +
+                             test_exe + " (SHA-1 " + digest +
+                             ") is the version the code was recompiled from. If it is your own copy of the game, "
+                             "build the program with its digests: ./scripts/run.sh --game-dir <game folder> "
+                             "--digests-from-copy";
+    std::string pattern;
+    for (const char c : text) {
+        if (std::strchr("\\.[]()*+?{}|^$", c)) pattern += '\\';
+        pattern += c;
+    }
+    EXPECT_EXIT(
+        {
+            open_log_file(log.c_str());
+            exec_command("C:\\BIN\\TEST.EXE");
+        },
+        ::testing::ExitedWithCode(3), "Kranx Medley 64bit: " + pattern);
+    // The log holds the same text, on a line of its own.
+    const std::string logged = read_file(log);
+    EXPECT_NE(logged.find(text + "\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("expected none"), std::string::npos) << logged;
+}
+
 TEST_F(run_program_test, a_missing_executable_is_fatal) {
     std::remove(test_exe.c_str());
     EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3), "cannot find C:\\\\BIN\\\\TEST.EXE");

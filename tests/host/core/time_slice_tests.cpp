@@ -13,6 +13,8 @@
 #include "host/core/time_slice.h"
 #include "host/devices/keyboard.h"
 #include "host/devices/pit.h"
+#include "host/devices/sound_blaster.h"
+#include "host/devices/sound_mixer.h"
 #include "host/shell/platform.h"
 #include "tests/host/core/process_fixture.h"
 #include "tests/host/core/test_programs.h"
@@ -266,7 +268,9 @@ TEST_F(time_slice_test, a_guest_that_only_waits_sleeps_until_shortly_before_the_
     }
 }
 
-TEST_F(time_slice_test, polling_a_clock_without_news_sleeps_until_the_next_event_then_runs_a_slice) {
+// The sleep ends 500 us before the event: the host sleeps whole milliseconds,
+// and a sleep that ran past the event would make it late.
+TEST_F(time_slice_test, polling_a_clock_without_news_sleeps_until_shortly_before_the_next_event_then_runs_a_slice) {
     struct {
         u32 polls;
         i32 depth;
@@ -276,11 +280,13 @@ TEST_F(time_slice_test, polling_a_clock_without_news_sleeps_until_the_next_event
     } const cases[] = {
         {7, 0, 5000, 5000, 5000, 0, false},    // not enough polls yet
         {8, 1, 5000, 5000, 5000, 0, false},    // inside a handler
-        {8, 0, 5000, 1500, 3000, 1500, true},  // the earliest of the three clocks
-        {8, 0, 5000, 5000, 900, 900, true},   {8, 0, 700, 5000, 5000, 700, true},
-        {9, 0, 200, 5000, 5000, 0, true},                                             // not more than 200 ahead
-        {9, 0, 201, 5000, 5000, 201, true},   {30, 0, 9000, 9000, 9000, 2000, true},  // at most 2 ms
+        {8, 0, 5000, 2200, 3000, 1700, true},  // the earliest of the three clocks
+        {8, 0, 5000, 5000, 2100, 1600, true},  {8, 0, 1900, 5000, 5000, 1400, true},
+        {9, 0, 1500, 5000, 5000, 0, true},  // not more than 1500 ahead: the slice at once
+        {9, 0, 1501, 5000, 5000, 1001, true},  {9, 0, 300, 5000, 5000, 0, true},
+        {30, 0, 9000, 9000, 9000, 2000, true},  // at most 2 ms
     };
+    reset_sound();  // no Sound Blaster block playing
     for (const auto& c : cases) {
         sleep_lengths.clear();
         const u64 now = fake_clock_now += 1000000;
@@ -297,6 +303,63 @@ TEST_F(time_slice_test, polling_a_clock_without_news_sleeps_until_the_next_event
         EXPECT_EQ(sleep_lengths, expected) << c.polls << " " << c.depth << " " << c.timer_ahead;
         EXPECT_EQ(cycle_budget, c.slice ? cycles_per_slice : 5) << c.polls << " " << c.depth;
     }
+}
+
+// The end of a Sound Blaster block is an event too, and so is an interrupt
+// that already waits for the guest: a poll does not sleep past it, nor does
+// the slice it runs go on to its own idle sleep, which counts only the timer
+// and the frame.
+TEST_F(time_slice_test, a_poll_sleeps_neither_past_the_sound_blasters_interrupt_nor_into_the_slices_idle_sleep) {
+    struct {
+        const char* what;
+        u32 block_samples;  // 0: no block
+        u64 mixed_since;    // the mixer's frames due since this many us
+        bool irq_waiting, timer_waiting;
+        u8 if_;
+        u32 quick_calls;  // of the slice before the poll
+        u32 sleep;        // 0: none
+    } const cases[] = {
+        // 11111 Hz: 0.252 DSP samples an output frame; a block of 40 ends in
+        // the 159th frame, and the frame before it is due 3583 us on.
+        {"a block of 40 samples", 40, 0, false, false, 1, 0, 2000},
+        {"a block of 20 samples", 20, 0, false, false, 1, 0, 1292},  // 1792 us on
+        {"a block of 5 samples", 5, 0, false, false, 1, 0, 0},       // 431 us on
+        {"a block of 5 samples, the slice idle", 5, 0, false, false, 1, 50, 0},
+        {"a block the mixer ends now", 5, 1000, false, false, 1, 0, 0},
+        {"no block", 0, 0, false, false, 1, 0, 2000},
+        {"its interrupt waiting", 0, 0, true, false, 1, 0, 0},
+        {"a timer interrupt waiting", 0, 0, false, true, 1, 0, 0},
+        {"both waiting with IF = 0", 0, 0, true, true, 0, 0, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake_clock_now += 1000000;
+        const u64 now = fake_clock_now;
+        reset_sound();
+        mixing_clock.start_us = now - c.mixed_since;
+        if (c.block_samples) {
+            dma.channels[1] = dma_channel{0, 0xffff, 0, 0xffff, 0, 0x48, 0, 0};
+            sb_dsp.dma_active = 1;
+            sb_dsp.sample_rate = 1000000.0 / (256 - 0xa6);
+            sb_dsp.remaining = c.block_samples;
+        }
+        sb_dsp.irq_pending = c.irq_waiting ? 1 : 0;
+        regs.if_ = c.if_;
+        slice_clocks.pending_timer_interrupts = c.timer_waiting ? 1 : 0;
+        slice_clocks.next_timer_interrupt = now + 900000;
+        slice_clocks.next_video_frame = now + 900000;
+        slice_clocks.next_bios_tick = now + 900000;
+        slice_clocks.quick_calls = c.quick_calls;
+        slice_clocks.last_call = now - 100;
+        sleep_lengths.clear();
+        cycle_budget = 5;
+        poll_idle_wait(8);
+        EXPECT_EQ(sleep_lengths, c.sleep ? std::vector<u32>{c.sleep} : std::vector<u32>{});
+        EXPECT_EQ(cycle_budget, cycles_per_slice) << "the slice ran";
+    }
+    regs.if_ = 1;
+    slice_clocks.pending_timer_interrupts = 0;
+    reset_sound();
 }
 
 }  // namespace

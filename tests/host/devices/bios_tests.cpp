@@ -124,7 +124,10 @@ TEST_F(bios_test, tick_reads_count_repeats_and_let_a_polling_program_sleep) {
     read_ticks();
     EXPECT_EQ(bios_tick_poll.repeats, 0);
 
-    // A program that only polls the tick sees it move without running any code.
+    // A program that only polls the tick sees it move without running any
+    // code: the host sleeps until shortly before each event, then polls on
+    // (each poll moves the clock on a little, as the host's moves).
+    fake_clock_read_step = 100;
     const u64 start = fake_clock_now;
     u32 seen = 1001;
     for (int i = 0; i < 1000 && seen == 1001; ++i) seen = read_ticks();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/core/log.h"
+#include "host/core/ports.h"
 #include "host/devices/opl2.h"
 #include "host/devices/sound_blaster.h"
 #include "host/devices/sound_mixer.h"
@@ -231,6 +232,85 @@ TEST_F(sound_mixer_test, reset_sound_restarts_the_clock_and_quiets_the_sound_bla
         EXPECT_EQ(c.base_address | c.current_count | c.page | c.mode, 0);
     }
     EXPECT_EQ(mix_at(100000), 441u);
+}
+
+// The time a wait is given for the Sound Blaster's interrupt: the mixer has
+// not raised it when the clock stands there, and has one output frame (23 us)
+// later, for blocks started between two mixes (a phase under way) and the
+// next block of an auto-init transfer.
+TEST_F(sound_mixer_test, the_next_sound_event_lies_one_frame_before_the_blocks_interrupt) {
+    struct {
+        u8 time_constant;
+        u32 samples;
+        bool auto_init;
+        u64 started_at, mixed_to;  // us after the reset
+    } const cases[] = {
+        {0xA6, 2048, false, 0, 0},           // 11111 Hz
+        {0xA6, 2048, false, 3001, 40000},    // partly played when asked
+        {0xD3, 777, false, 12345, 12345},    // 23256 Hz, above half the output rate
+        {0x83, 4096, true, 999, 250000},     // 8000 Hz, the second block under way
+        {0x06, 1, false, 100, 100},          // 4000 Hz, one sample
+        {0xE9, 65536, true, 77777, 900000},  // 43478 Hz, a whole 64 KiB block
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int{c.time_constant} << std::dec << " " << c.samples);
+        reset_sound();
+        EXPECT_EQ(next_sound_event_us(), ~u64{0}) << "no block";
+        program_dma_channel1(0x20000, c.auto_init ? c.samples : 65536, c.auto_init);
+        dsp_write(0x40);
+        dsp_write(c.time_constant);
+        mix_at(c.started_at);
+        const u32 length = c.samples - 1;
+        if (c.auto_init) {
+            dsp_write(0x48);
+            dsp_write(static_cast<u8>(length));
+            dsp_write(static_cast<u8>(length >> 8));
+            dsp_write(0x1C);
+        } else {
+            dsp_write(0x14);
+            dsp_write(static_cast<u8>(length));
+            dsp_write(static_cast<u8>(length >> 8));
+        }
+        mix_at(c.mixed_to);
+        ASSERT_FALSE(take_sb_irq());
+        for (int block = 0; block < (c.auto_init ? 2 : 1); ++block) {
+            const u64 at = next_sound_event_us();
+            ASSERT_NE(at, ~u64{0}) << block;
+            ASSERT_GE(at, fake_clock_now) << block;
+            // There a tenth of a second at a time, as the time slices mix (the
+            // mixer drops what lies 200 ms behind).
+            while (fake_clock_now < at) {
+                fake_clock_now = at - fake_clock_now > 100000 ? fake_clock_now + 100000 : at;
+                mix_audio();
+            }
+            EXPECT_FALSE(take_sb_irq()) << block << ": raised before " << at;
+            fake_clock_now = at + 23;
+            mix_audio();
+            EXPECT_TRUE(take_sb_irq()) << block << ": not raised by " << at + 23;
+        }
+        if (!c.auto_init) {
+            EXPECT_EQ(next_sound_event_us(), ~u64{0}) << "the single block is over";
+        }
+    }
+}
+
+// No event while the block cannot end: paused, or its channel masked.
+TEST_F(sound_mixer_test, a_paused_or_masked_block_has_no_next_sound_event) {
+    for (const bool pause : {true, false}) {
+        reset_sound();
+        program_dma_channel1(0x20000, 65536, false);
+        dsp_write(0x40);
+        dsp_write(0xA6);
+        dsp_write(0x14);
+        dsp_write(0xFF);
+        dsp_write(0x0F);
+        ASSERT_NE(next_sound_event_us(), ~u64{0});
+        if (pause)
+            dsp_write(0xD0);
+        else
+            port_out8(0x0A, 0x05);
+        EXPECT_EQ(next_sound_event_us(), ~u64{0}) << (pause ? "paused" : "masked");
+    }
 }
 
 }  // namespace

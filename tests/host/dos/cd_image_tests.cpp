@@ -19,8 +19,9 @@
 #include "tests/support/iso_fixtures.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/sanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KRANX_ADDRESS_SANITIZER
 // AddressSanitizer's run-time calls these hooks on every allocation.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
                                                          void (*)(const volatile void*));
@@ -98,12 +99,14 @@ std::string read_cd_file(const std::string& dos_path) {
 
 // Bytes the C heap handed out while `work` ran (every malloc and realloc
 // counted, none taken back), or -1 when the build has no sanitizer to tell.
+#if KRANX_ADDRESS_SANITIZER
 std::atomic<bool> counting_bytes{false};
 std::atomic<u64> bytes_counted{0};
+#endif
 
 template <typename F>
 long long bytes_allocated_during(F work) {
-#if defined(__SANITIZE_ADDRESS__)
+#if KRANX_ADDRESS_SANITIZER
     static const bool hooked = __sanitizer_install_malloc_and_free_hooks(
                                    [](const volatile void*, std::size_t size) {
                                        if (counting_bytes.load(std::memory_order_relaxed))

@@ -194,7 +194,9 @@ TEST_F(dos_register_test, a_program_polling_the_time_lets_the_clock_move) {
     mem_write32(bda_tick_count, 100);
     call(0x2C00);
     const u32 first = regs.edx;
-    // The clock stands still unless the host sleeps: only idle waiting moves it.
+    // The clock moves on only a little at each poll (as the host's does); the
+    // idle waits, which sleep until shortly before each event, move it most.
+    fake_clock_read_step = 100;
     u32 calls = 1;
     while (regs.edx == first && calls < 5000) {
         call(0x2C00);

@@ -231,6 +231,43 @@ TEST_F(fast_decoder_test, negative_counts_decode_nothing) {
         }
 }
 
+// The unrolled 320-row forms with a count below 1: nothing written, no byte
+// taken, the stream address and the bit register in their result registers,
+// the rows done (0 for none) and, in the previous-frame form, its pointer
+// moved on by 2560 - 8 x across for each row.
+TEST_F(fast_decoder_test, the_unrolled_forms_decode_nothing_for_counts_below_1) {
+    struct count_case {
+        i32 across, down;
+    };
+    const count_case cases[] = {{0, 5}, {5, 0}, {-1, 3}, {3, -1}, {3, static_cast<i32>(0x80000000u)}};
+    for (const bool previous : {false, true})
+        for (const count_case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (previous ? "previous " : "current ") << c.across << " x " << c.down);
+            const std::vector<u8> a = frame_of(buffer_a), b = frame_of(buffer_b);
+            start_reader({0xA5, 0xFF, 0xFF});
+            const u32 next = mem_read32(codec_state::next_byte), bits = current_bit() * 256u + bit_buffer();
+            reset_register_markers();
+            regs.eax = buffer_a;
+            regs.edx = previous ? buffer_b : static_cast<u32>(c.across);
+            regs.ebx = static_cast<u32>(previous ? c.across : c.down);
+            if (previous) regs.ecx = static_cast<u32>(c.down);
+            ASSERT_TRUE(call_guest(previous ? decode_fast_320_copy_previous : decode_fast_320_copy_current));
+            const u32 rows = c.down > 0 ? static_cast<u32>(c.down) : 0;
+            EXPECT_EQ(regs.eax, next);
+            EXPECT_EQ(previous ? regs.ecx : regs.ebx, bits);
+            EXPECT_EQ(previous ? regs.ebx : regs.edx, rows);
+            if (previous) {
+                EXPECT_EQ(regs.edx, buffer_b + rows * (2560 - 8 * static_cast<u32>(c.across)));
+                EXPECT_TRUE(preserved({reg_esi, reg_edi, reg_ebp}));
+            } else {
+                EXPECT_TRUE(preserved({reg_ecx, reg_esi, reg_edi, reg_ebp}));
+            }
+            EXPECT_EQ(mem_read32(codec_state::next_byte), next);
+            EXPECT_EQ(frame_of(buffer_a), a);
+            EXPECT_EQ(frame_of(buffer_b), b);
+        }
+}
+
 TEST_F(fast_decoder_test, the_current_frame_copy_decoder_takes_width_over_8_columns) {
     for (u32 width : {8u, 160u, 168u, 320u}) {
         fill_frame_noise(buffer_a, width);

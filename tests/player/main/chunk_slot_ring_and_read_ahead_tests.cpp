@@ -7,7 +7,11 @@
 #include "player/main/avi_codes.h"
 #include "player/main/avi_header_block.h"
 #include "player/main/chunk_ring.h"
+#include "player/main/read_ahead_poll.h"
 #include "tests/player/main/avi_read_fixture.h"
+#include "host/core/time_slice.h"
+#include "host/devices/sound_mixer.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/guest_memory.h"
 
 namespace {
@@ -242,6 +246,135 @@ TEST_F(chunk_slot_ring_test, a_slot_is_free_only_once_every_consumer_of_the_fill
 
 constexpr u32 area = 0x300000;
 
+// While the movie plays, the reader's finds with nothing to read (the ring
+// full, or every record read) go to the pacing as a clock poll's do: from the
+// eighth in a row on, the host sleeps until 500 us before the next timer,
+// frame or BIOS tick event and a slice runs. A call with a record to read
+// starts the count again, whether its read succeeds or not; outside playback
+// (the prefill, the seeks) no find counts. Seen on the fake clock: its
+// sleeps, and the cycle budget the slice sets.
+class read_ahead_pacing_test : public chunk_slot_ring_test {
+protected:
+    void SetUp() override {
+        chunk_slot_ring_test::SetUp();
+        start_interrupts_on_fake_clock(1000000);
+        reset_sound();
+        read_ahead_poll = read_ahead_poll_state{};
+    }
+    void TearDown() override {
+        remove_fake_clock();
+        chunk_slot_ring_test::TearDown();
+    }
+    // The next timer interrupt, frame and BIOS tick `us` ahead of the clock.
+    static void events_ahead(u64 us) {
+        slice_clocks.next_timer_interrupt = slice_clocks.next_video_frame = slice_clocks.next_bios_tick =
+            fake_clock_now + us;
+    }
+    // One call with the events `ahead` on; the microseconds it slept, or -1
+    // when no slice ran.
+    i64 find(u64 ahead = 30000) {
+        events_ahead(ahead);
+        cycle_budget = 1 << 30;
+        const u64 slept = fake_clock_slept_us;
+        EXPECT_EQ(read_ahead(), 0u);
+        if (cycle_budget != cycles_per_slice) {
+            EXPECT_EQ(fake_clock_slept_us, slept) << "a sleep without a slice";
+            return -1;
+        }
+        return static_cast<i64>(fake_clock_slept_us - slept);
+    }
+    // Seven finds that neither sleep nor run a slice, then the eighth, which does both.
+    void expect_eight_finds_to_wait() {
+        for (u32 n = 1; n <= 7; ++n) EXPECT_EQ(find(), -1) << "find " << n;
+        EXPECT_EQ(find(), 2000) << "the eighth find";
+    }
+    static void play() { mem_write32(chunk_ring::playing_flag, 1); }
+};
+
+TEST_F(read_ahead_pacing_test, a_full_ring_waits_from_its_eighth_find_in_a_row_until_shortly_before_the_next_event) {
+    const avi_file file = write_avi(ring_movie(6));
+    set_up_ring(file, 2, 2);
+    ASSERT_EQ(read_ahead(), 1u);
+    ASSERT_EQ(read_ahead(), 1u);
+    play();
+    expect_eight_finds_to_wait();
+    EXPECT_EQ(read_ahead_poll.idle_finds, 8u);
+    EXPECT_EQ(find(3000), 2000);  // at most 2 ms
+    EXPECT_EQ(find(1800), 1000);  // 1300 us: the host sleeps whole milliseconds
+    EXPECT_EQ(find(1500), 0);     // too close to sleep: the slice at once
+    EXPECT_EQ(find(0), 0);
+    EXPECT_EQ(position(handle()), file.record(2)) << "a full ring reads nothing";
+    // The frame side frees slot 0: the next call reads, and the count starts again.
+    mem_write8(chunk_ring::slot_flags, 0);
+    cycle_budget = 1 << 30;
+    EXPECT_EQ(read_ahead(), 1u);
+    EXPECT_EQ(cycle_budget, 1 << 30) << "a call that read ran no slice";
+    EXPECT_EQ(read_ahead_poll.idle_finds, 0u);
+    expect_eight_finds_to_wait();
+}
+
+TEST_F(read_ahead_pacing_test, a_movie_read_to_its_end_waits_as_a_full_ring_does) {
+    const avi_file file = write_avi(ring_movie(2));
+    set_up_ring(file, 8, 2);
+    ASSERT_EQ(read_ahead(), 1u);
+    ASSERT_EQ(read_ahead(), 1u);
+    play();
+    expect_eight_finds_to_wait();
+}
+
+TEST_F(read_ahead_pacing_test, a_ring_with_records_still_to_read_never_counts_as_idle) {
+    struct failing_case {
+        const char* name;
+        u32 frames_in_file, total_frames, records_read_first;
+        bool bad_records, bad_handle;
+    };
+    const failing_case cases[] = {
+        {"the file ends early", 1, 5, 1, false, false},
+        {"a read error", 1, 5, 0, false, true},
+        {"refused records", 3, 3, 0, true, false},
+    };
+    for (const failing_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        avi_movie movie = ring_movie(c.frames_in_file);
+        movie.total_frames = c.total_frames;
+        movie.index = false;  // the file ends with the last record
+        avi_file file = write_avi(movie);
+        if (c.bad_records)
+            for (u32 n = 0; n < c.frames_in_file; ++n) patch32(file.bytes, file.record(n), 0x5453494D);  // "MIST"
+        set_up_ring(file, 4, 2);
+        for (u32 n = 0; n < c.records_read_first; ++n) ASSERT_EQ(read_ahead(), 1u);
+        if (c.bad_handle) mem_write32(avi_header_block::avi_handle, 99);
+        play();
+        // Full for seven finds, then the next slot free with records to read,
+        // whose reads fail.
+        const u32 next = c.records_read_first;
+        mem_write8(chunk_ring::slot_flags + next, 2);
+        for (u32 n = 1; n <= 7; ++n) ASSERT_EQ(find(), -1);
+        mem_write8(chunk_ring::slot_flags + next, 0);
+        for (u32 n = 1; n <= 20; ++n) EXPECT_EQ(find(), -1) << "call " << n;
+        EXPECT_EQ(read_ahead_poll.idle_finds, 0u);
+        EXPECT_EQ(counter(chunk_ring::ring_write_counter), c.records_read_first);
+        // Full again: the count starts from 0.
+        mem_write8(chunk_ring::slot_flags + next, 2);
+        expect_eight_finds_to_wait();
+    }
+}
+
+TEST_F(read_ahead_pacing_test, outside_playback_a_full_ring_is_no_wait) {
+    const avi_file file = write_avi(ring_movie(3));
+    set_up_ring(file, 1, 2);
+    ASSERT_EQ(read_ahead(), 1u);
+    for (u32 n = 1; n <= 30; ++n) ASSERT_EQ(find(), -1) << "the prefill's find " << n;
+    EXPECT_EQ(fake_clock_sleeps, 0u);
+    play();
+    expect_eight_finds_to_wait();
+    mem_write32(chunk_ring::playing_flag, 0);  // playback over: the count goes back to 0
+    EXPECT_EQ(find(), -1);
+    EXPECT_EQ(read_ahead_poll.idle_finds, 0u);
+}
+
 class find_stream_chunk_test : public chunk_slot_ring_test {
 protected:
     // EAX after the call on the chunks written at `area`.
@@ -306,5 +439,41 @@ TEST_F(find_stream_chunk_test, a_filler_chunk_matches_no_stream_from_0_to_99) {
     const std::vector<u8> junk = chunk_bytes("JUNK", std::vector<u8>(6, 0));
     for (u32 stream = 0; stream < 100; ++stream) EXPECT_EQ(find(junk, stream), 0u) << stream;
 }
+
+// On Windows the fatal error waits in its message box, so the death test
+// runs on the native side only.
+#if !defined(_WIN32)
+using chunk_slot_ring_death_test = chunk_slot_ring_test;
+
+// The slot count (memory budget / record size) and the ring positions
+// (counter mod slot count) are the guest's divisions: a zero divisor, or the
+// lowest value over -1, is its divide error with the dividend in EDX:EAX.
+TEST_F(chunk_slot_ring_death_test, a_zero_divisor_or_the_lowest_value_over_minus_1_is_the_guests_divide_error) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct fault_case {
+        const char* name;
+        recompiled_fn routine;
+        u32 address, value, divisor_address, divisor;
+        const char* message;
+    };
+    const u32 record_size = avi_header_block::avi_main_header + main_header_fields::suggested_buffer_size;
+    const fault_case cases[] = {
+        {"a record size of 0", alloc_chunk_slots, chunk_ring::slot_memory_budget, 100000, record_size, 0,
+         "divide error \\(eax=000186a0 edx=00000000\\)"},
+        {"the lowest budget over a record size of -1", alloc_chunk_slots, chunk_ring::slot_memory_budget, 0x80000000u,
+         record_size, 0xffffffffu, "divide error \\(eax=80000000 edx=ffffffff\\)"},
+        {"a slot count of 0", read_chunks_ahead, chunk_ring::ring_write_counter, 7, chunk_ring::slot_count, 0,
+         "divide error \\(eax=00000007 edx=00000000\\)"},
+        {"the lowest counter over a slot count of -1", read_chunks_ahead, chunk_ring::ring_write_counter, 0x80000000u,
+         chunk_ring::slot_count, 0xffffffffu, "divide error \\(eax=80000000 edx=ffffffff\\)"},
+    };
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mem_write32(c.address, c.value);
+        mem_write32(c.divisor_address, c.divisor);
+        EXPECT_EXIT((void)call_guest(c.routine), ::testing::ExitedWithCode(3), c.message);
+    }
+}
+#endif
 
 }  // namespace

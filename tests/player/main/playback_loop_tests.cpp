@@ -15,6 +15,7 @@
 #include "player/main/frame_timing.h"
 #include "player/screen/entries.h"
 #include "tests/player/main/playback_ring_fixture.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -34,9 +35,12 @@ protected:
         ASSERT_TRUE(call_guest(prefill_chunk_ring));
     }
     // run_playback with the abort check given; checks the registers it keeps.
+    // The loop reads ahead once a pass: a few thousand passes end any movie
+    // of these tests.
     void play(u32 abort_check) {
         regs.eax = abort_check;
-        ASSERT_TRUE(call_guest(run_playback));
+        ASSERT_TRUE(bounded_wait("run_playback to end the movie", {.passes = 5000},
+                                 [] { ASSERT_TRUE(call_guest(run_playback)); }));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
     u32 frame_time(u32 frame) {

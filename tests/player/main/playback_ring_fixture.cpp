@@ -13,6 +13,7 @@
 #include "player/main/frame_timing.h"
 #include "player/screen/entries.h"
 #include "runtime/entries.h"
+#include "tests/support/fake_clock.h"
 
 using namespace zuzi;
 
@@ -80,6 +81,7 @@ playback_ring_fixture::playback_ring_fixture()
       // result in dos_read_request as the DPMI call leaves it.
       reader_(read_chunks_ahead, 0,
               [this](const recorded_call&) {
+                  count_wait_pass();
                   if (before_read_) before_read_();
                   regs.eax = 0;
                   const u32 written = word(chunk_ring::ring_write_counter);

@@ -170,7 +170,7 @@ protected:
             const std::vector<u32> screen = expected_screen(*movie, k);
             expected.insert(expected.end(), screen.begin(), screen.end());
         }
-        long differing_here = 0;
+        [[maybe_unused]] long differing_here = 0;
         for (u32 k = 0; k < frames; ++k) {
             long n = 0;
             for (u32 i = k * screen_pixels; i < (k + 1) * screen_pixels; ++i) n += expected[i] != scene.screens[i];

@@ -27,7 +27,7 @@ void type_bytes(std::initializer_list<u8> bytes) {
     for (u8 b : bytes) {
         keyboard.ring[keyboard.ring_write & (scancode_ring_size - 1)] = b;
         keyboard.ring_write = (keyboard.ring_write + 1) & (scancode_ring_size - 1);
-        while (keyboard.ring_read != keyboard.ring_write) time_slice();
+        deliver_queued_keyboard_bytes();
     }
 }
 

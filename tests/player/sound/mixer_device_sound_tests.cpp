@@ -101,13 +101,16 @@ TEST_F(mixer_device_sound_test, a_one_cycle_loop_at_period_428_sounds_at_its_not
     std::vector<i16> left;
     const u32 interrupts_before = mem_read32(sb_driver_state::interrupt_count);
     u32 read_at = sample_ring.write;
-    while (left.size() < 2 * mix_rate) {
-        fake_clock_now += 500;
-        time_slice();
-        for (; read_at != sample_ring.write; ++read_at)
-            if (mem_read32(sb_driver_state::interrupt_count) - interrupts_before >= 2)
-                left.push_back(sample_ring.frames[read_at & (sample_ring_frames - 1)][0]);
-    }
+    ASSERT_TRUE(
+        bounded_wait("two seconds of the ring from the second block interrupt on", {.guest_us = 10'000'000}, [&] {
+            while (left.size() < 2 * mix_rate) {
+                fake_clock_now += 500;
+                time_slice();
+                for (; read_at != sample_ring.write; ++read_at)
+                    if (mem_read32(sb_driver_state::interrupt_count) - interrupts_before >= 2)
+                        left.push_back(sample_ring.frames[read_at & (sample_ring_frames - 1)][0]);
+            }
+        }));
     EXPECT_GE(mem_read32(sb_driver_state::interrupt_count) - interrupts_before, 2 * refills_per_second);
 
     // 4. sox's rough frequency follows the signal's slope, which the steps

@@ -196,6 +196,13 @@ TEST_F(retrace_timer_test, removal_moves_the_last_client_with_its_countdown_and_
     EXPECT_EQ(remove(b), 0u) << "no longer there";
     EXPECT_EQ(remove(c), 1u) << "the last one copied onto itself";
     EXPECT_EQ(state(client_count), 2u);
+    // The first of two taken out: the second moves into its place.
+    mem_write32(client::at(1) + client::countdown, 4321);
+    EXPECT_EQ(remove(retrace_timer_chain_client_address), 1u);
+    EXPECT_EQ(state(client_count), 1u);
+    EXPECT_EQ(routine(0), a);
+    EXPECT_EQ(countdown(0), 4321u);
+    EXPECT_EQ(add(retrace_timer_chain_client_address), 1u);
     EXPECT_EQ(regs.if_, 1);
     regs.if_ = 0;
     EXPECT_EQ(remove(0x12345678), 0u);
@@ -208,6 +215,35 @@ TEST_F(retrace_timer_test, removal_moves_the_last_client_with_its_countdown_and_
     EXPECT_EQ(add(b), 0u);
     EXPECT_EQ(snapshot.writes_outside({guest_stack_area}), "");
     EXPECT_EQ(state(client_count), 16u);
+}
+
+// The inhibit flag keeps the timer as it stands: an open while it is set
+// installs nothing, and the last close of an installed timer removes nothing.
+TEST_F(retrace_timer_test, while_inhibited_the_opens_and_closes_only_count) {
+    const auto set_inhibit = [](u32 value) {
+        regs.eax = value;
+        ASSERT_TRUE(call_guest(retrace_timer_set_inhibit));
+    };
+    set_inhibit(1);
+    open();
+    EXPECT_EQ(state(open_count), 1u);
+    EXPECT_EQ(get_pm_vector(8), 0u) << "not installed";
+    EXPECT_TRUE(recorded_port_writes.empty());
+    close();
+    EXPECT_EQ(state(open_count), 0u);
+    EXPECT_EQ(get_pm_vector(8), 0u);
+    EXPECT_TRUE(recorded_port_writes.empty()) << "nothing removed";
+
+    set_inhibit(0);
+    open();
+    ASSERT_EQ(get_pm_vector(8), retrace_timer_isr_address);
+    set_inhibit(1);
+    recorded_port_writes.clear();
+    close();
+    EXPECT_EQ(state(open_count), 0u);
+    EXPECT_EQ(get_pm_vector(8), retrace_timer_isr_address) << "still installed";
+    EXPECT_EQ(pit.divisor, 5965u);
+    EXPECT_TRUE(recorded_port_writes.empty());
 }
 
 TEST_F(retrace_timer_test, without_clients_every_interrupt_is_acknowledged) {

@@ -1,7 +1,8 @@
 // load_sound_file over the real loaders and the real streams, with a double
 // on the GUS loader: files cut inside a header, chunk lengths below 8, the
-// devices each chunk kind goes to, an unknown chunk, loader failures, and
-// the zero arena.
+// devices each chunk kind goes to, an unknown chunk, loader failures, the
+// zero arena, and chunk lengths that put the next chunk out of the stream's
+// reach.
 #include <vector>
 
 #include "player/sound/mixer_sample_table.h"
@@ -153,6 +154,50 @@ TEST_F(sound_file_dispatcher_test, the_zero_arena_gives_minus_4_except_for_the_s
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);
         EXPECT_EQ(load(r.chunk + r.chunk, r.mask), r.result);
+    }
+}
+
+TEST_F(sound_file_dispatcher_test, a_chunk_length_reaching_2_gib_ends_the_walk_as_the_end_of_the_file_does) {
+    // A seek to 2^31 or beyond fails and leaves the stream at the chunk's
+    // start. The guard: a walk that reads more chunk headers than the file
+    // holds is stopped there.
+    struct walk_went_round {};
+    u32 headers = 0;
+    const recompiled_fn tell_for_real = rt_ftell;
+    recording_double tells(rt_ftell, 0, [&headers, tell_for_real](const recorded_call&) {
+        if (++headers > 100) throw walk_went_round{};
+        tell_for_real();
+        regs.esp -= 4;  // the real one has removed the return address already
+    });
+    seed_arena();
+    const std::string block = block_chunk({"organ", 3, "xyz"});
+    struct row {
+        const char* label;
+        std::string bytes;
+        u32 mask, messages;
+    };
+    const row rows[] = {
+        {"an unknown chunk of 0x7ffffff0 bytes after a block", block + raw_chunk("JUNK", 0x7ffffff0, "12345678"), 0, 1},
+        {"a skipped sample chunk of 0x7fffffff bytes after a block",
+         block + raw_chunk(player_image::raw_sample_signature, 0x7fffffff, "12345678"), 0, 0},
+        {"a speaker chunk of 0x7ffffff8 bytes after a block, the speaker off",
+         block + raw_chunk(player_image::speaker_signature, 0x7ffffff8, ""), 0, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        restart();
+        seed_arena();
+        headers = 0;
+        const u32 closed = closes->count(), printed = messages.printf.count();
+        try {
+            EXPECT_EQ(load(r.bytes, r.mask), 0u);
+        } catch (const walk_went_round&) {
+            ADD_FAILURE() << "the walk read the same chunk again and again";
+            regs.esp = program_.initial_esp;
+        }
+        EXPECT_EQ(closes->count(), closed + 1) << "closed";
+        EXPECT_EQ(messages.printf.count() - printed, r.messages);
+        EXPECT_EQ(mem_read32(name_table_b::count), 1u) << "the block before it loaded";
     }
 }
 

@@ -149,13 +149,16 @@ TEST_F(sound_library_scene_test, speaker_and_mixer_play_a_loaded_file_then_every
     std::vector<i16> left;
     const u32 interrupts_before = mem_read32(sb_driver_state::interrupt_count);
     u32 read_at = sample_ring.write;
-    while (left.size() < 2 * mix_rate) {
-        fake_clock_now += 500;
-        time_slice();
-        for (; read_at != sample_ring.write; ++read_at)
-            if (mem_read32(sb_driver_state::interrupt_count) - interrupts_before >= 2)
-                left.push_back(sample_ring.frames[read_at & (sample_ring_frames - 1)][0]);
-    }
+    ASSERT_TRUE(
+        bounded_wait("two seconds of the ring from the second card interrupt on", {.guest_us = 10'000'000}, [&] {
+            while (left.size() < 2 * mix_rate) {
+                fake_clock_now += 500;
+                time_slice();
+                for (; read_at != sample_ring.write; ++read_at)
+                    if (mem_read32(sb_driver_state::interrupt_count) - interrupts_before >= 2)
+                        left.push_back(sample_ring.frames[read_at & (sample_ring_frames - 1)][0]);
+            }
+        }));
     EXPECT_GE(mem_read32(sb_driver_state::interrupt_count) - interrupts_before, 2 * refills_per_second);
 
     // The ring measured: the note of period 428 over a 32-byte cycle.

@@ -218,4 +218,18 @@ TEST_F(gus_stream_test, the_reset_releases_every_channel_and_sample_and_the_card
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi}));
 }
 
+// On Windows the fatal error waits in its message box, so the death test
+// runs on the native side only.
+#if !defined(_WIN32)
+using gus_stream_death_test = gus_stream_test;
+
+TEST_F(gus_stream_death_test, a_refill_rate_of_0_or_the_lowest_rate_over_minus_1_is_the_guests_divide_error) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(call(player_gus_start_stream, 0, 22000, 0), ::testing::ExitedWithCode(3),
+                "divide error \\(eax=000055f0 edx=00000000\\)");
+    EXPECT_EXIT(call(player_gus_start_stream, 0, 0x80000000u, 0xffffffffu), ::testing::ExitedWithCode(3),
+                "divide error \\(eax=80000000 edx=ffffffff\\)");
+}
+#endif
+
 }  // namespace

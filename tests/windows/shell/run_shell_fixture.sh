@@ -5,11 +5,12 @@
 # keys and clicks sent with xdotool, the settings file, the exit codes, the
 # intros played by the real video player before the game.
 #   run_shell_fixture.sh <case> <wine64> <kranx_shell_fixture.exe> <kranx_shell_fixture_writer.exe> <work folder>
-#                        <kranx_box_text.exe> <kranx_intro_fixture_writer.exe>
+#                        <kranx_box_text.exe> <kranx_intro_fixture_writer.exe> <source folder>
 # Cases: setup, picture, input, mouse_capture, menu_settings, start_options,
-# read_only_folder, about_dark, exit_codes, start_up_errors, intros. Exit code 77: skipped.
+# read_only_folder, about_dark, exit_codes, start_up_errors, intros, first_run.
+# Exit code 77: skipped.
 set -u
-case_name=$1 wine=$2 fixture=$3 writer=$4 work=$5 box_text=$6 intro_writer=$7
+case_name=$1 wine=$2 fixture=$3 writer=$4 work=$5 box_text=$6 intro_writer=$7 source=$8
 game=$work/game
 title='Kranx Medley 64bit'
 pid=
@@ -457,7 +458,26 @@ case_exit_codes() {
   finish_within 10
   [ "$rc" -eq 3 ] || fail "exit code $rc after a fatal error behind the closed window, expected 3"
   grep -q 'divide error' "$work/$case_name/late.log" || fail "the late fatal error is not in the log"
-  echo "exit codes: 0 at the end, 0 after closing (running and stuck), 3 after a fatal error"
+
+  # The game's own quit returns from main with the count of its closing line
+  # ("0"): no box, and the process ends with 0.
+  start --game-dir ../game --start 'C:\BIN\QUIT.EXE' --log quit.log
+  finish_within 20
+  [ "$rc" -eq 0 ] || fail "exit code $rc after the game's own quit, expected 0"
+  grep -q 'QUIT.EXE exited with 2' "$work/$case_name/quit.log" || fail "QUIT.EXE did not end through its main"
+
+  # A game that gives up from inside after printing: its lines in the box (and
+  # the log), then its status.
+  start --game-dir ../game --start 'C:\BIN\NOMOUSE.EXE' --log nomouse.log
+  expect_box_text 20 'no mouse driver found'
+  grep -qF 'Kranx Medley' "$work/$case_name/box.txt" || fail "the box lacks the game's first line: $(cat "$work/$case_name/box.txt")"
+  dismiss_fatal_box 10
+  finish_within 10
+  [ "$rc" -eq 2 ] || fail "exit code $rc after the game gave up, expected its status 2"
+  [ "$(grep -c '^no mouse driver found' "$work/$case_name/nomouse.log")" -ge 2 ] \
+    || fail "the box's text is not in the log"
+  echo "exit codes: 0 at the end, 0 after closing (running and stuck), 3 after a fatal error," \
+    "0 after the game's own quit, 2 with its box after it gave up"
 }
 
 # Start-up troubles: the folder picker, a folder without the CD image, a log
@@ -472,18 +492,28 @@ case_start_up_errors() {
   finish_within 10
   [ "$rc" -eq 1 ] || fail "exit code $rc after cancelling the picker, expected 1"
 
-  # A game folder without the CD image: the error box, then 1.
-  start --game-dir ../nocd
-  dismiss_box "^$title\$"
-  finish_within 10
-  [ "$rc" -eq 1 ] || fail "exit code $rc for a folder without the CD image, expected 1"
+  # A game folder without the CD image, and an empty one: the error box names
+  # the folder it looked in (and the log holds its text), then 1.
+  mkdir -p "$work/empty"
+  for folder in ../nocd ../empty; do
+    log=$(basename "$folder").log
+    start --game-dir "$folder" --log "$log"
+    words="BIN\\KRNX.EXE and the CD image KRANX.QDV were not both found in the game folder \"$folder\"."
+    expect_box_text 20 "$words"
+    dismiss_box "^$title\$"
+    finish_within 10
+    [ "$rc" -eq 1 ] || fail "exit code $rc for the folder $folder, expected 1"
+    grep -qxF "$words" "$work/$case_name/$log" || fail "the box's text is not in $log: $(cat "$work/$case_name/$log")"
+  done
 
-  # A CD image that cannot be read: the box names it, then 1.
+  # A CD image that cannot be read: the box names it (and the log), then 1.
   start --game-dir ../badcd --start 'C:\BIN\ENDS.EXE' --log badcd.log
   expect_box_text 20 'The CD image ../badcd/KRANX.QDV cannot be read'
   dismiss_fatal_box 10
   finish_within 10
   [ "$rc" -eq 1 ] || fail "exit code $rc for an unreadable CD image, expected 1"
+  grep -q '^The CD image ../badcd/KRANX.QDV cannot be read' "$work/$case_name/badcd.log" \
+    || fail "the box's text is not in badcd.log"
 
   # A start command that names no program: the box names the command, then 1.
   start --game-dir ../game --start 'C:\BIN\NOPE.EXE' --log nope.log
@@ -548,6 +578,71 @@ case_intros() {
   echo "intros: LOGO2, LOGO1 left $left ms after Escape, CINADD $third ms after, ARMUP, then the game"
 }
 
+# The first run with a user's copy: a copy of the intros' folder with the
+# names in other cases and the CD image as raw 2352-byte sectors stands for
+# it. The program holding no digests says so and what to do; the digests
+# step of scripts/run.sh --digests-from-copy takes them from the copy; with
+# them the intros and the game run; run.sh gives a folder without the game
+# the program's own words.
+case_first_run() {
+  new_program_folder prog
+  copy=$work/$case_name/copy
+  mkdir -p "$copy/bin" && cp "$work/introgame/BIN/KRNX.EXE" "$copy/bin/krnx.exe" || fail "cannot make the copy"
+  perl -e 'binmode STDIN; binmode STDOUT; $/ = \2048;
+           while (my $s = <STDIN>) { print "\0" . ("\xff" x 10) . "\0" . pack("C4", 0, 2, 0, 1) . $s . ("\0" x 288) }' \
+    < "$work/introgame/KRANX.ISO" > "$copy/Kranx.Bin" || fail "cannot write the raw CD image"
+  krnx=$(sha1sum < "$copy/bin/krnx.exe" | cut -c1-40)
+  zuzi=$(sha1sum < "$work/introgame/disc/FMV/ZUZI.EXE" | cut -c1-40)
+  digests=$("$source/scripts/digests-of-copy.sh" "$copy") || fail "the digests step failed on the copy"
+  [ "$digests" = "$(printf 'KRANX_KRNX_SHA1=%s\nKRANX_ZUZI_SHA1=%s' "$krnx" "$zuzi")" ] \
+    || fail "the digests step gave '$digests', expected KRNX.EXE $krnx and ZUZI.EXE $zuzi"
+
+  # A build without digests: the first program it meets, the first intro's
+  # player, stops with the box that says what to do; the log says it too.
+  export KRANX_KRNX_SHA1=none KRANX_ZUZI_SHA1=none
+  start --game-dir copy --log none.log
+  unset KRANX_KRNX_SHA1 KRANX_ZUZI_SHA1
+  expect_box_text 20 'This build of Kranx Medley 64bit holds no digest of ZUZI.EXE'
+  for words in "(SHA-1 $zuzi)" 'If it is your own copy of the game' './scripts/run.sh --game-dir <game folder> --digests-from-copy'; do
+    grep -qF -- "$words" "$work/$case_name/box.txt" || fail "the box lacks '$words': $(cat "$work/$case_name/box.txt")"
+  done
+  grep -q 'expected none' "$work/$case_name/box.txt" && fail "the box still says 'expected none'"
+  dismiss_fatal_box 10
+  finish_within 10
+  [ "$rc" -eq 3 ] || fail "exit code $rc without digests, expected 3"
+  grep -qxF "$(cat "$work/$case_name/box.txt")" "$work/$case_name/none.log" || fail "the box's text is not in none.log"
+
+  # Built with the digests the step took: the intros play, then the game.
+  for line in $digests; do export "$line"; done
+  start --game-dir copy --aspect Square --log digests.log
+  unset KRANX_KRNX_SHA1 KRANX_ZUZI_SHA1
+  w=$(main_window)
+  expect_screen "$w" "$(expected_intro LOGO2)" 0 15000
+  expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0 40000
+  close_and_expect_0 "$w" 5
+  for program in 'D:\FMV\ZUZI.EXE exited with 0' 'run C:\BIN\KRNX.EXE'; do
+    grep -qF "$program" "$work/$case_name/digests.log" || fail "no '$program' in digests.log"
+  done
+
+  run_out=$work/$case_name/run.out
+  # run.sh: the option wants the copy's folder; a folder without the game gets
+  # the words of the program's own box for it, exit 1, and nothing is built.
+  "$source/scripts/run.sh" --digests-from-copy > "$run_out" 2>&1 && fail "run.sh without --game-dir went on"
+  grep -q -- '--digests-from-copy takes the digests of the copy that --game-dir names' "$run_out" \
+    || fail "run.sh without --game-dir: $(cat "$run_out")"
+  start --game-dir "$work/nocd"
+  expect_box_text 20 'were not both found in the game folder'
+  dismiss_box "^$title\$"
+  finish_within 10
+  "$source/scripts/run.sh" --game-dir "$work/nocd" --digests-from-copy > "$run_out" 2>&1
+  run_rc=$?
+  [ "$run_rc" -eq 1 ] || fail "run.sh on a folder without the game ended with $run_rc, expected 1: $(cat "$run_out")"
+  [ "$(tail -n 1 "$run_out")" = "$(head -n 1 "$work/$case_name/box.txt")" ] \
+    || fail "run.sh said '$(tail -n 1 "$run_out")', the program's box '$(head -n 1 "$work/$case_name/box.txt")'"
+  echo "first run: the box without digests, KRNX.EXE $krnx and ZUZI.EXE $zuzi taken from the copy," \
+    "the intros and the game with them; run.sh with the box's words for a folder without the game"
+}
+
 case "$case_name" in
   setup) case_setup ;;
   picture) case_picture ;;
@@ -560,5 +655,6 @@ case "$case_name" in
   exit_codes) case_exit_codes ;;
   start_up_errors) case_start_up_errors ;;
   intros) case_intros ;;
+  first_run) case_first_run ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac

@@ -3,13 +3,16 @@
 #include "tests/support/le_builder.h"
 
 const char* const fixture_program_names[fixture_program_count] = {
-    "DRAW.EXE",  "ANIMATE.EXE", "INPUT.EXE", "ENDS.EXE",     "FOREVER.EXE",
-    "STUCK.EXE", "FATAL.EXE",   "LATE.EXE",  "RELATIVE.EXE",
+    "DRAW.EXE",  "ANIMATE.EXE", "INPUT.EXE",    "ENDS.EXE", "FOREVER.EXE", "STUCK.EXE",
+    "FATAL.EXE", "LATE.EXE",    "RELATIVE.EXE", "QUIT.EXE", "NOMOUSE.EXE",
 };
 
 std::vector<u8> build_fixture_program(int index) {
     le_builder module;
-    const u32 code = module.add_object(0x10000, 0x1000, le_object_code);
+    // The run-time's programs hold their standard output record and their
+    // stack inside the image, below the heap.
+    const u32 size = index >= first_runtime_program ? 0x120000 : 0x1000;
+    const u32 code = module.add_object(0x10000, size, le_object_code);
     module.add_page(code, std::vector<u8>(64 + static_cast<u32>(index), static_cast<u8>(0xC0 + index)));
     return module.build();
 }

@@ -17,8 +17,15 @@
 //   FATAL.EXE    a guest divide error
 //   LATE.EXE     once the window is closed, waits until it is gone, then a divide error
 //   RELATIVE.EXE INPUT.EXE after placing the pointer itself: the mouse then moves relatively
+//   QUIT.EXE     ends as the game's own quit does: started by the run-time's start-up, its
+//                main prints "0" through the run-time's printf and returns what printf gave (2)
+//   NOMOUSE.EXE  gives up as the game does without a mouse driver: started the same way, its
+//                main prints the game's lines and calls the run-time's exit with 2
 // C:\BIN\KRNX.EXE is DRAW.EXE under the game's name.
-constexpr int fixture_program_count = 9;
+constexpr int fixture_program_count = 11;
+// The first of the programs that start through the run-time's start-up (the
+// game's layout: entry 0x43a564, main 0x405e1e, an image up to 0x520000).
+constexpr int first_runtime_program = 9;
 extern const char* const fixture_program_names[fixture_program_count];
 
 // The LE file of program i: a code object whose bytes tell the programs apart.

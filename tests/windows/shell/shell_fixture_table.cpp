@@ -1,8 +1,11 @@
 // The shell fixture's program table: the test programs in place of the game,
 // each a hand-written recompiled function over a real LE file, registered with
 // the digest of that file; and the video player, the real entry table of
-// ZUZI.EXE under the digest of the player's test image, for the intros.
+// ZUZI.EXE under the digest of the player's test image, for the intros. The
+// game's and the player's digests may be given as a build's (below).
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "host/core/descriptors.h"
@@ -13,6 +16,7 @@
 #include "host/core/sha1.h"
 #include "host/shell/platform.h"
 #include "programs/entry_tables.h"
+#include "runtime/entries.h"
 #include "tests/player/player_image.h"
 #include "tests/windows/shell/shell_fixture_programs.h"
 #include "tests/support/guest_memory.h"
@@ -173,6 +177,31 @@ GUEST_FUNCTION(late_main) {
 }
 
 namespace {
+constexpr u32 main_return_address = 0x405e30;
+
+// The run-time's printf as the game calls it: the format (and its arguments)
+// on the stack, removed by the caller; EAX = the count it wrote.
+void print(const char* format, std::initializer_list<u32> arguments) {
+    write_guest_string(text_address, format);
+    for (auto argument = arguments.end(); argument != arguments.begin();) push32(*--argument);
+    push32(text_address);
+    guest_call(rt_printf, main_return_address);
+    regs.esp += 4 * (static_cast<u32>(arguments.size()) + 1);
+}
+}  // namespace
+
+GUEST_FUNCTION(quit_main) {
+    print("%d\n", {0});
+    guest_return();
+}
+
+GUEST_FUNCTION(nomouse_main) {
+    print("\nKranx Medley\nno mouse driver found\n", {});
+    regs.eax = 2;
+    guest_call(rt_exit, main_return_address);
+}
+
+namespace {
 const entry_record draw_entries[] = {{entry_address, &draw_main}};
 const entry_record animate_entries[] = {{entry_address, &animate_main}};
 const entry_record input_entries[] = {
@@ -190,6 +219,10 @@ const entry_record relative_entries[] = {
     {key_handler_address, &input_key_handler},
     {mouse_handler_address, &input_mouse_handler},
 };
+// The run-time's start-up at the game's entry calls the main at the game's.
+constexpr u32 runtime_entry_address = 0x43a564;
+const entry_record quit_entries[] = {{0x405e1e, &quit_main}, {runtime_entry_address, &rt_startup}};
+const entry_record nomouse_entries[] = {{0x405e1e, &nomouse_main}, {runtime_entry_address, &rt_startup}};
 
 char digests[fixture_program_count][41];
 
@@ -203,39 +236,64 @@ struct digest_setup {
     }
 } digest_setup_at_start;
 
-#define FIXTURE_RECORD(index, entries)                                                  \
-    {                                                                                   \
-        fixture_program_names[index], digests[index], entry_address, 0x500000, entries, \
-            sizeof entries / sizeof entries[0]                                          \
-    }
+#define FIXTURE_RECORD_AT(index, entry, entries) \
+    { fixture_program_names[index], digests[index], entry, 0x500000, entries, sizeof entries / sizeof entries[0] }
+#define FIXTURE_RECORD(index, entries) FIXTURE_RECORD_AT(index, entry_address, entries)
 
-// The video player's record: the real entry table under the digest of the
-// player's test image (the entry table is constant data, so it may be read
-// while the program starts).
+// The video player's record: the real entry table (filled in at start, below)
+// under the digest of the player's test image (the entry table is constant
+// data, so it may be read while the program starts).
 char intro_player_digest[41];
-program_record intro_player = {"ZUZI.EXE", intro_player_digest, player_image::entry, player_image::stack_top};
+program_record intro_player = {"ZUZI.EXE", intro_player_digest, player_image::entry, player_image::stack_top, nullptr,
+                               0};
+
+// The game's record: DRAW.EXE under the game's name.
+char game_digest[41];
+const program_record game_record = {"KRNX.EXE", game_digest,  entry_address,
+                                    0x500000,   draw_entries, sizeof draw_entries / sizeof draw_entries[0]};
+
+// The digests of the game and the player are those a build holds: the
+// fixture stands for a Kranx64.exe built with the settings KRANX_KRNX_SHA1
+// and KRANX_ZUZI_SHA1 when they are in its environment ("none" for a build
+// without them), else for one built with the digests of the test images.
+void take_build_setting(const char* name, char* digest) {
+    if (const char* value = std::getenv(name)) std::snprintf(digest, 41, "%s", value);
+}
+
 struct intro_player_setup {
     intro_player_setup() {
         const std::vector<u8> file = build_player_image();
         sha1_hex(file.data(), file.size(), intro_player_digest);
         intro_player.entries = zuzi_entries;
         intro_player.entry_count = zuzi_entry_count;
+        take_build_setting("KRANX_ZUZI_SHA1", intro_player_digest);
+        std::snprintf(game_digest, sizeof game_digest, "%s", digests[0]);
+        take_build_setting("KRANX_KRNX_SHA1", game_digest);
     }
 } intro_player_setup_at_start;
 
 const program_record fixture_records[fixture_program_count] = {
-    FIXTURE_RECORD(0, draw_entries),  FIXTURE_RECORD(1, animate_entries), FIXTURE_RECORD(2, input_entries),
-    FIXTURE_RECORD(3, ends_entries),  FIXTURE_RECORD(4, forever_entries), FIXTURE_RECORD(5, stuck_entries),
-    FIXTURE_RECORD(6, fatal_entries), FIXTURE_RECORD(7, late_entries),    FIXTURE_RECORD(8, relative_entries),
+    FIXTURE_RECORD(0, draw_entries),
+    FIXTURE_RECORD(1, animate_entries),
+    FIXTURE_RECORD(2, input_entries),
+    FIXTURE_RECORD(3, ends_entries),
+    FIXTURE_RECORD(4, forever_entries),
+    FIXTURE_RECORD(5, stuck_entries),
+    FIXTURE_RECORD(6, fatal_entries),
+    FIXTURE_RECORD(7, late_entries),
+    FIXTURE_RECORD(8, relative_entries),
+    FIXTURE_RECORD_AT(9, runtime_entry_address, quit_entries),
+    FIXTURE_RECORD_AT(10, runtime_entry_address, nomouse_entries),
 };
 }  // namespace
 
 const dos_program_row dos_program_table[] = {
-    {"C:\\BIN\\KRNX.EXE", &fixture_records[0]},    {"C:\\BIN\\DRAW.EXE", &fixture_records[0]},
+    {"C:\\BIN\\KRNX.EXE", &game_record},           {"C:\\BIN\\DRAW.EXE", &fixture_records[0]},
     {"C:\\BIN\\ANIMATE.EXE", &fixture_records[1]}, {"C:\\BIN\\INPUT.EXE", &fixture_records[2]},
     {"C:\\BIN\\ENDS.EXE", &fixture_records[3]},    {"C:\\BIN\\FOREVER.EXE", &fixture_records[4]},
     {"C:\\BIN\\STUCK.EXE", &fixture_records[5]},   {"C:\\BIN\\FATAL.EXE", &fixture_records[6]},
     {"C:\\BIN\\LATE.EXE", &fixture_records[7]},    {"C:\\BIN\\RELATIVE.EXE", &fixture_records[8]},
+    {"C:\\BIN\\QUIT.EXE", &fixture_records[9]},    {"C:\\BIN\\NOMOUSE.EXE", &fixture_records[10]},
     {"D:\\FMV\\ZUZI.EXE", &intro_player},
 };
 

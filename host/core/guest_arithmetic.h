@@ -1,0 +1,54 @@
+#pragma once
+// The guest's integer arithmetic as recompiled code does it. Adds wrap
+// modulo 2^32, as the guest's add does (a value from a settings file may sit
+// at either end of the range). Divisions are cdq + idiv, xor edx + div, and
+// idiv of a 64-bit EDX:EAX: a zero divisor, or a quotient that does not fit
+// in 32 bits, is the guest's divide error with the dividend in EDX:EAX, as
+// the processor's fault leaves it; never a host trap. Every division by a
+// value from guest memory or a guest register goes through one of these.
+#include <cstdint>
+
+#include "host/core/guest.h"
+#include "host/core/log.h"
+
+// a + b modulo 2^32.
+inline i32 add_wrapping(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
+
+// The divide error with the dividend in EDX:EAX.
+[[noreturn]] inline void guest_divide_fault(i64 dividend) {
+    regs.eax = static_cast<u32>(static_cast<u64>(dividend));
+    regs.edx = static_cast<u32>(static_cast<u64>(dividend) >> 32);
+    divide_error();
+}
+
+inline bool idiv_faults(i32 dividend, i32 divisor) { return divisor == 0 || (divisor == -1 && dividend == INT32_MIN); }
+
+// Signed: the quotient truncated toward zero, and the remainder with the
+// dividend's sign (cdq + idiv).
+inline i32 guest_idiv(i32 dividend, i32 divisor) {
+    if (KRANX_UNLIKELY(idiv_faults(dividend, divisor))) guest_divide_fault(dividend);
+    return dividend / divisor;
+}
+inline i32 guest_irem(i32 dividend, i32 divisor) {
+    if (KRANX_UNLIKELY(idiv_faults(dividend, divisor))) guest_divide_fault(dividend);
+    return dividend % divisor;
+}
+
+// Unsigned (xor edx + div).
+inline u32 guest_div(u32 dividend, u32 divisor) {
+    if (KRANX_UNLIKELY(divisor == 0)) guest_divide_fault(static_cast<i64>(dividend));
+    return dividend / divisor;
+}
+inline u32 guest_rem(u32 dividend, u32 divisor) {
+    if (KRANX_UNLIKELY(divisor == 0)) guest_divide_fault(static_cast<i64>(dividend));
+    return dividend % divisor;
+}
+
+// Signed with a 64-bit dividend in EDX:EAX (after imul or a shift into EDX):
+// the quotient must fit in 32 bits.
+inline i32 guest_idiv_wide(i64 dividend, i32 divisor) {
+    if (KRANX_UNLIKELY(divisor == 0 || (divisor == -1 && dividend == INT64_MIN))) guest_divide_fault(dividend);
+    const i64 quotient = dividend / divisor;
+    if (KRANX_UNLIKELY(quotient < INT32_MIN || quotient > INT32_MAX)) guest_divide_fault(dividend);
+    return static_cast<i32>(quotient);
+}
