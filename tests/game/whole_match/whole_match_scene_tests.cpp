@@ -282,8 +282,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         ring_after_film = sample_ring.write;
         cd_paused_after_film = cd_audio.playing && cd_audio.paused ? 1 : 0;
     });
-    // The game's own main: its return, and its closing line taken off the
-    // console, so that the status reaches game_main without the failure box.
+    // The game's own main: its return and its closing line.
     bool main_returned = false;
     std::string closing_line;
     recompiled_fn real_main = krnx::main;
@@ -291,7 +290,6 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         guest_call(real_main, 0);
         main_returned = true;
         closing_line = console_output();
-        clear_console_output();
     });
     // The end of each round as the evaluation finds it.
     std::vector<round_seen> rounds;
@@ -324,13 +322,16 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     user.click_on(1);
     user.click_on(2);
     user.click_on(10);
-    // Each round's landscape preview ended at once with the cursor-left key.
+    // Each round's landscape preview runs out by its own countdown. Cursor
+    // left does not end it: the round start runs on every tick the game's
+    // key snapshot shows the key held, each posting two messages, and every
+    // queued message holds the camera while it shows, so a press that the
+    // snapshot keeps for many ticks keeps the first turn from ending.
     const auto skip_preview = [&user] {
         user.then("the landscape preview", [] {
             return word(ts::round_in_play) != 0 && word(game_options_block::preview_countdown) != 0 &&
                    word(game_options_block::menu_open_flag) == 0;
         });
-        user.hold(key_left, 2);
     };
     const auto turn_of = [](u32 creature) {
         return [creature] {
@@ -573,10 +574,11 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     std::remove(wanted.c_str());
 
     // 7. Quit through pages 1 and 2: the game's main returned with its
-    // closing line, and game_main with its status.
+    // closing line; the game's own end is game_main's 0, with no box (a box
+    // would have ended this process).
     EXPECT_TRUE(main_returned);
     EXPECT_EQ(closing_line, "0");
-    EXPECT_EQ(result, 2u);
+    EXPECT_EQ(result, 0u);
 
     // Nothing of the game folder or the CD image changed.
     EXPECT_TRUE(snapshot_tree(folders->game) == *before);
