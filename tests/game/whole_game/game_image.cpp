@@ -234,8 +234,13 @@ const program_record& game_image_record() {
 }
 
 void write_game_folder(const std::string& game) {
+    write_game_files(game, build_game_image());
+    make_test_disc(game, game + "/disc-tree", write_game_disc_tree, game_disc_tracks, "KRANX_GAME_DISC");
+}
+
+void write_game_files(const std::string& game, const std::vector<u8>& image) {
     make_folders(game + "/BIN");
-    save_bytes(game + "/BIN/KRNX.EXE", build_game_image());
+    save_bytes(game + "/BIN/KRNX.EXE", image);
     for (const game_file& f : files) write_file(game + "/" + f.name, f.bytes);
     make_folders(game + "/SND");
     for (u32 b = 0; b < 4; ++b) {
@@ -245,7 +250,6 @@ void write_game_folder(const std::string& game) {
         save_bytes(game + "/SND/" + bank_names[b] + ".BNK", bank_image(samples));
     }
     std::remove((game + "/SND/tone.raw").c_str());
-    make_test_disc(game, game + "/disc-tree", write_game_disc_tree, game_disc_tracks, "KRANX_GAME_DISC");
 }
 
 void write_level_directory(const std::string& game) {

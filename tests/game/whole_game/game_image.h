@@ -40,6 +40,10 @@ const program_record& game_image_record();
 // The start-up files of the image, the banks and the CD image (KRANX.ISO,
 // its tracks KRANX1.OGG on) written into the game folder.
 void write_game_folder(const std::string& game);
+// The game folder of an image built from write_game_image_data (and what a
+// variant adds to it): the image as BIN/KRNX.EXE, the data files its last
+// build named and the banks; no CD image.
+void write_game_files(const std::string& game, const std::vector<u8>& image);
 // The level directory of the game's search pattern with one picture and
 // its number file (level_picture.h) written into the game folder; without
 // it the demonstration rounds play on generated landscapes.

@@ -1,0 +1,587 @@
+// A match in the test copy, from the host's own start-up (game_main) on the
+// fake clock: the real video player plays the first intro, the game shows
+// page 1 with its CD music, a user sets a match up with clicks through the
+// mouse driver, the match film runs through play_movie with the real player
+// as the game's child program, and ALPHA's turns are played from the
+// keyboard through the keyboard controller: in the first round ALPHA walks,
+// aims and throws with power, in the second Esc opens the in-game menu,
+// which holds the turn and the round's time until its "play on". Both
+// rounds end by the time-up; the match and awards pages follow, the awards
+// page's SAVE writes the settings file, and the user quits through pages 1
+// and 2. No routine is a double but the stop point and the fixed start
+// time; the observers call the real routines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/ai/computer_player.h"
+#include "game/main/creature_record.h"
+#include "game/main/entries.h"
+#include "game/main/frame_globals.h"
+#include "game/main/game_options.h"
+#include "game/main/game_state_region.h"
+#include "game/main/movie_table.h"
+#include "game/main/turn_state.h"
+#include "game/menu_pages_a/entries.h"
+#include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_a/team_record.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/match_flow_words.h"
+#include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/round_timer.h"
+#include "host/core/launch_configuration.h"
+#include "host/core/log.h"
+#include "host/core/process.h"
+#include "host/devices/keyboard.h"
+#include "host/devices/mouse.h"
+#include "host/devices/sound_mixer.h"
+#include "host/devices/vga_frame.h"
+#include "host/dos/cd_audio.h"
+#include "host/dos/dos_console.h"
+#include "player/main/entries.h"
+#include "player/screen/entries.h"
+#include "tests/game/menu_pages_b/menu_scene_fixture.h"
+#include "tests/game/whole_game/game_image.h"
+#include "tests/game/whole_match/match_programs.h"
+#include "tests/game/whole_match/test_copy.h"
+#include "tests/player/intros/intro_movies.h"
+#include "tests/support/dos_fixtures.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/guest_memory.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/shell_commands.h"
+
+namespace {
+
+namespace ms = menu_state_block;
+namespace md = menu_driver_words;
+namespace ts = turn_state_block;
+namespace cr = creature_record;
+namespace si = settings_image;
+
+i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
+
+bool tracing() { return std::getenv("KRANX_MATCH_TRACE") != nullptr; }
+#define TRACE(...)                                                                               \
+    do {                                                                                         \
+        if (tracing()) {                                                                         \
+            std::fprintf(stderr, "[%.1f] ", static_cast<double>(std::clock()) / CLOCKS_PER_SEC); \
+            std::fprintf(stderr, __VA_ARGS__);                                                   \
+        }                                                                                        \
+    } while (0)
+
+// What a user does at the machine, step by step: each step is tried after
+// every game tick until it is done, then the next. Each step has a name, so
+// that a run that stops short says what it waited for.
+class user_script {
+public:
+    using step = std::function<bool()>;
+    void then(std::string name, step s) { steps_.push_back({std::move(name), std::move(s)}); }
+    void then(step s) { then(steps_.empty() ? "start" : steps_.back().name, std::move(s)); }
+    void wait_for_page(i32 page) {
+        then("page " + std::to_string(page), [page] { return menu_scene::page_in_place(page); });
+    }
+    void key_down(u32 scancode) {
+        then([scancode] {
+            queue_key_event(scancode, 1);
+            return true;
+        });
+    }
+    void key_up(u32 scancode) {
+        then([scancode] {
+            queue_key_event(scancode, 0);
+            return true;
+        });
+    }
+    // A key held for a number of ticks.
+    void hold(u32 scancode, u32 ticks) {
+        key_down(scancode);
+        wait_ticks(ticks);
+        key_up(scancode);
+    }
+    void wait_ticks(u32 ticks) {
+        auto left = std::make_shared<u32>(ticks);
+        then([left] { return (*left)-- == 0; });
+    }
+    void click_on(u32 item) {
+        then([item] {
+            mouse_move_relative(target_x(item) - word(ms::pointer_x), target_y(item) - word(ms::pointer_y));
+            return true;
+        });
+        then([item] {
+            if (word(ms::pointer_x) != target_x(item) || word(ms::pointer_y) != target_y(item)) return false;
+            mouse_set_buttons(1);
+            return true;
+        });
+        then([] {
+            if (word(frame_globals_block::mouse_left_button) == 0) return false;
+            mouse_set_buttons(0);
+            return true;
+        });
+    }
+    void tick() {
+        if (next_ < steps_.size() && steps_[next_].run()) ++next_;
+    }
+    bool done() const { return next_ == steps_.size(); }
+    std::size_t steps_done() const { return next_; }
+    std::string waiting_for() const { return done() ? "nothing" : steps_[next_].name; }
+
+private:
+    struct named_step {
+        std::string name;
+        step run;
+    };
+    static i32 target_x(u32 item) {
+        return word(menu_item_entry::at(item) + menu_item_entry::left) +
+               word(menu_item_entry::at(item) + menu_item_entry::width) / 2;
+    }
+    static i32 target_y(u32 item) { return word(menu_item_entry::at(item) + menu_item_entry::top) + 5; }
+    std::vector<named_step> steps_;
+    std::size_t next_ = 0;
+};
+
+class whole_match : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folders = new temp_folders;
+        copy_made = write_test_copy(folders->game);
+        before = new std::map<std::string, std::string>(snapshot_tree(folders->game));
+    }
+    static void TearDownTestSuite() {
+        delete before;
+        delete folders;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(copy_made);
+        match_krnx_record = match_game_record();
+        match_zuzi_record = match_player_record();
+        start_interrupts_on_fake_clock(1000000);
+        fake_clock_read_step = 5000;
+        cycle_budget = cycles_per_slice;
+        std::snprintf(configuration.game_folder, sizeof configuration.game_folder, "%s", folders->game.c_str());
+        std::snprintf(configuration.save_folder, sizeof configuration.save_folder, "%s", folders->save.c_str());
+    }
+    void TearDown() override {
+        remove_fake_clock();
+        reset_cd_audio();
+        unmap_drives();
+    }
+
+    static temp_folders* folders;
+    static bool copy_made;
+    static std::map<std::string, std::string>* before;
+    launch_configuration configuration{};
+    fixed_start_time fixed_time;
+};
+temp_folders* whole_match::folders = nullptr;
+bool whole_match::copy_made = false;
+std::map<std::string, std::string>* whole_match::before = nullptr;
+
+constexpr u32 key_esc = 0x01, key_f2 = 0x3c, key_f9 = 0x43, key_left = 0x4b, key_right = 0x4d, key_up = 0x48,
+              key_down = 0x50, key_space = 0x39;
+// Where a run that goes on too long is stopped.
+constexpr u32 limit_stop = 0x55, tick_limit = 6000;
+
+// What the screen and the speakers held at a point of the run.
+struct seen {
+    bool reached = false;
+    u32 tick = 0;
+    int frame_built = 0;
+    u32 colours = 0;
+    i32 cd_playing = 0;
+    u32 cd_track = 0;
+};
+seen look() {
+    seen s;
+    s.reached = true;
+    s.tick = game_tick_count();
+    static indexed_frame frame;
+    s.frame_built = vga_frame(frame);
+    std::set<u32> colours;
+    if (s.frame_built)
+        for (i32 i = 0; i < frame.width * frame.height; ++i) colours.insert(frame.palette[frame.pixels[i]]);
+    s.colours = static_cast<u32>(colours.size());
+    s.cd_playing = cd_audio.playing;
+    s.cd_track = cd_audio.open_track;
+    return s;
+}
+
+struct round_seen {
+    u32 mask = 0, length = 0;
+    i32 timer = 0;
+    std::string digest;
+    i32 health[2] = {0, 0};
+};
+
+TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
+    log_capture log;
+    user_script user;
+    std::vector<i32> pages;  // each page as its handler first runs, in order
+    recompiled_fn real_handler = krnx::run_page_handler;
+    recording_double on_handler(krnx::run_page_handler, 0, [&](const recorded_call&) {
+        const i32 page = word(ms::page_id);
+        if (pages.empty() || pages.back() != page) {
+            pages.push_back(page);
+            TRACE("tick %u page %d\n", game_tick_count(), page);
+        }
+        guest_call(real_handler, krnx::menu_dispatch_address);
+    });
+    // The player: each run, its frames and its last screen; the host clock
+    // moves on faster while it polls.
+    struct player_run {
+        u32 presents = 0, refills = 0;
+        std::vector<u32> last_screen;
+        bool child = false;
+    };
+    std::vector<player_run> player_runs;
+    recompiled_fn real_player_main = zuzi::player_main, real_present = zuzi::present_frame_modex,
+                  real_refill = zuzi::audio_refill_callback;
+    recording_double on_player(zuzi::player_main, 0, [&](const recorded_call&) {
+        player_runs.push_back({});
+        player_runs.back().child = current_process && current_process->parent;
+        TRACE("player run %zu\n", player_runs.size());
+        guest_call(real_player_main, 0);
+    });
+    recording_double on_present(zuzi::present_frame_modex, 0, [&](const recorded_call&) {
+        guest_call(real_present, 0);
+        player_run& run = player_runs.back();
+        ++run.presents;
+        static indexed_frame frame;
+        run.last_screen.assign(320 * 200, 0xff00ff);
+        if (vga_frame(frame) == 1 && frame.width == 320 && frame.height >= 200)
+            for (u32 i = 0; i < 320 * 200; ++i) run.last_screen[i] = frame.palette[frame.pixels[i]];
+    });
+    recording_double on_refill(zuzi::audio_refill_callback, 0, [&](const recorded_call&) {
+        ++player_runs.back().refills;
+        guest_call(real_refill, 0);
+    });
+    // The film between the game's handlers: the game's state around it.
+    std::vector<u8> region_before_film, region_after_film;
+    u32 ring_before_film = 0, ring_after_film = 0;
+    i32 cd_paused_after_film = -1;
+    recompiled_fn real_play_movie = krnx::play_movie;
+    recording_double on_play_movie(krnx::play_movie, 0, [&](const recorded_call&) {
+        region_before_film = read_guest_bytes(game_state_region::first, game_state_region::size);
+        ring_before_film = sample_ring.write;
+        guest_call(real_play_movie, 0);
+        region_after_film = read_guest_bytes(game_state_region::first, game_state_region::size);
+        ring_after_film = sample_ring.write;
+        cd_paused_after_film = cd_audio.playing && cd_audio.paused ? 1 : 0;
+    });
+    // The game's own main: its return and its closing line.
+    bool main_returned = false;
+    std::string closing_line;
+    recompiled_fn real_main = krnx::main;
+    recording_double on_main(krnx::main, 0, [&](const recorded_call&) {
+        guest_call(real_main, 0);
+        main_returned = true;
+        closing_line = console_output();
+    });
+    // The end of each round as the evaluation finds it.
+    std::vector<round_seen> rounds;
+    u32 round_start_tick = 0;
+    recompiled_fn real_rank = krnx::rank_teams;
+    recording_double on_rank(krnx::rank_teams, 0, [&](const recorded_call&) {
+        guest_call(real_rank, 0);
+        round_seen r;
+        r.mask = regs.eax;
+        r.length = game_tick_count() - round_start_tick;
+        r.timer = word(round_timer::address);
+        r.digest = game_state_digest();
+        r.health[0] = word(cr::at(0) + cr::health);
+        r.health[1] = word(cr::at(4) + cr::health);
+        rounds.push_back(r);
+        TRACE("round %zu ends: mask %u timer %d health %d %d digest %s\n", rounds.size(), r.mask, r.timer, r.health[0],
+              r.health[1], r.digest.c_str());
+    });
+    // 2. The match set up from page 1: PLAY, both teams' lines, GO.
+    seen at_page_1;
+    std::vector<u8> settings_at_start;
+    user.wait_for_page(1);
+    user.then([&] {
+        at_page_1 = look();
+        settings_at_start = read_guest_bytes(si::first, si::size);
+        return true;
+    });
+    user.click_on(1);
+    user.wait_for_page(10);
+    user.click_on(1);
+    user.click_on(2);
+    user.click_on(10);
+    // Each round's landscape preview runs out by its own countdown. Cursor
+    // left does not end it: the round start runs on every tick the game's
+    // key snapshot shows the key held, each posting two messages, and every
+    // queued message holds the camera while it shows, so a press that the
+    // snapshot keeps for many ticks keeps the first turn from ending.
+    const auto skip_preview = [&user] {
+        user.then("the landscape preview", [] {
+            return word(ts::round_in_play) != 0 && word(game_options_block::preview_countdown) != 0 &&
+                   word(game_options_block::menu_open_flag) == 0;
+        });
+    };
+    const auto turn_of = [](u32 creature) {
+        return [creature] {
+            return word(ts::round_in_play) != 0 && mem_read32(ts::current_creature) == creature &&
+                   word(ts::controls_enabled) != 0 && word(game_options_block::menu_open_flag) == 0 &&
+                   word(game_options_block::preview_countdown) == 0 && word(ts::turn_countdown) > 0 &&
+                   word(ts::turn_start_delay) == 0 && word(ts::input_blocked) == 0 &&
+                   word(cr::at(creature) + cr::speed_y) == 0 && word(cr::at(creature) + cr::fall_counter) == 0;
+        };
+    };
+    // 3. ALPHA's first turn from the keyboard: the cursor keys walk and aim,
+    // F2 takes the first throwing tool, Space held powers the throw and its
+    // release throws.
+    struct turn_seen {
+        i32 x_before = 0, x_after = 0;
+        u32 aim_before = 0, aim_after = 0;
+        u32 tool = 0;
+        i32 power = 0;
+    } first_turn;
+    skip_preview();
+    user.then("ALPHA's first turn", turn_of(0));
+    user.then([&] {
+        first_turn.x_before = word(cr::at(0) + cr::x);
+        return true;
+    });
+    user.hold(key_left, 25);
+    user.then([&] {
+        first_turn.x_after = word(cr::at(0) + cr::x);
+        first_turn.aim_before = mem_read32(ts::aim_angle);
+        return true;
+    });
+    user.hold(key_up, 10);
+    user.hold(key_f2, 2);
+    user.then([&] {
+        first_turn.aim_after = mem_read32(ts::aim_angle);
+        first_turn.tool = mem_read32(ts::current_tool);
+        return true;
+    });
+    user.key_down(key_space);
+    user.wait_ticks(30);
+    user.then([&] {
+        first_turn.power = word(ts::shot_power);
+        return true;
+    });
+    user.key_up(key_space);
+    // 6. The round's time runs out during the turn:
+    // the round ends by the time-up at the change of turn.
+    user.then("the first round's end", [&] { return rounds.size() == 1; });
+    seen at_page_21;
+    user.wait_for_page(21);
+    user.then([&] {
+        at_page_21 = look();
+        return true;
+    });
+    user.click_on(1);
+    // 4. The second round: Esc during ALPHA's turn opens the in-game menu,
+    // which holds the turn and the round's time; its "play on" goes back to
+    // the round, which ends by the time-up again.
+    i32 countdown_at_esc = 0, countdown_back = 0, timer_at_esc = 0, timer_back = 0;
+    skip_preview();
+    user.then("ALPHA's turn in the second round", turn_of(0));
+    user.key_down(key_esc);
+    user.then("the in-game menu", [&] {
+        if (word(game_options_block::menu_open_flag) == 0) return false;
+        countdown_at_esc = word(ts::turn_countdown);
+        timer_at_esc = word(round_timer::address);
+        return true;
+    });
+    user.wait_for_page(30);
+    user.key_up(key_esc);
+    user.wait_ticks(50);
+    user.click_on(3);
+    user.then("back in the round", [&] {
+        if (word(game_options_block::menu_open_flag) != 0) return false;
+        countdown_back = word(ts::turn_countdown);
+        timer_back = word(round_timer::address);
+        return true;
+    });
+    // Once the round's time is out, F9 twice takes the action whose Space
+    // ends the turn: the round ends at the change of turn.
+    user.then("the second round's time", [] { return word(round_timer::address) <= 0; });
+    user.hold(key_f9, 2);
+    user.wait_ticks(2);
+    user.hold(key_f9, 2);
+    user.wait_ticks(2);
+    user.hold(key_space, 2);
+    // 7. The match over: page 22, the awards page, whose SAVE writes the
+    // settings file and leads to page 1; quit through pages 1 and 2.
+    seen at_page_22, at_page_23, at_page_1_again;
+    user.wait_for_page(22);
+    user.then([&] {
+        at_page_22 = look();
+        return true;
+    });
+    user.click_on(1);
+    user.wait_for_page(23);
+    user.then([&] {
+        at_page_23 = look();
+        return true;
+    });
+    user.click_on(2);
+    user.wait_for_page(1);
+    user.then([&] {
+        at_page_1_again = look();
+        return true;
+    });
+    user.click_on(3);
+    user.wait_for_page(2);
+    user.click_on(1);
+    user.then("the quit", [] { return false; });
+
+    u32 last_creature = 99;
+    std::vector<u32> turns;
+    std::string stopped_at;
+    round_tick_watch ticks(
+        [&](u32 round_ticks) {
+            if (round_ticks == 0) round_start_tick = game_tick_count();
+            const u32 c = mem_read32(ts::current_creature);
+            if (word(ts::round_in_play) != 0 && word(game_options_block::preview_countdown) == 0 &&
+                c != last_creature) {
+                turns.push_back(c);
+                last_creature = c;
+                TRACE("round tick %u turn of %u\n", round_ticks, c);
+            }
+            if (round_ticks % 100 == 0)
+                TRACE("round tick %u waiting for %s x0 %d h %d %d timer %d\n", round_ticks, user.waiting_for().c_str(),
+                      word(cr::at(0) + cr::x) / 512, word(cr::at(0) + cr::health), word(cr::at(4) + cr::health),
+                      word(round_timer::address));
+        },
+        false,
+        [&] {
+            user.tick();
+            if (game_tick_count() > tick_limit) {
+                stopped_at = user.waiting_for();
+                exit_process(limit_stop);
+            }
+        });
+    const u32 result = game_main(configuration);
+    std::vector<std::string> runs;
+    for (const std::string& line : log.lines())
+        if (line.rfind("run ", 0) == 0 || line.find(" exited with ") != std::string::npos) runs.push_back(line);
+    TRACE("game_main %u, walk %d->%d, aim %u->%u tool %u power %d\n", result, first_turn.x_before / 512,
+          first_turn.x_after / 512, first_turn.aim_before, first_turn.aim_after, first_turn.tool, first_turn.power);
+    ASSERT_NE(result, limit_stop) << "the game stopped short, waiting for " << stopped_at;
+
+    // 1. The start-up: the first intro played to its end by the real player
+    // (the other three are not on the copy's CD and end at once), then the
+    // game; page 1 on the screen with the CD's music.
+    ASSERT_GE(runs.size(), 11u);
+    EXPECT_EQ(runs[0], "run D:\\FMV\\ZUZI.EXE  /modex D:\\FMV\\LOGO2.AVI");
+    EXPECT_EQ(runs[1], "D:\\FMV\\ZUZI.EXE exited with 0");
+    EXPECT_EQ(runs[8], "run C:\\BIN\\KRNX.EXE ");
+    ASSERT_EQ(player_runs.size(), 5u);
+    EXPECT_EQ(player_runs[0].presents, intro_movie::frames);
+    EXPECT_GT(player_runs[0].refills, 0u) << "LOGO2's sound through the Sound Blaster";
+    EXPECT_FALSE(player_runs[0].child);
+    ASSERT_TRUE(at_page_1.reached);
+    EXPECT_EQ(at_page_1.frame_built, 1);
+    EXPECT_GT(at_page_1.colours, 2u);
+    EXPECT_EQ(at_page_1.cd_playing, 1);
+    EXPECT_GE(at_page_1.cd_track, 2u);
+
+    // 2., 5. The match started from the menus; the film played at its start
+    // by play_movie through the real player as the game's child program, to
+    // its end, with its sound; the game's state as before but for the turn
+    // timer's stop word, which play_movie clears, and the CD music paused.
+    EXPECT_EQ(pages, (std::vector<i32>{1, 10, 21, 30, 22, 23, 1, 2}));
+    EXPECT_EQ(runs[9], "run D:\\FMV\\ZUZI.EXE  /sb /noskip /quiet D:\\FMV\\MATCH.AVI");
+    EXPECT_EQ(runs[10], "D:\\FMV\\ZUZI.EXE exited with 0");
+    EXPECT_TRUE(player_runs[4].child);
+    EXPECT_EQ(player_runs[4].presents, intro_movie::frames);
+    EXPECT_GT(player_runs[4].refills, 0u);
+    EXPECT_GT(ring_after_film, ring_before_film);
+    EXPECT_EQ(cd_paused_after_film, 1) << "the CD music paused while the film played";
+    ASSERT_EQ(region_after_film.size(), region_before_film.size());
+    std::vector<u32> changed;
+    for (u32 i = 0; i < region_after_film.size(); ++i)
+        if (region_after_film[i] != region_before_film[i]) changed.push_back(game_state_region::first + i);
+    for (u32 a : changed) TRACE("changed by the film: %x\n", a);
+    EXPECT_TRUE(changed.empty() || (changed.size() <= 4 && changed.front() >= ts::turn_timer_stopped &&
+                                    changed.back() < ts::turn_timer_stopped + 4));
+
+    // 3. ALPHA's first turn: the walk moved it left, the aim rose, the
+    // throw took power.
+    EXPECT_LT(first_turn.x_after, first_turn.x_before) << "the walk to the left";
+    EXPECT_NE(first_turn.aim_after, first_turn.aim_before) << "the aim";
+    EXPECT_EQ(first_turn.tool, 2u);
+    EXPECT_GT(first_turn.power, 60) << "the power held with Space";
+
+    // 4. The in-game menu held the turn and the round's time while it was up.
+    EXPECT_EQ(countdown_back, countdown_at_esc);
+    EXPECT_EQ(timer_back, timer_at_esc);
+    EXPECT_GT(timer_at_esc, 0);
+
+    // 5., 6. Both rounds ended by the time-up at a change of turn, ALPHA
+    // ranked first.
+    ASSERT_EQ(rounds.size(), 2u);
+    for (const round_seen& r : rounds) {
+        EXPECT_EQ(r.mask, 1u << test_copy::keyboard_team);
+        EXPECT_LE(r.timer, 0) << "the time-up end";
+    }
+    ASSERT_TRUE(at_page_21.reached);
+    EXPECT_EQ(at_page_21.frame_built, 1);
+    ASSERT_TRUE(at_page_22.reached);
+    EXPECT_EQ(at_page_22.frame_built, 1);
+    ASSERT_TRUE(at_page_23.reached);
+    EXPECT_EQ(at_page_23.frame_built, 1);
+    ASSERT_TRUE(at_page_1_again.reached);
+
+    // 7. The settings file in the save folder: the image as the match began,
+    // the match booked in the results of both teams (ALPHA won, BETA lost,
+    // no creature lost or killed), and the display flag it was saved with.
+    std::vector<u8> expected = settings_at_start;
+    ASSERT_EQ(expected.size(), si::size);
+    const auto put = [&expected](u32 address, i32 value) {
+        for (u32 k = 0; k < 4; ++k)
+            expected[address - si::first + k] = static_cast<u8>(static_cast<u32>(value) >> (8 * k));
+    };
+    // Each team's three unused creature places count as creatures lost at
+    // the start of each round, in ALPHA's turn: ALPHA's kills are BETA's
+    // six; and each team's creature has one round booked.
+    constexpr i32 absent_per_match = 3 * 2;
+    const auto results = [&](u32 slot, i32 won, i32 lost, i32 kills) {
+        const u32 record = team_stats_record::at(slot);
+        put(record + team_stats_record::played, 1);
+        put(record + team_stats_record::won, won);
+        put(record + team_stats_record::lost, lost);
+        put(record + team_stats_record::kills, kills);
+        put(record + team_stats_record::losses, absent_per_match);
+        put(record + team_stats_record::score, won * 65536 + kills - absent_per_match);
+        put(team_record::at(slot) + team_record::rounds + 4, 1);
+    };
+    results(test_copy::keyboard_team, 1, 0, absent_per_match);
+    results(test_copy::computer_team, 0, 1, 0);
+    const std::string saved = folders->save + "/" + test_copy::settings_file;
+    const std::string wanted = folders->save + "/expected.cfg";
+    save_bytes(wanted, expected);
+    ASSERT_TRUE(file_exists(saved)) << "the settings file in the save folder";
+    EXPECT_EQ(run_command("cmp -l '" + wanted + "' '" + saved + "'"), 0);
+    std::remove(wanted.c_str());
+
+    // 7. Quit through pages 1 and 2: the game's main returned with its
+    // closing line; the game's own end is game_main's 0, with no box (a box
+    // would have ended this process).
+    EXPECT_TRUE(main_returned);
+    EXPECT_EQ(closing_line, "0");
+    EXPECT_EQ(result, 0u);
+
+    // Nothing of the game folder or the CD image changed.
+    EXPECT_TRUE(snapshot_tree(folders->game) == *before);
+}
+
+}  // namespace
