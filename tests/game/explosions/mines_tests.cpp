@@ -93,18 +93,19 @@ TEST_F(mine_tick_test, add_mine_takes_the_lowest_free_record_or_record_0) {
     EXPECT_EQ(mem_read32(r + mr::trigger_mode), 1536u);
     EXPECT_EQ(mem_read32(r + mr::previous_x), 0x33333333u);
     EXPECT_EQ(snapshot.writes_outside({{mr::at(4), mr::size}, {regs.esp - 4, 4}}), "");
+    // A mine added at (x, y): EDX the record it took.
+    const auto add_at = [](u32 x, u32 y) {
+        regs.eax = x;
+        regs.edx = y;
+        EXPECT_TRUE(call_guest(add_mine));
+        return regs.edx;
+    };
     for (u32 n : {4u, 9u}) write_i32(mr::at(n) + mr::x, 7);
-    regs.eax = 1;
-    regs.edx = 2;
-    ASSERT_TRUE(call_guest(add_mine));
-    EXPECT_EQ(regs.edx, 0u);
+    EXPECT_EQ(add_at(1, 2), 0u);
     EXPECT_EQ(mem_read32(mr::at(0) + mr::x), 1u);
     // Record 0 free as well as a later one: the search starts at record 0.
     for (u32 n : {0u, 2u}) write_i32(mr::at(n) + mr::x, 0);
-    regs.eax = 3;
-    regs.edx = 4;
-    ASSERT_TRUE(call_guest(add_mine));
-    EXPECT_EQ(regs.edx, 0u);
+    EXPECT_EQ(add_at(3, 4), 0u);
     EXPECT_EQ(mem_read32(mr::at(0) + mr::x), 3u);
     EXPECT_EQ(mem_read32(mr::at(2) + mr::x), 0u);
 }
