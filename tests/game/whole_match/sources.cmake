@@ -17,5 +17,6 @@ list(REMOVE_DUPLICATES KRANX_TEST_COPY_SOURCES)
 set(KRANX_WHOLE_MATCH_SOURCES
   ${KRANX_TEST_COPY_SOURCES}
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/match_programs.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/whole_match/ring_spectrum.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/whole_match_scene_tests.cpp
 )

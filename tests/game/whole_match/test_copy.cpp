@@ -40,7 +40,8 @@ void write_match_settings(u32 base) {
         for (u32 k = 2; k < tr::entries; ++k) mem_write32(at(tr::at(t) + tr::in_use + 4 * k), 0);
     mem_write32(at(si::team_control) + 4 * keyboard_team, person_control);
     mem_write32(at(si::team_control) + 4 * computer_team, 0);
-    for (u32 t = 0; t < 2; ++t) mem_write32(at(si::team_start_health) + 4 * t, static_cast<u32>(start_health));
+    mem_write32(at(si::team_start_health) + 4 * keyboard_team, static_cast<u32>(start_health));
+    mem_write32(at(si::team_start_health) + 4 * computer_team, static_cast<u32>(computer_start_health));
     const std::pair<u32, u32> options[] = {
         {si::round_time_option, round_minutes},
         {si::wins_option, wins_to_match},
@@ -62,6 +63,22 @@ std::string tone_made_before_run() {
 #endif
 
 std::vector<u8> copy_tone;
+
+// A bank of `count` samples that all play the same bytes: both offset tables
+// name the one sample for every entry up to `count`, the rest empty.
+std::vector<u8> shared_sample_bank(const std::vector<u8>& sample, u32 count) {
+    std::vector<u8> image(2048, 0);
+    const auto put = [&image](u32 at, u32 value) {
+        for (u32 k = 0; k < 4; ++k) image[at + k] = static_cast<u8>(value >> (8 * k));
+    };
+    const u32 length = static_cast<u32>(sample.size());
+    for (u32 n = 0; n < 256; ++n) {
+        put(4 * n, n < count ? 0 : length);
+        put(1024 + 4 * n, length);
+    }
+    image.insert(image.end(), sample.begin(), sample.end());
+    return image;
+}
 
 // The CD's folder tree: the player and the films.
 void write_copy_disc_tree(const std::string& tree) {
@@ -145,8 +162,7 @@ bool write_test_copy(const std::string& folder) {
     write_game_files(folder, build_match_image());
     // ALPHA's bank: every effect a second of 1000 Hz at full scale.
     const std::vector<u8> effect = sox_tone(folder + "/SND", effect_tone);
-    const std::vector<std::vector<u8>> samples(effect_samples, effect);
-    save_bytes(folder + "/SND/SCENEA.BNK", bank_image(samples));
+    save_bytes(folder + "/SND/SCENEA.BNK", shared_sample_bank(effect, effect_samples));
     std::remove((folder + "/SND/tone.raw").c_str());
     make_test_disc(folder, folder + "/disc-tree", write_copy_disc_tree, game_disc_tracks, "KRANX_TEST_COPY");
     const bool made = file_exists(folder + "/KRANX.ISO") && file_exists(folder + "/BIN/KRNX.EXE");

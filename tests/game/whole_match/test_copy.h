@@ -16,7 +16,7 @@
 // line, the texts of the in-game menu and of the result pages, the awards
 // page's tables, and built-in settings for a short match of two teams of one
 // creature each: ALPHA played from the keyboard, BETA by the computer, two
-// wins to the match, rounds of a few seconds, the films on.
+// wins to the match, rounds of a minute, the films on.
 //
 // Natively every tool runs here; under Wine, where none runs, the tone, the
 // CD image and its tracks come from the folder KRANX_TEST_COPY names, made
@@ -33,16 +33,21 @@ namespace test_copy {
 // the keyboard, BETA by the computer at level 0.
 constexpr u32 keyboard_team = 0, computer_team = 1;
 constexpr u32 person_control = 3;
-// Each creature's health at the start of a round.
+// Each creature's health at the start of a round: ALPHA's, and BETA's, low
+// enough for one throw to take BETA out of the round.
 constexpr i32 start_health = 100;
-// The round time option: minutes of 3000 ticks, 0 leaving only the 250 ticks
-// every round starts with.
-constexpr u32 round_minutes = 0;
+constexpr i32 computer_start_health = 10;
+// The round time option: minutes of 3000 ticks, to which every round adds
+// 250. One minute: time for a throw to end the first round before the time
+// is up; the second round runs it out.
+constexpr u32 round_minutes = 1;
 constexpr u32 wins_to_match = 2;
 constexpr u32 turn_seconds = 30;
-// ALPHA's bank (SND/SCENEA.BNK): each of its samples this tone, so that
-// every effect of ALPHA's turns is heard at its frequency.
-constexpr u32 effect_samples = 48;  // as many as one sample buffer holds
+// ALPHA's bank (SND/SCENEA.BNK): all 256 of its samples this one tone (every
+// entry of the bank's tables names the same bytes), so that every effect of
+// ALPHA's turns is heard at its frequency, apart from the CD's tracks (300
+// to 600 Hz).
+constexpr u32 effect_samples = 256;
 constexpr const char* effect_tone = "1 sine 1000 gain -n";
 constexpr double effect_frequency = 1000;
 // The film every entry of the film table names, and where its name lies (past

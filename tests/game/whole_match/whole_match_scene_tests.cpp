@@ -4,12 +4,14 @@
 // mouse driver, the match film runs through play_movie with the real player
 // as the game's child program, and ALPHA's turns are played from the
 // keyboard through the keyboard controller: in the first round ALPHA walks,
-// aims and throws with power, in the second Esc opens the in-game menu,
-// which holds the turn and the round's time until its "play on". Both
-// rounds end by the time-up; the match and awards pages follow, the awards
-// page's SAVE writes the settings file, and the user quits through pages 1
-// and 2. No routine is a double but the stop point and the fixed start
-// time; the observers call the real routines.
+// aims, sets the fuse and throws with power; the throw lands by BETA, its
+// explosion is heard at the tone of ALPHA's bank and takes BETA out, and the
+// round ends with one team left. In the second the computer plays BETA's
+// turns, Esc opens the in-game menu, which holds the turn and the round's
+// time until its "play on", and the round ends by the time-up; the match and
+// awards pages follow, the awards page's SAVE writes the settings file, and
+// the user quits through pages 1 and 2. No routine is a double but the stop
+// point and the fixed start time; the observers call the real routines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,12 +28,14 @@
 #include <vector>
 
 #include "game/ai/computer_player.h"
+#include "game/ai/entries.h"
 #include "game/main/creature_record.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/game_state_region.h"
 #include "game/main/movie_table.h"
+#include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
@@ -42,6 +46,10 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/menu_pages_b/round_timer.h"
+#include "game/projectiles/bouncing_projectile_record.h"
+#include "game/projectiles/steered_projectile_record.h"
+#include "game/sound/entries.h"
+#include "game/turn/entries.h"
 #include "host/core/launch_configuration.h"
 #include "host/core/log.h"
 #include "host/core/process.h"
@@ -56,6 +64,7 @@
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/game/whole_game/game_image.h"
 #include "tests/game/whole_match/match_programs.h"
+#include "tests/game/whole_match/ring_spectrum.h"
 #include "tests/game/whole_match/test_copy.h"
 #include "tests/player/intros/intro_movies.h"
 #include "tests/support/dos_fixtures.h"
@@ -191,10 +200,13 @@ temp_folders* whole_match::folders = nullptr;
 bool whole_match::copy_made = false;
 std::map<std::string, std::string>* whole_match::before = nullptr;
 
-constexpr u32 key_esc = 0x01, key_f2 = 0x3c, key_f9 = 0x43, key_left = 0x4b, key_right = 0x4d, key_up = 0x48,
-              key_down = 0x50, key_space = 0x39;
+constexpr u32 key_esc = 0x01, key_1 = 0x02, key_f2 = 0x3c, key_f9 = 0x43, key_left = 0x4b, key_right = 0x4d,
+              key_up = 0x48, key_down = 0x50, key_space = 0x39;
+// The sample an explosion plays, from the bank of the creature whose turn it
+// is.
+constexpr u32 explosion_sample = 55;
 // Where a run that goes on too long is stopped.
-constexpr u32 limit_stop = 0x55, tick_limit = 6000;
+constexpr u32 limit_stop = 0x55, tick_limit = 9000;
 
 // What the screen and the speakers held at a point of the run.
 struct seen {
@@ -308,6 +320,50 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         TRACE("round %zu ends: mask %u timer %d health %d %d digest %s\n", rounds.size(), r.mask, r.timer, r.health[0],
               r.health[1], r.digest.c_str());
     });
+    // The turn code ending a round: the teams it found left, the time left.
+    struct round_over_seen {
+        std::size_t round = 0;
+        i32 teams = 0, timer = 0;
+    };
+    std::vector<round_over_seen> ended_by_turn;
+    recompiled_fn real_round_over = krnx::check_round_over;
+    recording_double on_round_over(krnx::check_round_over, 0, [&](const recorded_call&) {
+        const i32 in_play = word(ts::round_in_play);
+        guest_call(real_round_over, 0);
+        if (in_play != 0 && word(ts::round_in_play) == 0)
+            ended_by_turn.push_back({rounds.size(), word(ts::teams_in_play), word(round_timer::address)});
+    });
+    // The sound effects of ALPHA's first turn: the sample, the creature whose
+    // bank it comes from, the game tick and where the ring stood.
+    struct sound_played {
+        u32 sample = 0, creature = 0, tick = 0, ring_at = 0;
+    };
+    std::vector<sound_played> sounds;
+    bool listening = false;
+    recompiled_fn real_play_sound = krnx::play_sound;
+    recording_double on_play_sound(krnx::play_sound, 0, [&](const recorded_call& call) {
+        if (listening) sounds.push_back({call.registers.eax, call.registers.ecx, game_tick_count(), sample_ring.write});
+        guest_call(real_play_sound, 0);
+    });
+    // The computer player's turns: its ticks, whether its plan ran, what BETA
+    // did and what became of ALPHA.
+    struct computer_turn {
+        std::size_t round = 0;
+        u32 ai_ticks = 0, planning_ticks = 0;
+        bool projectile = false;
+        i32 x_before = 0, x_after = 0, alpha_health_before = 0, alpha_health_after = 0;
+        u32 aim_before = 0, aim_after = 0;
+        u32 next_creature = 99;
+    };
+    std::vector<computer_turn> computer_turns;
+    recompiled_fn real_ai_tick = krnx::ai_tick;
+    recording_double on_ai_tick(krnx::ai_tick, 0, [&](const recorded_call&) {
+        guest_call(real_ai_tick, 0);
+        if (!computer_turns.empty() && mem_read32(ts::current_creature) == 4 * test_copy::computer_team) {
+            ++computer_turns.back().ai_ticks;
+            if (word(computer_player::state) != 0) ++computer_turns.back().planning_ticks;
+        }
+    });
     // 2. The match set up from page 1: PLAY, both teams' lines, GO.
     seen at_page_1;
     std::vector<u8> settings_at_start;
@@ -349,12 +405,16 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         i32 x_before = 0, x_after = 0;
         u32 aim_before = 0, aim_after = 0;
         u32 tool = 0;
-        i32 power = 0;
+        i32 fuse = 0, power = 0;
+        bool thrown = false;
+        i32 beta_health = 0, beta_damage = 0;
     } first_turn;
     skip_preview();
     user.then("ALPHA's first turn", turn_of(0));
     user.then([&] {
         first_turn.x_before = word(cr::at(0) + cr::x);
+        first_turn.beta_health = word(cr::at(4) + cr::health);
+        listening = true;
         return true;
     });
     user.hold(key_left, 25);
@@ -365,20 +425,23 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     });
     user.hold(key_up, 10);
     user.hold(key_f2, 2);
+    // Key 1: the shortest fuse.
+    user.hold(key_1, 2);
     user.then([&] {
         first_turn.aim_after = mem_read32(ts::aim_angle);
         first_turn.tool = mem_read32(ts::current_tool);
+        first_turn.fuse = word(ts::tool_timer_setting);
         return true;
     });
     user.key_down(key_space);
-    user.wait_ticks(30);
+    user.wait_ticks(22);
     user.then([&] {
         first_turn.power = word(ts::shot_power);
         return true;
     });
     user.key_up(key_space);
-    // 6. The round's time runs out during the turn:
-    // the round ends by the time-up at the change of turn.
+    // 5. The grenade lands by BETA, whose health the explosion takes: at the
+    // change of turn the turn code finds one team left and ends the round.
     user.then("the first round's end", [&] { return rounds.size() == 1; });
     seen at_page_21;
     user.wait_for_page(21);
@@ -410,6 +473,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         timer_back = word(round_timer::address);
         return true;
     });
+    // 6. The computer plays BETA's turns until the round's time runs out.
     // Once the round's time is out, F9 twice takes the action whose Space
     // ends the turn: the round ends at the change of turn.
     user.then("the second round's time", [] { return word(round_timer::address) <= 0; });
@@ -443,6 +507,29 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     user.click_on(1);
     user.then("the quit", [] { return false; });
 
+    // The ring from the explosion's sample on, for half a second.
+    std::vector<i16> heard;
+    u32 ring_read = 0, explosion_tick = 0;
+    bool hearing = false, heard_all = false, ring_overrun = false;
+    const auto hear = [&] {
+        if (!hearing && !heard_all)
+            for (const sound_played& sound : sounds)
+                if (sound.sample == explosion_sample && sound.creature == 0) {
+                    hearing = true;
+                    ring_read = sound.ring_at;
+                    explosion_tick = sound.tick;
+                    break;
+                }
+        if (!hearing) return;
+        if (sample_ring.write - ring_read > sample_ring_frames) ring_overrun = true;
+        for (; ring_read != sample_ring.write; ++ring_read)
+            heard.push_back(sample_ring.frames[ring_read & (sample_ring_frames - 1)][0]);
+        if (heard.size() >= mix_rate / 2) {
+            hearing = false;
+            heard_all = true;
+            listening = false;
+        }
+    };
     u32 last_creature = 99;
     std::vector<u32> turns;
     std::string stopped_at;
@@ -450,12 +537,37 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         [&](u32 round_ticks) {
             if (round_ticks == 0) round_start_tick = game_tick_count();
             const u32 c = mem_read32(ts::current_creature);
-            if (word(ts::round_in_play) != 0 && word(game_options_block::preview_countdown) == 0 &&
-                c != last_creature) {
+            const bool playing = word(ts::round_in_play) != 0 && word(game_options_block::preview_countdown) == 0;
+            if (playing && c != last_creature) {
+                if (!computer_turns.empty() && computer_turns.back().next_creature == 99) {
+                    computer_turn& ended = computer_turns.back();
+                    ended.next_creature = c;
+                    ended.x_after = word(cr::at(4) + cr::x);
+                    ended.aim_after = mem_read32(ts::aim_angle);
+                    ended.alpha_health_after = word(cr::at(0) + cr::health);
+                }
+                if (c == 4 * test_copy::computer_team) {
+                    computer_turn turn;
+                    turn.round = rounds.size();
+                    turn.x_before = word(cr::at(c) + cr::x);
+                    turn.aim_before = mem_read32(ts::aim_angle);
+                    turn.alpha_health_before = word(cr::at(0) + cr::health);
+                    computer_turns.push_back(turn);
+                }
                 turns.push_back(c);
                 last_creature = c;
                 TRACE("round tick %u turn of %u\n", round_ticks, c);
             }
+            if (playing && c == 4 * test_copy::computer_team && !computer_turns.empty()) {
+                bool flying = word(bouncing_projectile_record::at(0) + bouncing_projectile_record::x) != 0;
+                for (u32 n = 0; n < steered_projectile_record::count; ++n)
+                    flying = flying || word(steered_projectile_record::at(n) + steered_projectile_record::x) != 0;
+                if (flying) computer_turns.back().projectile = true;
+            }
+            if (listening && word(bouncing_projectile_record::at(0) + bouncing_projectile_record::x) != 0)
+                first_turn.thrown = true;
+            if (listening)
+                first_turn.beta_damage = std::max(first_turn.beta_damage, word(cr::at(4) + cr::pending_damage));
             if (round_ticks % 100 == 0)
                 TRACE("round tick %u waiting for %s x0 %d h %d %d timer %d\n", round_ticks, user.waiting_for().c_str(),
                       word(cr::at(0) + cr::x) / 512, word(cr::at(0) + cr::health), word(cr::at(4) + cr::health),
@@ -463,6 +575,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         },
         false,
         [&] {
+            hear();
             user.tick();
             if (game_tick_count() > tick_limit) {
                 stopped_at = user.waiting_for();
@@ -514,25 +627,70 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     EXPECT_TRUE(changed.empty() || (changed.size() <= 4 && changed.front() >= ts::turn_timer_stopped &&
                                     changed.back() < ts::turn_timer_stopped + 4));
 
-    // 3. ALPHA's first turn: the walk moved it left, the aim rose, the
-    // throw took power.
+    // 3. ALPHA's first turn: the walk moved it left, the aim rose, key 1
+    // set the shortest fuse, the throw took power and left; the explosion
+    // hurt BETA.
     EXPECT_LT(first_turn.x_after, first_turn.x_before) << "the walk to the left";
     EXPECT_NE(first_turn.aim_after, first_turn.aim_before) << "the aim";
     EXPECT_EQ(first_turn.tool, 2u);
-    EXPECT_GT(first_turn.power, 60) << "the power held with Space";
+    EXPECT_EQ(first_turn.fuse, 50);
+    EXPECT_GT(first_turn.power, 50) << "the power held with Space";
+    EXPECT_TRUE(first_turn.thrown) << "the grenade in flight";
+    EXPECT_EQ(first_turn.beta_health, test_copy::computer_start_health);
+    EXPECT_GE(first_turn.beta_damage, test_copy::computer_start_health) << "the explosion's damage on BETA";
+    // The explosion's samples from ALPHA's bank, heard in the ring at the
+    // bank's tone (within 2 %: the spectrum's bins are 10.8 Hz wide, and the
+    // card runs at the rate its time constant comes nearest to, which after
+    // the film is 12000 Hz), its band stronger than everything but the
+    // CD's tracks (300 to 600 Hz) together: the voices of the explosion and
+    // of what follows it overlap and clip, which spreads some of the power.
+    std::vector<u32> samples_played;
+    for (const sound_played& sound : sounds) samples_played.push_back(sound.sample);
+    EXPECT_NE(std::find(samples_played.begin(), samples_played.end(), explosion_sample), samples_played.end())
+        << "the explosion's sample";
+    EXPECT_TRUE(heard_all) << "half a second of the ring after the explosion";
+    EXPECT_FALSE(ring_overrun);
+    const std::vector<spectrum_bin> spectrum = ring_spectrum(heard, folders->save, "explosion");
+    ASSERT_FALSE(spectrum.empty());
+    for (const sound_played& sound : sounds)
+        TRACE("sound %u creature %u tick %u\n", sound.sample, sound.creature, sound.tick);
+    const double tone = test_copy::effect_frequency;
+    EXPECT_NEAR(peak_frequency(spectrum), tone, tone * 0.02) << "from game tick " << explosion_tick;
+    const double effect = band_power(spectrum, tone * 0.95, tone * 1.05);
+    const double rest = band_power(spectrum, 20, 250) + band_power(spectrum, 650, tone * 0.95) +
+                        band_power(spectrum, tone * 1.05, 20000);
+    EXPECT_GT(effect, rest) << "the effect's band";
 
     // 4. The in-game menu held the turn and the round's time while it was up.
     EXPECT_EQ(countdown_back, countdown_at_esc);
     EXPECT_EQ(timer_back, timer_at_esc);
     EXPECT_GT(timer_at_esc, 0);
 
-    // 5., 6. Both rounds ended by the time-up at a change of turn, ALPHA
-    // ranked first.
+    // 5. The first round ended by the turn code with one team left, more
+    // than a second of the round's time to go; BETA's health gone.
     ASSERT_EQ(rounds.size(), 2u);
-    for (const round_seen& r : rounds) {
-        EXPECT_EQ(r.mask, 1u << test_copy::keyboard_team);
-        EXPECT_LE(r.timer, 0) << "the time-up end";
+    for (const round_seen& r : rounds) EXPECT_EQ(r.mask, 1u << test_copy::keyboard_team);
+    ASSERT_EQ(ended_by_turn.size(), 1u);
+    EXPECT_EQ(ended_by_turn[0].round, 0u);
+    EXPECT_EQ(ended_by_turn[0].teams, 1);
+    EXPECT_GE(ended_by_turn[0].timer, 50) << "not the time-up";
+    EXPECT_EQ(rounds[0].timer, ended_by_turn[0].timer) << "the round's time stopped at the end";
+    EXPECT_EQ(rounds[0].health[1], 0);
+    EXPECT_EQ(rounds[0].health[0], test_copy::start_health);
+    // 6. The second round ended by the time-up at a change of turn.
+    EXPECT_LE(rounds[1].timer, 0) << "the time-up end";
+    // The computer played BETA's turns of the second round: its plan ran,
+    // BETA threw or walked, and the turn passed on to ALPHA.
+    std::size_t played = 0;
+    for (const computer_turn& turn : computer_turns) {
+        if (turn.round != 1 || turn.next_creature == 99) continue;
+        ++played;
+        EXPECT_GT(turn.ai_ticks, 0u);
+        EXPECT_GT(turn.planning_ticks, 0u) << "the computer player's plan";
+        EXPECT_TRUE(turn.projectile || turn.x_after != turn.x_before) << "BETA threw or walked";
+        EXPECT_EQ(turn.next_creature, 4 * test_copy::keyboard_team);
     }
+    EXPECT_GE(played, 1u) << "BETA's turns in the second round";
     ASSERT_TRUE(at_page_21.reached);
     EXPECT_EQ(at_page_21.frame_built, 1);
     ASSERT_TRUE(at_page_22.reached);
@@ -542,8 +700,9 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     ASSERT_TRUE(at_page_1_again.reached);
 
     // 7. The settings file in the save folder: the image as the match began,
-    // the match booked in the results of both teams (ALPHA won, BETA lost,
-    // no creature lost or killed), and the display flag it was saved with.
+    // the match booked in the results of both teams (ALPHA won, BETA lost),
+    // the awards page's tally of ALPHA's kill and BETA's death, and the
+    // display flag it was saved with.
     std::vector<u8> expected = settings_at_start;
     ASSERT_EQ(expected.size(), si::size);
     const auto put = [&expected](u32 address, i32 value) {
@@ -552,7 +711,10 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     };
     // Each team's three unused creature places count as creatures lost at
     // the start of each round, in ALPHA's turn: ALPHA's kills are BETA's
-    // six; and each team's creature has one round booked.
+    // six. BETA's creature, out of the first round with its health gone,
+    // leaves the landscape only after the round's last booked turn, so no
+    // team figure counts it; the awards page tallies it, ALPHA's creature
+    // one kill and BETA's one death, and each team's creature one match.
     constexpr i32 absent_per_match = 3 * 2;
     const auto results = [&](u32 slot, i32 won, i32 lost, i32 kills) {
         const u32 record = team_stats_record::at(slot);
@@ -566,6 +728,8 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     };
     results(test_copy::keyboard_team, 1, 0, absent_per_match);
     results(test_copy::computer_team, 0, 1, 0);
+    put(team_record::at(test_copy::keyboard_team) + team_record::sum_a + 4, 1);
+    put(team_record::at(test_copy::computer_team) + team_record::sum_b + 4, 1);
     const std::string saved = folders->save + "/" + test_copy::settings_file;
     const std::string wanted = folders->save + "/expected.cfg";
     save_bytes(wanted, expected);
