@@ -682,7 +682,13 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     // The computer played BETA's turns of the second round: its plan ran,
     // BETA threw or walked, and the turn passed on to ALPHA.
     std::size_t played = 0;
+    bool alpha_hurt = false;
     for (const computer_turn& turn : computer_turns) {
+        TRACE("computer turn in round %zu: ai %u plan %u projectile %d x %d->%d aim %u->%u ALPHA %d->%d next %u\n",
+              turn.round + 1, turn.ai_ticks, turn.planning_ticks, turn.projectile ? 1 : 0, turn.x_before / 512,
+              turn.x_after / 512, turn.aim_before, turn.aim_after, turn.alpha_health_before, turn.alpha_health_after,
+              turn.next_creature);
+        if (turn.alpha_health_after < turn.alpha_health_before) alpha_hurt = true;
         if (turn.round != 1 || turn.next_creature == 99) continue;
         ++played;
         EXPECT_GT(turn.ai_ticks, 0u);
@@ -691,6 +697,8 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         EXPECT_EQ(turn.next_creature, 4 * test_copy::keyboard_team);
     }
     EXPECT_GE(played, 1u) << "BETA's turns in the second round";
+    EXPECT_TRUE(alpha_hurt) << "a turn of BETA's that hurt ALPHA";
+    EXPECT_LT(rounds[1].health[0], test_copy::start_health);
     ASSERT_TRUE(at_page_21.reached);
     EXPECT_EQ(at_page_21.frame_built, 1);
     ASSERT_TRUE(at_page_22.reached);
