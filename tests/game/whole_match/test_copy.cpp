@@ -63,17 +63,18 @@ std::string tone_made_before_run() {
 
 std::vector<u8> copy_tone;
 
-// The CD's folder tree: the player and the films.
-void write_copy_disc_tree(const std::string& tree) {
+void write_copy_disc(const std::string& tree) { write_copy_disc_tree(tree, copy_tone); }
+
+}  // namespace
+
+void write_copy_disc_tree(const std::string& tree, const std::vector<u8>& tone) {
     make_folders(tree + "/FMV");
     save_bytes(tree + "/FMV/ZUZI.EXE", build_player_image());
-    const std::vector<intro_movie> intros = make_intro_movies(copy_tone);
+    const std::vector<intro_movie> intros = make_intro_movies(tone);
     const std::vector<u8>& logo = intros[0].file.bytes;
     save_bytes(tree + "/FMV/LOGO2.AVI", logo);
     save_bytes(tree + "/FMV/" + match_film + ".AVI", logo);
 }
-
-}  // namespace
 
 void write_match_image_data() {
     write_game_image_data();
@@ -148,7 +149,7 @@ bool write_test_copy(const std::string& folder) {
     const std::vector<std::vector<u8>> samples(effect_samples, effect);
     save_bytes(folder + "/SND/SCENEA.BNK", bank_image(samples));
     std::remove((folder + "/SND/tone.raw").c_str());
-    make_test_disc(folder, folder + "/disc-tree", write_copy_disc_tree, game_disc_tracks, "KRANX_TEST_COPY");
+    make_test_disc(folder, folder + "/disc-tree", write_copy_disc, game_disc_tracks, "KRANX_TEST_COPY");
     const bool made = file_exists(folder + "/KRANX.ISO") && file_exists(folder + "/BIN/KRNX.EXE");
     if (!made) std::fprintf(stderr, "the copy in %s is incomplete\n", folder.c_str());
     return made;
