@@ -63,6 +63,7 @@ std::string tone_made_before_run() {
 
 std::vector<u8> copy_tone;
 
+// The CD's tree over the copy's tone, for make_test_disc.
 void write_copy_disc(const std::string& tree) { write_copy_disc_tree(tree, copy_tone); }
 
 }  // namespace
