@@ -129,6 +129,10 @@ cp "$product" "$work/prog/Kranx64.exe" || fail "cannot copy the program"
 digests=$("$source/scripts/digests-of-copy.sh" "$copy") || fail "the digests step failed on the copy"
 for line in $digests; do export "$line"; done
 
+# The run changes no file of the copy (the save folder is the test's own).
+copy_files() { (cd "$copy" && find . -type f | LC_ALL=C sort | xargs sha1sum); }
+copy_before=$(copy_files)
+
 started=$(now_ms)
 (cd "$work" && exec "$wine" "$work/prog/Kranx64.exe" --game-dir "$copy" --user-dir "$work/save" --aspect Square \
   --log "$work/product.log" >/dev/null 2>&1) &
@@ -158,5 +162,6 @@ pid=
 for line in 'D:\FMV\ZUZI.EXE exited with 0' 'run C:\BIN\KRNX.EXE' 'C:\BIN\KRNX.EXE exited with 0'; do
   grep -qF "$line" "$work/product.log" || fail "no '$line' in the log"
 done
+[ "$(copy_files)" = "$copy_before" ] || fail "the run changed files of the copy"
 echo "product on the test copy: LOGO2, page 1, the demonstration round's playfield after $playfield ms," \
   "then exit 0 after Alt+F4"
