@@ -11,10 +11,10 @@
 
 void make_tone_ogg(const std::string& path, const tone_spec& tone) {
     const std::string wav = path + ".wav";
-    ASSERT_EQ(run_command("sox -r " + std::to_string(tone.rate) + " -c " + std::to_string(tone.channels) +
+    ASSERT_EQ(run_command("sox -R -r " + std::to_string(tone.rate) + " -c " + std::to_string(tone.channels) +
                           " -n -b 16 " + shell_quote(wav) + " " + tone_synth_effects(tone) + " 2>/dev/null"),
               0);
-    ASSERT_EQ(run_command("oggenc -Q -o " + shell_quote(path) + " " + shell_quote(wav)), 0);
+    ASSERT_EQ(run_command("oggenc -Q -s 1 -o " + shell_quote(path) + " " + shell_quote(wav)), 0);
     std::remove(wav.c_str());
 }
 

@@ -28,7 +28,9 @@ struct disc_track {
     const char* file;
     tone_spec tone;
 };
-// sox synthesises the tone as 16-bit WAV and oggenc encodes it.
+// sox synthesises the tone as 16-bit WAV and oggenc encodes it, both with
+// fixed seeds (sox's dither, the stream's serial), so that a track made
+// twice is the same file.
 void make_tone_ogg(const std::string& path, const tone_spec& tone);
 // The stream length soxi -s reports.
 u64 soxi_samples(const std::string& path);

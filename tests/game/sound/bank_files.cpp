@@ -37,7 +37,7 @@ std::vector<u8> sox_tone(const std::string& folder, const std::string& effects) 
         << effects << " is not among the tones the Windows side gets";
     const std::string path = folder + "/tone.raw";
     const int status =
-        run_command("sox -n -r 15360 -e signed-integer -b 8 -c 1 -t raw " + shell_quote(path) + " synth " + effects);
+        run_command("sox -R -n -r 15360 -e signed-integer -b 8 -c 1 -t raw " + shell_quote(path) + " synth " + effects);
     EXPECT_EQ(status, 0) << effects;
     return load_bytes(path);
 #endif

@@ -18,7 +18,8 @@ extern const u32 test_tone_effect_count;
 // The words of an effects line joined by '_', then ".raw".
 std::string tone_file_name(const std::string& effects);
 
-// The raw samples of `sox -n ... synth EFFECTS` (made in the folder natively).
+// The raw samples of `sox -R -n ... synth EFFECTS` (made in the folder
+// natively; -R seeds the dither alike on every run).
 std::vector<u8> sox_tone(const std::string& folder, const std::string& effects);
 // Sample n of the list is sample n of the bank; samples past the list are empty.
 std::vector<u8> bank_image(const std::vector<std::vector<u8>>& samples);

@@ -80,17 +80,19 @@ std::vector<u8> shared_sample_bank(const std::vector<u8>& sample, u32 count) {
     return image;
 }
 
-// The CD's folder tree: the player and the films.
-void write_copy_disc_tree(const std::string& tree) {
+// The CD's tree over the copy's tone, for make_test_disc.
+void write_copy_disc(const std::string& tree) { write_copy_disc_tree(tree, copy_tone); }
+
+}  // namespace
+
+void write_copy_disc_tree(const std::string& tree, const std::vector<u8>& tone) {
     make_folders(tree + "/FMV");
     save_bytes(tree + "/FMV/ZUZI.EXE", build_player_image());
-    const std::vector<intro_movie> intros = make_intro_movies(copy_tone);
+    const std::vector<intro_movie> intros = make_intro_movies(tone);
     const std::vector<u8>& logo = intros[0].file.bytes;
     save_bytes(tree + "/FMV/LOGO2.AVI", logo);
     save_bytes(tree + "/FMV/" + match_film + ".AVI", logo);
 }
-
-}  // namespace
 
 void write_match_image_data() {
     write_game_image_data();
@@ -164,7 +166,7 @@ bool write_test_copy(const std::string& folder) {
     const std::vector<u8> effect = sox_tone(folder + "/SND", effect_tone);
     save_bytes(folder + "/SND/SCENEA.BNK", shared_sample_bank(effect, effect_samples));
     std::remove((folder + "/SND/tone.raw").c_str());
-    make_test_disc(folder, folder + "/disc-tree", write_copy_disc_tree, game_disc_tracks, "KRANX_TEST_COPY");
+    make_test_disc(folder, folder + "/disc-tree", write_copy_disc, game_disc_tracks, "KRANX_TEST_COPY");
     const bool made = file_exists(folder + "/KRANX.ISO") && file_exists(folder + "/BIN/KRNX.EXE");
     if (!made) std::fprintf(stderr, "the copy in %s is incomplete\n", folder.c_str());
     return made;

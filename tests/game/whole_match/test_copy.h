@@ -77,6 +77,9 @@ std::vector<u8> build_match_image();
 const program_record& match_game_record();
 const program_record& match_player_record();
 
+// The CD's folder tree: FMV/ZUZI.EXE and the films, their sound the intros'
+// tone (below).
+void write_copy_disc_tree(const std::string& tree, const std::vector<u8>& tone);
 // The whole copy written into `folder` (made if missing). False, with the
 // reason on stderr, when a part of it could not be made.
 bool write_test_copy(const std::string& folder);

@@ -63,6 +63,7 @@
 #include "player/screen/entries.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/game/whole_game/game_image.h"
+#include "tests/game/whole_match/match_checks.h"
 #include "tests/game/whole_match/match_programs.h"
 #include "tests/game/whole_match/ring_spectrum.h"
 #include "tests/game/whole_match/test_copy.h"
@@ -314,6 +315,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         r.length = game_tick_count() - round_start_tick;
         r.timer = word(round_timer::address);
         r.digest = game_state_digest();
+        expect_round_digest(rounds.size(), r.digest);
         r.health[0] = word(cr::at(0) + cr::health);
         r.health[1] = word(cr::at(4) + cr::health);
         rounds.push_back(r);
@@ -742,7 +744,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     const std::string wanted = folders->save + "/expected.cfg";
     save_bytes(wanted, expected);
     ASSERT_TRUE(file_exists(saved)) << "the settings file in the save folder";
-    EXPECT_EQ(run_command("cmp -l '" + wanted + "' '" + saved + "'"), 0);
+    EXPECT_TRUE(same_file_bytes(wanted, saved));
     std::remove(wanted.c_str());
 
     // 7. Quit through pages 1 and 2: the game's main returned with its
