@@ -77,10 +77,10 @@ constexpr u32 vga_window_size = 0x20000;
 extern u8* guest_memory_base;
 
 // Host pointer to the byte at a guest address (masked, no window test).
-inline u8* guest_ptr(u32 address) { return guest_memory_base + (address & guest_address_mask); }
+KRANX_ALWAYS_INLINE u8* guest_ptr(u32 address) { return guest_memory_base + (address & guest_address_mask); }
 
 // True when any of the n bytes from address (before masking) lies in the VGA window.
-inline bool touches_vga_window(u32 address, u32 n) {
+KRANX_ALWAYS_INLINE bool touches_vga_window(u32 address, u32 n) {
     return address - (vga_window_start - (n - 1)) < vga_window_size + (n - 1);
 }
 
@@ -93,22 +93,23 @@ inline bool touches_vga_window(u32 address, u32 n) {
 // one load or store of them.
 enum class guest_byte : u8 {};
 
-inline guest_byte* guest_bytes(u8* base, u32 address) {
+KRANX_ALWAYS_INLINE guest_byte* guest_bytes(u8* base, u32 address) {
     return reinterpret_cast<guest_byte*>(base + (address & guest_address_mask));
 }
 
 // Written out rather than as loops: the compiler joins the bytes into one
 // access only when it sees them all at once.
 template <u32 size>
-inline u32 load_guest_bytes(const guest_byte* p) {
-    const auto byte = [p](u32 i) { return static_cast<u32>(p[i]) << (8 * i); };
-    if constexpr (size == 1) return byte(0);
-    if constexpr (size == 2) return byte(0) | byte(1);
-    if constexpr (size == 4) return byte(0) | byte(1) | byte(2) | byte(3);
+KRANX_ALWAYS_INLINE u32 load_guest_bytes(const guest_byte* p) {
+    if constexpr (size == 1) return static_cast<u32>(p[0]);
+    if constexpr (size == 2) return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8;
+    if constexpr (size == 4)
+        return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+               static_cast<u32>(p[3]) << 24;
 }
 
 template <u32 size>
-inline void store_guest_bytes(guest_byte* p, u32 value) {
+KRANX_ALWAYS_INLINE void store_guest_bytes(guest_byte* p, u32 value) {
     p[0] = static_cast<guest_byte>(value);
     if constexpr (size >= 2) p[1] = static_cast<guest_byte>(value >> 8);
     if constexpr (size == 4) {
@@ -122,14 +123,14 @@ inline void store_guest_bytes(guest_byte* p, u32 value) {
 // after calling them tells the compiler so: it can then keep the base in a
 // register across all the accesses of a function instead of loading it again
 // after each one.
-inline void keep_guest_memory_base(u8* base) { guest_memory_base = base; }
+KRANX_ALWAYS_INLINE void keep_guest_memory_base(u8* base) { guest_memory_base = base; }
 
 // Accesses made byte by byte in ascending order, window bytes through the VGA.
 u32 mem_read_split(u32 address, u32 size);
 void mem_write_split(u32 address, u32 size, u32 value);
 
 template <u32 size>
-inline u32 mem_read_sized(u32 a) {
+KRANX_ALWAYS_INLINE u32 mem_read_sized(u32 a) {
     u8* const base = guest_memory_base;
     if (KRANX_UNLIKELY(touches_vga_window(a, size))) {
         const u32 value = size == 1 ? vga_read8(a) : mem_read_split(a, size);
@@ -140,7 +141,7 @@ inline u32 mem_read_sized(u32 a) {
 }
 
 template <u32 size>
-inline void mem_write_sized(u32 a, u32 v) {
+KRANX_ALWAYS_INLINE void mem_write_sized(u32 a, u32 v) {
     u8* const base = guest_memory_base;
     if (KRANX_UNLIKELY(touches_vga_window(a, size))) {
         if (size == 1)
@@ -153,12 +154,12 @@ inline void mem_write_sized(u32 a, u32 v) {
     store_guest_bytes<size>(guest_bytes(base, a), v);
 }
 
-inline u8 mem_read8(u32 a) { return static_cast<u8>(mem_read_sized<1>(a)); }
-inline u16 mem_read16(u32 a) { return static_cast<u16>(mem_read_sized<2>(a)); }
-inline u32 mem_read32(u32 a) { return mem_read_sized<4>(a); }
-inline void mem_write8(u32 a, u32 v) { mem_write_sized<1>(a, v); }
-inline void mem_write16(u32 a, u32 v) { mem_write_sized<2>(a, v); }
-inline void mem_write32(u32 a, u32 v) { mem_write_sized<4>(a, v); }
+KRANX_ALWAYS_INLINE u8 mem_read8(u32 a) { return static_cast<u8>(mem_read_sized<1>(a)); }
+KRANX_ALWAYS_INLINE u16 mem_read16(u32 a) { return static_cast<u16>(mem_read_sized<2>(a)); }
+KRANX_ALWAYS_INLINE u32 mem_read32(u32 a) { return mem_read_sized<4>(a); }
+KRANX_ALWAYS_INLINE void mem_write8(u32 a, u32 v) { mem_write_sized<1>(a, v); }
+KRANX_ALWAYS_INLINE void mem_write16(u32 a, u32 v) { mem_write_sized<2>(a, v); }
+KRANX_ALWAYS_INLINE void mem_write32(u32 a, u32 v) { mem_write_sized<4>(a, v); }
 
 // Sized forms (size 1, 2 or 4), value zero-extended.
 u32 mem_read(u32 size, u32 address);
@@ -166,11 +167,11 @@ void mem_write(u32 size, u32 address, u32 value);
 
 // ---- guest stack -----------------------------------------------------------
 
-inline void push32(u32 v) {
+KRANX_ALWAYS_INLINE void push32(u32 v) {
     regs.esp -= 4;
     mem_write32(regs.esp, v);
 }
-inline u32 pop32() {
+KRANX_ALWAYS_INLINE u32 pop32() {
     const u32 v = mem_read32(regs.esp);
     regs.esp += 4;
     return v;

@@ -16,8 +16,12 @@ using i64 = std::int64_t;
 #define KRANX_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 #define KRANX_LIKELY(x) __builtin_expect(!!(x), 1)
 #define KRANX_UNLIKELY(x) __builtin_expect(!!(x), 0)
+// For the few small functions every guest memory access goes through: the
+// unoptimised test build then runs them inline too, not as calls.
+#define KRANX_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
 #define KRANX_PRINTF(fmt_index, first_arg)
 #define KRANX_LIKELY(x) (x)
 #define KRANX_UNLIKELY(x) (x)
+#define KRANX_ALWAYS_INLINE inline
 #endif
