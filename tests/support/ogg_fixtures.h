@@ -2,6 +2,7 @@
 // Ogg Vorbis fixtures made with the real tools (POSIX side): tones synthesised
 // by sox and encoded by oggenc, their lengths as soxi reports them, their
 // frames as sox decodes them (WAV files and sox stat: tests/support/sound_files.h).
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ struct disc_track {
     const char* file;
     tone_spec tone;
 };
+// The list of a disc's tracks for the Linux side's scripts (Wine runs no sox
+// or oggenc): one line each, its file name, rate, channels and sox effects.
+template <std::size_t n>
+std::string track_list(const disc_track (&tracks)[n]) {
+    std::string list;
+    for (const disc_track& track : tracks)
+        list += std::string(track.file) + " " + std::to_string(track.tone.rate) + " " +
+                std::to_string(track.tone.channels) + " " + tone_synth_effects(track.tone) + "\n";
+    return list;
+}
 // sox synthesises the tone as 16-bit WAV and oggenc encodes it, both with
 // fixed seeds (sox's dither, the stream's serial), so that a track made
 // twice is the same file.

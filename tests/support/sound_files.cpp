@@ -122,6 +122,33 @@ std::vector<spectrum_bin> sox_spectrum(const std::string& path) {
     return spectrum;
 }
 
+std::vector<spectrum_bin> computed_spectrum(const std::vector<i16>& samples, u32 rate) {
+    constexpr u32 n = 4096;
+    const double pi = std::acos(-1.0);
+    std::vector<double> cosine(n), sine(n), window(n);
+    for (u32 i = 0; i < n; ++i) {
+        cosine[i] = std::cos(2 * pi * i / n);
+        sine[i] = std::sin(2 * pi * i / n);
+        window[i] = 0.5 - 0.5 * std::cos(2 * pi * i / n);
+    }
+    std::vector<double> power(n / 2 + 1, 0.0);
+    std::vector<double> x(n);
+    for (std::size_t at = 0; at + n <= samples.size(); at += n) {
+        for (u32 i = 0; i < n; ++i) x[i] = samples[at + i] / 32768.0 * window[i];
+        for (u32 k = 0; k <= n / 2; ++k) {
+            double re = 0, im = 0;
+            for (u32 i = 0, phase = 0; i < n; ++i, phase = (phase + k) & (n - 1)) {
+                re += x[i] * cosine[phase];
+                im -= x[i] * sine[phase];
+            }
+            power[k] += re * re + im * im;
+        }
+    }
+    std::vector<spectrum_bin> spectrum;
+    for (u32 k = 0; k <= n / 2; ++k) spectrum.push_back({static_cast<double>(k) * rate / n, power[k]});
+    return spectrum;
+}
+
 double band_power(const std::vector<spectrum_bin>& spectrum, double low, double high) {
     double sum = 0;
     for (const spectrum_bin& bin : spectrum)

@@ -34,6 +34,10 @@ struct spectrum_bin {
     double power;
 };
 std::vector<spectrum_bin> sox_spectrum(const std::string& path);
+// The same figures worked out here, for where no sox runs (Wine): Hann
+// windows of 4096 points, one after the other, their power summed per bin;
+// `rate` the samples' rate.
+std::vector<spectrum_bin> computed_spectrum(const std::vector<i16>& samples, u32 rate);
 // The summed power of the bins from low to high Hz, inclusive.
 double band_power(const std::vector<spectrum_bin>& spectrum, double low, double high);
 // The frequency of the strongest bin (0 for an empty spectrum).

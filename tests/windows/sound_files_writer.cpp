@@ -16,18 +16,6 @@
 #include "tests/player/sound/player_disc.h"
 #include "tests/support/dos_fixtures.h"
 
-namespace {
-// One line per track: its file name, rate, channels and sox effects.
-template <std::size_t n>
-std::string track_list(const disc_track (&tracks)[n]) {
-    std::string list;
-    for (const disc_track& track : tracks)
-        list += std::string(track.file) + " " + std::to_string(track.tone.rate) + " " +
-                std::to_string(track.tone.channels) + " " + tone_synth_effects(track.tone) + "\n";
-    return list;
-}
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: kranx_sound_files_writer <folder>\n");
@@ -40,10 +28,7 @@ int main(int argc, char** argv) {
         write_file(folder + "/" + name, text);
         written = written && read_file(folder + "/" + name) == text;
     };
-    std::string tones;
-    for (u32 i = 0; i < test_tone_effect_count; ++i)
-        tones += tone_file_name(test_tone_effects[i]) + " " + test_tone_effects[i] + "\n";
-    write_list("tones.txt", tones);
+    write_list("tones.txt", test_tone_list());
     write_scene_disc_tree(folder + "/disc");
     write_list("scene_tracks.txt", track_list(scene_disc_tracks));
     write_player_disc_tree(folder + "/player_disc");

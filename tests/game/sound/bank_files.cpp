@@ -22,6 +22,13 @@ std::string tone_file_name(const std::string& effects) {
     return name + ".raw";
 }
 
+std::string test_tone_list() {
+    std::string list;
+    for (u32 i = 0; i < test_tone_effect_count; ++i)
+        list += tone_file_name(test_tone_effects[i]) + " " + test_tone_effects[i] + "\n";
+    return list;
+}
+
 std::vector<u8> sox_tone(const std::string& folder, const std::string& effects) {
 #if defined(_WIN32)
     static_cast<void>(folder);

@@ -17,6 +17,9 @@ extern const char* const test_tone_effects[];
 extern const u32 test_tone_effect_count;
 // The words of an effects line joined by '_', then ".raw".
 std::string tone_file_name(const std::string& effects);
+// The list of every test tone for the Linux side's scripts: one line each,
+// its file name and its sox effects.
+std::string test_tone_list();
 
 // The raw samples of `sox -R -n ... synth EFFECTS` (made in the folder
 // natively; -R seeds the dither alike on every run).

@@ -109,29 +109,8 @@ struct measured {
 // sox's (Hann windows of 4096 points, one after the other), the rough
 // frequency from the upward zero crossings.
 measured measure(const std::vector<i16>& left, const std::string&) {
-    constexpr u32 n = 4096;
-    const double pi = std::acos(-1.0);
-    std::vector<double> cosine(n), sine(n), window(n);
-    for (u32 i = 0; i < n; ++i) {
-        cosine[i] = std::cos(2 * pi * i / n);
-        sine[i] = std::sin(2 * pi * i / n);
-        window[i] = 0.5 - 0.5 * std::cos(2 * pi * i / n);
-    }
     measured m;
-    std::vector<double> power(n / 2 + 1, 0.0);
-    std::vector<double> x(n);
-    for (std::size_t at = 0; at + n <= left.size(); at += n) {
-        for (u32 i = 0; i < n; ++i) x[i] = left[at + i] / 32768.0 * window[i];
-        for (u32 k = 0; k <= n / 2; ++k) {
-            double re = 0, im = 0;
-            for (u32 i = 0, phase = 0; i < n; ++i, phase = (phase + k) & (n - 1)) {
-                re += x[i] * cosine[phase];
-                im -= x[i] * sine[phase];
-            }
-            power[k] += re * re + im * im;
-        }
-    }
-    for (u32 k = 0; k <= n / 2; ++k) m.spectrum.push_back({static_cast<double>(k) * mix_rate / n, power[k]});
+    m.spectrum = computed_spectrum(left, mix_rate);
     std::vector<std::size_t> ups;
     for (std::size_t i = 1; i < left.size(); ++i)
         if (left[i - 1] < 0 && left[i] >= 0) ups.push_back(i);

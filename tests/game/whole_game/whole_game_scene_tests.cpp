@@ -32,6 +32,7 @@
 #include "host/dos/cd_audio.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/game/whole_game/game_image.h"
+#include "tests/game/whole_game/user_script.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/game_fixture.h"
 
@@ -175,61 +176,6 @@ TEST_F(whole_game_scene_test, page_1_left_alone_starts_a_demonstration_game) {
     EXPECT_LE(at_new_game.tick, start_tick + 70);
 }
 
-// What a user does at the machine, step by step: each step is tried after
-// every tick until it is done, then the next. The pointer and the button go
-// through the mouse driver, keys through the keyboard controller; the game
-// reads them at its next pass of the main loop.
-class user_script {
-public:
-    using step = std::function<bool()>;
-    void then(step s) { steps_.push_back(std::move(s)); }
-    void wait_for(std::function<bool()> condition) { then(std::move(condition)); }
-    void wait_for_page(i32 page) {
-        then([page] { return menu_scene::page_in_place(page); });
-    }
-    // A key pressed and let go.
-    void press(u32 scancode) {
-        then([scancode] {
-            queue_key_event(scancode, 1);
-            queue_key_event(scancode, 0);
-            return true;
-        });
-    }
-    // The pointer moved onto the middle of an item of the page in place, the
-    // left button held until the page's handler has seen it down there, then
-    // let go.
-    void click_on(u32 item) {
-        then([item] {
-            mouse_move_relative(target_x(item) - word(ms::pointer_x), target_y(item) - word(ms::pointer_y));
-            return true;
-        });
-        then([item] {
-            if (word(ms::pointer_x) != target_x(item) || word(ms::pointer_y) != target_y(item)) return false;
-            mouse_set_buttons(1);
-            return true;
-        });
-        then([] {
-            if (word(frame_globals_block::mouse_left_button) == 0) return false;
-            mouse_set_buttons(0);
-            return true;
-        });
-    }
-    void tick() {
-        if (next_ < steps_.size() && steps_[next_]()) ++next_;
-    }
-    bool done() const { return next_ == steps_.size(); }
-    std::size_t steps_done() const { return next_; }
-
-private:
-    static i32 target_x(u32 item) {
-        return word(menu_item_entry::at(item) + menu_item_entry::left) +
-               word(menu_item_entry::at(item) + menu_item_entry::width) / 2;
-    }
-    static i32 target_y(u32 item) { return word(menu_item_entry::at(item) + menu_item_entry::top) + 5; }
-    std::vector<step> steps_;
-    std::size_t next_ = 0;
-};
-
 // The demonstration round, 3000 ticks after its start: its creatures and its
 // state, whose digest the Windows side must reach as well. Then a key ends the
 // demonstration: page 1 comes back, its quit item opens page 2, whose first
@@ -245,7 +191,7 @@ TEST_F(whole_game_scene_test, the_demonstration_round_plays_for_3000_ticks_then_
     u32 teams = 0, creatures_in_play = 0;
     u32 most_loud_frames = 0, ticks_with_music = 0;
     user_script user;
-    user.wait_for([&at_3000] { return at_3000.reached; });
+    user.then("3000 ticks of the demonstration", [&at_3000] { return at_3000.reached; });
     user.press(menu_scene::scancode_of('K'));
     user.wait_for_page(1);
     user.then([&back_at_page_1] {

@@ -2,8 +2,7 @@
 // The power spectrum of a stretch of the sample ring's left channel, as the
 // sound scenes work it out: natively sox's (`sox FILE -n stat -freq` on the
 // stretch written as WAV into `folder`); under Wine, where no sox runs, the
-// same figures computed here (Hann windows of 4096 points, one after the
-// other, their power summed per bin).
+// same figures from computed_spectrum.
 #include <string>
 #include <vector>
 

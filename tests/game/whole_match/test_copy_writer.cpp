@@ -45,15 +45,8 @@ int write_lists(const std::string& folder) {
         write_file(folder + "/" + name, text);
         written = written && read_file(folder + "/" + name) == text;
     };
-    std::string tones;
-    for (u32 i = 0; i < test_tone_effect_count; ++i)
-        tones += tone_file_name(test_tone_effects[i]) + " " + test_tone_effects[i] + "\n";
-    write_list("tones.txt", tones);
-    std::string tracks;
-    for (const disc_track& track : game_disc_tracks)
-        tracks += std::string(track.file) + " " + std::to_string(track.tone.rate) + " " +
-                  std::to_string(track.tone.channels) + " " + tone_synth_effects(track.tone) + "\n";
-    write_list("tracks.txt", tracks);
+    write_list("tones.txt", test_tone_list());
+    write_list("tracks.txt", track_list(game_disc_tracks));
     write_list("tone_command.txt", intro_tone_command(folder + "/tone.raw") + "\n");
     return written ? 0 : 1;
 }

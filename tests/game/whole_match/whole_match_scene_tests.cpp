@@ -63,6 +63,7 @@
 #include "player/screen/entries.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/game/whole_game/game_image.h"
+#include "tests/game/whole_game/user_script.h"
 #include "tests/game/whole_match/match_checks.h"
 #include "tests/game/whole_match/match_programs.h"
 #include "tests/game/whole_match/ring_spectrum.h"
@@ -93,76 +94,6 @@ bool tracing() { return std::getenv("KRANX_MATCH_TRACE") != nullptr; }
             std::fprintf(stderr, __VA_ARGS__);                                                   \
         }                                                                                        \
     } while (0)
-
-// What a user does at the machine, step by step: each step is tried after
-// every game tick until it is done, then the next. Each step has a name, so
-// that a run that stops short says what it waited for.
-class user_script {
-public:
-    using step = std::function<bool()>;
-    void then(std::string name, step s) { steps_.push_back({std::move(name), std::move(s)}); }
-    void then(step s) { then(steps_.empty() ? "start" : steps_.back().name, std::move(s)); }
-    void wait_for_page(i32 page) {
-        then("page " + std::to_string(page), [page] { return menu_scene::page_in_place(page); });
-    }
-    void key_down(u32 scancode) {
-        then([scancode] {
-            queue_key_event(scancode, 1);
-            return true;
-        });
-    }
-    void key_up(u32 scancode) {
-        then([scancode] {
-            queue_key_event(scancode, 0);
-            return true;
-        });
-    }
-    // A key held for a number of ticks.
-    void hold(u32 scancode, u32 ticks) {
-        key_down(scancode);
-        wait_ticks(ticks);
-        key_up(scancode);
-    }
-    void wait_ticks(u32 ticks) {
-        auto left = std::make_shared<u32>(ticks);
-        then([left] { return (*left)-- == 0; });
-    }
-    void click_on(u32 item) {
-        then([item] {
-            mouse_move_relative(target_x(item) - word(ms::pointer_x), target_y(item) - word(ms::pointer_y));
-            return true;
-        });
-        then([item] {
-            if (word(ms::pointer_x) != target_x(item) || word(ms::pointer_y) != target_y(item)) return false;
-            mouse_set_buttons(1);
-            return true;
-        });
-        then([] {
-            if (word(frame_globals_block::mouse_left_button) == 0) return false;
-            mouse_set_buttons(0);
-            return true;
-        });
-    }
-    void tick() {
-        if (next_ < steps_.size() && steps_[next_].run()) ++next_;
-    }
-    bool done() const { return next_ == steps_.size(); }
-    std::size_t steps_done() const { return next_; }
-    std::string waiting_for() const { return done() ? "nothing" : steps_[next_].name; }
-
-private:
-    struct named_step {
-        std::string name;
-        step run;
-    };
-    static i32 target_x(u32 item) {
-        return word(menu_item_entry::at(item) + menu_item_entry::left) +
-               word(menu_item_entry::at(item) + menu_item_entry::width) / 2;
-    }
-    static i32 target_y(u32 item) { return word(menu_item_entry::at(item) + menu_item_entry::top) + 5; }
-    std::vector<named_step> steps_;
-    std::size_t next_ = 0;
-};
 
 class whole_match : public ::testing::Test {
 protected:

@@ -11,37 +11,12 @@
 # the intro's last screen at 320 x 200).
 set -u
 wine=$1 product=$2 copy=$3 work=$4 intros=$5 source=$6
-title='Kranx Medley 64bit'
-pid=
-wineserver=$(dirname "$wine")/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo true)
-stop_wineserver() { "$wineserver" -k >/dev/null 2>&1; "$wineserver" -w >/dev/null 2>&1; }
-stop_wineserver
-trap stop_wineserver EXIT
+. "$(dirname "$0")/shell_driver.sh"
 fail() {
   echo "FAIL: $*"
   [ -f "$work/product.log" ] && { echo "--- $work/product.log"; cat "$work/product.log"; }
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   exit 1
-}
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-
-# The largest X window whose name matches (the main window rather than a box
-# of the same title); waits up to $2 seconds.
-find_window() {
-  pattern=$1 seconds=$2
-  end=$(( $(now_ms) + seconds * 1000 ))
-  while [ "$(now_ms)" -lt "$end" ]; do
-    best= best_area=0
-    for id in $(xdotool search --name "$pattern" 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-      area=$(( WIDTH * HEIGHT ))
-      [ "$area" -gt "$best_area" ] && best=$id best_area=$area
-    done
-    [ -n "$best" ] && { echo "$best"; return 0; }
-    sleep 0.2
-  done
-  return 1
 }
 
 # The screen of the window without the 4:3 stretch: the 320 x 200 picture

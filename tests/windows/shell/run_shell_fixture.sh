@@ -12,22 +12,13 @@
 set -u
 case_name=$1 wine=$2 fixture=$3 writer=$4 work=$5 box_text=$6 intro_writer=$7 source=$8
 game=$work/game
-title='Kranx Medley 64bit'
-pid=
-# A wine server left from another display would give this one's windows the
-# other display's desktop: every case starts and ends with none running.
-wineserver=$(dirname "$wine")/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo true)
-stop_wineserver() { "$wineserver" -k >/dev/null 2>&1; "$wineserver" -w >/dev/null 2>&1; }
-stop_wineserver
-trap stop_wineserver EXIT
+. "$(dirname "$0")/shell_driver.sh"
 fail() {
   echo "FAIL ($case_name): $*"
   for log in "$work/$case_name"/*.log; do [ -f "$log" ] && { echo "--- $log"; cat "$log"; }; done
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   exit 1
 }
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # A fresh program folder holding the fixture as Kranx64.exe.
 new_program_folder() {
@@ -41,23 +32,6 @@ start() {
   pid=$!
 }
 
-# The id of the X window whose name matches, the largest when there are several
-# (the main window rather than a box of the same title); waits up to $2 seconds.
-find_window() {
-  pattern=$1 seconds=${2:-30}
-  end=$(( $(now_ms) + seconds * 1000 ))
-  while [ "$(now_ms)" -lt "$end" ]; do
-    best= best_area=0
-    for id in $(xdotool search --name "$pattern" 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-      area=$(( WIDTH * HEIGHT ))
-      [ "$area" -gt "$best_area" ] && best=$id best_area=$area
-    done
-    [ -n "$best" ] && { echo "$best"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
 main_window() { find_window "^$title( –.*)?\$" "${1:-30}" || fail "no main window"; }
 
 # Waits at most $1 seconds for the program to end; its exit code in $rc.

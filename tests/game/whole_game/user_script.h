@@ -1,0 +1,104 @@
+#pragma once
+// What a user does at the machine, step by step, for the scenes that run the
+// whole game: each step is tried after every game tick until it is done, then
+// the next. The pointer and the button go through the mouse driver, keys
+// through the keyboard controller; the game reads them at its next pass of
+// the main loop. Each step has a name, so that a run that stops short says
+// what it waited for.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/main/frame_globals.h"
+#include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "host/core/guest.h"
+#include "host/devices/keyboard.h"
+#include "host/devices/mouse.h"
+#include "tests/game/menu_pages_b/menu_scene_fixture.h"
+
+class user_script {
+public:
+    using step = std::function<bool()>;
+    void then(std::string name, step s) { steps_.push_back({std::move(name), std::move(s)}); }
+    // A step under the name of the one before it.
+    void then(step s) { then(steps_.empty() ? "start" : steps_.back().name, std::move(s)); }
+    void wait_for_page(i32 page) {
+        then("page " + std::to_string(page), [page] { return menu_scene::page_in_place(page); });
+    }
+    void key_down(u32 scancode) {
+        then([scancode] {
+            queue_key_event(scancode, 1);
+            return true;
+        });
+    }
+    void key_up(u32 scancode) {
+        then([scancode] {
+            queue_key_event(scancode, 0);
+            return true;
+        });
+    }
+    // A key pressed and let go at once.
+    void press(u32 scancode) {
+        then([scancode] {
+            queue_key_event(scancode, 1);
+            queue_key_event(scancode, 0);
+            return true;
+        });
+    }
+    // A key held for a number of ticks.
+    void hold(u32 scancode, u32 ticks) {
+        key_down(scancode);
+        wait_ticks(ticks);
+        key_up(scancode);
+    }
+    void wait_ticks(u32 ticks) {
+        auto left = std::make_shared<u32>(ticks);
+        then([left] { return (*left)-- == 0; });
+    }
+    // The pointer moved onto the middle of an item of the page in place, the
+    // left button held until the page's handler has seen it down there, then
+    // let go.
+    void click_on(u32 item) {
+        then([item] {
+            mouse_move_relative(target_x(item) - word(menu_state_block::pointer_x),
+                                target_y(item) - word(menu_state_block::pointer_y));
+            return true;
+        });
+        then([item] {
+            if (word(menu_state_block::pointer_x) != target_x(item) ||
+                word(menu_state_block::pointer_y) != target_y(item))
+                return false;
+            mouse_set_buttons(1);
+            return true;
+        });
+        then([] {
+            if (word(frame_globals_block::mouse_left_button) == 0) return false;
+            mouse_set_buttons(0);
+            return true;
+        });
+    }
+    void tick() {
+        if (next_ < steps_.size() && steps_[next_].run()) ++next_;
+    }
+    bool done() const { return next_ == steps_.size(); }
+    std::size_t steps_done() const { return next_; }
+    std::string waiting_for() const { return done() ? "nothing" : steps_[next_].name; }
+
+private:
+    struct named_step {
+        std::string name;
+        step run;
+    };
+    static i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
+    static i32 target_x(u32 item) {
+        return word(menu_item_entry::at(item) + menu_item_entry::left) +
+               word(menu_item_entry::at(item) + menu_item_entry::width) / 2;
+    }
+    static i32 target_y(u32 item) { return word(menu_item_entry::at(item) + menu_item_entry::top) + 5; }
+    std::vector<named_step> steps_;
+    std::size_t next_ = 0;
+};
