@@ -52,3 +52,14 @@ inline i32 guest_idiv_wide(i64 dividend, i32 divisor) {
     if (KRANX_UNLIKELY(quotient < INT32_MIN || quotient > INT32_MAX)) guest_divide_fault(dividend);
     return static_cast<i32>(quotient);
 }
+
+// A signed division of tallies read from the settings file. The file may be
+// damaged or edited by hand, and what it holds must never end the game, so
+// this division does not fault as guest_idiv does: a quotient that does not
+// fit in 32 bits wraps (INT32_MIN / -1 is INT32_MIN), and a zero count gives
+// 0, the figure shown for a tally without matches.
+inline i32 settings_tally_idiv(i32 dividend, i32 divisor) {
+    if (divisor == 0) return 0;
+    if (divisor == -1) return static_cast<i32>(0u - static_cast<u32>(dividend));
+    return dividend / divisor;
+}

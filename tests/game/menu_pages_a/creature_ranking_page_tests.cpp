@@ -1,8 +1,9 @@
 // The creature ranking page: the figures of the 80 creature slots through
 // the real int_to_text (the cap, a figure of 0 above the slots without one,
-// the sort word packing quotient and total, the guest's divide error for the
-// one overflowing division), their order with its ties, the eight lines, the
-// page's drawing, opener and handler.
+// the sort word packing quotient and total, the one overflowing division
+// wrapping), their order with its ties, the eight lines, the page's drawing,
+// opener and handler, and the page opened and drawn over a settings file
+// with tallies the game never writes.
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/menu_pages_b/menu_state.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/menu_pages_a/menu_fixture.h"
+#include "tests/game/menu_pages_a/settings_file_fixture.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"
 #include "tests/support/guest_memory.h"
 
@@ -101,6 +103,7 @@ TEST_F(ranking_test, a_figure_is_100_times_the_total_over_the_matches_as_the_sor
         {"the total's bit 16 adds to the figure", 65536, 3276800, "    3", 3u << 16},
         {"a negative total fills the high half", -5, 1, "   -1", 0xfffffffb},
         {"2 over -1", 2, -1, " -200", 0xff380002},
+        {"100 x 0x20000000 is 0x80000000, over -1 the same again", 0x20000000, -1, " 8192", 0x20000000},
     };
     for (const figure_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,19 +117,6 @@ TEST_F(ranking_test, a_figure_is_100_times_the_total_over_the_matches_as_the_sor
         plant(7, 2, 0, 0);
     }
 }
-
-// On Windows the fatal error waits in its message box, so the death test
-// runs on the native side only.
-#if !defined(_WIN32)
-using ranking_death_test = ranking_test;
-
-TEST_F(ranking_death_test, 100_x_total_0x80000000_over_minus_1_is_the_guests_divide_error) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    plant(7, 2, 0x20000000, -1);
-    EXPECT_EXIT((void)call_guest(krnx::rank_creature_figures), ::testing::ExitedWithCode(3),
-                "divide error \\(eax=80000000 edx=ffffffff\\)");
-}
-#endif
 
 TEST_F(ranking_test, a_quotient_beyond_16_bits_sorts_below_the_slots_without_a_figure) {
     plant(12, 3, 400, 1);  // 40000 << 16 is negative
@@ -204,6 +194,73 @@ TEST_F(ranking_test, the_page_draws_its_texts_and_the_lines_and_leaves_by_item_1
         EXPECT_EQ(mem_read32(ms::slide_in), c.page == 16 ? 1u : 0u);
         EXPECT_EQ(mem_read32(ms::button_repeat_tick), c.repeat_tick);
     }
+}
+
+// A settings file with tallies the game never writes, loaded by the real
+// load_settings: creature 2 of record 7 with a total of 0x20000000 over -1
+// matches (100 x the total wraps to 0x80000000, the most negative quotient's
+// dividend) and creature 1 of record 3 with 5 over 2. Page 16 then opens and
+// draws through the real functions.
+class ranking_from_a_settings_file_test : public settings_file_fixture::settings_file_test {
+protected:
+    void SetUp() override {
+        settings_file_test::SetUp();
+        write_menu_font_and_texts();
+        write_guest_string(creature_ranking_texts::title, "RANKING");
+        write_guest_string(creature_ranking_texts::heading, "NAME TEAM FIGURE");
+        for (u32 r = 0; r < 8; ++r) {
+            write_guest_string(line_at(r), fresh_line);
+            mem_write32(figure_row_texts::at(r), line_at(r));
+        }
+        std::string file(settings_image::size, '\0');
+        const auto put = [&](u32 address, const std::string& bytes) {
+            file.replace(address - settings_image::first, bytes.size(), bytes);
+        };
+        const auto put_dword = [&](u32 address, i32 v) {
+            const u32 u = static_cast<u32>(v);
+            put(address, {static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
+                          static_cast<char>(u >> 24)});
+        };
+        for (u32 t = 0; t < 20; ++t) {
+            put(team_record::at(t), pad(team_name(t), 16));
+            for (u32 c = 1; c <= 4; ++c) put(team_record::at(t) + 18 * c, pad(creature_name(t, c), 16));
+        }
+        put_dword(team_record::at(7) + team_record::sum_a + 4 * 2, 0x20000000);
+        put_dword(team_record::at(7) + team_record::rounds + 4 * 2, -1);
+        put_dword(team_record::at(3) + team_record::sum_a + 4 * 1, 5);
+        put_dword(team_record::at(3) + team_record::rounds + 4 * 1, 2);
+        ::write_file(folders.game + "/KRANX.CFG", file);
+    }
+    // The figure's characters 25 to 29 of the line on row y, drawn from
+    // column 0 (a line of 32 characters centred on column 160).
+    static bool shows_figure(u32 y, const std::string& figure) {
+        for (u32 k = 0; k < figure.size(); ++k)
+            if (figure[k] != ' ' && !shows_glyph(10 * (25 + k), y, 0, glyph_of(figure[k]))) return false;
+        return true;
+    }
+};
+
+TEST_F(ranking_from_a_settings_file_test, the_page_opens_and_draws_the_wrapped_figure_first) {
+    call(krnx::load_settings);
+    ASSERT_EQ(mem_read32(team_record::at(7) + team_record::rounds + 4 * 2), 0xffffffffu) << "the file was loaded";
+    mem_write32(ms::text_colour_bank, 0);  // the fixture marks the menu state after the image
+    mem_write32(turn_state_block::game_tick_count, 4321);
+    call(krnx::open_page_16);
+    expect_page_opened(16, 4321);
+
+    // The wrapped quotient leaves the total alone in the sort word: its high
+    // half, 0x2000, is the figure.
+    EXPECT_EQ(mem_read32(rt::at(0) + rt::key), 7u << 16 | 2);
+    EXPECT_EQ(mem_read32(rt::at(0) + rt::value), 0x20000000u);
+    EXPECT_EQ(read_guest_string(line_at(0)), shown(7, 2, " 8192"));
+    EXPECT_EQ(read_guest_string(line_at(1)), shown(3, 1, "  250"));
+    for (u32 r = 2; r < 8; ++r) EXPECT_EQ(read_guest_string(line_at(r)), dashes) << r;
+
+    EXPECT_TRUE(shows_glyph(0, 42, 0, glyph_of('C'))) << "line 0 on row 42";
+    EXPECT_TRUE(shows_figure(42, " 8192"));
+    EXPECT_TRUE(shows_figure(54, "  250"));
+    EXPECT_TRUE(shows_figure(66, "    0"));
+    EXPECT_EQ(mem_read32(menu_items::menu_item_count), 1u);
 }
 
 }  // namespace

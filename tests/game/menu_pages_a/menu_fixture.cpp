@@ -80,8 +80,7 @@ void clear_menu_page_as_driver() {
     regs = kept;
 }
 
-void menu_fixture::SetUp() {
-    game_fixture::SetUp();
+void write_menu_font_and_texts() {
     for (u32 bank = 0; bank < 2; ++bank)
         for (u32 g = 0; g < 64; ++g)
             for (u32 y = 0; y < 10; ++y)
@@ -91,6 +90,11 @@ void menu_fixture::SetUp() {
         for (u32 x = 0; x < menu_background::width; ++x) mem_write8(menu_background::at(x, y), background_pixel(x, y));
     write_guest_bytes(glyph_char_table::first, further_characters, glyph_char_table::size);
     write_menu_texts();
+}
+
+void menu_fixture::SetUp() {
+    game_fixture::SetUp();
+    write_menu_font_and_texts();
 }
 
 void menu_fixture::reset_markers() { reset_register_markers(); }
@@ -120,7 +124,7 @@ i32 menu_fixture::highlight_count(u32 n) {
     return static_cast<i32>(mem_read32(menu_items::item_highlight_counts + 4 * n));
 }
 
-bool menu_fixture::shows_glyph(u32 x, u32 y, u32 bank, u32 g) {
+bool shows_glyph(u32 x, u32 y, u32 bank, u32 g) {
     for (u32 j = 0; j < 10; ++j)
         for (u32 i = 0; i < 10; ++i) {
             const u8 f = font_pixel(bank, g, i, j);

@@ -26,6 +26,14 @@ u32 glyph_of(char c);
 // game's own come with its data).
 void write_menu_texts();
 
+// The synthetic font, the patterned background, the font's further
+// characters and the tests' menu texts written into guest memory.
+void write_menu_font_and_texts();
+
+// The 10 x 10 pixels at (x, y) of menu_buffer equal glyph g of a bank over
+// the background.
+bool shows_glyph(u32 x, u32 y, u32 bank, u32 g);
+
 // The menu driver's clear_menu_page run for a test's start: highlight
 // counts, hovered item and the editor state to 0, the background copied in;
 // the registers as they were.
@@ -48,9 +56,6 @@ protected:
     static i32 item_width(u32 n);
     static u32 item_text(u32 n);
     static i32 highlight_count(u32 n);
-    // The 10 x 10 pixels at (x, y) of menu_buffer equal glyph g of a bank
-    // over the background.
-    static bool shows_glyph(u32 x, u32 y, u32 bank, u32 g);
     static bool shows_background(u32 x, u32 y, u32 width, u32 height);
 };
 
