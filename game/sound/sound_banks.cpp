@@ -119,17 +119,24 @@ GUEST_FUNCTION(resample_linear) {
 // resamples the data in chunks of 32768 bytes behind it, each from position
 // 0, adds 255 zero bytes and rebuilds the offset tables from the sample
 // lengths. EAX = bytes written. Keeps ECX, ESI, EDI, EBP. A file that does
-// not open prints 0x4519f4 and ends the program; one shorter than its
-// header is refused as a missing one. Callees: get_unpacked_size,
-// rt_fopen, rt_fread, resample_linear, rt_fclose, rt_printf and rt_exit.
+// not open prints 0x4519f4 and ends the program. The file is read as it
+// lies, so no more of it is taken than it holds (a packed one's header may
+// claim more); one that holds less than a header is refused as a missing
+// one. Callees: get_unpacked_size, get_file_size_or_exit, rt_fopen,
+// rt_fread, resample_linear, rt_fclose, rt_printf and rt_exit.
 GUEST_FUNCTION(load_sound_bank_resampled) {
     push_registers({ecx, esi, edi, ebp});
     const u32 name = regs.eax;
     const u32 file_rate = regs.edx, wanted_rate = regs.ebx;
     // 1.
     guest_call(get_unpacked_size, load_sound_bank_resampled_address);
-    const u32 size = regs.eax;
-    // A file shorter than its header holds no bank: refused as a missing one.
+    u32 size = regs.eax;
+    // The chunks are read from the file itself: a header that claims more
+    // than the file holds would resample stale chunks past the bank.
+    regs.eax = name;
+    guest_call(get_file_size_or_exit, load_sound_bank_resampled_address);
+    if (regs.eax < size) size = regs.eax;
+    // A file shorter than a header holds no bank: refused as a missing one.
     if (size < sound_bank::data) {
         exit_with_message(file_loader_strings::cannot_open, name, load_sound_bank_resampled_address);
         return;  // not reached

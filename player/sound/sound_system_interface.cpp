@@ -4,6 +4,8 @@
 // devices' rates; the device whose timer drives the timer routine and the
 // wait for that routine; the sample arena; and forgetting every loaded sound
 // while the devices keep running.
+#include <algorithm>
+
 #include "player/sound/entries.h"
 #include "player/sound/mixer_rate_cases.h"
 #include "player/sound/sound_device_settings.h"
@@ -386,18 +388,21 @@ GUEST_FUNCTION(player_sound_reset_timer_state) {
 // player_sound_arena_alloc (0x40df50): EAX = the caller's label (not read),
 // EDX = size in bytes. EDX = the size rounded up to a multiple of 4; EAX =
 // the block at the cursor, or 0 when the arena has no base or the block
-// does not fit. The cursor moves on either way. Keeps the rest.
+// does not lie wholly inside it. The cursor moves on either way, so once a
+// block did not fit every later one fails too until the arena is reset.
+// Keeps the rest.
 GUEST_FUNCTION(player_sound_arena_alloc) {
     // 1.
     regs.edx = (regs.edx + 3) & ~3u;
-    // 2.
+    // 2. The cursor stops at the top of the address space rather than wrap
+    // round into the arena again.
     const u32 old = mem_read32(sound_arena::cursor);
-    const u32 moved = old + regs.edx;
-    mem_write32(sound_arena::cursor, moved);
-    // 3.
+    const u64 moved = u64{old} + regs.edx;
+    mem_write32(sound_arena::cursor, static_cast<u32>(std::min<u64>(moved, 0xFFFFFFFFu)));
+    // 3. Compared without sign or wrap: a cursor past 2^31 is past the end.
     const u32 base = mem_read32(sound_arena::base);
-    const u32 end = base + mem_read32(sound_arena::size);
-    regs.eax = static_cast<i32>(end) < static_cast<i32>(moved) || base == 0 ? 0 : old;
+    const u64 end = u64{base} + mem_read32(sound_arena::size);
+    regs.eax = base != 0 && old >= base && moved <= end ? old : 0;
     guest_return();
 }
 

@@ -147,6 +147,23 @@ TEST_F(straight_search_test, the_health_limit_the_team_near_the_stop_point_and_t
     EXPECT_EQ(read_i32(cp::shot_speed_x), 12000);
 }
 
+TEST_F(straight_search_test, a_target_below_half_the_health_limit_rounded_down_leaves_the_choice_to_chance) {
+    struct half_case {
+        i32 level, health, no_random_choice;
+    };
+    // Limits 17 and 25: halves 8 and 12.
+    const half_case cases[] = {{0, 7, 0}, {0, 8, 1}, {0, 9, 1}, {1, 11, 0}, {1, 12, 1}, {1, 13, 1}};
+    recording_double scatter(ai_scatter_target);
+    for (const half_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", health " << c.health);
+        write_i32(cp::level, c.level);
+        write_i32(cp::no_random_choice, 0x55);
+        enemy_at(8, 100, 0, c.health);
+        ASSERT_EQ(search(), 4u);
+        EXPECT_EQ(read_i32(cp::no_random_choice), c.no_random_choice);
+    }
+}
+
 TEST_F(straight_search_test, level_2_draws_once_more_and_drops_the_plan_on_a_1) {
     write_i32(cp::level, 2);
     enemy_at(8, 100, 0, 10);

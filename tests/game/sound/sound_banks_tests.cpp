@@ -4,7 +4,8 @@
 // after 8 characters, images that would run past a sample buffer refused,
 // the round set-up's reloads by name hash as the DOS layer's trace shows
 // them, the GUS conversion and upload, the linear resampler, and bank files
-// shorter than their header refused by the resampling loader.
+// shorter than their header refused by the resampling loader, which takes
+// no more of a file than it holds whatever its packed header claims.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -370,9 +371,9 @@ TEST_F(bank_test, a_bank_file_shorter_than_its_header_is_refused_as_a_missing_ba
     struct outcome {
         std::optional<u32> ended;
         std::vector<u32> message;  // format and argument of each message
-        std::string writes;        // guest memory written but the stack
+        std::string writes;        // guest memory written but the stack and the expected ranges
     };
-    auto load_resampled = [&](const std::optional<std::vector<u8>>& file) {
+    auto load_resampled = [&](const std::optional<std::vector<u8>>& file, std::vector<guest_range> expected = {}) {
         const std::string path = folders.game + "/SND/SHORT.BNK";
         std::remove(path.c_str());
         if (file) save_bytes(path, *file);
@@ -388,7 +389,8 @@ TEST_F(bank_test, a_bank_file_shorter_than_its_header_is_refused_as_a_missing_ba
         o.ended = run_until_exit(load_sound_bank_resampled);
         for (const recorded_call& call : fresh.printf.calls())
             o.message.insert(o.message.end(), {call.arguments[0], call.arguments[1]});
-        o.writes = snapshot.writes_outside({{program_.initial_esp - 512, 512}});
+        expected.push_back({program_.initial_esp - 512, 512});
+        o.writes = snapshot.writes_outside(expected);
         regs.esp = program_.initial_esp;
         return o;
     };
@@ -397,9 +399,27 @@ TEST_F(bank_test, a_bank_file_shorter_than_its_header_is_refused_as_a_missing_ba
     EXPECT_EQ(missing.message, (std::vector<u32>{file_loader_strings::cannot_open, name_address}));
     EXPECT_EQ(missing.writes, "");
     const std::vector<u8> bank = bank_image({std::vector<u8>(5000, 0x21)});
-    for (const u32 size : {0u, 100u, 2047u}) {
-        SCOPED_TRACE(size);
-        const outcome short_file = load_resampled(std::vector<u8>(bank.begin(), bank.begin() + size));
+    // The bytes of a bank that start with the pack magic and claim 4 MiB.
+    const auto claiming = [&](u32 size) {
+        std::vector<u8> file(bank.begin(), bank.begin() + size);
+        const u32 claimed = 4u << 20;
+        std::copy_n("PACK", 4, file.begin() + packed_file::magic);
+        for (u32 i = 0; i < 4; ++i) file[packed_file::unpacked_size + i] = static_cast<u8>(claimed >> (8 * i));
+        return file;
+    };
+    struct short_row {
+        const char* what;
+        std::vector<u8> file;
+    };
+    const short_row short_rows[] = {
+        {"0 bytes", {}},
+        {"100 bytes", std::vector<u8>(bank.begin(), bank.begin() + 100)},
+        {"2047 bytes", std::vector<u8>(bank.begin(), bank.begin() + 2047)},
+        {"100 bytes with the pack magic, claiming 4 MiB", claiming(100)},
+    };
+    for (const short_row& r : short_rows) {
+        SCOPED_TRACE(r.what);
+        const outcome short_file = load_resampled(r.file);
         EXPECT_EQ(short_file.ended, missing.ended);
         EXPECT_EQ(short_file.message, missing.message);
         EXPECT_EQ(short_file.writes, missing.writes);
@@ -417,6 +437,17 @@ TEST_F(bank_test, a_bank_file_shorter_than_its_header_is_refused_as_a_missing_ba
             << "equal rates copy the samples unchanged";
         EXPECT_EQ(mem_read8(buffer_address(2) + size), 0u) << "the zero tail";
     }
+
+    // A file that claims more than it holds loads the bytes it holds.
+    const u32 held = 3000;
+    const outcome claimed = load_resampled(
+        claiming(held), {{buffer_address(2), held + 255}, {staging_buffer::first, held - sound_bank::data}});
+    EXPECT_FALSE(claimed.ended);
+    EXPECT_TRUE(claimed.message.empty());
+    EXPECT_EQ(regs.eax, held + 255);
+    EXPECT_EQ(read_guest_bytes(buffer_address(2) + sound_bank::data, held - sound_bank::data),
+              std::vector<u8>(bank.begin() + sound_bank::data, bank.begin() + held));
+    EXPECT_EQ(claimed.writes, "") << "nothing past the bytes it holds and the tail";
 }
 
 TEST_F(bank_test, freeing_the_banks_frees_the_four_buffers_in_order) {

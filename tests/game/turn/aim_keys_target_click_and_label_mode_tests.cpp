@@ -90,6 +90,17 @@ TEST_F(aim_test, held_aim_keys_turn_the_aim_by_tool_state) {
         {"Down in tool state 31 from 64: 32, 0, -32", 31, 64, false, true, stepped(32, 0, -32)},
         {"no key in tool state 16 keeps the angle", 16, 32, false, false, stepped(32, 32, 32)},
         {"both keys in tool state 16 at 0: the stepped undo of Down", 16, 0, true, true, stepped(-31, -62, -61)},
+        // Each side of the stepped bounds, judged on the angle moved by one.
+        {"Up in tool state 16 from 30: 31 is below 32, a whole step", 16, 30, true, false, stepped(62, 62, 62)},
+        {"Up in tool state 16 from 31: 32 is not below 32, undone", 16, 31, true, false, stepped(31, 31, 31)},
+        {"Down in tool state 16 from -30: -31 is above -32, a whole step", 16, -30, false, true,
+         stepped(-62, -62, -62)},
+        {"Down in tool state 16 from -31: -32 is not above -32, undone", 16, -31, false, true, stepped(-31, -31, -31)},
+        {"Up in tool state 31 from 62: 63 is below 64, a whole step", 31, 62, true, false, stepped(94, 94, 94)},
+        {"Up in tool state 31 from 63: 64 is not below 64, undone", 31, 63, true, false, stepped(63, 63, 63)},
+        {"Down in tool state 31 from -62: -63 is above -64, a whole step", 31, -62, false, true,
+         stepped(-94, -94, -94)},
+        {"Down in tool state 31 from -63: -64 is not above -64, undone", 31, -63, false, true, stepped(-63, -63, -63)},
     };
     for (const hold_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -140,6 +140,31 @@ TEST_F(mixer_sample_loader_test, without_arena_room_the_result_is_minus_4_with_t
     EXPECT_EQ(table_entry(0), 0u);
 }
 
+TEST_F(mixer_sample_loader_test, a_block_past_the_arena_fails_and_every_later_one_too) {
+    // 48 header bytes and one sample of the 0x444e5300 claimed: the block
+    // alone reaches far past a 64 KiB arena, and a second one would carry
+    // the cursor past 2^31.
+    const u32 size = 0x10000;
+    seed_arena(size);
+    const std::string chunk = sample_chunk({"huge", 0x444e5300, {0x5a}, false, 0x444e5300});
+    ASSERT_EQ(chunk.size(), 49u);
+    guest_memory_snapshot snapshot;
+    EXPECT_EQ(load(chunk, 0), static_cast<u32>(-4));
+    EXPECT_EQ(load(chunk, 0), static_cast<u32>(-4));
+    EXPECT_EQ(table_entry(0), 0u);
+    EXPECT_EQ(mem_read32(sound_name_table::count), 1u);
+    // Besides the arena: the file's name and mode, the streams in the
+    // run-time heap, the stack, the cursor and the name.
+    EXPECT_EQ(snapshot.writes_outside({{arena, size},
+                                       {name_address, 0x200},
+                                       {extended_pool_floor, 0x10000},
+                                       {program_.initial_esp - 0x100, 0x100},
+                                       {sound_arena::cursor, 4},
+                                       {sound_name_table::first, sound_name_table::entry_size},
+                                       {sound_name_table::count, 4}}),
+              "");
+}
+
 TEST_F(mixer_sample_loader_test, a_name_field_without_a_zero_is_entered_as_its_first_31_characters) {
     seed_arena();
     const std::string name(32, 'n');

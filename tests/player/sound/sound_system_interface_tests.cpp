@@ -392,6 +392,12 @@ TEST_F(sound_interface_test, the_arena_hands_out_blocks_of_whole_dwords_while_th
         {"the last dwords", 0x480000, 0x100, 0x4800f8, 8, 0x4800f8, 0x480100, 8},
         {"one dword too many", 0x480000, 0x100, 0x4800f8, 9, 0, 0x480104, 12},
         {"past the end already", 0x480000, 0x100, 0x480104, 0, 0, 0x480104, 0},
+        {"a cursor moved past 2^31", 0x480000, 0x100, 0x44be5718, 0x444e5718, 0, 0x890cae30, 0x444e5718},
+        {"a cursor past 2^31 already", 0x480000, 0x100, 0x890cae30, 8, 0, 0x890cae38, 8},
+        {"a cursor stopped at the top, not wrapped into the arena", 0x480000, 0x100, 0xfff80000, 0x500000, 0,
+         0xffffffff, 0x500000},
+        {"at the top already", 0x480000, 0x100, 0xffffffff, 8, 0, 0xffffffff, 8},
+        {"a cursor below the base", 0x480000, 0x100, 0x47fff0, 8, 0, 0x47fff8, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
