@@ -13,13 +13,14 @@
 #include "game/main/startup_files.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 
 namespace {
 
 using namespace krnx;
 namespace cr = creature_record;
 
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 constexpr u32 to_x = 0x700000, to_y = 0x700004, hit_x = 0x700008, hit_y = 0x70000c;
 
 void set_up() {

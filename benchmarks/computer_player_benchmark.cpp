@@ -14,13 +14,14 @@
 #include "benchmarks/tick_percentiles.h"
 #include "game/ai/entries.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 #include "tests/game/ai/open_field.h"
 
 namespace {
 
 using namespace krnx;
 
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 
 void open_field() {
     cycle_budget = 1 << 30;

@@ -10,12 +10,13 @@
 #include "game/menu_pages_a/team_record.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 
 namespace {
 
 using namespace krnx;
 
-constexpr u32 stack_top = 0x671200, lines = 0x520000;
+constexpr u32 stack_top = krnx_initial_esp, lines = 0x520000;
 
 void rank_80_slots_in_the_worst_order(benchmark::State& state) {
     guest_memory_scope memory;

@@ -15,6 +15,7 @@
 #include "game/system/staging_buffer.h"
 #include "host/core/descriptors.h"
 #include "host/core/guest.h"
+#include "programs/program_records.h"
 #include "tests/support/packer.h"
 
 namespace {
@@ -66,7 +67,7 @@ void decompress_staging_image(benchmark::State& state) {
     for (auto _ : state) {
         std::memcpy(guest_ptr(staging_buffer::first), image.data(), image.size());
         cycle_budget = 1 << 30;
-        regs.esp = 0x671200;
+        regs.esp = krnx_initial_esp;
         regs.eax = staging_buffer::first;
         regs.edx = destination;
         push32(0x00badd00);

@@ -28,6 +28,7 @@
 #include "game/sound/entries.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ namespace pr = particle_record;
 namespace ef = effect_record;
 namespace mr = mine_record;
 
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 constexpr i32 ground_row = 300;
 constexpr i32 budget = 1 << 30;
 

@@ -17,13 +17,14 @@
 #include "host/core/ports.h"
 #include "host/devices/vga.h"
 #include "host/shell/platform.h"
+#include "programs/program_records.h"
 
 namespace {
 
 using namespace krnx;
 
 constexpr u32 work_buffer = 0x54b2f0;  // 320 x 200 bytes
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 
 u64 stepping_now;
 u64 read_stepping_clock() { return stepping_now += 100; }

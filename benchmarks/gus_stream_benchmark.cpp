@@ -14,6 +14,7 @@
 #include "player/sound_cards/gus_driver_data.h"
 #include "player/sound_cards/gus_driver_state.h"
 #include "player/sound_cards/gus_dma_mode_cases.h"
+#include "programs/program_records.h"
 #include "tests/game/sound/gus_card.h"
 #include "tests/player/sound_cards/gus_port_words.h"
 
@@ -23,7 +24,7 @@ using namespace zuzi;
 using namespace gus_driver_state;
 namespace dma_record = dma_channel_record;
 
-constexpr u32 stack_top = 0x4311e0;
+constexpr u32 stack_top = zuzi_initial_esp;
 constexpr u32 base = 0x240, block = 0x1000, chunk = 7360, rate = 22000, refills_per_second = 3;
 constexpr u32 buffer = 0x30000;
 

@@ -27,13 +27,14 @@
 #include "game/objects/entries.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 
 namespace {
 
 using namespace krnx;
 
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 constexpr u32 seed = 2256916;
 
 void scenery_stand_in() {

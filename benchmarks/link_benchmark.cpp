@@ -56,7 +56,7 @@ namespace {
 using namespace krnx;
 namespace lr = link_player_record;
 
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 
 void call(recompiled_fn f) {
     push32(0);

@@ -55,7 +55,7 @@ namespace cr = creature_record;
 namespace cs = creature_stats_record;
 namespace ts = turn_state_block;
 
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 
 void set_up_round() {
     cycle_budget = 1 << 30;

@@ -15,12 +15,13 @@
 #include "game/menu_pages_b/menu_state.h"
 #include "game/renderer/work_buffer.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 
 namespace {
 
 using namespace krnx;
 
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 
 void call(recompiled_fn fn) {
     push32(0);

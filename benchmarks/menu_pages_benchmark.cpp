@@ -20,12 +20,13 @@
 #include "game/menu_pages_b/menu_state.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 
 namespace {
 
 using namespace krnx;
 
-constexpr u32 stack_top = 0x671200, lines = 0x520000;
+constexpr u32 stack_top = krnx_initial_esp, lines = 0x520000;
 
 void clear_menu_page_stand_in() {
     for (u32 i = 0; i < 32; ++i) mem_write32(menu_items::item_highlight_counts + 4 * i, 0);

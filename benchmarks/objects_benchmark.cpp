@@ -45,6 +45,7 @@
 #include "game/sound/entries.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ namespace fr = fragment_record;
 namespace cr8 = crate_record;
 namespace wr = walker_record;
 
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 
 void returns() { guest_return(); }
 void returns_4() { guest_return(4); }

@@ -29,13 +29,14 @@
 #include "game/system/palette_fader_state.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 
 namespace {
 
 using namespace krnx;
 namespace ms = menu_state_block;
 
-constexpr u32 stack_top = 0x671200, labels = 0x520000;
+constexpr u32 stack_top = krnx_initial_esp, labels = 0x520000;
 
 // Into the guest memory of the benchmark's scope.
 void set_up_menu() {

@@ -26,6 +26,7 @@
 #include "game/turn/entries.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ using namespace krnx;
 namespace cr = creature_record;
 namespace turn = turn_state_block;
 
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 constexpr i32 ground_row = 350;
 
 void set_up_guest() {

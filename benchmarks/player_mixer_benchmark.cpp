@@ -16,12 +16,13 @@
 #include "player/sound/mixer_instance.h"
 #include "player/sound/mixer_voice.h"
 #include "player/sound/mixer_volume_table.h"
+#include "programs/program_records.h"
 
 namespace {
 
 using namespace zuzi;
 
-constexpr u32 stack_top = 0x4311e0;
+constexpr u32 stack_top = zuzi_initial_esp;
 constexpr u32 table = 0x30000;
 constexpr u32 buffer = 0x40000;
 constexpr u32 samples = 0x200000;

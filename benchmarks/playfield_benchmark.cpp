@@ -15,13 +15,14 @@
 #include "game/video_primitives/entries.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 
 namespace {
 
 using namespace krnx;
 namespace turn = turn_state_block;
 
-constexpr u32 stack_top = 0x671200, sheet = 0x300000;
+constexpr u32 stack_top = krnx_initial_esp, sheet = 0x300000;
 
 void set_up(i32 zoom, i32 view_x, i32 view_y) {
     if (!guest_memory_base)

@@ -24,6 +24,7 @@
 #include "game/renderer/sine_table.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
+#include "programs/program_records.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ namespace cr = creature_record;
 namespace sp = steered_projectile_record;
 namespace ts = turn_state_block;
 
-constexpr u32 stack_top = 0x671200, thrower = 3;
+constexpr u32 stack_top = krnx_initial_esp, thrower = 3;
 
 void set_up() {
     cycle_budget = 1 << 30;

@@ -28,7 +28,7 @@ namespace {
 
 using namespace zuzi;
 
-constexpr u32 stack_top = 0x4311e0, name_address = 0x600000;
+constexpr u32 stack_top = zuzi_initial_esp, name_address = 0x600000;
 constexpr u32 arena = 0x800000, arena_size = 0x400000;
 
 // ZUZI.EXE's process over fresh guest memory with the test image's data.

@@ -28,7 +28,7 @@ namespace {
 
 using namespace krnx;
 
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 constexpr u32 mix_area = 0x20000;
 constexpr u32 samples = 0x1000000;
 constexpr u32 sample_bytes = 8192;

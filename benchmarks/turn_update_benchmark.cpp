@@ -53,7 +53,7 @@ namespace cr = creature_record;
 namespace ts = turn_state_block;
 namespace keys = key_state_snapshot;
 
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 constexpr u32 creature = 5, team = 1;
 constexpr i32 ground_row = 350;
 

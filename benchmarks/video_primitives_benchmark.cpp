@@ -12,6 +12,7 @@
 #include "game/video_primitives/entries.h"
 #include "host/core/recompiled.h"
 #include "host/devices/vga.h"
+#include "programs/program_records.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr u32 work_buffer = 0x54b2f0;   // 320 x 200
 constexpr u32 menu_buffer = 0x63a3bc;   // 320 x 200
 constexpr u32 strip_buffer = 0x4b5150;  // 20 rows of 640
 constexpr u32 sprite_sheet = 0x800000;  // 320-byte rows
-constexpr u32 stack_top = 0x671200;
+constexpr u32 stack_top = krnx_initial_esp;
 
 // Calls a primitive as its caller does, registers set beforehand.
 void call(recompiled_fn primitive) {

@@ -5,11 +5,11 @@
 #include "programs/program_records.h"
 
 const program_record krnx_program = {
-    "KRNX.EXE", KRNX_EXE_SHA1, 0x43a564, 0x671200, krnx_entries, krnx_entry_count,
+    "KRNX.EXE", KRNX_EXE_SHA1, krnx_entry_eip, krnx_initial_esp, krnx_entries, krnx_entry_count,
 };
 
 const program_record zuzi_program = {
-    "ZUZI.EXE", ZUZI_EXE_SHA1, 0x4126f0, 0x4311e0, zuzi_entries, zuzi_entry_count,
+    "ZUZI.EXE", ZUZI_EXE_SHA1, zuzi_entry_eip, zuzi_initial_esp, zuzi_entries, zuzi_entry_count,
 };
 
 const dos_program_row dos_program_table[] = {

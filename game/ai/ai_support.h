@@ -22,11 +22,6 @@ namespace cr = creature_record;
 inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
 
-// 32-bit products and sums that wrap as the guest's do.
-inline i32 wrap_mul(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
-inline i32 wrap_add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-inline i32 wrap_sub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
-
 // Whole pixels of a 1/512-pixel position or difference, truncated toward 0.
 inline i32 pixels(i32 raw) { return raw / 512; }
 
@@ -54,14 +49,14 @@ inline u32 controlled_field(u32 field) {
 
 // Squared distance in square pixels of two 1/512-pixel positions.
 inline i32 squared_distance(i32 x1, i32 y1, i32 x2, i32 y2) {
-    const i32 dx = pixels(wrap_sub(x1, x2)), dy = pixels(wrap_sub(y1, y2));
-    return wrap_add(wrap_mul(dx, dx), wrap_mul(dy, dy));
+    const i32 dx = pixels(sub_wrapping(x1, x2)), dy = pixels(sub_wrapping(y1, y2));
+    return add_wrapping(mul_wrapping(dx, dx), mul_wrapping(dy, dy));
 }
 
 // Squared distance of a point in whole pixels to a 1/512-pixel position.
 inline i32 squared_pixel_distance(i32 x, i32 y, i32 raw_x, i32 raw_y) {
-    const i32 dx = wrap_sub(x, pixels(raw_x)), dy = wrap_sub(y, pixels(raw_y));
-    return wrap_add(wrap_mul(dx, dx), wrap_mul(dy, dy));
+    const i32 dx = sub_wrapping(x, pixels(raw_x)), dy = sub_wrapping(y, pixels(raw_y));
+    return add_wrapping(mul_wrapping(dx, dx), mul_wrapping(dy, dy));
 }
 
 // A pixel blocks when y >= 1, 0 <= x <= 959 and its map byte is not empty

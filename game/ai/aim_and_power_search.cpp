@@ -44,17 +44,19 @@ void try_candidate(u32 base, u32 i, i32 t, bool bouncing, i32 margin, i32& healt
     guest_call(ai_scatter_target, from);
     i32 aim_x = read_i32(base + frame::aim_x);
     const i32 aim_y = read_i32(base + frame::aim_y);
-    const i32 side = pixels(wrap_sub(aim_x, shot_x));
-    if (wrap_mul(side, side) < 2304) aim_x = aim_x < shot_x ? wrap_add(aim_x, 512) : wrap_sub(aim_x, 512);
-    if (aim_x < 8192) aim_x = wrap_add(aim_x, 512);
-    if (aim_x > 0x76000) aim_x = wrap_sub(aim_x, 512);
+    const i32 side = pixels(sub_wrapping(aim_x, shot_x));
+    if (mul_wrapping(side, side) < 2304) aim_x = aim_x < shot_x ? add_wrapping(aim_x, 512) : sub_wrapping(aim_x, 512);
+    if (aim_x < 8192) aim_x = add_wrapping(aim_x, 512);
+    if (aim_x > 0x76000) aim_x = sub_wrapping(aim_x, 512);
     write_i32(base + frame::aim_x, aim_x);
     // 7.
     const i32 two_t = 2 * t;
-    const i32 vx0 = wrap_sub(wrap_mul(2, wrap_sub(aim_x, shot_x)), wrap_mul(wrap_mul(t, accel_x), t)) / two_t;
-    const i32 vy0 = wrap_sub(wrap_mul(2, wrap_sub(aim_y, shot_y)), wrap_mul(wrap_mul(t, accel_y), t)) / two_t;
+    const i32 vx0 =
+        sub_wrapping(mul_wrapping(2, sub_wrapping(aim_x, shot_x)), mul_wrapping(mul_wrapping(t, accel_x), t)) / two_t;
+    const i32 vy0 =
+        sub_wrapping(mul_wrapping(2, sub_wrapping(aim_y, shot_y)), mul_wrapping(mul_wrapping(t, accel_y), t)) / two_t;
     // 8.
-    regs.eax = static_cast<u32>(wrap_add(wrap_mul(vx0, vx0), wrap_mul(vy0, vy0)));
+    regs.eax = static_cast<u32>(add_wrapping(mul_wrapping(vx0, vx0), mul_wrapping(vy0, vy0)));
     guest_call(isqrt, from);
     const i32 power = static_cast<i32>(regs.eax) * 8 / 349 + 15;
     if (power < 18 || power > 141) return;
@@ -79,10 +81,10 @@ void try_candidate(u32 base, u32 i, i32 t, bool bouncing, i32 margin, i32& healt
         back_edge();
         ox = x;
         oy = y;
-        x = wrap_add(x, vx);
-        y = wrap_add(y, vy);
-        vx = wrap_add(vx, accel_x);
-        vy = wrap_add(vy, accel_y);
+        x = add_wrapping(x, vx);
+        y = add_wrapping(y, vy);
+        vx = add_wrapping(vx, accel_x);
+        vy = add_wrapping(vy, accel_y);
         const i32 py = pixels(y);
         if (py > margin) {
             stop = trace_back(base + frame::px, pixels(x), py, pixels(ox), pixels(oy), from);
@@ -109,7 +111,7 @@ void try_candidate(u32 base, u32 i, i32 t, bool bouncing, i32 margin, i32& healt
     const i32 best = read_i32(cp::plan_miss);
     const i32 rating = read_i32(cp::target_rating(i));
     if (d2 >= best) {
-        if (d2 > wrap_add(best, 64)) return;
+        if (d2 > add_wrapping(best, 64)) return;
         if (rating <= read_i32(cp::plan_rating)) return;
     }
     // 12.
@@ -150,7 +152,7 @@ GUEST_FUNCTION(ai_aim_search) {
     // 3.
     const bool bouncing = tool != 0;
     const i32 margin = bouncing ? 8 : 16;
-    write_i32(cp::shot_accel_x, bouncing ? 0 : wrap_mul(read_i32(ts::wind) * 10 / 16, 512) / 75);
+    write_i32(cp::shot_accel_x, bouncing ? 0 : mul_wrapping(read_i32(ts::wind) * 10 / 16, 512) / 75);
     mem_write32(cp::shot_accel_y, mem_read32(ts::gravity));
     // 4.
     regs.esp -= frame::size;

@@ -27,9 +27,9 @@ bool available(const close_tool& t) { return in_stock(t.tool) && (t.tool != 9 ||
 
 // The first tool that suits the victim's health, or nullptr.
 const close_tool* suitable_tool() {
-    const i32 limit = wrap_mul(40, read_i32(cp::level)), health = read_i32(cp::victim_health);
+    const i32 limit = mul_wrapping(40, read_i32(cp::level)), health = read_i32(cp::victim_health);
     for (const close_tool& t : close_tools)
-        if (available(t) && health < wrap_add(limit, t.margin)) return &t;
+        if (available(t) && health < add_wrapping(limit, t.margin)) return &t;
     return nullptr;
 }
 

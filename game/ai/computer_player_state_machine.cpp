@@ -45,8 +45,8 @@ void aim_up_and_charge() {
 
 // Shot start: 1 px left of and 6 px above the creature, aim after 8 ticks.
 void shot_start() {
-    write_i32(cp::shot_x, wrap_sub(read_i32(controlled_field(cr::x)), 512));
-    write_i32(cp::shot_y, wrap_sub(read_i32(controlled_field(cr::y)), 3072));
+    write_i32(cp::shot_x, sub_wrapping(read_i32(controlled_field(cr::x)), 512));
+    write_i32(cp::shot_y, sub_wrapping(read_i32(controlled_field(cr::y)), 3072));
     mem_write32(cp::aim_delay, 8);
 }
 
@@ -55,7 +55,7 @@ void next(i32 state) { write_i32(cp::state, state); }
 // States 905 and 955: strike when standing within 2 px of the attack column.
 void strike_when_close(i32 after) {
     const i32 column = pixels(read_i32(controlled_field(cr::x)));
-    const i32 off = wrap_sub(column, read_i32(cp::attack_column));
+    const i32 off = sub_wrapping(column, read_i32(cp::attack_column));
     if (off > 2 || off < -2) {
         next(5);
         return;

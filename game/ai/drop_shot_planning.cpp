@@ -44,7 +44,7 @@ GUEST_FUNCTION(ai_plan_drop_shot) {
     const i32 gravity = read_i32(ts::gravity);
     // 1.-2.
     const bool locked = read_i32(ts::turn_counter) <
-                        wrap_mul(read_i32(settings_image::tool_10_delay), read_i32(game_options_block::team_count));
+                        mul_wrapping(read_i32(settings_image::tool_10_delay), read_i32(game_options_block::team_count));
     if (!locked && own_stock(10) != 0 && gravity != 0) {
         // 3.
         i32 best = 0, chosen = -1;
@@ -57,8 +57,8 @@ GUEST_FUNCTION(ai_plan_drop_shot) {
             regs.edx = static_cast<u32>(py - 8);
             guest_call(column_clear_above, from);
             if (regs.eax != 1) continue;
-            regs.eax = static_cast<u32>(wrap_mul(px, 512));
-            regs.edx = static_cast<u32>(wrap_mul(py, 512));
+            regs.eax = static_cast<u32>(mul_wrapping(px, 512));
+            regs.edx = static_cast<u32>(mul_wrapping(py, 512));
             regs.ebx = static_cast<u32>(radius);
             guest_call(ai_team_near_point, from);
             if (regs.eax == 1) continue;
@@ -84,22 +84,23 @@ GUEST_FUNCTION(ai_plan_drop_shot) {
             write_i32(cp::shot_speed_y, 1);
             write_i32(cp::shot_y, drop_start_y);
             mem_write32(cp::click_delay, 50);
-            regs.eax = static_cast<u32>(wrap_add(wrap_mul(wrap_mul(2, gravity), wrap_sub(ty, drop_start_y)), 1));
+            regs.eax = static_cast<u32>(
+                add_wrapping(mul_wrapping(mul_wrapping(2, gravity), sub_wrapping(ty, drop_start_y)), 1));
             guest_call(isqrt, from);
             const i32 t = truncating_div(static_cast<i32>(regs.eax) - 1, gravity);
             write_i32(cp::plan_ticks, t);
             write_i32(cp::plan_parameter, t);
             // 7.
-            const i32 d = wrap_mul(t, 256);
+            const i32 d = mul_wrapping(t, 256);
             mem_write32(cp::shot_accel_x, 0);
-            const i32 x = wrap_add(wrap_sub(tx, 0x6000), d);
+            const i32 x = add_wrapping(sub_wrapping(tx, 0x6000), d);
             i32 x0;
             if (x >= 0x3c000) {
-                x0 = wrap_sub(tx, d);
+                x0 = sub_wrapping(tx, d);
                 write_i32(cp::shot_speed_x, 256);
-                write_i32(cp::target_x, wrap_add(x0, 0x6000));
+                write_i32(cp::target_x, add_wrapping(x0, 0x6000));
             } else {
-                x0 = wrap_add(tx, d);
+                x0 = add_wrapping(tx, d);
                 write_i32(cp::shot_speed_x, -256);
                 write_i32(cp::target_x, x);
             }

@@ -50,7 +50,7 @@ bool reached(i32 wanted, i32 held) {
 // The parameter rounded to a multiple of 50 (a remainder of 25 down), 50..250.
 i32 rounded_parameter(i32 parameter) {
     const i32 r = parameter % 50;
-    i32 value = r <= 25 ? wrap_sub(parameter, r) : wrap_add(wrap_sub(parameter, r), 50);
+    i32 value = r <= 25 ? sub_wrapping(parameter, r) : add_wrapping(sub_wrapping(parameter, r), 50);
     if (value < 50) value = 50;
     if (value > 250) value = 250;
     return value;

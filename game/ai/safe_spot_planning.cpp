@@ -73,8 +73,9 @@ GUEST_FUNCTION(ai_plan_safe_spot) {
     const i32 mine_limit = read_i32(base + frame::mine_limits + 4 * level);
     regs.eax = 0;
     // 2.-3.
-    const bool locked = wrap_mul(read_i32(settings_image::tool_11_delay), read_i32(game_options_block::team_count)) >
-                        read_i32(turn_state_block::turn_counter);
+    const bool locked =
+        mul_wrapping(read_i32(settings_image::tool_11_delay), read_i32(game_options_block::team_count)) >
+        read_i32(turn_state_block::turn_counter);
     if (!locked && own_stock(tool) != 0) {
         // 4.
         regs.eax = static_cast<u32>(pixels(read_i32(controlled_field(cr::x))));

@@ -19,9 +19,9 @@ void perturb_fuse(i32 step) {
     guest_call(ai_random_range, ai_adjust_fuse_address);
     const i32 r = static_cast<i32>(regs.eax);
     i32 fuse = read_i32(cp::plan_parameter);
-    fuse = fuse > 150 ? wrap_sub(fuse, r) : wrap_add(fuse, r);
+    fuse = fuse > 150 ? sub_wrapping(fuse, r) : add_wrapping(fuse, r);
     const i32 rem = fuse % step;
-    if (rem != 0) fuse = wrap_add(wrap_sub(fuse, rem), step);
+    if (rem != 0) fuse = add_wrapping(sub_wrapping(fuse, rem), step);
     write_i32(cp::plan_parameter, fuse);
 }
 
@@ -42,9 +42,9 @@ GUEST_FUNCTION(ai_blast_favours_enemies) {
         const i32 d2 = squared_distance(x, y, cx, creature_y(c));
         if (d2 >= radius) continue;
         if (team_of(c) == team)
-            own = wrap_add(own, wrap_sub(radius, d2));
+            own = add_wrapping(own, sub_wrapping(radius, d2));
         else
-            other = wrap_add(other, wrap_sub(radius, d2));
+            other = add_wrapping(other, sub_wrapping(radius, d2));
     }
     regs.eax = own <= other ? 1 : 0;
     guest_return();

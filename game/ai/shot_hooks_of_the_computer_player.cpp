@@ -79,7 +79,7 @@ GUEST_FUNCTION(ai_set_steered_start) {
 // changed.
 GUEST_FUNCTION(ai_steer_shot) {
     if (mem_read32(cp::active) != 0 && mem_read32(cp::plan_tool) == 0 && mem_read32(cp::level) == 0) {
-        const i32 delay = wrap_sub(read_i32(cp::steer_delay), 1);
+        const i32 delay = sub_wrapping(read_i32(cp::steer_delay), 1);
         write_i32(cp::steer_delay, delay);
         if (delay < 0) {
             mem_write32(regs.ebx, mem_read32(regs.eax));

@@ -78,16 +78,16 @@ GUEST_FUNCTION(ai_plan_power_and_aim) {
     if (read_i32(cp::plan_ticks) > 0) {
         // 2.
         const i32 vx = read_i32(cp::shot_speed_x), vy = read_i32(cp::shot_speed_y);
-        regs.eax = static_cast<u32>(wrap_add(wrap_mul(vx, vx), wrap_mul(vy, vy)));
+        regs.eax = static_cast<u32>(add_wrapping(mul_wrapping(vx, vx), mul_wrapping(vy, vy)));
         guest_call(isqrt, ai_plan_power_and_aim_address);
         const i32 s = static_cast<i32>(regs.eax);
         // 3.
         write_i32(cp::plan_power, s * 8 / 349 + 15);
         // 4.
         if (vx != 0) {
-            const i32 r = truncating_div(static_cast<i32>(static_cast<u32>(wrap_sub(0, vy)) << 11), s);
+            const i32 r = truncating_div(shl_wrapping(neg_wrapping(vy), 11), s);
             const i32 e = read_i32(arcsine_table::at(r));
-            write_i32(cp::plan_aim, static_cast<i32>(static_cast<u32>(e) << 6) / 1024);
+            write_i32(cp::plan_aim, shl_wrapping(e, 6) / 1024);
         } else {
             write_i32(cp::plan_aim, vy <= 0 ? 64 : -64);
         }

@@ -21,15 +21,15 @@ GUEST_FUNCTION(ai_pre_step_shot) {
     for (;;) {
         back_edge();
         // 2.
-        write_i32(x_word, wrap_add(read_i32(x_word), read_i32(vx_word)));
-        write_i32(y_word, wrap_add(read_i32(y_word), read_i32(vy_word)));
-        write_i32(vx_word, wrap_add(read_i32(vx_word), accel_x));
-        write_i32(vy_word, wrap_add(read_i32(vy_word), accel_y));
-        const i32 dx = pixels(wrap_sub(read_i32(x_word), start_x));
-        const i32 dy = pixels(wrap_sub(read_i32(y_word), start_y));
+        write_i32(x_word, add_wrapping(read_i32(x_word), read_i32(vx_word)));
+        write_i32(y_word, add_wrapping(read_i32(y_word), read_i32(vy_word)));
+        write_i32(vx_word, add_wrapping(read_i32(vx_word), accel_x));
+        write_i32(vy_word, add_wrapping(read_i32(vy_word), accel_y));
+        const i32 dx = pixels(sub_wrapping(read_i32(x_word), start_x));
+        const i32 dy = pixels(sub_wrapping(read_i32(y_word), start_y));
         mem_write32(count, mem_read32(count) + 1);
         // 3.
-        regs.edx = static_cast<u32>(wrap_add(wrap_mul(dx, dx), wrap_mul(dy, dy)));
+        regs.edx = static_cast<u32>(add_wrapping(mul_wrapping(dx, dx), mul_wrapping(dy, dy)));
         if (static_cast<i32>(regs.edx) >= 4) break;
     }
     // 4.

@@ -55,8 +55,8 @@ GUEST_FUNCTION(ai_spot_clearance) {
     guest_call(ai_mine_distance, ai_spot_clearance_address);
     if (static_cast<i32>(regs.eax) < c) c = static_cast<i32>(regs.eax);
     // 4.
-    for (i32 edge : {x, wrap_sub(960, x), wrap_sub(382, y)}) {
-        const i32 d = wrap_mul(edge, edge);
+    for (i32 edge : {x, sub_wrapping(960, x), sub_wrapping(382, y)}) {
+        const i32 d = mul_wrapping(edge, edge);
         if (d < c) c = d;
     }
     // 5.

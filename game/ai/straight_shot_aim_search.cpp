@@ -40,23 +40,23 @@ void try_target(u32 base, u32 i, const limits& limit, bool any_range, i32 level)
     const i32 shot_x = read_i32(cp::shot_x), shot_y = read_i32(cp::shot_y);
     // 1.
     write_i32(base + frame::aim_x, creature_x(i));
-    write_i32(base + frame::aim_y, wrap_sub(creature_y(i), 1024));
+    write_i32(base + frame::aim_y, sub_wrapping(creature_y(i), 1024));
     regs.eax = base + frame::aim_x;
     regs.edx = base + frame::aim_y;
     guest_call(ai_scatter_target, from);
     const i32 x = read_i32(base + frame::aim_x), y = read_i32(base + frame::aim_y);
     // 2.
-    const i32 dx = pixels(wrap_sub(x, shot_x)), dy = pixels(wrap_sub(y, shot_y));
-    regs.eax = static_cast<u32>(wrap_add(wrap_mul(dx, dx), wrap_mul(dy, dy)));
+    const i32 dx = pixels(sub_wrapping(x, shot_x)), dy = pixels(sub_wrapping(y, shot_y));
+    regs.eax = static_cast<u32>(add_wrapping(mul_wrapping(dx, dx), mul_wrapping(dy, dy)));
     guest_call(isqrt, from);
     const i32 dist = static_cast<i32>(regs.eax);
     // 3. An aimed point in the start pixel has no direction: skipped.
-    if (!any_range && !(dist > 32 && dist < wrap_mul(wrap_sub(5, wrap_mul(2, level)), 128))) return;
+    if (!any_range && !(dist > 32 && dist < mul_wrapping(sub_wrapping(5, mul_wrapping(2, level)), 128))) return;
     if (dist == 0) return;
     // 4.
-    const i32 vx = truncating_div(wrap_mul(dx, 12000), dist), vy = truncating_div(wrap_mul(dy, 12000), dist);
+    const i32 vx = truncating_div(mul_wrapping(dx, 12000), dist), vy = truncating_div(mul_wrapping(dy, 12000), dist);
     // 5.
-    i32 t = vx != 0 ? truncating_div(wrap_mul(dx, 512), vx) : truncating_div(wrap_mul(dy, 512), vy);
+    i32 t = vx != 0 ? truncating_div(mul_wrapping(dx, 512), vx) : truncating_div(mul_wrapping(dy, 512), vy);
     if (t == 0) t = 50;
     // 6.
     const u32 bit = own_bit(i);
@@ -65,17 +65,17 @@ void try_target(u32 base, u32 i, const limits& limit, bool any_range, i32 level)
     set_test_mask(mem_read16(occupancy_test_mask) ^ bit);
     const i32 stop_x = read_i32(base + frame::stop_x), stop_y = read_i32(base + frame::stop_y);
     // 7.
-    const i32 mx = wrap_sub(pixels(x), stop_x), my = wrap_sub(pixels(y), stop_y);
-    const i32 d2 = wrap_add(wrap_mul(mx, mx), wrap_mul(my, my));
+    const i32 mx = sub_wrapping(pixels(x), stop_x), my = sub_wrapping(pixels(y), stop_y);
+    const i32 d2 = add_wrapping(mul_wrapping(mx, mx), mul_wrapping(my, my));
     // 8.
-    const i32 n = vx != 0 ? truncating_div(wrap_sub(wrap_mul(stop_x, 512), shot_x), vx)
-                          : truncating_div(wrap_sub(wrap_mul(stop_y, 512), shot_y), vy);
+    const i32 n = vx != 0 ? truncating_div(sub_wrapping(mul_wrapping(stop_x, 512), shot_x), vx)
+                          : truncating_div(sub_wrapping(mul_wrapping(stop_y, 512), shot_y), vy);
     // 9.
     if (d2 >= limit.miss) return;
     const i32 health = creature_health(i);
     if (health > limit.health) return;
-    regs.eax = static_cast<u32>(wrap_mul(stop_x, 512));
-    regs.edx = static_cast<u32>(wrap_mul(stop_y, 512));
+    regs.eax = static_cast<u32>(mul_wrapping(stop_x, 512));
+    regs.edx = static_cast<u32>(mul_wrapping(stop_y, 512));
     regs.ebx = 576;
     guest_call(ai_team_near_point, from);
     if (regs.eax != 0) return;

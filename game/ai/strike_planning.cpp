@@ -37,7 +37,7 @@ GUEST_FUNCTION(ai_plan_strike) {
     const i32 team = own_team();
     // 1.-3.
     const bool locked = read_i32(turn_state_block::turn_counter) <
-                        wrap_mul(read_i32(settings_image::tool_1_delay), read_i32(game_options_block::team_count));
+                        mul_wrapping(read_i32(settings_image::tool_1_delay), read_i32(game_options_block::team_count));
     if (!locked && own_stock(1) != 0 &&
         clear_above(pixels(read_i32(controlled_field(cr::x))), pixels(read_i32(controlled_field(cr::y))) - 5)) {
         // 4.

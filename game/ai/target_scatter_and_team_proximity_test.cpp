@@ -41,8 +41,8 @@ GUEST_FUNCTION(ai_scatter_target) {
     i32 x = pixels(read_i32(x_word)), y = pixels(read_i32(y_word));
     // 3.
     const i32 side = draw(0, 1, ai_scatter_target_address);
-    const i32 d = draw(0, wrap_mul(level, 32), ai_scatter_target_address);
-    x = side == 0 ? wrap_add(x, d) : wrap_sub(x, d);
+    const i32 d = draw(0, mul_wrapping(level, 32), ai_scatter_target_address);
+    x = side == 0 ? add_wrapping(x, d) : sub_wrapping(x, d);
     // 4.
     if (x < 4) x = 4;
     if (x > 956) x = 956;
@@ -60,8 +60,8 @@ GUEST_FUNCTION(ai_scatter_target) {
         ++y;
     }
     // 7.
-    write_i32(x_word, wrap_mul(x, 512));
-    write_i32(y_word, wrap_mul(y, 512));
+    write_i32(x_word, mul_wrapping(x, 512));
+    write_i32(y_word, mul_wrapping(y, 512));
     guest_return();
 }
 

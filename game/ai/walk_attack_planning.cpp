@@ -40,7 +40,7 @@ GUEST_FUNCTION(ai_plan_walk_attack) {
     }
     // 2.
     i32 x = pixels(read_i32(controlled_field(cr::x))), y = pixels(read_i32(controlled_field(cr::y)));
-    i32 budget = wrap_mul(read_i32(turn_state_block::turn_length), 3) / 4;
+    i32 budget = mul_wrapping(read_i32(turn_state_block::turn_length), 3) / 4;
     write_i32(cp::victim_health, -1);
     write_i32(cp::walk_last_column, x);
     write_i32(cp::attack_column, x);
@@ -69,15 +69,15 @@ GUEST_FUNCTION(ai_plan_walk_attack) {
                 mem_write32(cp::victim_health, health);
                 d = -d;
                 regs.eax = 0;
-                regs.edx = static_cast<u32>(wrap_mul(8, level));
+                regs.edx = static_cast<u32>(mul_wrapping(8, level));
                 guest_call(ai_random_range, from);
                 write_i32(cp::attack_column,
-                          wrap_add(read_i32(cp::attack_column), wrap_mul(static_cast<i32>(regs.eax), d)));
+                          add_wrapping(read_i32(cp::attack_column), mul_wrapping(static_cast<i32>(regs.eax), d)));
                 phase = 2;
             }
         }
         // 5.
-        x = wrap_add(x, d);
+        x = add_wrapping(x, d);
         const i32 before_fall = y;
         // 6.
         while (y < 400 && free_for_fall(x, y)) {
@@ -108,9 +108,9 @@ GUEST_FUNCTION(ai_plan_walk_attack) {
     if (read_i32(cp::victim_health) >= 0) {
         // 12.
         write_i32(cp::retreat_column, x);
-        const i32 retreat = wrap_sub(read_i32(cp::attack_column), x);
-        const i32 distance = retreat < 0 ? wrap_sub(0, retreat) : retreat;
-        if (distance > wrap_sub(64, wrap_mul(16, level))) {
+        const i32 retreat = sub_wrapping(read_i32(cp::attack_column), x);
+        const i32 distance = retreat < 0 ? sub_wrapping(0, retreat) : retreat;
+        if (distance > sub_wrapping(64, mul_wrapping(16, level))) {
             guest_call(ai_close_tool_suits, from);
             regs.eax = regs.eax != 0 ? 1 : 0;
         }

@@ -32,9 +32,9 @@ u32 query(recompiled_fn routine, i32 x, i32 y, u32 ebx = 0) {
 void rate_spot(i32 x, i32 y, i32 d, u32 mask) {
     if (static_cast<i32>(query(ai_crate_distance, x, y)) < 64) mem_write32(cp::walk_spot_score, 0);
     i32 score = static_cast<i32>(query(ai_spot_clearance, x, y, mask));
-    if (query(column_clear_above, x, y - 8) != 0) score = wrap_add(score, 0x10000000);
+    if (query(column_clear_above, x, y - 8) != 0) score = add_wrapping(score, 0x10000000);
     if (static_cast<i32>(query(ai_free_rows_above, x, y - 8, static_cast<u32>(score))) > 32)
-        score = wrap_add(score, 0x1000000);
+        score = add_wrapping(score, 0x1000000);
     if (score > read_i32(cp::walk_spot_score)) {
         write_i32(cp::walk_spot_x, x);
         write_i32(cp::walk_spot_y, y);
@@ -69,7 +69,7 @@ GUEST_FUNCTION(ai_plan_walk_spot) {
         mem_write32(cp::spot_walk_settle, 8);
     }
     // 3.-4.
-    i32 budget = wrap_mul(read_i32(ts::turn_length), 3) / 4;
+    i32 budget = mul_wrapping(read_i32(ts::turn_length), 3) / 4;
     if (trace) {
         raw_x = read_i32(cp::walk_start_x);
         raw_y = read_i32(cp::walk_start_y);
@@ -80,7 +80,7 @@ GUEST_FUNCTION(ai_plan_walk_spot) {
     }
     // 5.
     i32 x = pixels(raw_x), y = pixels(raw_y);
-    i32 x_fraction = wrap_sub(raw_x, wrap_mul(x, 512)), y_fraction = wrap_sub(raw_y, wrap_mul(y, 512));
+    i32 x_fraction = sub_wrapping(raw_x, mul_wrapping(x, 512)), y_fraction = sub_wrapping(raw_y, mul_wrapping(y, 512));
     // 6.
     const u32 mask = own_bit(static_cast<u32>(controlled_creature())) ^ 0xffff;
     set_test_mask(mask);
@@ -97,7 +97,7 @@ GUEST_FUNCTION(ai_plan_walk_spot) {
             // 2.1.
             if (!trace) rate_spot(x, y, d, mask);
             // 2.2.
-            x = wrap_add(x, d);
+            x = add_wrapping(x, d);
             const i32 y0 = y;
             // 2.3.
             while (!blocked(x, y) && y < 400) {
@@ -119,23 +119,23 @@ GUEST_FUNCTION(ai_plan_walk_spot) {
             if (y >= 9 && blocked(x, y - 8)) keep_going = false;
             // 2.6.
             if (keep_going && probe(x + 16 * d, y, d) <= -0x20000) {
-                raw_x = wrap_add(x_fraction, wrap_mul(x, 512));
-                raw_y = wrap_add(y_fraction, wrap_mul(y, 512));
+                raw_x = add_wrapping(x_fraction, mul_wrapping(x, 512));
+                raw_y = add_wrapping(y_fraction, mul_wrapping(y, 512));
                 speed_x = 486 * d;
                 speed_y = -1023;
                 airborne = true;
             }
         } else {
             // 3.1.
-            raw_y = wrap_add(raw_y, speed_y);
-            speed_y = wrap_add(speed_y, gravity);
-            raw_x = wrap_add(raw_x, speed_x);
+            raw_y = add_wrapping(raw_y, speed_y);
+            speed_y = add_wrapping(speed_y, gravity);
+            raw_x = add_wrapping(raw_x, speed_x);
             x = pixels(raw_x);
             y = pixels(raw_y);
             // 3.2.
             if (blocked(x, y + 1)) {
-                x_fraction = wrap_sub(raw_x, wrap_mul(x, 512));
-                y_fraction = wrap_sub(raw_y, wrap_mul(y, 512));
+                x_fraction = sub_wrapping(raw_x, mul_wrapping(x, 512));
+                y_fraction = sub_wrapping(raw_y, mul_wrapping(y, 512));
                 airborne = false;
             }
             // 3.3.
@@ -150,7 +150,8 @@ GUEST_FUNCTION(ai_plan_walk_spot) {
         --budget;
         // 6.
         if (trace) {
-            const i32 sx = wrap_sub(x, read_i32(ts::camera_x) / 4), sy = wrap_sub(y, read_i32(ts::camera_y) / 4);
+            const i32 sx = sub_wrapping(x, read_i32(ts::camera_x) / 4),
+                      sy = sub_wrapping(y, read_i32(ts::camera_y) / 4);
             const i32 spot = read_i32(cp::walk_spot_x);
             const u32 colour = (d < 0 && x <= spot) || (d > 0 && x >= spot) ? 254 : 255;
             if (sx >= 0 && sx < static_cast<i32>(work_buffer::width) && sy >= 0 &&

@@ -28,7 +28,7 @@ bool settled(u32 settle_word) {
         return false;
     }
     const i32 s = read_i32(settle_word);
-    write_i32(settle_word, wrap_sub(s, 1));
+    write_i32(settle_word, sub_wrapping(s, 1));
     return s <= 0;
 }
 
@@ -84,7 +84,7 @@ GUEST_FUNCTION(ai_walk_over_terrain) {
             const i32 last = read_i32(cp::spot_walk_last_column);
             if (d > 0 ? c > last : c < last) {
                 mem_write32(cp::spot_walk_stall, 8);
-            } else if (wrap_add(r, 1) > 0 && static_cast<u32>(c) < 960 &&
+            } else if (add_wrapping(r, 1) > 0 && static_cast<u32>(c) < 960 &&
                        solid_pixel(static_cast<u32>(c), static_cast<u32>(r + 1))) {
                 write_i32(cp::spot_walk_stall, read_i32(cp::spot_walk_stall) - 1);
             }
@@ -94,14 +94,14 @@ GUEST_FUNCTION(ai_walk_over_terrain) {
             if (d > 0) {
                 if (c < target) {
                     press(ks::cursor_right);
-                    probing = wrap_sub(target, c) > 32;
+                    probing = sub_wrapping(target, c) > 32;
                     probe_column = c + 16;
                 } else {
                     mem_write32(cp::spot_walk_stall, 0);
                 }
             } else if (c > target) {
                 press(ks::cursor_left);
-                probing = wrap_sub(c, target) > 32;
+                probing = sub_wrapping(c, target) > 32;
                 probe_column = c - 16;
             } else {
                 mem_write32(cp::spot_walk_stall, 0);

@@ -49,7 +49,7 @@ void copy_meter_rect(u32 source, u32 target, u32 width) {
 // signed division, as the game computes it.
 i32 scaled_wind(i32 shown, i32 maximum) {
     if (maximum == 0) return 0;
-    return guest_idiv(static_cast<i32>(static_cast<u32>(shown) * meter::wind_half_width), maximum);
+    return guest_idiv(mul_wrapping(shown, meter::wind_half_width), maximum);
 }
 
 // draw_wind_half with its two stack arguments, pushed target first.

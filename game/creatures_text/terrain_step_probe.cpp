@@ -5,6 +5,7 @@
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/turn_state.h"
+#include "host/core/guest_arithmetic.h"
 
 namespace krnx {
 
@@ -43,7 +44,7 @@ GUEST_FUNCTION(probe_terrain_step) {
     const i32 start_y = static_cast<i32>(regs.edx);
     i32 x = static_cast<i32>(regs.eax), y = start_y;  // 1.
     for (u32 step = 0; step < steps; ++step) {        // 2.
-        x = static_cast<i32>(static_cast<u32>(x) + static_cast<u32>(dx));
+        x = add_wrapping(x, dx);
         if (y >= 1 && inside_columns(x) && solid(x, y)) {
             while (y > 0 && solid(x, y)) {  // climb; row 0 is never tested
                 --y;
@@ -67,7 +68,7 @@ GUEST_FUNCTION(probe_terrain_step) {
         regs.eax = static_cast<u32>(no_head_room);
     } else {
         // 5.
-        regs.eax = static_cast<u32>(static_cast<i32>((static_cast<u32>(y) - static_cast<u32>(start_y)) << 16) / 4);
+        regs.eax = static_cast<u32>(shl_wrapping(sub_wrapping(y, start_y), 16) / 4);
     }
     guest_return(4);
 }

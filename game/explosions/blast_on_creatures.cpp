@@ -38,12 +38,12 @@ struct blast_kind {
 // The damage q before the limit to the strength.
 i32 blast_damage(const blast_kind& kind, i32 strength, i32 r2, i32 d2, u32 victim) {
     if (!kind.at_impact) {
-        i32 q = guest_idiv(mul(strength, guest_idiv(mul(sub(r2, d2), 235), 256)), r2);
-        if (q >= guest_idiv(mul(strength, 75), 100)) q = add(q, strength / 10);
+        i32 q = guest_idiv(mul_wrapping(strength, guest_idiv(mul_wrapping(sub_wrapping(r2, d2), 235), 256)), r2);
+        if (q >= guest_idiv(mul_wrapping(strength, 75), 100)) q = add_wrapping(q, strength / 10);
         return q;
     }
-    i32 q = guest_idiv(mul(strength, sub(r2, d2)), r2);
-    if (q > guest_idiv(mul(strength, 3), 4)) q = add(q, strength / 10);
+    i32 q = guest_idiv(mul_wrapping(strength, sub_wrapping(r2, d2)), r2);
+    if (q > guest_idiv(mul_wrapping(strength, 3), 4)) q = add_wrapping(q, strength / 10);
     const u32 current = cr::at(mem_read32(ts::current_creature));
     const i32 tool = read_i32(current + cr::tool_state);
     if (tool == tool_state_39 || tool == tool_state_47) {
@@ -65,7 +65,7 @@ void push_creature(const blast_kind& kind, u32 record, i32 px0, i32 py0, i32 amo
             m = 512;
             py0 = -512;
         }
-        divisor = mul(m, 16);
+        divisor = mul_wrapping(m, 16);
         scale = 512;
     } else {
         i32 pixels = m / 512;
@@ -73,11 +73,13 @@ void push_creature(const blast_kind& kind, u32 record, i32 px0, i32 py0, i32 amo
             pixels = 1;
             py0 = -512;
         }
-        divisor = mul(pixels, 20);
+        divisor = mul_wrapping(pixels, 20);
         scale = 1;
     }
-    const i32 vx = add(read_i32(record + cr::speed_x), guest_idiv(mul(mul(amount, px0), scale), divisor));
-    const i32 vy = add(read_i32(record + cr::speed_y) / 2, guest_idiv(mul(mul(amount, py0), scale), divisor) | 1);
+    const i32 vx = add_wrapping(read_i32(record + cr::speed_x),
+                                guest_idiv(mul_wrapping(mul_wrapping(amount, px0), scale), divisor));
+    const i32 vy = add_wrapping(read_i32(record + cr::speed_y) / 2,
+                                guest_idiv(mul_wrapping(mul_wrapping(amount, py0), scale), divisor) | 1);
     write_i32(record + cr::speed_x, vx);
     write_i32(record + cr::speed_y, vy);
     // 9.
@@ -88,7 +90,7 @@ void push_creature(const blast_kind& kind, u32 record, i32 px0, i32 py0, i32 amo
 void raise_creature(u32 record) {
     const i32 row = pixel_of(read_i32(record + cr::y)), column = pixel_of(read_i32(record + cr::x));
     if (row > 4 && static_cast<u32>(column) < landscape_map::width && blocked_pixel(column, row - 4)) return;
-    write_i32(record + cr::y, sub(read_i32(record + cr::y), 512));
+    write_i32(record + cr::y, sub_wrapping(read_i32(record + cr::y), 512));
 }
 
 // 14. The current creature lets go and loses its control.
@@ -124,10 +126,10 @@ void blast(const blast_kind& kind) {
     const u32 current_team = mem_read32(ts::current_team);
     // 1.
     const i32 half = size / 2;
-    i32 cx = add(x, mul(half, 512));
-    if (!kind.at_impact && size > 50) cx = add(x, mul(half, 3584) / 10);
-    const i32 cy = add(y, mul(add(add(extra, half), kind.at_impact ? 3 : 6), 512));
-    const i32 r2 = mul(size, size), outer = mul(add(size, 16), add(size, 16));
+    i32 cx = add_wrapping(x, mul_wrapping(half, 512));
+    if (!kind.at_impact && size > 50) cx = add_wrapping(x, mul_wrapping(half, 3584) / 10);
+    const i32 cy = add_wrapping(y, mul_wrapping(add_wrapping(add_wrapping(extra, half), kind.at_impact ? 3 : 6), 512));
+    const i32 r2 = mul_wrapping(size, size), outer = mul_wrapping(add_wrapping(size, 16), add_wrapping(size, 16));
     u32 best = 0, own_near = 0, other_near = 0, near_creature = current;
     // 2.
     for (u32 n = 0; n < cr::count; ++n) {
@@ -136,8 +138,8 @@ void blast(const blast_kind& kind) {
         const i32 xn = read_i32(record + cr::x), yn = read_i32(record + cr::y);
         if (xn == 0) continue;
         // 3.
-        const i32 dx = sub(xn, cx) / 512, dy = sub(yn, cy) / 512;
-        const i32 d2 = add(mul(dx, dx), mul(dy, dy));
+        const i32 dx = sub_wrapping(xn, cx) / 512, dy = sub_wrapping(yn, cy) / 512;
+        const i32 d2 = add_wrapping(mul_wrapping(dx, dx), mul_wrapping(dy, dy));
         if (d2 >= r2) {
             // 15.
             if (r2 < d2 && d2 < outer) {
@@ -179,9 +181,9 @@ void blast(const blast_kind& kind) {
         i32 px0 = dx, py0 = dy, amount = q;
         const i32 tool = read_i32(cr::at(current) + cr::tool_state);
         if (kind.at_impact && (tool == tool_state_6 || tool == tool_state_39 || tool == tool_state_47)) {
-            const i32 reach = mul(size, 512);
-            px0 = sub(xn, cx) < 0 ? sub(0, reach) : reach;
-            py0 = sub(yn, cy) < 0 ? sub(0, reach) : reach;
+            const i32 reach = mul_wrapping(size, 512);
+            px0 = sub_wrapping(xn, cx) < 0 ? sub_wrapping(0, reach) : reach;
+            py0 = sub_wrapping(yn, cy) < 0 ? sub_wrapping(0, reach) : reach;
             amount = impact_push_amount;
         }
         push_creature(kind, record, px0, py0, amount);

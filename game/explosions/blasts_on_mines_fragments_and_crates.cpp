@@ -26,21 +26,21 @@ constexpr u32 silent_content_a = 30, silent_content_b = 31;
 // below the point, the distance in whole pixels.
 struct reach_test {
     i32 cx, cy, r2;
-    reach_test(i32 x, i32 y, i32 reach) : r2(mul(reach, reach)) {
+    reach_test(i32 x, i32 y, i32 reach) : r2(mul_wrapping(reach, reach)) {
         const i32 half = reach / 2;
-        cx = add(x, mul(half, 512));
-        cy = add(y, mul(half, 512));
+        cx = add_wrapping(x, mul_wrapping(half, 512));
+        cy = add_wrapping(y, mul_wrapping(half, 512));
     }
     // The pixel distances of a record's position and whether it is in reach.
     bool in_reach(u32 record, i32& dx, i32& dy, i32& d2) const {
-        dx = sub(read_i32(record), cx) / 512;
-        dy = sub(read_i32(record + 4), cy) / 512;
-        d2 = add(mul(dx, dx), mul(dy, dy));
+        dx = sub_wrapping(read_i32(record), cx) / 512;
+        dy = sub_wrapping(read_i32(record + 4), cy) / 512;
+        d2 = add_wrapping(mul_wrapping(dx, dx), mul_wrapping(dy, dy));
         return d2 < r2;
     }
 };
 
-void lift_one_pixel(u32 y_field) { write_i32(y_field, sub(read_i32(y_field), 512)); }
+void lift_one_pixel(u32 y_field) { write_i32(y_field, sub_wrapping(read_i32(y_field), 512)); }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ GUEST_FUNCTION(blast_mines) {
         i32 dx, dy, d2;
         if (!reach.in_reach(record, dx, dy, d2)) continue;
         // 2.
-        const i32 force = guest_idiv(mul(sub(reach.r2, d2), 50), reach.r2);
+        const i32 force = guest_idiv(mul_wrapping(sub_wrapping(reach.r2, d2), 50), reach.r2);
         // 3.
         regs.eax = static_cast<u32>(dx);
         regs.edx = static_cast<u32>(dy);
@@ -72,9 +72,9 @@ GUEST_FUNCTION(blast_mines) {
             dy = -512;
         }
         // 4.
-        const i32 divisor = mul(16, m);
-        write_i32(record + mine_record::speed_x, guest_idiv(mul(mul(force, dx), 512), divisor));
-        write_i32(record + mine_record::speed_y, guest_idiv(mul(mul(force, dy), 512), divisor));
+        const i32 divisor = mul_wrapping(16, m);
+        write_i32(record + mine_record::speed_x, guest_idiv(mul_wrapping(mul_wrapping(force, dx), 512), divisor));
+        write_i32(record + mine_record::speed_y, guest_idiv(mul_wrapping(mul_wrapping(force, dy), 512), divisor));
         // 5.
         lift_one_pixel(record + mine_record::y);
         mem_write32(ts::mine_blasted_flag, 1);
@@ -97,14 +97,15 @@ GUEST_FUNCTION(blast_fragments) {
         i32 dx, dy, d2;
         if (!reach.in_reach(record, dx, dy, d2)) continue;
         // 1.
-        i32 a = sub(size, magnitude(dx)) | 1;
-        if (dx < 0) a = sub(0, a);
+        i32 a = sub_wrapping(size, magnitude_wrapping(dx)) | 1;
+        if (dx < 0) a = sub_wrapping(0, a);
         // 2.
-        write_i32(record + fragment_record::speed_x, mul(a, 16));
+        write_i32(record + fragment_record::speed_x, mul_wrapping(a, 16));
         // 3.
         lift_one_pixel(record + fragment_record::y);
         // 4.
-        write_i32(record + fragment_record::speed_y, sub(0, mul(sub(size, magnitude(dy)), 8)));
+        write_i32(record + fragment_record::speed_y,
+                  sub_wrapping(0, mul_wrapping(sub_wrapping(size, magnitude_wrapping(dy)), 8)));
     }
     regs.eax = regs.edx = 0;
     guest_return();
@@ -119,7 +120,7 @@ GUEST_FUNCTION(blast_fragments) {
 GUEST_FUNCTION(blast_crates) {
     push_registers({ecx, esi});
     const reach_test reach(static_cast<i32>(regs.eax), static_cast<i32>(regs.edx),
-                           mul(12, static_cast<i32>(regs.ebx)) / 10);
+                           mul_wrapping(12, static_cast<i32>(regs.ebx)) / 10);
     for (u32 n = 0; n < crate::count; ++n) {
         back_edge();
         const u32 record = crate::at(n);
@@ -133,8 +134,8 @@ GUEST_FUNCTION(blast_crates) {
         }
         // 2.
         push32(0);
-        regs.eax = static_cast<u32>(sub(read_i32(record + crate::x), 12288));
-        regs.edx = static_cast<u32>(sub(read_i32(record + crate::y), 12288));
+        regs.eax = static_cast<u32>(sub_wrapping(read_i32(record + crate::x), 12288));
+        regs.edx = static_cast<u32>(sub_wrapping(read_i32(record + crate::y), 12288));
         regs.ebx = 45;
         regs.ecx = 50;
         guest_call(start_explosion, blast_crates_address);

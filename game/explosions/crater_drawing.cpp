@@ -39,12 +39,12 @@ GUEST_FUNCTION(draw_crater) {
     const u32 map = regs.edx;
     i32 x = static_cast<i32>(regs.ebx), y = static_cast<i32>(regs.ecx);
     // 2.
-    if (x > map_width || add(x, width) < 0 || add(y, height) < 0 || y > map_height) {
+    if (x > map_width || add_wrapping(x, width) < 0 || add_wrapping(y, height) < 0 || y > map_height) {
         guest_return(16);
         return;
     }
     // 3.
-    if (add(x, width) > map_width) width = map_width - x;
+    if (add_wrapping(x, width) > map_width) width = map_width - x;
     // 4.
     if (x < 0) {
         width += x;
@@ -52,7 +52,7 @@ GUEST_FUNCTION(draw_crater) {
         x = 0;
     }
     // 5.
-    if (add(y, height) > map_height) height = map_height - y;
+    if (add_wrapping(y, height) > map_height) height = map_height - y;
     // 6.
     if (y < 0) {
         height += y;

@@ -63,16 +63,16 @@ GUEST_FUNCTION(update_particles) {
         }
         // 3.
         const i32 speed_x = read_i32(record + pr::speed_x), speed_y = read_i32(record + pr::speed_y);
-        const i32 new_x = add(x, speed_x), new_y = add(read_i32(record + pr::y), speed_y);
+        const i32 new_x = add_wrapping(x, speed_x), new_y = add_wrapping(read_i32(record + pr::y), speed_y);
         write_i32(record + pr::x, new_x);
         write_i32(record + pr::y, new_y);
-        write_i32(record + pr::speed_y, add(speed_y, gravity));
+        write_i32(record + pr::speed_y, add_wrapping(speed_y, gravity));
         result = moving_hold;
         // 4. 5.
         if (!blocked_pixel(pixel_of(new_x), pixel_of(new_y))) continue;
         // 6.
-        write_i32(record + pr::speed_y, sub(0, read_i32(record + pr::speed_y) / 3));
-        write_i32(record + pr::speed_x, sub(0, speed_x / 3));
+        write_i32(record + pr::speed_y, sub_wrapping(0, read_i32(record + pr::speed_y) / 3));
+        write_i32(record + pr::speed_x, sub_wrapping(0, speed_x / 3));
         const u8 bounces = static_cast<u8>(mem_read8(record + pr::bounces) + 1);
         mem_write8(record + pr::bounces, bounces);
         if (bounces == pr::last_bounce) mem_write32(record + pr::x, 0);
@@ -99,8 +99,9 @@ GUEST_FUNCTION(draw_particles) {
             const i32 x = read_i32(record + pr::x);
             if (x == 0) continue;
             // 1.
-            const i32 sx = guest_idiv(mul(sub(pixel_of(x), origin_x), 65536), zoom);
-            const i32 sy = guest_idiv(mul(sub(pixel_of(read_i32(record + pr::y)), origin_y), 65536), zoom);
+            const i32 sx = guest_idiv(mul_wrapping(sub_wrapping(pixel_of(x), origin_x), 65536), zoom);
+            const i32 sy =
+                guest_idiv(mul_wrapping(sub_wrapping(pixel_of(read_i32(record + pr::y)), origin_y), 65536), zoom);
             // 2.
             if (sx < 1 || sx > 319 || sy < 1 || sy > 167) continue;
             mem_write8(work_buffer::at(static_cast<u32>(sx), static_cast<u32>(sy)), mem_read8(record + pr::colour));

@@ -20,7 +20,7 @@ constexpr i32 right_edge = 491520;                        // 960 pixels
 constexpr i32 largest_scaled_size = 90;
 constexpr i32 sound_offset = 81920;  // 160 pixels
 
-void add_shake(i32 amount) { write_i32(ts::shake_amplitude, add(read_i32(ts::shake_amplitude), amount)); }
+void add_shake(i32 amount) { write_i32(ts::shake_amplitude, add_wrapping(read_i32(ts::shake_amplitude), amount)); }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ GUEST_FUNCTION(start_explosion) {
     mem_write32(record + er::phase, 0);
     // 4.
     if (mem_read32(settings_image::big_explosion_option) != 0) {
-        size = mul(size, 3) / 2;
+        size = mul_wrapping(size, 3) / 2;
         if (size > largest_scaled_size) size = largest_scaled_size;
     }
     // 5.
@@ -73,13 +73,13 @@ GUEST_FUNCTION(start_explosion) {
     mem_write32(record + er::lift, lift);
     // 6.
     if (size > 40) {
-        play_current(explosion_sample, pan_at(sub(x, sound_offset), start_explosion_address), 255,
+        play_current(explosion_sample, pan_at(sub_wrapping(x, sound_offset), start_explosion_address), 255,
                      start_explosion_address);
-        play_current(explosion_sample, pan_at(add(x, sound_offset), start_explosion_address), 255,
+        play_current(explosion_sample, pan_at(add_wrapping(x, sound_offset), start_explosion_address), 255,
                      start_explosion_address);
     } else {
-        play_current(explosion_sample, pan_at(x, start_explosion_address), static_cast<u32>(add(mul(3, size), 32)),
-                     start_explosion_address);
+        play_current(explosion_sample, pan_at(x, start_explosion_address),
+                     static_cast<u32>(add_wrapping(mul_wrapping(3, size), 32)), start_explosion_address);
     }
     // 7.
     mem_write32(ts::camera_follow_mode, 0);

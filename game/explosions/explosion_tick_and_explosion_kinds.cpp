@@ -57,8 +57,8 @@ void run_kind(const explosion_kind& kind) {
         u32 count;
     } spawns[] = {{spawn_particles, kind.particles}, {start_secondary_effects, kind.effects}};
     for (const auto& spawn : spawns) {
-        regs.eax = static_cast<u32>(add(x, kind.spread_x));
-        regs.edx = static_cast<u32>(add(y, 16384));
+        regs.eax = static_cast<u32>(add_wrapping(x, kind.spread_x));
+        regs.edx = static_cast<u32>(add_wrapping(y, 16384));
         regs.ebx = g;
         regs.ecx = spawn.count;
         guest_call(spawn.spawner, kind.return_address);

@@ -36,7 +36,7 @@ impact read_impact() {
                0,
                mem_read32(regs.esp + 4) != 0};
     hit.direction = hit.speed_x <= 0 ? 1 : -1;
-    hit.blast_x = hit.direction == 1 ? hit.x : sub(hit.x, 5120);
+    hit.blast_x = hit.direction == 1 ? hit.x : sub_wrapping(hit.x, 5120);
     return hit;
 }
 
@@ -84,10 +84,10 @@ GUEST_FUNCTION(explode_at_impact) {
     cut_crater(explosion_data::impact_crater, pixel_of(hit.x) - 10, pixel_of(hit.y) - 10, explode_at_impact_address);
     // 2.
     if (hit.debris)
-        throw_debris(hit, 0, pr::group_size, add(hit.x, 3072), sub(add(hit.y, 1024), hit.speed_y / 1024),
-                     explode_at_impact_address);
+        throw_debris(hit, 0, pr::group_size, add_wrapping(hit.x, 3072),
+                     sub_wrapping(add_wrapping(hit.y, 1024), hit.speed_y / 1024), explode_at_impact_address);
     // 3. to 6.
-    const i32 blast_y = sub(hit.y, 7168);
+    const i32 blast_y = sub_wrapping(hit.y, 7168);
     impact_blasts(hit, blast_y, blast_y, 20, explode_at_impact_address);
     guest_return(4);
 }
@@ -112,9 +112,10 @@ GUEST_FUNCTION(explode_at_impact_small) {
         back_edge();
     }
     // 3.
-    if (hit.debris) throw_debris(hit, g, pr::group_size / 2, hit.x, add(hit.y, 1024), explode_at_impact_small_address);
+    if (hit.debris)
+        throw_debris(hit, g, pr::group_size / 2, hit.x, add_wrapping(hit.y, 1024), explode_at_impact_small_address);
     // 4. to 7.
-    impact_blasts(hit, sub(hit.y, 3072), sub(hit.y, 6144), 16, explode_at_impact_small_address);
+    impact_blasts(hit, sub_wrapping(hit.y, 3072), sub_wrapping(hit.y, 6144), 16, explode_at_impact_small_address);
     guest_return(4);
 }
 

@@ -47,8 +47,8 @@ void explode_mine(u32 record, i32 px, i32 py) {
     mem_write32(record + mr::x, 0);
     // 2.
     const u32 creature = cr::at(mem_read32(ts::box_test_creature));
-    write_i32(creature + cr::x, sub(read_i32(creature + cr::x), read_i32(creature + cr::speed_x)));
-    write_i32(creature + cr::y, sub(read_i32(creature + cr::y), read_i32(creature + cr::speed_y)));
+    write_i32(creature + cr::x, sub_wrapping(read_i32(creature + cr::x), read_i32(creature + cr::speed_x)));
+    write_i32(creature + cr::y, sub_wrapping(read_i32(creature + cr::y), read_i32(creature + cr::speed_y)));
     // 3.
     push32(5);
     regs.eax = static_cast<u32>(position_of(px - 24));
@@ -85,13 +85,13 @@ void test_contact(u32 record, i32 px, i32 py) {
 void mine_step(u32 n) {
     const u32 record = mr::at(n);
     // 1.
-    const i32 speed_y = add(read_i32(record + mr::speed_y), read_i32(ts::gravity));
+    const i32 speed_y = add_wrapping(read_i32(record + mr::speed_y), read_i32(ts::gravity));
     write_i32(record + mr::speed_y, speed_y);
     const i32 previous_x = read_i32(record + mr::x), previous_y = read_i32(record + mr::y);
     write_i32(record + mr::previous_x, previous_x);
     write_i32(record + mr::previous_y, previous_y);
     const i32 speed_x = read_i32(record + mr::speed_x);
-    const i32 x = add(previous_x, speed_x), y = add(previous_y, speed_y);
+    const i32 x = add_wrapping(previous_x, speed_x), y = add_wrapping(previous_y, speed_y);
     write_i32(record + mr::x, x);
     write_i32(record + mr::y, y);
     // 2.
@@ -106,7 +106,7 @@ void mine_step(u32 n) {
     // 5.
     i32 step = speed_x / 64;
     if (step == 0) step = speed_x >= 0 ? 1 : -1;
-    write_i32(record + mr::animation_counter, add(read_i32(record + mr::animation_counter), step) & 127);
+    write_i32(record + mr::animation_counter, add_wrapping(read_i32(record + mr::animation_counter), step) & 127);
     // 6.
     regs.esp -= frame::size;
     const u32 locals = regs.esp;
@@ -124,8 +124,8 @@ void mine_step(u32 n) {
     const i32 px = read_i32(locals + frame::end_x), py = read_i32(locals + frame::end_y);
     // 7.
     if (blocked) {
-        write_i32(record + mr::x, add(position_of(px), x & 511));
-        write_i32(record + mr::y, add(position_of(py), y & 511));
+        write_i32(record + mr::x, add_wrapping(position_of(px), x & 511));
+        write_i32(record + mr::y, add_wrapping(position_of(py), y & 511));
         mem_write32(locals + frame::speed_x, mem_read32(record + mr::speed_x));
         mem_write32(locals + frame::speed_y, mem_read32(record + mr::speed_y));
         push32(0);
@@ -138,7 +138,7 @@ void mine_step(u32 n) {
         write_i32(record + mr::speed_x, new_speed_x);
         write_i32(record + mr::speed_y, new_speed_y);
         if (new_speed_x == 0) mem_write32(record + mr::animation_counter, 0);
-        if (magnitude(new_speed_y) > loud_bounce_speed || magnitude(new_speed_x) > loud_bounce_speed)
+        if (magnitude_wrapping(new_speed_y) > loud_bounce_speed || magnitude_wrapping(new_speed_x) > loud_bounce_speed)
             play_current(bounce_sample, pan_at(position_of(px), mine_tick_address), 255, mine_tick_address);
     }
     regs.esp += frame::size;

@@ -78,15 +78,15 @@ GUEST_FUNCTION(move_secondary_effects) {
         if (x == 0) continue;
         // 2.1.
         const i32 speed_x = read_i32(record + ef::speed_x), speed_y = read_i32(record + ef::speed_y);
-        const i32 new_x = add(x, speed_x), new_y = add(read_i32(record + ef::y), speed_y);
+        const i32 new_x = add_wrapping(x, speed_x), new_y = add_wrapping(read_i32(record + ef::y), speed_y);
         write_i32(record + ef::x, new_x);
         write_i32(record + ef::y, new_y);
-        write_i32(record + ef::speed_y, add(speed_y, gravity));
+        write_i32(record + ef::speed_y, add_wrapping(speed_y, gravity));
         result = moving_hold;
         // 2.2. 2.3.
         if (blocked_pixel(pixel_of(new_x), pixel_of(new_y))) {
-            write_i32(record + ef::speed_x, sub(0, speed_x / 3));
-            write_i32(record + ef::speed_y, sub(0, read_i32(record + ef::speed_y) / 3));
+            write_i32(record + ef::speed_x, sub_wrapping(0, speed_x / 3));
+            write_i32(record + ef::speed_y, sub_wrapping(0, read_i32(record + ef::speed_y) / 3));
         }
         // 2.4.
         const u32 age = mem_read32(record + ef::age) + ef::age_step;

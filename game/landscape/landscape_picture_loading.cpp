@@ -24,6 +24,7 @@
 #include "game/menu_pages_a/settings_image.h"
 #include "game/system/entries.h"
 #include "game/system/palettes.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 #include "runtime/entries.h"
 #include "runtime/guest_text.h"
@@ -240,8 +241,7 @@ GUEST_FUNCTION(load_landscape_picture) {
     // 11.
     mem_write32(game_options_block::picture_extra, static_cast<u32>(choice_or_zero(values.next(), last_third_scenery)));
     // 12.
-    const i32 track =
-        std::clamp(static_cast<i32>(static_cast<u32>(values.next()) + first_track), first_track, last_track);
+    const i32 track = std::clamp(add_wrapping(values.next(), first_track), first_track, last_track);
     mem_write32(game_options_block::picture_number, static_cast<u32>(track));
     const u32 entry = music_table::at(landscape_physics::picture_music_entry);
     mem_write32(entry + music_table::track, static_cast<u32>(track));

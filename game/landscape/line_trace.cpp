@@ -6,7 +6,7 @@
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
-#include "host/core/log.h"
+#include "host/core/guest_arithmetic.h"
 
 namespace krnx {
 
@@ -30,8 +30,8 @@ GUEST_FUNCTION(trace_line) {
     mem_write32(hit_y, static_cast<u32>(end_y));
     regs.eax = 0;
     // 2.-3.
-    const i32 dx = static_cast<i32>(static_cast<u32>(end_x) - static_cast<u32>(start_x));
-    const i32 dy = static_cast<i32>(static_cast<u32>(end_y) - static_cast<u32>(start_y));
+    const i32 dx = sub_wrapping(end_x, start_x);
+    const i32 dy = sub_wrapping(end_y, start_y);
     if (static_cast<u32>(end_y) - 8 > 392 || (dx == 0 && dy == 0)) {
         guest_return(8);
         return;
@@ -43,9 +43,8 @@ GUEST_FUNCTION(trace_line) {
     const i32 major_delta = x_major ? dx : dy, minor_delta = x_major ? dy : dx;
     const i32 major_last = x_major ? end_x : end_y;
     const i64 length = x_major ? length_x : length_y;
-    // 5.
-    if (length == 0) divide_error();
-    const i32 slope = static_cast<i32>(i64{static_cast<i32>(static_cast<u32>(minor_delta) << 16)} / length);
+    // 5. cdq + idiv by the 32-bit length of the major axis.
+    const i32 slope = guest_idiv(shl_wrapping(minor_delta, 16), static_cast<i32>(length));
     const u32 step = major_delta > 0 ? 1u : static_cast<u32>(-1);
     const u32 major_end = static_cast<u32>(major_last) + step;
     u32 m = static_cast<u32>(minor_start) << 16;

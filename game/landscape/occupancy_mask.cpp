@@ -8,6 +8,7 @@
 #include "game/main/creature_record.h"
 #include "game/main/startup_files.h"
 #include "game/main/turn_state.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -18,9 +19,6 @@ constexpr i32 map_width = landscape_map::width, map_height = landscape_map::heig
 constexpr i32 side = occupancy_cells::side;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
-// The low 32 bits, as the guest's arithmetic keeps them.
-i32 wrap32(i64 value) { return static_cast<i32>(static_cast<u32>(value)); }
 
 // The bit of creature n in a mask word (none for n of 16 and above).
 u16 creature_bit(u32 n) { return static_cast<u16>(1u << (n & 31)); }
@@ -173,12 +171,12 @@ GUEST_FUNCTION(update_creature_occupancy) {
     i32 left = 0, top = 0;
     u32 cell = 0;
     if (mem_read32(creature + creature_record::x) != 0) {
-        const i64 box_x = read_i32(creature + creature_record::box_x) / 512;
-        const i64 offset_x = read_i32(creature + creature_record::box_offset_x);
-        left =
-            wrap32(read_i32(creature + creature_record::facing) > 0 ? box_x - (3 - offset_x) : box_x - (offset_x + 13));
-        top = wrap32(read_i32(creature + creature_record::box_y) / 512 - 12 +
-                     i64{read_i32(creature + creature_record::box_offset_y)});
+        const i32 box_x = read_i32(creature + creature_record::box_x) / 512;
+        const i32 offset_x = read_i32(creature + creature_record::box_offset_x);
+        left = read_i32(creature + creature_record::facing) > 0 ? sub_wrapping(box_x, sub_wrapping(3, offset_x))
+                                                                : sub_wrapping(box_x, add_wrapping(offset_x, 13));
+        top = add_wrapping(read_i32(creature + creature_record::box_y) / 512 - 12,
+                           read_i32(creature + creature_record::box_offset_y));
         const bool hidden = n == mem_read32(turn_state_block::current_creature) &&
                             mem_read32(turn_state_block::teleport_arrive_ticks) != 0;
         if (!hidden && left > -side && left < map_width && top > -side && top < map_height) {

@@ -7,6 +7,7 @@
 #include "game/landscape/scenery_paste.h"
 #include "game/landscape/surface_heights.h"
 #include "game/system/entries.h"
+#include "host/core/guest_arithmetic.h"
 
 namespace krnx {
 
@@ -30,15 +31,10 @@ i32 draw(i32 low, i32 high) {
 
 i32 surface(i32 x) { return static_cast<i32>(mem_read32(surface_heights::at(static_cast<u32>(x)))); }
 
-// a + b and a - b as the guest's 32-bit arithmetic gives them (the sizes are
-// data of the game's image).
-i32 add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 subtract(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
-
 // Step 5: the row of the object's top, or -1 when it is refused.
 i32 object_top(i32 x, i32 w, i32 h) {
     // 5.1
-    if (add(x, w) >= columns) return -1;
+    if (add_wrapping(x, w) >= columns) return -1;
     // 5.2
     i32 lo = lowest_start, hi = highest_start;
     for (i32 i = 0; i < w; ++i) {
@@ -51,7 +47,7 @@ i32 object_top(i32 x, i32 w, i32 h) {
     // 5.3
     if (hi - lo >= too_uneven) return -1;
     // 5.4
-    const i32 y = subtract(hi + sink, h);
+    const i32 y = sub_wrapping(hi + sink, h);
     if (y <= top_limit) return -1;
     // 5.5
     for (i32 i = 0; i < w; ++i) {

@@ -12,6 +12,7 @@
 #include "game/objects/fragment_record.h"
 #include "game/objects/walker_record.h"
 #include "game/turn/turn_event_block.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -33,7 +34,6 @@ constexpr i32 view_centre_x = 640, view_centre_y = 416;               // quarter
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-i32 absolute(i32 v) { return v < 0 ? static_cast<i32>(0u - static_cast<u32>(v)) : v; }
 
 // The camera target's x or y moved so that the cursor stays between near and
 // far quarter pixels of it.
@@ -58,15 +58,13 @@ struct framing_box {
 
 bool creature_moving(u32 record) {
     return mem_read32(record + creature_record::speed_x) != 0 ||
-           absolute(read_i32(record + creature_record::speed_y)) > creature_fall_speed ||
+           magnitude_wrapping(read_i32(record + creature_record::speed_y)) > creature_fall_speed ||
            mem_read32(record + creature_record::moving) != 0 ||
            read_i32(record + creature_record::action_state) == creature_acting_state;
 }
 
 // The middle of the two ends, in quarter pixels.
-i32 middle(i32 least, i32 greatest) {
-    return static_cast<i32>(static_cast<u32>(least) + static_cast<u32>(greatest)) / 2 / 512 * 4;
-}
+i32 middle(i32 least, i32 greatest) { return add_wrapping(least, greatest) / 2 / 512 * 4; }
 
 }  // namespace
 
@@ -122,8 +120,8 @@ GUEST_FUNCTION(frame_moving_objects) {
         // 3.
         const u32 mx = mem_read32(frame_globals_block::mouse_prev_x) - mem_read32(frame_globals_block::mouse_x);
         const u32 my = mem_read32(frame_globals_block::mouse_prev_y) - mem_read32(frame_globals_block::mouse_y);
-        if (absolute(static_cast<i32>(8 * mx)) > mouse_still_limit ||
-            absolute(static_cast<i32>(8 * my)) > mouse_still_limit)
+        if (magnitude_wrapping(static_cast<i32>(8 * mx)) > mouse_still_limit ||
+            magnitude_wrapping(static_cast<i32>(8 * my)) > mouse_still_limit)
             mem_write32(turn_event_block::camera_focus_hold, camera_hold_after_mouse);
         // 4.
         regs.eax = mem_read32(turn_event_block::camera_focus_hold);
@@ -144,8 +142,8 @@ GUEST_FUNCTION(frame_moving_objects) {
             for (u32 n = 0; n < mine_record::count; ++n) {
                 const u32 record = mine_record::at(n);
                 if (mem_read32(record + mine_record::x) != 0) {
-                    const bool fast = absolute(read_i32(record + mine_record::speed_x)) >= mine_fast_speed ||
-                                      absolute(read_i32(record + mine_record::speed_y)) >= mine_fast_speed;
+                    const bool fast = magnitude_wrapping(read_i32(record + mine_record::speed_x)) >= mine_fast_speed ||
+                                      magnitude_wrapping(read_i32(record + mine_record::speed_y)) >= mine_fast_speed;
                     const i32 hold = read_i32(record + mine_record::motion_hold);
                     if (fast || hold > 0) {
                         if (hold == 0) write_i32(record + mine_record::motion_hold, mine_hold_after_stop);
@@ -158,8 +156,8 @@ GUEST_FUNCTION(frame_moving_objects) {
             for (u32 n = 0; n < fragment_record::count; ++n) {
                 const u32 record = fragment_record::at(n);
                 if (mem_read32(record + fragment_record::x) != 0 &&
-                    (absolute(read_i32(record + fragment_record::speed_x)) >= fragment_fast_speed ||
-                     absolute(read_i32(record + fragment_record::speed_y)) >= fragment_fast_speed))
+                    (magnitude_wrapping(read_i32(record + fragment_record::speed_x)) >= fragment_fast_speed ||
+                     magnitude_wrapping(read_i32(record + fragment_record::speed_y)) >= fragment_fast_speed))
                     box.extend(record, fragment_record::x, fragment_record::y);
                 back_edge();
             }

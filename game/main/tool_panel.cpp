@@ -25,6 +25,7 @@
 #include "game/sound/entries.h"
 #include "game/system/key_queues.h"
 #include "game/turn/entries.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -45,8 +46,6 @@ constexpr u32 pointer_picture = sprite_files::sprite_at(256, 545);  // also the 
 constexpr u32 pointer_width = 16, pointer_height = 13;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-// As the guest's negation: the most negative value stays itself.
-i32 absolute(i32 v) { return v < 0 ? static_cast<i32>(0u - static_cast<u32>(v)) : v; }
 
 u32 current_creature() { return mem_read32(turn::current_creature); }
 
@@ -72,7 +71,7 @@ bool may_toggle(u32 team_control) {
            read_i32(turn::shot_power) == opening_shot_power && mem_read32(menu_driver_words::quiet_flag) == 0 &&
            mem_read32(computer_player::active) == 0 && static_cast<i32>(team_control) == computer_player::human &&
            read_i32(turn::rope_state) != rope_in_use && mem_read32(turn::teleport_depart_ticks) == 0 &&
-           absolute(read_i32(creature + creature_record::speed_y)) <= steady_speed &&
+           magnitude_wrapping(read_i32(creature + creature_record::speed_y)) <= steady_speed &&
            mem_read32(turn::teleport_arrive_ticks) == 0 && mem_read32(turn::aim_locked) == 0 &&
            (mem_read32(turn::after_use_countdown) == 0 || mem_read32(turn::tool_choice_flag) == 0);
 }

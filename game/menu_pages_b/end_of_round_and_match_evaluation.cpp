@@ -18,6 +18,7 @@
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/team_stats_block.h"
 #include "game/system/entries.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -76,8 +77,8 @@ GUEST_FUNCTION(rank_teams) {
             if (last_standing)
                 keys[team] = static_cast<i32>(team) + standing_key;
             else
-                keys[team] = static_cast<i32>(static_cast<u32>(keys[team]) +
-                                              (mem_read32(r + cr::health) + health_offset) * health_weight);
+                keys[team] = add_wrapping(
+                    keys[team], static_cast<i32>((mem_read32(r + cr::health) + health_offset) * health_weight));
         }
         back_edge();
     }

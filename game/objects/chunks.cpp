@@ -64,7 +64,7 @@ void move_chunk(u32 record, u32 locals) {
     const i32 speed_x = word(record + ch::speed_x);
     if (!piece)
         set_word(record + ch::speed_x, 0);
-    else if (magnitude(speed_x) < slow_spin)
+    else if (magnitude_wrapping(speed_x) < slow_spin)
         set_word(record + ch::image, 0);
     else
         set_word(record + ch::image, (word(record + ch::image) + divide(speed_x, 16)) & 127);
@@ -95,7 +95,7 @@ void move_chunk(u32 record, u32 locals) {
         set_word(record + ch::speed_x, new_x);
         set_word(record + ch::speed_y, new_y);
         if (piece && new_x == 0) set_word(record + ch::image, 0);
-        if (magnitude(new_y) > loud_bounce || magnitude(new_x) > loud_bounce)
+        if (magnitude_wrapping(new_y) > loud_bounce || magnitude_wrapping(new_x) > loud_bounce)
             play_at_x(bounce_sample, fx * 512, 255, chunk_tick_address);
     }
     // 2.6.

@@ -61,7 +61,7 @@ GUEST_FUNCTION(start_cord) {
     const i32 facing = word(record + cr::facing);
     // 1.-2.
     mem_write32(lt::line_far_x, mem_read32(record + cr::x));
-    set_word(lt::cord_draw_shift, times(draw_shift_per_facing, facing));
+    set_word(lt::cord_draw_shift, mul_wrapping(draw_shift_per_facing, facing));
     set_word(lt::line_far_y, word(record + cr::y) + anchor_drop);
     for (u32 p : {lt::line_end_x, lt::line_prev_x, lt::rope_anchor_x}) mem_write32(p, mem_read32(lt::line_far_x));
     for (u32 p : {lt::line_end_y, lt::line_prev_y, lt::rope_anchor_y}) mem_write32(p, mem_read32(lt::line_far_y));
@@ -71,7 +71,7 @@ GUEST_FUNCTION(start_cord) {
     // 4.
     const i32 drop = static_cast<i32>(regs.eax) < longest_drop ? static_cast<i32>(regs.eax) : longest_drop;
     set_word(lt::line_length, start_length);
-    set_word(lt::cord_limit, times(drop - limit_margin, 512));
+    set_word(lt::cord_limit, mul_wrapping(drop - limit_margin, 512));
     // 5.
     mem_write32(record + cr::action_state, start_action);
     set_word(lt::cord_bounce_divisor, start_divisor);

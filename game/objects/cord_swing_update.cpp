@@ -42,15 +42,17 @@ bool hang(u32 a, u32 c, i32 saved_length) {
     // 9.
     const i32 base = divide(word(lt::line_length), 4) == 0 ? 512 : divide(word(lt::line_length), 4);
     const i32 s = fine_sine(static_cast<u32>(divide(word(lt::cord_bounce_phase), 512)));
-    const i32 stretch = divide(times(divide(times(base, s), 65536), 256), word(lt::cord_bounce_divisor));
+    const i32 stretch = divide(mul_wrapping(divide(mul_wrapping(base, s), 65536), 256), word(lt::cord_bounce_divisor));
     set_word(lt::cord_bounce_phase, (word(lt::cord_bounce_phase) + bounce_step) & 0x1fffff);
     if (word(lt::cord_bounce_divisor) < widest_divisor) add_to_word(lt::cord_bounce_divisor, 2);
     // 10.-12.
     mem_write32(lt::line_prev_x, mem_read32(lt::line_end_x));
     mem_write32(lt::line_prev_y, mem_read32(lt::line_end_y));
     const i32 length = divide(word(lt::line_length) + stretch, 512);
-    set_word(lt::line_end_x, word(lt::line_far_x) + times(divide(times(fine_sine(c), 512), 65536), length));
-    set_word(lt::line_end_y, word(lt::line_far_y) + times(divide(times(fine_sine(a), 512), 65536), length));
+    set_word(lt::line_end_x,
+             word(lt::line_far_x) + mul_wrapping(divide(mul_wrapping(fine_sine(c), 512), 65536), length));
+    set_word(lt::line_end_y,
+             word(lt::line_far_y) + mul_wrapping(divide(mul_wrapping(fine_sine(a), 512), 65536), length));
     // 13.
     mem_write16(occupancy_test_mask, 0);
     // 14.

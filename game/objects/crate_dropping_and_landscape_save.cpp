@@ -145,7 +145,7 @@ u32 near_record(u32 first, u32 size, u32 count, i32 x, i32 y) {
         const i32 dx = pixel_of(mem_read32(first + size * n)) - x;
         const i32 dy = pixel_of(mem_read32(first + size * n + 4)) - y;
         regs.edx = static_cast<u32>(dy);
-        if (magnitude(dx) < near_distance && magnitude(dy) < near_distance) return 1;
+        if (magnitude_wrapping(dx) < near_distance && magnitude_wrapping(dy) < near_distance) return 1;
         back_edge();
     }
     return 0;

@@ -193,7 +193,7 @@ void update_crate(u32 n, u32 locals) {
         set_word(record + cr8::y, py * 512);
         const i32 speed = -divide(word(record + cr8::speed_y), 4);
         set_word(record + cr8::speed_y, speed);
-        if (magnitude(speed) < bounce_speed) land(n, record, px, py, code);
+        if (magnitude_wrapping(speed) < bounce_speed) land(n, record, px, py, code);
     }
     // A crate whose ground went away falls out of the playfield as the other
     // kinds leave it, so that it does not hold the turn for ever.

@@ -42,7 +42,7 @@ void explode_plain(i32 px, i32 py) {
     const bool bonus = mem_read32(team_crate_flags::at(current_creature() / 4) + 4) != 0 &&
                        mem_read32(turn_event_block::small_fragment_flag) == 0;
     if (bonus)
-        explode_at(px, py, bonus_size, times(2, tool_parameter()));
+        explode_at(px, py, bonus_size, mul_wrapping(2, tool_parameter()));
     else
         explode_at(px, py, small_size, tool_parameter());
 }
@@ -72,7 +72,7 @@ void bore(u32 record, i32 px, i32 py) {
         return;
     }
     const bool slow = ((countdown - 1) & 3) != 0 && word(record + fr::speed_y) <= dig_slow_fall &&
-                      magnitude(word(record + fr::speed_x)) <= dig_slow_drift;
+                      magnitude_wrapping(word(record + fr::speed_x)) <= dig_slow_drift;
     if (!slow) dig(px, py);
 }
 

@@ -14,14 +14,11 @@
 
 namespace krnx::objects {
 
-using physics_pixels::magnitude;
 using physics_pixels::pixel_of;
 
 inline i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
 inline void set_word(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
 inline void add_to_word(u32 address, i32 delta) { mem_write32(address, mem_read32(address) + static_cast<u32>(delta)); }
-// 32-bit products wrap, as the game's do.
-constexpr i32 times(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
 // A signed division truncating toward zero, as idiv gives it; a divisor of 0
 // or the lowest value by -1 is the guest's divide error.
 inline i32 divide(i32 a, i32 b) { return guest_idiv(a, b); }

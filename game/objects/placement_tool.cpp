@@ -112,7 +112,7 @@ GUEST_FUNCTION(place_single_shape) {
         return;
     }
     // 4.-7.
-    play_at_x(placement_sample, times(512, p.x), 255, place_single_shape_address);
+    play_at_x(placement_sample, mul_wrapping(512, p.x), 255, place_single_shape_address);
     end_action();
     fill(k, p, place_single_shape_address);
     guest_call(use_tool_stock, place_single_shape_address);
@@ -137,7 +137,7 @@ GUEST_FUNCTION(place_double_shape) {
         return;
     }
     // 4.-7.
-    play_at_x(placement_sample, times(512, p2.x), 255, place_double_shape_address);
+    play_at_x(placement_sample, mul_wrapping(512, p2.x), 255, place_double_shape_address);
     end_action();
     fill(k, p1, place_double_shape_address);
     fill(k, p2, place_double_shape_address);
@@ -171,7 +171,8 @@ GUEST_FUNCTION(placement_tool_tick) {
             regs.eax = k;
             regs.ebx = static_cast<u32>(cursor.x);
             regs.ecx = static_cast<u32>(cursor.y);
-            regs.edx = static_cast<u32>(entry_word(k, pst::image_column) + times(320, entry_word(k, pst::image_row)));
+            regs.edx =
+                static_cast<u32>(entry_word(k, pst::image_column) + mul_wrapping(320, entry_word(k, pst::image_row)));
             guest_call(shape < images ? place_single_shape : place_double_shape, placement_tool_tick_address);
             mem_write32(placement_latches::space, 1);
         } else {

@@ -5,6 +5,7 @@
 #include "game/objects/line_tool_state.h"
 #include "game/objects/object_calls.h"
 #include "game/renderer/work_buffer.h"
+#include "game/renderer/zoom_division.h"
 
 namespace krnx {
 
@@ -15,8 +16,6 @@ namespace lt = line_tool_state;
 namespace ts = turn_state_block;
 
 constexpr i32 view_width = 320, view_rows = 168, first_colour = 9;
-
-i32 zoomed(i32 v, i32 zoom) { return divide(times(v, 65536), zoom); }
 
 void plot(i32 column, i32 row, i32 parity) {
     mem_write8(work_buffer::first + static_cast<u32>(row * view_width + column),
@@ -44,32 +43,32 @@ GUEST_FUNCTION(draw_rope_lines) {
     i32 x0 = divide(end_x, 512) - origin_x, y0 = divide(end_y, 512) - origin_y;
     i32 x1 = divide(far_x, 512) - origin_x, y1 = divide(far_y, 512) - origin_y;
     // 3.
-    i32 dx = static_cast<i32>(static_cast<u32>(end_x) - static_cast<u32>(far_x));
-    const i32 dy = static_cast<i32>(static_cast<u32>(end_y) - static_cast<u32>(far_y));
+    i32 dx = sub_wrapping(end_x, far_x);
+    const i32 dy = sub_wrapping(end_y, far_y);
     // 4.
     if (cord) {
         const i32 shift = word(lt::cord_draw_shift);
         x1 -= shift;
-        dx += times(shift, 512);
+        dx += mul_wrapping(shift, 512);
     }
     // 5.
     const i32 zoom = word(ts::zoom);
-    x1 = zoomed(x1, zoom);
-    x0 = zoomed(x0, zoom);
-    y1 = zoomed(y1, zoom);
-    y0 = zoomed(y0, zoom);
-    if (magnitude(dy) < magnitude(dx)) {
+    x1 = divide_by_zoom(x1, zoom);
+    x0 = divide_by_zoom(x0, zoom);
+    y1 = divide_by_zoom(y1, zoom);
+    y0 = divide_by_zoom(y0, zoom);
+    if (magnitude_wrapping(dy) < magnitude_wrapping(dx)) {
         // 6.
-        const i32 step = x1 < x0 ? 1 : -1, slope = divide(times(dy, 512), magnitude(dx));
-        i32 yf = times(y1, 512) + 256;
+        const i32 step = x1 < x0 ? 1 : -1, slope = divide(mul_wrapping(dy, 512), magnitude_wrapping(dx));
+        i32 yf = mul_wrapping(y1, 512) + 256;
         for (i32 x = x1; x != x0; x += step, yf += slope) {
             if (x >= 0 && x < view_width && yf >= 0 && yf < view_rows * 512) plot(x, yf / 512, x);
             back_edge();
         }
     } else {
         // 7.
-        const i32 step = y1 < y0 ? 1 : -1, slope = divide(times(dx, 512), dy == 0 ? 1 : magnitude(dy));
-        i32 xf = times(x1, 512) + 256;
+        const i32 step = y1 < y0 ? 1 : -1, slope = divide(mul_wrapping(dx, 512), dy == 0 ? 1 : magnitude_wrapping(dy));
+        i32 xf = mul_wrapping(x1, 512) + 256;
         for (i32 y = y1; y != y0; y += step, xf += slope) {
             if (xf >= 0 && xf < view_width * 512 && y >= 0 && y < view_rows) plot(xf / 512, y, y);
             back_edge();

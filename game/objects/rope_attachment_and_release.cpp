@@ -45,7 +45,7 @@ double fpu_pop() {
 // The whole-pixel length of (dx, dy) as the game measures it: fild of the
 // 32-bit sum, fsqrt, rt_fpu_truncate and fistp into line_length.
 void measure_length(i32 dx, i32 dy) {
-    fpu_push(static_cast<double>(times(dx, dx) + times(dy, dy)));
+    fpu_push(static_cast<double>(mul_wrapping(dx, dx) + mul_wrapping(dy, dy)));
     fpu_st0() = std::sqrt(fpu_st0());
     guest_call(rt_fpu_truncate, attach_rope_address);
     fpu_store_int(lt::line_length, 4, fpu_pop());
@@ -66,12 +66,12 @@ GUEST_FUNCTION(compute_line_step) {
     const i32 dx = divide(static_cast<i32>(regs.ebx - regs.eax), 512);
     const i32 dy = divide(static_cast<i32>(regs.ecx - regs.edx), 512);
     // 2.-4.
-    if (magnitude(dy) < magnitude(dx)) {
+    if (magnitude_wrapping(dy) < magnitude_wrapping(dx)) {
         set_word(x_step, sx < tx ? 512 : -512);
-        set_word(y_step, divide(times(dy, 512), magnitude(dx)));
+        set_word(y_step, divide(mul_wrapping(dy, 512), magnitude_wrapping(dx)));
     } else {
         set_word(y_step, sy < ty ? 512 : -512);
-        set_word(x_step, divide(times(dx, 512), dy == 0 ? 1 : magnitude(dy)));
+        set_word(x_step, divide(mul_wrapping(dx, 512), dy == 0 ? 1 : magnitude_wrapping(dy)));
     }
     guest_return(8);
 }
@@ -108,16 +108,16 @@ GUEST_FUNCTION(attach_rope) {
     if (word(lt::line_length) == 0) set_word(lt::line_length, 1);
     const i32 length = word(lt::line_length);
     // 7.-8.
-    const i32 index = divide(times(dy, 2048), length) + 2048;
+    const i32 index = divide(mul_wrapping(dy, 2048), length) + 2048;
     const i32 arcsine = word(arcsine_table::at(index - 2048));
     const i32 a = dx >= 0 ? arcsine + 2048 : 4096 - arcsine;
     // 9.
     set_word(lt::rope_hold, hold_ticks);
     set_word(lt::swing_sound_cooldown, 0);
     set_word(lt::contact_lock, 0);
-    set_word(lt::swing_angle, times(a, 512));
-    set_word(lt::previous_swing_angle, times(a, 512));
-    set_word(lt::line_length, times(length, 512));
+    set_word(lt::swing_angle, mul_wrapping(a, 512));
+    set_word(lt::previous_swing_angle, mul_wrapping(a, 512));
+    set_word(lt::line_length, mul_wrapping(length, 512));
     // 10.
     if (word(lt::line_length) < shortest_rope) {
         const u32 record = current_record();
@@ -159,7 +159,7 @@ GUEST_FUNCTION(release_rope) {
     mem_write32(lt::rope_state, 0);
     if (!blocked_pixel(px, py + 2)) add_to_word(record + cr::y, fall_on_release);
     // 5.
-    if (magnitude(word(lt::swing_speed)) > loud_release) play_at_current(release_sample, release_rope_address);
+    if (magnitude_wrapping(word(lt::swing_speed)) > loud_release) play_at_current(release_sample, release_rope_address);
     // 6.
     for (u32 i = 0; i < lt::cleared_point_words; ++i) mem_write32(lt::cleared_points + 4 * i, 0);
     // 7.

@@ -18,43 +18,44 @@ void push_swing(bool against_wall, i32 wall_push, i32 push) {
     namespace lt = line_tool_state;
     i32 speed = word(lt::swing_speed);
     const i32 dir = speed <= 0 ? -1 : 1;
-    speed += magnitude(speed) < 512 && against_wall ? dir * wall_push : dir * push;
+    speed += magnitude_wrapping(speed) < 512 && against_wall ? dir * wall_push : dir * push;
     if (mem_read32(game_options_block::option_mode_flag) == 0) {
         const u32 a = mem_read32(lt::swing_angle) & 0x1fffff;
         if ((a > 0x100000 && a < 0x180000 && speed > 0) || (a > 0x180000 && speed < 0))
-            speed = divide(times(speed, 232), 256);
+            speed = divide(mul_wrapping(speed, 232), 256);
     }
     set_word(lt::swing_speed, speed);
 }
 
 void swing_under_gravity(u32 cosine_index) {
     namespace lt = line_tool_state;
-    const i32 pull =
-        divide(divide(times(word(turn_state_block::gravity), times(fine_sine(cosine_index), 512)), 65536), 128);
+    const i32 pull = divide(
+        divide(mul_wrapping(word(turn_state_block::gravity), mul_wrapping(fine_sine(cosine_index), 512)), 65536), 128);
     const i32 speed = word(lt::swing_speed) + pull;
     set_word(lt::swing_speed, speed);
     mem_write32(lt::previous_swing_angle, mem_read32(lt::swing_angle));
     const i32 d = divide(word(lt::line_length), 2048);
-    add_to_word(lt::swing_angle, divide(times(speed, 25), d < 4 ? 4 : d > 50 ? 50 : d));
+    add_to_word(lt::swing_angle, divide(mul_wrapping(speed, 25), d < 4 ? 4 : d > 50 ? 50 : d));
 }
 
 void drag_swing() {
     namespace lt = line_tool_state;
     const i32 speed = word(lt::swing_speed);
-    const i32 k = magnitude(speed) / 256 > 8 ? 8 : magnitude(speed) / 256;
-    set_word(lt::swing_speed, divide(times(speed, word(lt::swing_drag_table + 4 * static_cast<u32>(k))), 65536));
+    const i32 k = magnitude_wrapping(speed) / 256 > 8 ? 8 : magnitude_wrapping(speed) / 256;
+    set_word(lt::swing_speed, divide(mul_wrapping(speed, word(lt::swing_drag_table + 4 * static_cast<u32>(k))), 65536));
 }
 
 void hand_line_motion_to(u32 record) {
     namespace lt = line_tool_state;
     namespace cr = creature_record;
     constexpr i32 release_factor = 272;
-    const i32 speed_x =
-        divide(times(static_cast<i32>(mem_read32(lt::line_end_x) - mem_read32(lt::line_prev_x)), release_factor), 256);
+    const i32 speed_x = divide(
+        mul_wrapping(static_cast<i32>(mem_read32(lt::line_end_x) - mem_read32(lt::line_prev_x)), release_factor), 256);
     set_word(record + cr::speed_x, speed_x);
     set_word(
         record + cr::speed_y,
-        divide(times(static_cast<i32>(mem_read32(lt::line_end_y) - mem_read32(lt::line_prev_y)), release_factor), 256));
+        divide(mul_wrapping(static_cast<i32>(mem_read32(lt::line_end_y) - mem_read32(lt::line_prev_y)), release_factor),
+               256));
     set_word(record + cr::facing, speed_x > 0 ? 1 : -1);
     set_word(record + cr::moving, 1);
     set_word(record + cr::box_offset_x, 0);
@@ -83,7 +84,7 @@ bool passes(u32 now, u32 before, u32 mark) { return (now > mark && before < mark
 void play_swing_sounds() {
     const u32 now = static_cast<u32>(divide(word(lt::swing_angle), 512)) & 4095;
     const u32 before = static_cast<u32>(divide(word(lt::previous_swing_angle), 512)) & 4095;
-    if (magnitude(word(lt::swing_speed)) <= quiet_swing) return;
+    if (magnitude_wrapping(word(lt::swing_speed)) <= quiet_swing) return;
     regs.eax = 0;
     regs.edx = 3;
     guest_call(random_range, rope_tick_address);
@@ -126,8 +127,8 @@ bool swing(u32 a, u32 ac, i32 length_before) {
     mem_write32(lt::line_prev_y, mem_read32(lt::line_end_y));
     // 12.
     const i32 n = divide(word(lt::line_length), 512);
-    set_word(lt::line_end_x, word(lt::line_far_x) + times(n, divide(times(fine_sine(ac), 512), 65536)));
-    set_word(lt::line_end_y, word(lt::line_far_y) + times(n, divide(times(fine_sine(a), 512), 65536)));
+    set_word(lt::line_end_x, word(lt::line_far_x) + mul_wrapping(n, divide(mul_wrapping(fine_sine(ac), 512), 65536)));
+    set_word(lt::line_end_y, word(lt::line_far_y) + mul_wrapping(n, divide(mul_wrapping(fine_sine(a), 512), 65536)));
     // 13.
     set_word(record + cr::speed_x, 1);
     set_word(record + cr::speed_y, 1);

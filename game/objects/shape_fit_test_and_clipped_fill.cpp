@@ -35,7 +35,7 @@ u32 shape_blocked(i32 width, i32 height, u32 offset, i32 left, i32 top) {
     if (mem_read32(settings_image::placement_range_rule) != 0) {
         const i32 dx = pixel_of(mem_read32(current_record() + creature_record::x)) - left;
         const i32 dy = pixel_of(mem_read32(current_record() + creature_record::y)) - top;
-        if (times(dx, dx) + times(dy, dy) > range_squared) return 1;
+        if (mul_wrapping(dx, dx) + mul_wrapping(dy, dy) > range_squared) return 1;
     }
     // 2.
     mem_write16(occupancy_test_mask, occupancy_mask::every_creature);

@@ -78,7 +78,8 @@ GUEST_FUNCTION(launch_walker) {
     }
     // 6.
     if (room) {
-        const i32 x = times(word(locals + local_x), 512), y = times(word(locals + local_y) + launch_height, 512);
+        const i32 x = mul_wrapping(word(locals + local_x), 512),
+                  y = mul_wrapping(word(locals + local_y) + launch_height, 512);
         put(wr::x, x);
         put(wr::speed_x, 0);
         put(wr::speed_y, 0);
@@ -119,7 +120,7 @@ GUEST_FUNCTION(check_walker_hop) {
             hop(px, s);
         } else if (ground && speed_y > 0) {
             // 5.
-            put(wr::y, times(py, 512));
+            put(wr::y, mul_wrapping(py, 512));
             put(wr::speed_x, 0);
             put(wr::speed_y, 0);
             put(wr::airborne, 0);
@@ -141,13 +142,13 @@ GUEST_FUNCTION(move_walker) {
     if (blocked_pixel(px, py - wall_height)) {
         if (get(wr::speed_y) < 0) {
             i32 speed = -get(wr::speed_y);
-            if (speed > fast_ceiling_bounce) speed = divide(times(2, speed), 3);
+            if (speed > fast_ceiling_bounce) speed = divide(mul_wrapping(2, speed), 3);
             put(wr::speed_y, speed);
         }
         row = pixel_of(mem_read32(field(wr::previous_y)));
         if (!blocked_pixel(px, row + 2)) row += 2;
-        put(wr::y, times(row, 512));
-        put(wr::previous_y, times(row, 512));
+        put(wr::y, mul_wrapping(row, 512));
+        put(wr::previous_y, mul_wrapping(row, 512));
     }
     const bool unlocked = word(ts::walker_bounce_lock) == 0;
     if (get(wr::airborne) != 0) {
@@ -157,7 +158,7 @@ GUEST_FUNCTION(move_walker) {
             if (unlocked) {
                 set_word(ts::walker_bounce_lock, bounce_lock_ticks);
                 i32 speed = -get(wr::speed_x);
-                if (magnitude(speed) > fast_wall_bounce) speed = divide(speed, 2);
+                if (magnitude_wrapping(speed) > fast_wall_bounce) speed = divide(speed, 2);
                 put(wr::speed_x, speed);
             }
             put(wr::x, get(wr::previous_x));
@@ -165,7 +166,7 @@ GUEST_FUNCTION(move_walker) {
     } else {
         // 3.
         put(wr::animation_counter, (get(wr::animation_counter) + 4) % 48);
-        add_to_word(field(wr::x), times(512, d));
+        add_to_word(field(wr::x), mul_wrapping(512, d));
         if (blocked_pixel(px, row - step_height) || blocked_pixel(px + d, row - step_height)) {
             if (unlocked) {
                 set_word(ts::walker_bounce_lock, bounce_lock_ticks);
@@ -183,7 +184,7 @@ GUEST_FUNCTION(move_walker) {
         } else if (!blocked_pixel(px, row + 1)) {
             ++row;
         }
-        put(wr::y, times(row, 512));
+        put(wr::y, mul_wrapping(row, 512));
     }
     // 4.
     if (word(ts::walker_bounce_lock) != 0) add_to_word(ts::walker_bounce_lock, -1);

@@ -33,7 +33,7 @@ void blast() {
     const bool bonus = mem_read32(team_crate_flags::at(current_creature() / 4) + 8) != 0;
     const i32 strength = word(current_record() + creature_record::tool_parameter);
     explode(get(wr::x) - blast_left, get(wr::y) - blast_up, bonus ? bonus_size : size,
-            bonus ? times(2, strength) : strength, 0, walker_tick_address);
+            bonus ? mul_wrapping(2, strength) : strength, 0, walker_tick_address);
     put(wr::x, 0);
 }
 
@@ -67,7 +67,7 @@ GUEST_FUNCTION(walker_tick) {
         // 11.-12.
         regs.eax = static_cast<u32>(px);
         regs.edx = static_cast<u32>(py);
-        regs.ebx = static_cast<u32>(times(probe_distance, get(wr::direction)));
+        regs.ebx = static_cast<u32>(mul_wrapping(probe_distance, get(wr::direction)));
         regs.ecx = static_cast<u32>(speed_y);
         guest_call(check_walker_hop, walker_tick_address);
         regs.eax = static_cast<u32>(px);

@@ -18,6 +18,7 @@
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -134,7 +135,7 @@ void start_flying_charge() {
 
 void steer_flying_charge() {
     const u32 c = current();
-    if (field(c, cr::speed_x) == 0 && physics_pixels::magnitude(field(c, cr::speed_y)) < quiet_flight_speed)
+    if (field(c, cr::speed_x) == 0 && magnitude_wrapping(field(c, cr::speed_y)) < quiet_flight_speed)
         play_current_sound(flight_sample, full_volume);
     set_field(c, cr::speed_x, aim_speed(turn::aim_offset_x));
     mem_write32(cr::at(c) + cr::speed_y, 0u - static_cast<u32>(aim_speed(turn::aim_offset_y)));

@@ -12,6 +12,7 @@
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
+#include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
 
 namespace krnx {
@@ -19,8 +20,8 @@ namespace krnx {
 namespace cr = creature_record;
 using physics_pixels::blocked_at;
 using physics_pixels::ground_at;
-using physics_pixels::magnitude;
 using physics_pixels::pixel_of;
+using physics_pixels::position_of;
 
 namespace {
 
@@ -53,9 +54,6 @@ void play_impact_sample(u32 n) {
     guest_call(play_sound, resolve_creature_contacts_address);
 }
 
-// -v, wrapping as the guest's negation does.
-i32 negated(i32 v) { return static_cast<i32>(0u - static_cast<u32>(v)); }
-
 void call_setter(recompiled_fn setter, u32 n) {
     regs.eax = n;
     guest_call(setter, resolve_creature_contacts_address);
@@ -86,7 +84,7 @@ GUEST_FUNCTION(resolve_creature_contacts) {
     set_frame(frame_right, regs.edi + 4);
     set_frame(frame_left, regs.edi - 3);
     // Rows beside the stop row, wrapping as the guest's arithmetic does.
-    const auto row_at = [y](i32 d) { return static_cast<i32>(static_cast<u32>(y) + static_cast<u32>(d)); };
+    const auto row_at = [y](i32 d) { return add_wrapping(y, d); };
     // A.
     regs.edx = 0;
     guest_call(push_touched_creature, resolve_creature_contacts_address);
@@ -94,7 +92,8 @@ GUEST_FUNCTION(resolve_creature_contacts) {
     mem_write16(occupancy_test_mask, 0);
     // B.
     if (ground_at(x, row_at(-8)) && field(n, cr::speed_y) < 0) {
-        if (mem_read32(turn_state_block::tool_6_flag) == 0) set_field(n, cr::speed_y, negated(field(n, cr::speed_y)));
+        if (mem_read32(turn_state_block::tool_6_flag) == 0)
+            set_field(n, cr::speed_y, neg_wrapping(field(n, cr::speed_y)));
         if (field(n, cr::speed_y) > bounce_speed) play_impact_sample(n);
     }
     // C.-D.
@@ -103,11 +102,10 @@ GUEST_FUNCTION(resolve_creature_contacts) {
     if (bounce) {
         // E.
         set_frame(frame_contact, 1);
-        set_field(n, cr::speed_x,
-                  static_cast<i32>(static_cast<u32>(field(n, cr::speed_x)) * static_cast<u32>(-60)) / 100);
-        set_field(n, cr::x, static_cast<i32>((static_cast<u32>(x) << 9) | (static_cast<u32>(field(n, cr::x)) & 0x1ff)));
+        set_field(n, cr::speed_x, mul_wrapping(field(n, cr::speed_x), -60) / 100);
+        set_field(n, cr::x, position_of(x) | (field(n, cr::x) & 0x1ff));
         if (field(n, cr::moving) != 0) {
-            set_field(n, cr::facing, negated(field(n, cr::facing)));
+            set_field(n, cr::facing, neg_wrapping(field(n, cr::facing)));
             set_field(n, cr::marker_word, field(n, cr::facing));
         }
     }
@@ -132,7 +130,7 @@ GUEST_FUNCTION(resolve_creature_contacts) {
             push32(16);
             guest_call(draw_crater, resolve_creature_contacts_address);
             // b.
-            if (magnitude(field(n, cr::speed_x)) < slow_throw && field(n, cr::speed_y) > hard_throw_speed) {
+            if (magnitude_wrapping(field(n, cr::speed_x)) < slow_throw && field(n, cr::speed_y) > hard_throw_speed) {
                 call_setter(land_moving_hard, n);
             } else {
                 // c.
@@ -145,13 +143,13 @@ GUEST_FUNCTION(resolve_creature_contacts) {
         if (field(n, cr::action_state) == 29) call_setter(set_action_state_30, n);
         // 5.
         set_field(n, cr::speed_y, 0);
-        set_field(n, cr::y, static_cast<i32>((static_cast<u32>(y) << 9) | (static_cast<u32>(field(n, cr::y)) & 0x1ff)));
+        set_field(n, cr::y, position_of(y) | (field(n, cr::y) & 0x1ff));
     }
     // G.
     if (field(n, cr::fall_counter) != 0) {
         if (field(n, cr::speed_x) == 0 || field(n, cr::speed_y) == 0)
             mem_write32(turn_state_block::jump_tick_counter, mem_read32(turn_state_block::jump_tick_counter) + 1);
-        if ((magnitude(field(n, cr::speed_x)) < fall_end_speed && field(n, cr::speed_y) == 0) ||
+        if ((magnitude_wrapping(field(n, cr::speed_x)) < fall_end_speed && field(n, cr::speed_y) == 0) ||
             static_cast<i32>(mem_read32(turn_state_block::jump_tick_counter)) > landing_tick_limit)
             call_setter(end_creature_fall, n);
     }
@@ -162,16 +160,15 @@ GUEST_FUNCTION(resolve_creature_contacts) {
             regs.ebp = static_cast<u32>(row_at(1));
             on_ground = blocked_at(x, row_at(1));
         }
-        if ((on_ground || frame(frame_contact) != 0) && magnitude(field(n, cr::speed_x)) < settle_speed &&
-            magnitude(field(n, cr::speed_y)) < settle_speed)
+        if ((on_ground || frame(frame_contact) != 0) && magnitude_wrapping(field(n, cr::speed_x)) < settle_speed &&
+            magnitude_wrapping(field(n, cr::speed_y)) < settle_speed)
             call_setter(settle_moving_creature, n);
     }
     // I.
     if (field(n, cr::speed_y) == 0)
         set_field(
             n, cr::speed_x,
-            static_cast<i32>(static_cast<u32>(field(n, cr::speed_x)) * mem_read32(turn_state_block::speed_damping)) /
-                256);
+            mul_wrapping(field(n, cr::speed_x), static_cast<i32>(mem_read32(turn_state_block::speed_damping))) / 256);
     regs.esp += frame_bytes;
     pop_registers({esi, edi, ebp});
     guest_return();

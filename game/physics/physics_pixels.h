@@ -8,11 +8,14 @@
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
 #include "host/core/guest.h"
+#include "host/core/guest_arithmetic.h"
 
 namespace krnx::physics_pixels {
 
-// The pixel of a position in 1/512 pixel, rounded toward zero.
+// The pixel of a position in 1/512 pixel, rounded toward zero, and a pixel
+// made a position again (shl 9, wrapping).
 constexpr i32 pixel_of(u32 position) { return static_cast<i32>(position) / 512; }
+constexpr i32 position_of(i32 pixel) { return shl_wrapping(pixel, 9); }
 
 // The landscape byte of (column, row) is not empty.
 inline bool ground_at(i32 column, i32 row) {
@@ -27,8 +30,5 @@ inline u16 occupancy_word_at(u32 address) {
 
 // A creature that the own-bit mask counts stands at (column, row), or ground.
 inline bool blocked_at(i32 column, i32 row) { return blocked_pixel(column, row); }
-
-// |v| in 32-bit two's complement: the most negative value stays negative.
-constexpr i32 magnitude(i32 v) { return v < 0 ? static_cast<i32>(0u - static_cast<u32>(v)) : v; }
 
 }  // namespace krnx::physics_pixels

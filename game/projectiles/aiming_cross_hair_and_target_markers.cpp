@@ -6,7 +6,6 @@
 #include "game/main/game_options.h"
 #include "game/main/turn_state.h"
 #include "game/projectiles/entries.h"
-#include "game/projectiles/guest_arithmetic.h"
 #include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/projectiles/target_cursor_tail.h"
@@ -18,7 +17,7 @@ namespace krnx {
 
 namespace {
 
-using namespace projectile_arithmetic;
+using namespace projectile_calls;
 namespace cr = creature_record;
 namespace ts = turn_state_block;
 
@@ -73,8 +72,8 @@ GUEST_FUNCTION(draw_target_cursor) {
     }
     // 2.
     const i32 x = read_i32(ts::target_cursor_x), y = read_i32(ts::target_cursor_y);
-    write_i32(ts::camera_target_x, plus(x, -camera_left));
-    write_i32(ts::camera_target_y, plus(y, -camera_up));
+    write_i32(ts::camera_target_x, add_wrapping(x, -camera_left));
+    write_i32(ts::camera_target_y, add_wrapping(y, -camera_up));
     mem_write32(ts::camera_follow_mode, 0);
     // 3.
     const u32 sprite = mem_read32(ts::target_cursor_kind) != 0 ? projectile_sprites::target_cursor_second
@@ -101,7 +100,7 @@ GUEST_FUNCTION(draw_crosshair) {
         const i32 offset_y = projectile_calls::at_crosshair_radius(i);
         i32 facing = read_i32(c + cr::facing);
         if (facing == 0) facing = -1;
-        const i32 offset_x = times(projectile_calls::at_crosshair_radius(j), facing);
+        const i32 offset_x = mul_wrapping(projectile_calls::at_crosshair_radius(j), facing);
         write_i32(ts::aim_offset_y, offset_y);
         write_i32(ts::aim_offset_x, offset_x);
         // 5.-6.
@@ -135,8 +134,8 @@ GUEST_FUNCTION(impact_marker_tick) {
     const i32 counter = read_i32(ts::impact_marker_frame);
     if (counter != 0) {
         mem_write32(ts::camera_hold, impact_camera_hold);
-        write_i32(ts::impact_marker_frame, plus(counter, 2));
-        if (plus(counter, 2) > impact_marker_end) {
+        write_i32(ts::impact_marker_frame, add_wrapping(counter, 2));
+        if (add_wrapping(counter, 2) > impact_marker_end) {
             mem_write32(ts::impact_marker_frame, 0);
             mem_write32(ts::controls_enabled, 0);
         }

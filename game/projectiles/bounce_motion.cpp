@@ -4,13 +4,13 @@
 // object loses speed to friction, and a slow one stops.
 #include "game/landscape/occupancy_mask.h"
 #include "game/projectiles/entries.h"
-#include "game/projectiles/guest_arithmetic.h"
+#include "game/projectiles/projectile_calls.h"
 
 namespace krnx {
 
 namespace {
 
-using namespace projectile_arithmetic;
+using namespace projectile_calls;
 
 constexpr i32 side_rebound = -60, ceiling_rebound = -30, floor_rebound = -60, percent = 100;
 constexpr i32 free_rebound_x = -60, free_rebound_y = -40;

@@ -4,7 +4,7 @@
 #include "game/main/turn_state.h"
 #include "game/projectiles/bouncing_projectile_record.h"
 #include "game/projectiles/entries.h"
-#include "game/projectiles/guest_arithmetic.h"
+#include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/projectiles/target_cursor_tail.h"
 #include "host/core/saved_registers.h"
@@ -13,7 +13,7 @@ namespace krnx {
 
 namespace {
 
-using namespace projectile_arithmetic;
+using namespace projectile_calls;
 namespace bp = bouncing_projectile_record;
 namespace ts = turn_state_block;
 

@@ -9,7 +9,6 @@
 #include "game/physics/speech_globals.h"
 #include "game/projectiles/bouncing_projectile_record.h"
 #include "game/projectiles/entries.h"
-#include "game/projectiles/guest_arithmetic.h"
 #include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
 #include "host/core/saved_registers.h"
@@ -18,7 +17,7 @@ namespace krnx {
 
 namespace {
 
-using namespace projectile_arithmetic;
+using namespace projectile_calls;
 namespace bp = bouncing_projectile_record;
 namespace cr = creature_record;
 namespace ts = turn_state_block;
@@ -47,20 +46,20 @@ GUEST_FUNCTION(launch_bouncing_projectile) {
         const i32 cx = read_i32(cr::at(c) + cr::x), cy = read_i32(cr::at(c) + cr::y);
         const bool right = read_i32(cr::at(c) + cr::facing) == 1;
         // 3.
-        write_i32(record + bp::x, right ? plus(cx, beside) : plus(cx, -beside));
-        write_i32(record + bp::y, plus(cy, -above));
+        write_i32(record + bp::x, right ? add_wrapping(cx, beside) : add_wrapping(cx, -beside));
+        write_i32(record + bp::y, add_wrapping(cy, -above));
         mem_write32(record + bp::timer, mem_read32(ts::tool_timer_setting));
         // 4.
         if (code == countdown_code) write_i32(speech_words::blast_marker, launch_countdown_ticks);
-        const i32 power = plus(read_i32(ts::shot_power), -power_base);
+        const i32 power = add_wrapping(read_i32(ts::shot_power), -power_base);
         const i32 ax = read_i32(ts::aim_offset_x), ay = read_i32(ts::aim_offset_y);
         if (code == thrown_code) {
             // 5.
-            write_i32(record + bp::x, right ? plus(cx, thrown_beside) : plus(cx, -thrown_beside));
-            write_i32(record + bp::y, plus(cy, -thrown_above));
-            const i32 speed_x = times(times(power, ax), thrown_factor) / 256;
+            write_i32(record + bp::x, right ? add_wrapping(cx, thrown_beside) : add_wrapping(cx, -thrown_beside));
+            write_i32(record + bp::y, add_wrapping(cy, -thrown_above));
+            const i32 speed_x = mul_wrapping(mul_wrapping(power, ax), thrown_factor) / 256;
             write_i32(record + bp::speed_x, speed_x);
-            write_i32(record + bp::speed_y, negated(times(times(power, ay), thrown_factor) / 256));
+            write_i32(record + bp::speed_y, neg_wrapping(mul_wrapping(mul_wrapping(power, ay), thrown_factor) / 256));
             mem_write32(record + bp::sprite,
                         speed_x > 0 ? projectile_sprites::sheet_right : projectile_sprites::sheet_left);
             mem_write32(ts::squash_counter, 0);
@@ -74,9 +73,10 @@ GUEST_FUNCTION(launch_bouncing_projectile) {
                 regs.eax = 0;
                 guest_call(ai_place_bouncing_shot, launch_bouncing_projectile_address);
             } else {
-                const i32 k = plus(times(read_i32(ts::shot_power), power_factor), -power_base * power_factor);
-                write_i32(record + bp::speed_x, times(ax, k) / 256);
-                write_i32(record + bp::speed_y, negated(times(ay, k) / 256));
+                const i32 k =
+                    add_wrapping(mul_wrapping(read_i32(ts::shot_power), power_factor), -power_base * power_factor);
+                write_i32(record + bp::speed_x, mul_wrapping(ax, k) / 256);
+                write_i32(record + bp::speed_y, neg_wrapping(mul_wrapping(ay, k) / 256));
             }
         }
     }

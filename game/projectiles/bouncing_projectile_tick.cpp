@@ -12,7 +12,6 @@
 #include "game/physics/speech_globals.h"
 #include "game/projectiles/bouncing_projectile_record.h"
 #include "game/projectiles/entries.h"
-#include "game/projectiles/guest_arithmetic.h"
 #include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/system/entries.h"
@@ -22,7 +21,7 @@ namespace krnx {
 
 namespace {
 
-using namespace projectile_arithmetic;
+using namespace projectile_calls;
 namespace bp = bouncing_projectile_record;
 namespace cr = creature_record;
 namespace ts = turn_state_block;
@@ -122,11 +121,12 @@ GUEST_FUNCTION(schedule_remark) {
     for (u32 c = 0; c < cr::count; ++c) {
         const i32 x = read_i32(cr::at(c) + cr::x);
         if (x != 0) {
-            const i32 dx = plus(x, negated(px)) / 512, dy = plus(read_i32(cr::at(c) + cr::y), negated(py)) / 512;
-            if (plus(times(dx, dx), times(dy, dy)) < remark_reach) {
+            const i32 dx = add_wrapping(x, neg_wrapping(px)) / 512,
+                      dy = add_wrapping(read_i32(cr::at(c) + cr::y), neg_wrapping(py)) / 512;
+            if (add_wrapping(mul_wrapping(dx, dx), mul_wrapping(dy, dy)) < remark_reach) {
                 mem_write32(remark_creature, c);
                 write_i32(remark_x, px);
-                write_i32(remark_countdown, plus(read_i32(record + bp::timer), -remark_lead));
+                write_i32(remark_countdown, add_wrapping(read_i32(record + bp::timer), -remark_lead));
             }
         }
         back_edge();
@@ -162,15 +162,15 @@ GUEST_FUNCTION(bouncing_projectile_tick) {
         i32 speed_x = read_i32(record + bp::speed_x), speed_y = read_i32(record + bp::speed_y);
         write_i32(record + bp::previous_x, x);
         write_i32(record + bp::previous_y, y);
-        x = plus(x, speed_x);
-        y = plus(y, speed_y);
+        x = add_wrapping(x, speed_x);
+        y = add_wrapping(y, speed_y);
         write_i32(record + bp::x, x);
         write_i32(record + bp::y, y);
         const i32 gravity = read_i32(ts::gravity);
         if (mem_read32(computer_player::active) != 0) {
-            speed_y = plus(speed_y, gravity);
+            speed_y = add_wrapping(speed_y, gravity);
         } else if (speed_y < fastest_fall && (speed_x != 0 || speed_y != 0)) {
-            speed_y = plus(speed_y, gravity) | 1;
+            speed_y = add_wrapping(speed_y, gravity) | 1;
         }
         write_i32(record + bp::speed_y, speed_y);
         // 4.
@@ -260,8 +260,8 @@ GUEST_FUNCTION(bouncing_projectile_tick) {
                 if (after_y != before_y && (after_y > hard_rebound || after_y < -hard_rebound))
                     write_i32(ts::squash_counter, -squash_ticks);
             }
-            write_i32(record + bp::x, plus(read_i32(record + bp::x), after_x));
-            write_i32(record + bp::y, plus(read_i32(record + bp::y), after_y));
+            write_i32(record + bp::x, add_wrapping(read_i32(record + bp::x), after_x));
+            write_i32(record + bp::y, add_wrapping(read_i32(record + bp::y), after_y));
             write_i32(record + bp::speed_x, after_x);
             write_i32(record + bp::speed_y, after_y);
         }
@@ -276,7 +276,8 @@ GUEST_FUNCTION(bouncing_projectile_tick) {
                 case thrown_code: guest_call(explode_and_end_turn, self); break;
                 default:
                     if (mem_read32(team_crate_flags::at(current() / 4)) != 0)
-                        explode(position_of(px - 24), position_of(py - 24), 75, times(2, tool_parameter()), 2, self);
+                        explode(position_of(px - 24), position_of(py - 24), 75, mul_wrapping(2, tool_parameter()), 2,
+                                self);
                     else
                         explode(position_of(px - 16), position_of(py - 24), 45, tool_parameter(), 5, self);
                     break;

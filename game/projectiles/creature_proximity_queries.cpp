@@ -6,14 +6,14 @@
 #include "game/main/turn_state.h"
 #include "game/objects/walker_record.h"
 #include "game/projectiles/entries.h"
-#include "game/projectiles/guest_arithmetic.h"
+#include "game/projectiles/projectile_calls.h"
 #include "game/turn/turn_event_block.h"
 
 namespace krnx {
 
 namespace {
 
-using namespace projectile_arithmetic;
+using namespace projectile_calls;
 namespace cr = creature_record;
 namespace ts = turn_state_block;
 
@@ -25,8 +25,8 @@ struct proximity_box {
     i32 cx, cy, w, h;
     // 0 < v - c + half + room < size + total, with the guest's wrapping sums.
     static bool within(i32 v, i32 c, i32 size, i32 room, i32 total) {
-        const i32 t = plus(plus(plus(v, negated(c)), size / 2), room);
-        return t > 0 && t < plus(size, total);
+        const i32 t = add_wrapping(add_wrapping(add_wrapping(v, neg_wrapping(c)), size / 2), room);
+        return t > 0 && t < add_wrapping(size, total);
     }
     bool holds(i32 x, i32 y) const {
         return within(x, cx, w, side_room, 2 * side_room) && within(y, cy, h, top_room, height_room);
@@ -109,9 +109,9 @@ GUEST_FUNCTION(walker_in_box) {
 // negative, else 0. Every other register kept.
 GUEST_FUNCTION(max_axis_distance) {
     const i32 dx = static_cast<i32>(regs.eax), dy = static_cast<i32>(regs.edx);
-    const i32 mx = dx < 0 ? negated(dx) : dx, my = dy < 0 ? negated(dy) : dy;
+    const i32 mx = dx < 0 ? neg_wrapping(dx) : dx, my = dy < 0 ? neg_wrapping(dy) : dy;
     const i32 chosen = mx > my ? dx : dy;
-    regs.eax = static_cast<u32>(chosen < 0 ? negated(chosen) : chosen);
+    regs.eax = static_cast<u32>(chosen < 0 ? neg_wrapping(chosen) : chosen);
     regs.edx = chosen < 0 ? 0xffffffffu : 0;
     guest_return();
 }

@@ -4,7 +4,7 @@
 #include "game/objects/fragment_record.h"
 #include "game/main/turn_state.h"
 #include "game/projectiles/entries.h"
-#include "game/projectiles/guest_arithmetic.h"
+#include "game/projectiles/projectile_calls.h"
 #include "game/system/entries.h"
 #include "game/turn/turn_event_block.h"
 #include "host/core/saved_registers.h"
@@ -13,7 +13,7 @@ namespace krnx {
 
 namespace {
 
-using namespace projectile_arithmetic;
+using namespace projectile_calls;
 namespace fr = fragment_record;
 
 struct burst_kind {
@@ -51,7 +51,7 @@ i32 draw(i32 low, i32 high, u32 caller) {
 // EDX = 0; EBX, ECX kept.
 void burst(const burst_kind& b, u32 caller) {
     push_registers({ebx, ecx});
-    const i32 x = static_cast<i32>(regs.eax), y = plus(static_cast<i32>(regs.edx), -burst_rise);
+    const i32 x = static_cast<i32>(regs.eax), y = add_wrapping(static_cast<i32>(regs.edx), -burst_rise);
     for (u32 k = 0; k < burst_fragments; ++k) {
         const i32 speed_x = draw(b.vx_low, b.vx_high, caller);
         const i32 speed_y = draw(b.vy_low, b.vy_high, caller);
@@ -89,7 +89,7 @@ GUEST_FUNCTION(fragment_row) {
     // 3.
     for (u32 k = 0; k < row_fragments; ++k) {
         const i32 n = static_cast<i32>(k);
-        set_fragment(k, plus(position_of(start), times(n, step)), row_rise * n, drift, 1, 0);
+        set_fragment(k, add_wrapping(position_of(start), mul_wrapping(n, step)), row_rise * n, drift, 1, 0);
         back_edge();
     }
     mem_write32(turn_event_block::small_fragment_flag, 1);  // 4.

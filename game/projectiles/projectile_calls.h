@@ -1,13 +1,26 @@
 #pragma once
-// The calls the projectile routines make alike: a sample played at a stereo
-// position, and a sine-table entry at the cross-hair's radius.
-#include "game/projectiles/guest_arithmetic.h"
+// What the projectile routines share: their words read and written as signed
+// dwords, wrapping products scaled by a truncating division, pixels of
+// 1/512-pixel positions, a sample played at a stereo position, and a
+// sine-table entry at the cross-hair's radius.
+#include "game/physics/physics_pixels.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/renderer/sine_table.h"
 #include "game/sound/entries.h"
 #include "game/turn/entries.h"
+#include "host/core/guest_arithmetic.h"
 
 namespace krnx::projectile_calls {
+
+using physics_pixels::pixel_of;
+using physics_pixels::position_of;
+
+inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
+inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
+
+// (a x b) / d, the product wrapping, the quotient truncated toward zero (a
+// divisor of 0 is the guest's divide error).
+inline i32 scaled(i32 a, i32 b, i32 d) { return guest_idiv(mul_wrapping(a, b), d); }
 
 constexpr i32 crosshair_radius = 30;
 
@@ -30,8 +43,7 @@ inline void play_at_x(u32 sample, i32 x, u32 volume, u32 creature, u32 caller) {
 // The sine of an angle (low byte, 256 a turn) at the cross-hair's radius,
 // whole pixels truncated toward zero.
 inline i32 at_crosshair_radius(u32 angle) {
-    return projectile_arithmetic::scaled(projectile_arithmetic::read_i32(sine_table::at(angle & 0xff)),
-                                         crosshair_radius, 65536);
+    return scaled(read_i32(sine_table::at(angle & 0xff)), crosshair_radius, 65536);
 }
 
 // The steered projectile's image for its direction of flight: -4..4 steps of
@@ -39,9 +51,9 @@ inline i32 at_crosshair_radius(u32 angle) {
 // (frame 8), 16 frames 16 bytes apart.
 inline u32 steered_direction_sprite(i32 speed_x, i32 speed_y) {
     constexpr i32 steepest = 4, right_frames = 8, frame_mask = 15, frame_bytes = 16;
-    i32 d = speed_x < 0 ? projectile_arithmetic::negated(speed_x) : speed_x;
+    i32 d = speed_x < 0 ? neg_wrapping(speed_x) : speed_x;
     if (d == 0) d = 1;
-    i32 r = projectile_arithmetic::times(2, speed_y) / d;
+    i32 r = mul_wrapping(2, speed_y) / d;
     if (r > steepest) r = steepest;
     if (r < -steepest) r = -steepest;
     const i32 f = (speed_x <= 0 ? -r : r + right_frames) & frame_mask;

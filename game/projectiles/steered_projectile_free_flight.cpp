@@ -2,7 +2,6 @@
 // speed, and its image turned to the direction it flies.
 #include "game/main/turn_state.h"
 #include "game/projectiles/entries.h"
-#include "game/projectiles/guest_arithmetic.h"
 #include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/projectiles/steered_projectile_record.h"
@@ -11,7 +10,7 @@ namespace krnx {
 
 namespace {
 
-using namespace projectile_arithmetic;
+using namespace projectile_calls;
 namespace sp = steered_projectile_record;
 namespace ts = turn_state_block;
 
@@ -24,11 +23,11 @@ namespace ts = turn_state_block;
 GUEST_FUNCTION(steered_free_flight_step) {
     const u32 record = sp::at(regs.eax);
     // 1.
-    const i32 speed_y = plus(read_i32(record + sp::speed_y), read_i32(ts::gravity));
+    const i32 speed_y = add_wrapping(read_i32(record + sp::speed_y), read_i32(ts::gravity));
     write_i32(record + sp::speed_y, speed_y);
     // 2.
-    const i32 t = times(times(read_i32(ts::wind), 10) / 16, 512) / 75;
-    const i32 speed_x = plus(read_i32(record + sp::speed_x), t);
+    const i32 t = mul_wrapping(mul_wrapping(read_i32(ts::wind), 10) / 16, 512) / 75;
+    const i32 speed_x = add_wrapping(read_i32(record + sp::speed_x), t);
     write_i32(record + sp::speed_x, speed_x);
     // 3.-6.
     mem_write32(record + sp::sprite, projectile_calls::steered_direction_sprite(speed_x, speed_y));

@@ -8,7 +8,6 @@
 #include "game/main/turn_state.h"
 #include "game/physics/speech_globals.h"
 #include "game/projectiles/entries.h"
-#include "game/projectiles/guest_arithmetic.h"
 #include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/projectiles/steered_projectile_record.h"
@@ -22,7 +21,7 @@ namespace krnx {
 
 namespace {
 
-using namespace projectile_arithmetic;
+using namespace projectile_calls;
 namespace cr = creature_record;
 namespace sp = steered_projectile_record;
 namespace ts = turn_state_block;
@@ -46,7 +45,7 @@ u32 current() { return mem_read32(ts::current_creature); }
 // else 5 pixels left of its box point.
 i32 beside_box(u32 c) {
     const i32 x = read_i32(c + cr::box_x);
-    return read_i32(c + cr::facing) > 0 ? plus(x, start_right) : plus(x, -start_left);
+    return read_i32(c + cr::facing) > 0 ? add_wrapping(x, start_right) : add_wrapping(x, -start_left);
 }
 
 void play_at_record(u32 record, u32 volume) {
@@ -56,12 +55,12 @@ void play_at_record(u32 record, u32 volume) {
 
 // The speeds of the power shots: the aim offsets times 349 (power - 15) / 256.
 void set_power_speeds(u32 record) {
-    const i32 p = plus(times(read_i32(ts::shot_power), power_factor), -power_base * power_factor);
-    write_i32(record + sp::speed_x, times(read_i32(ts::aim_offset_x), p) / 256);
-    write_i32(record + sp::speed_y, negated(times(read_i32(ts::aim_offset_y), p) / 256));
+    const i32 p = add_wrapping(mul_wrapping(read_i32(ts::shot_power), power_factor), -power_base * power_factor);
+    write_i32(record + sp::speed_x, mul_wrapping(read_i32(ts::aim_offset_x), p) / 256);
+    write_i32(record + sp::speed_y, neg_wrapping(mul_wrapping(read_i32(ts::aim_offset_y), p) / 256));
 }
 
-void add_to(u32 address, i32 delta) { write_i32(address, plus(read_i32(address), delta)); }
+void add_to(u32 address, i32 delta) { write_i32(address, add_wrapping(read_i32(address), delta)); }
 
 }  // namespace
 
@@ -79,9 +78,9 @@ GUEST_FUNCTION(launch_steered_projectile) {
         const u32 c = cr::at(current());
         const i32 ax = read_i32(ts::aim_offset_x), ay = read_i32(ts::aim_offset_y);
         // 2.-4.
-        write_i32(record + sp::x, plus(beside_box(c), times(ax, aim_reach) / aim_radius));
-        write_i32(record + sp::y,
-                  plus(plus(read_i32(c + cr::box_y), -start_up), negated(times(ay, aim_reach) / aim_radius)));
+        write_i32(record + sp::x, add_wrapping(beside_box(c), mul_wrapping(ax, aim_reach) / aim_radius));
+        write_i32(record + sp::y, add_wrapping(add_wrapping(read_i32(c + cr::box_y), -start_up),
+                                               neg_wrapping(mul_wrapping(ay, aim_reach) / aim_radius)));
         // 5.
         mem_write32(record + sp::launch_code, code);
         write_i32(record + sp::flight_countdown, flight_ticks);
@@ -94,15 +93,15 @@ GUEST_FUNCTION(launch_steered_projectile) {
                     guest_call(ai_place_steered_shot, launch_steered_projectile_address);
                 } else {
                     set_power_speeds(record);
-                    add_to(record + sp::x, negated(times(2, read_i32(record + sp::speed_x)) / 3));
-                    add_to(record + sp::y, negated(times(2, read_i32(record + sp::speed_y)) / 3));
+                    add_to(record + sp::x, neg_wrapping(mul_wrapping(2, read_i32(record + sp::speed_x)) / 3));
+                    add_to(record + sp::y, neg_wrapping(mul_wrapping(2, read_i32(record + sp::speed_y)) / 3));
                 }
                 write_i32(speech_words::blast_marker, unguided_countdown);
                 break;
             case light_code:
-                write_i32(record + sp::speed_x, times(ax, light_factor));
+                write_i32(record + sp::speed_x, mul_wrapping(ax, light_factor));
                 add_to(record + sp::y, light_drop);
-                write_i32(record + sp::speed_y, negated(times(ay, light_factor)));
+                write_i32(record + sp::speed_y, neg_wrapping(mul_wrapping(ay, light_factor)));
                 if (planned) {
                     regs.eax = 0;
                     guest_call(ai_set_steered_start, launch_steered_projectile_address);
@@ -116,22 +115,22 @@ GUEST_FUNCTION(launch_steered_projectile) {
                 set_power_speeds(record);
                 mem_write32(ts::steer_ticks, 1);  // steering_counter
                 write_i32(speech_words::blast_marker, unguided_countdown);
-                add_to(record + sp::x, negated(read_i32(record + sp::speed_x) / 2));
-                add_to(record + sp::y, negated(read_i32(record + sp::speed_y) / 2));
+                add_to(record + sp::x, neg_wrapping(read_i32(record + sp::speed_x) / 2));
+                add_to(record + sp::y, neg_wrapping(read_i32(record + sp::speed_y) / 2));
                 break;
             case horizontal_code: {
                 const i32 x = beside_box(c);
                 if (read_i32(c + cr::facing) >= 0) {
                     mem_write32(record + sp::sprite, projectile_sprites::horizontal_shot_right);
                     write_i32(record + sp::speed_x, horizontal_speed);
-                    write_i32(record + sp::x, plus(x, -horizontal_nudge));
+                    write_i32(record + sp::x, add_wrapping(x, -horizontal_nudge));
                 } else {
                     mem_write32(record + sp::sprite, projectile_sprites::horizontal_shot_left);
                     write_i32(record + sp::speed_x, -horizontal_speed);
-                    write_i32(record + sp::x, plus(x, horizontal_nudge));
+                    write_i32(record + sp::x, add_wrapping(x, horizontal_nudge));
                 }
                 write_i32(record + sp::flight_countdown, horizontal_flight_ticks);
-                write_i32(record + sp::y, plus(read_i32(c + cr::box_y), -horizontal_up));
+                write_i32(record + sp::y, add_wrapping(read_i32(c + cr::box_y), -horizontal_up));
                 write_i32(record + sp::speed_y, 0);
                 break;
             }
@@ -142,11 +141,11 @@ GUEST_FUNCTION(launch_steered_projectile) {
                 if (f == 0) f = -1;
                 const u32 a = mem_read32(ts::aim_angle);
                 const i32 offset_y = projectile_calls::at_crosshair_radius(a);
-                const i32 offset_x = times(projectile_calls::at_crosshair_radius(a + quarter_turn), f);
+                const i32 offset_x = mul_wrapping(projectile_calls::at_crosshair_radius(a + quarter_turn), f);
                 write_i32(ts::aim_offset_y, offset_y);
                 write_i32(ts::aim_offset_x, offset_x);
-                write_i32(record + sp::speed_x, times(offset_x, rope_factor));
-                write_i32(record + sp::speed_y, negated(times(offset_y, rope_factor)));
+                write_i32(record + sp::speed_x, mul_wrapping(offset_x, rope_factor));
+                write_i32(record + sp::speed_y, neg_wrapping(mul_wrapping(offset_y, rope_factor)));
                 play_at_record(record, rope_volume);
                 break;
             }
@@ -172,9 +171,12 @@ GUEST_FUNCTION(launch_volley_shot) {
     if (k < sp::count) {
         const u32 record = sp::at(k), c = cr::at(current());
         // 2.-3.
-        write_i32(record + sp::x, plus(beside_box(c), times(read_i32(ts::aim_offset_x), aim_reach) / aim_radius));
-        write_i32(record + sp::y, plus(plus(read_i32(c + cr::box_y), -start_up),
-                                       plus(times(read_i32(ts::aim_offset_y), -aim_reach) / aim_radius, volley_drop)));
+        write_i32(record + sp::x,
+                  add_wrapping(beside_box(c), mul_wrapping(read_i32(ts::aim_offset_x), aim_reach) / aim_radius));
+        write_i32(
+            record + sp::y,
+            add_wrapping(add_wrapping(read_i32(c + cr::box_y), -start_up),
+                         add_wrapping(mul_wrapping(read_i32(ts::aim_offset_y), -aim_reach) / aim_radius, volley_drop)));
         // 4.
         const u32 tool = mem_read32(c + cr::tool_state);
         mem_write32(record + sp::launch_code, tool);
@@ -186,9 +188,9 @@ GUEST_FUNCTION(launch_volley_shot) {
         guest_call(random_range, launch_volley_shot_address);
         // 6.-7.
         const u32 a = mem_read32(ts::aim_angle) + regs.eax;
-        write_i32(record + sp::speed_x, times(projectile_calls::at_crosshair_radius(a + quarter_turn),
-                                              times(read_i32(c + cr::facing), volley_factor)));
-        write_i32(record + sp::speed_y, times(projectile_calls::at_crosshair_radius(a), -volley_factor));
+        write_i32(record + sp::speed_x, mul_wrapping(projectile_calls::at_crosshair_radius(a + quarter_turn),
+                                                     mul_wrapping(read_i32(c + cr::facing), volley_factor)));
+        write_i32(record + sp::speed_y, mul_wrapping(projectile_calls::at_crosshair_radius(a), -volley_factor));
         // 8.
         if (mem_read32(computer_player::active) != 0) {
             regs.eax = k;

@@ -7,7 +7,6 @@
 #include "game/explosions/particle_record.h"
 #include "game/main/turn_state.h"
 #include "game/projectiles/entries.h"
-#include "game/projectiles/guest_arithmetic.h"
 #include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/steered_projectile_record.h"
 #include "game/projectiles/steering_constants.h"
@@ -20,7 +19,7 @@ namespace krnx {
 
 namespace {
 
-using namespace projectile_arithmetic;
+using namespace projectile_calls;
 namespace sp = steered_projectile_record;
 namespace ts = turn_state_block;
 namespace k = steering_constants;
@@ -132,10 +131,10 @@ GUEST_FUNCTION(steer_projectile) {
     // 1.
     const i32 px = read_i32(record + sp::x) / 512, py = read_i32(record + sp::y) / 512;
     // 2.
-    const i32 counter = plus(read_i32(ts::steer_ticks), 1);
+    const i32 counter = add_wrapping(read_i32(ts::steer_ticks), 1);
     write_i32(ts::steer_ticks, counter);
     if (counter < first_steered_call || counter > last_steered_call)
-        write_i32(record + sp::speed_y, plus(read_i32(record + sp::speed_y), read_i32(ts::gravity)));
+        write_i32(record + sp::speed_y, add_wrapping(read_i32(record + sp::speed_y), read_i32(ts::gravity)));
     else
         steer(record, px, py, scratch);
     // 14.
@@ -171,7 +170,7 @@ GUEST_FUNCTION(spray_particles) {
         const u32 p = particle_record::at(i);
         write_i32(p + particle_record::x, x);
         write_i32(p + particle_record::y, y);
-        write_i32(p + particle_record::speed_x, times(draw(-512, 1536), d));
+        write_i32(p + particle_record::speed_x, mul_wrapping(draw(-512, 1536), d));
         write_i32(p + particle_record::speed_y, draw(-1024, 1024));
         const u32 slot = static_cast<u32>(draw(0, 3));
         regs.eax = mem_read8(debris_colour_table::slot(0, slot));

@@ -12,7 +12,6 @@
 #include "game/physics/entries.h"
 #include "game/physics/speech_globals.h"
 #include "game/projectiles/entries.h"
-#include "game/projectiles/guest_arithmetic.h"
 #include "game/projectiles/projectile_calls.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/projectiles/steered_projectile_record.h"
@@ -26,7 +25,7 @@ namespace krnx {
 
 namespace {
 
-using namespace projectile_arithmetic;
+using namespace projectile_calls;
 namespace sp = steered_projectile_record;
 namespace cr = creature_record;
 namespace ts = turn_state_block;
@@ -57,8 +56,8 @@ void end_flight(u32 record) {
 // then the mines around it are blasted.
 bool horizontal_shot_tests(u32 record, i32 x, i32 y) {
     bool impact = false;
-    regs.eax = static_cast<u32>(plus(x, 1024));
-    regs.edx = static_cast<u32>(plus(y, 1024));
+    regs.eax = static_cast<u32>(add_wrapping(x, 1024));
+    regs.edx = static_cast<u32>(add_wrapping(y, 1024));
     regs.ebx = regs.ecx = box_size;
     guest_call(other_creature_in_box, self);
     if (regs.eax != 0) {
@@ -66,9 +65,9 @@ bool horizontal_shot_tests(u32 record, i32 x, i32 y) {
         const u32 hit = cr::at(h), own = cr::at(current());
         const i32 facing = read_i32(own + cr::facing);
         write_i32(hit + cr::facing, facing);
-        write_i32(hit + cr::speed_x, times(facing, hit_push_x));
+        write_i32(hit + cr::speed_x, mul_wrapping(facing, hit_push_x));
         write_i32(hit + cr::speed_y, hit_push_y);
-        write_i32(hit + cr::y, plus(read_i32(hit + cr::y), -512));
+        write_i32(hit + cr::y, add_wrapping(read_i32(hit + cr::y), -512));
         write_i32(hit + cr::moving, 1);
         impact = true;
         regs.eax = h;
@@ -80,8 +79,8 @@ bool horizontal_shot_tests(u32 record, i32 x, i32 y) {
         guest_call(creature_pan, self);
         projectile_calls::play_with_pan(hit_sample, full_volume, h, self);
     }
-    regs.eax = static_cast<u32>(plus(x, -1024));
-    regs.edx = static_cast<u32>(plus(y, -1024));
+    regs.eax = static_cast<u32>(add_wrapping(x, -1024));
+    regs.edx = static_cast<u32>(add_wrapping(y, -1024));
     regs.ebx = mine_reach;
     guest_call(blast_mines, self);
     if (mem_read32(ts::mine_blasted_flag) != 0) end_record(record);
@@ -95,8 +94,8 @@ void rope_shot(u32 record, i32 x, i32 y, bool impact, u32 frame) {
     write_i32(ts::rope_far_y, y);
     const u32 own = cr::at(current());
     const i32 dx = (x - read_i32(own + cr::x)) / 512, dy = (y - read_i32(own + cr::y)) / 512;
-    const bool out = plus(times(dx, dx), times(dy, dy)) > rope_reach_squared || static_cast<u32>(y - 8) > 193528u ||
-                     static_cast<u32>(x - 512) > 491008u;
+    const bool out = add_wrapping(mul_wrapping(dx, dx), mul_wrapping(dy, dy)) > rope_reach_squared ||
+                     static_cast<u32>(y - 8) > 193528u || static_cast<u32>(x - 512) > 491008u;
     if (out) {
         mem_write32(ts::rope_state, rope_armed);
         end_record(record);
@@ -133,8 +132,8 @@ void impact_end(u32 record, i32 code, u32 frame) {
     };
     // 13.
     if (code == horizontal_code) {
-        write_i32(ts::impact_marker_x, plus(position_of(rx), 2048));
-        write_i32(ts::impact_marker_y, plus(position_of(ry), 512));
+        write_i32(ts::impact_marker_x, add_wrapping(position_of(rx), 2048));
+        write_i32(ts::impact_marker_y, add_wrapping(position_of(ry), 512));
         mem_write32(ts::impact_marker_frame, 1);
         mem_write32(ts::impact_marker_sprite,
                     speed_x <= 0 ? projectile_sprites::impact_marker_left : projectile_sprites::impact_marker_right);
@@ -195,7 +194,8 @@ void step_record(u32 n, u32 frame) {
     const i32 old_x = read_i32(record + sp::x), old_y = read_i32(record + sp::y);
     write_i32(record + sp::previous_y, old_y);
     write_i32(record + sp::previous_x, old_x);
-    const i32 x = plus(old_x, read_i32(record + sp::speed_x)), y = plus(old_y, read_i32(record + sp::speed_y));
+    const i32 x = add_wrapping(old_x, read_i32(record + sp::speed_x)),
+              y = add_wrapping(old_y, read_i32(record + sp::speed_y));
     write_i32(record + sp::x, x);
     write_i32(record + sp::y, y);
     // 5.
@@ -208,7 +208,7 @@ void step_record(u32 n, u32 frame) {
     const i32 ox = old_x / 512, oy = old_y / 512;
     write_i32(frame + frame_reached_x, x / 512);
     write_i32(frame + frame_reached_y, y / 512 - 1);
-    const i32 countdown = plus(read_i32(record + sp::flight_countdown), -1);
+    const i32 countdown = add_wrapping(read_i32(record + sp::flight_countdown), -1);
     write_i32(record + sp::flight_countdown, countdown);
     // 7.
     if (code == unguided_code || code == steered_code) {

@@ -7,6 +7,7 @@
 #include "game/main/turn_state.h"
 #include "game/renderer/entries.h"
 #include "game/renderer/sine_table.h"
+#include "host/core/guest_arithmetic.h"
 
 namespace krnx {
 
@@ -16,8 +17,6 @@ namespace turn = turn_state_block;
 
 i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-i32 times(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
-i32 magnitude(i32 v) { return v < 0 ? static_cast<i32>(0u - static_cast<u32>(v)) : v; }
 
 constexpr i32 max_zoom = 0x20000;
 constexpr i32 target_right = 2560, target_bottom = 928;  // quarter pixels
@@ -31,10 +30,11 @@ GUEST_FUNCTION(update_screen_shake) {
     if (amplitude != 0) {                                              // 1.
         const u32 angle = (mem_read32(turn::shake_angle) + 32) & 255;  // 2.
         mem_write32(turn::shake_angle, angle);
-        write_i32(turn::shake_y, times(amplitude, read_i32(sine_table::at(angle))) / 65536);                   // 3.
-        write_i32(turn::shake_x, times(amplitude / 2, read_i32(sine_table::at((angle + 80) & 255))) / 65536);  // 4.
-        if (angle == 0) {                                                                                      // 5.
-            amplitude = times(amplitude, 160) / 256;
+        write_i32(turn::shake_y, mul_wrapping(amplitude, read_i32(sine_table::at(angle))) / 65536);  // 3.
+        write_i32(turn::shake_x,
+                  mul_wrapping(amplitude / 2, read_i32(sine_table::at((angle + 80) & 255))) / 65536);  // 4.
+        if (angle == 0) {                                                                              // 5.
+            amplitude = mul_wrapping(amplitude, 160) / 256;
             if (amplitude < 128) amplitude = 0;
             write_i32(turn::shake_amplitude, amplitude);
         }
@@ -56,7 +56,7 @@ GUEST_FUNCTION(camera_control) {
     }
     i32 target_x = read_i32(turn::camera_target_x), target_y = read_i32(turn::camera_target_y);
     const i32 camera_x = read_i32(turn::camera_x), camera_y = read_i32(turn::camera_y);
-    if (magnitude(camera_x - target_x) + magnitude(camera_y - target_y) < 32)
+    if (magnitude_wrapping(camera_x - target_x) + magnitude_wrapping(camera_y - target_y) < 32)
         write_i32(turn::camera_follow_mode, 0);             // 2.
     if (target_x >= target_right) target_x = target_right;  // 3.
     if (target_x < 0) target_x = 0;
@@ -78,12 +78,13 @@ GUEST_FUNCTION(update_view_origin) {
     if (zoom < 1) zoom = 1;
     if (zoom > max_zoom) zoom = max_zoom;
     write_i32(turn::zoom, zoom);
-    i32 vx = read_i32(turn::camera_x) / 4 + read_i32(turn::shake_x) / 512 + 160 - (times(zoom, 160) >> 16);  // 2.
-    i32 vy = read_i32(turn::camera_y) / 4 + read_i32(turn::shake_y) / 512 + 84 - (times(zoom, 84) >> 16);    // 3.
-    if (vx < 0) vx = 0;                                                                                      // 4.
+    i32 vx =
+        read_i32(turn::camera_x) / 4 + read_i32(turn::shake_x) / 512 + 160 - (mul_wrapping(zoom, 160) >> 16);     // 2.
+    i32 vy = read_i32(turn::camera_y) / 4 + read_i32(turn::shake_y) / 512 + 84 - (mul_wrapping(zoom, 84) >> 16);  // 3.
+    if (vx < 0) vx = 0;                                                                                           // 4.
     if (vy < 0) vy = 0;
-    const i32 width = times(zoom, 320) >> 16, height = times(zoom, 168) >> 16;  // 5.
-    if (vx + width > 959) vx = 958 - width;                                     // 6.
+    const i32 width = mul_wrapping(zoom, 320) >> 16, height = mul_wrapping(zoom, 168) >> 16;  // 5.
+    if (vx + width > 959) vx = 958 - width;                                                   // 6.
     if (vy + height > 399) vy = 398 - height;
     write_i32(turn::view_origin_x, vx);  // 7.
     write_i32(turn::view_origin_y, vy);

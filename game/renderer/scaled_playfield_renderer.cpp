@@ -8,6 +8,7 @@
 #include "game/main/turn_state.h"
 #include "game/renderer/entries.h"
 #include "game/renderer/playfield_bands.h"
+#include "game/renderer/zoom_division.h"
 #include "game/system/timer_state.h"
 #include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
@@ -26,11 +27,6 @@ constexpr u32 top_band_return = 0x4073fb, upper_cut_return = 0x407499, lower_cut
 constexpr u32 land_stride = landscape_map::width, backdrop = scenery::backdrop_stride, water = scenery::water_stride;
 constexpr i32 view_rows = work_buffer::view_rows, water_line = 352;
 constexpr u32 land_band = 8 * land_stride;
-
-// (value << 16) / zoom: the 32-bit shifted value sign-extended, a signed
-// division that truncates; a divisor of 0 or a quotient beyond 32 bits is the
-// guest's divide error.
-i32 divide_by_zoom(i32 value, i32 zoom) { return guest_idiv(static_cast<i32>(static_cast<u32>(value) << 16), zoom); }
 
 struct band_state {
     u32 target;

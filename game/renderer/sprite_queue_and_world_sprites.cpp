@@ -7,6 +7,7 @@
 #include "game/renderer/entries.h"
 #include "game/renderer/sprite_clip.h"
 #include "game/renderer/sprite_queue.h"
+#include "game/renderer/zoom_division.h"
 #include "game/video_primitives/entries.h"
 #include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
@@ -21,10 +22,6 @@ using sprite_clip::rectangle;
 
 constexpr u32 image_stride = 320;
 constexpr i32 queue_room = static_cast<i32>(sprite_queue_entry::count);
-
-// (value << 16) / zoom for a value of -32768..32767 and a zoom of 1 or more;
-// a zoom of 0 is the guest's divide error.
-i32 to_view_pixels(i32 value, i32 zoom) { return guest_idiv(static_cast<i32>(static_cast<u32>(value) << 16), zoom); }
 
 bool fits_in_16_bits(i32 v) { return v >= -32768 && v <= 32767; }
 
@@ -98,11 +95,9 @@ GUEST_FUNCTION(draw_world_sprite) {
             guest_call(copy_rect_see_through, draw_world_sprite_address);
         }
     } else if (fits_in_16_bits(r.x) && fits_in_16_bits(r.y) && fits_in_16_bits(r.width) && fits_in_16_bits(r.height)) {
-        r = {to_view_pixels(r.x, zoom), to_view_pixels(r.y, zoom), to_view_pixels(r.width, zoom),  // 6.
-             to_view_pixels(r.height, zoom)};
-        const auto skipped = [zoom](i32 cut) {
-            return static_cast<u32>(-(static_cast<i32>(static_cast<u32>(zoom) * static_cast<u32>(cut)) >> 16));
-        };
+        r = {divide_by_zoom(r.x, zoom), divide_by_zoom(r.y, zoom), divide_by_zoom(r.width, zoom),  // 6.
+             divide_by_zoom(r.height, zoom)};
+        const auto skipped = [zoom](i32 cut) { return static_cast<u32>(neg_wrapping(mul_wrapping(zoom, cut) >> 16)); };
         const bool drawn = clip_to_view(  // 7., 8.
             r, [&](i32 cut) { source += skipped(cut); }, [&](i32 cut) { source += image_stride * skipped(cut); });
         if (drawn) {

@@ -57,7 +57,7 @@ GUEST_FUNCTION(gus_set_volumes) {
         const i32 level = static_cast<i32>(levels[side]);
         if (level < 0) continue;
         // 1.
-        i32 mantissa = static_cast<i32>(static_cast<u32>(level) * 0x7F8000u) >> 8;
+        i32 mantissa = mul_wrapping(level, 0x7F8000) >> 8;
         // 2.
         regs.ecx = 0;
         while (mantissa > 255) {

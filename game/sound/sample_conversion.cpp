@@ -18,7 +18,7 @@ GUEST_FUNCTION(convert_sound_bank) {
     const i32 source_rate = static_cast<i32>(regs.ecx);
     const i32 rate = static_cast<i32>(mem_read32(regs.esp + 4));
     // 1.
-    const i32 step = guest_idiv(static_cast<i32>(static_cast<u32>(source_rate) << 8), rate);
+    const i32 step = guest_idiv(shl_wrapping(source_rate, 8), rate);
     // 2.
     const i32 seconds = guest_idiv(static_cast<i32>(regs.ebx - sound_bank::data), source_rate);
     const u32 count = static_cast<u32>(seconds) * static_cast<u32>(rate);

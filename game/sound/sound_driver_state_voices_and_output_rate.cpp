@@ -40,7 +40,7 @@ void set_voice_level(u32 array, u32 caller) {
     // 1. and 2.
     const i32 volume = static_cast<i32>(mem_read32(voice_table::at(voice_table::volume, voice)));
     const i32 pan = static_cast<i32>(mem_read32(voice_table::at(voice_table::pan, voice)));
-    const i32 side_a = static_cast<i32>(static_cast<u32>(volume) * static_cast<u32>(pan)) >> 8;
+    const i32 side_a = mul_wrapping(volume, pan) >> 8;
     mem_write32(voice_table::at(voice_table::volume_a, voice), static_cast<u32>(side_a));
     mem_write32(voice_table::at(voice_table::volume_b, voice), static_cast<u32>(volume - side_a));
     // 3.

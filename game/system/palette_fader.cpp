@@ -9,6 +9,7 @@
 #include "game/system/entries.h"
 #include "game/system/palette_fader_state.h"
 #include "game/system/palettes.h"
+#include "host/core/guest_arithmetic.h"
 
 namespace krnx {
 
@@ -30,7 +31,6 @@ u32 set_fade_target(u32 value) {
 
 // Signed 32-bit arithmetic of the guest, truncated toward zero.
 i32 as_i32(u32 v) { return static_cast<i32>(v); }
-i32 times(i32 a, i32 b) { return as_i32(static_cast<u32>(a) * static_cast<u32>(b)); }
 
 void copy_palette(u32 from, u32 to) {
     for (u32 i = 0; i < game_palette::size; i += 4) {
@@ -120,7 +120,7 @@ GUEST_FUNCTION(upload_faded_palette) {
 // becomes the base. EBX, ECX, EDX, ESI, EDI, EBP kept; EAX may change.
 GUEST_FUNCTION(fade_step) {
     const u32 now = tick_count();
-    const i32 step = times(as_i32(now - mem_read32(palette_fader_state::start_tick)), 288) / 50;  // 1.
+    const i32 step = mul_wrapping(as_i32(now - mem_read32(palette_fader_state::start_tick)), 288) / 50;  // 1.
     i32 level = as_i32(mem_read32(palette_fader_state::level));
     const i32 target = as_i32(mem_read32(palette_fader_state::target));
     if (step == 0 || level == target) {  // 2.
@@ -129,9 +129,9 @@ GUEST_FUNCTION(fade_step) {
     }
     mem_write32(palette_fader_state::start_tick, now);  // 3.
     if (level < target) {                               // 4.
-        level = std::min(as_i32(static_cast<u32>(level) + static_cast<u32>(step)), target);
+        level = std::min(add_wrapping(level, step), target);
     } else {
-        level = std::max(as_i32(static_cast<u32>(level) - static_cast<u32>(step)), target);
+        level = std::max(sub_wrapping(level, step), target);
     }
     mem_write32(palette_fader_state::level, static_cast<u32>(level));
     const u32 bytes = mem_read32(palette_fader_state::entries) * game_palette::entry_size;  // 5.
@@ -140,9 +140,9 @@ GUEST_FUNCTION(fade_step) {
         const i32 base = mem_read8(work_palette + i);
         i32 value;
         if (cross != 0) {
-            value = base + times(mem_read8(cross + i) - base, level) / full_level;
+            value = base + mul_wrapping(mem_read8(cross + i) - base, level) / full_level;
         } else {
-            value = times(base, level) / full_level;
+            value = mul_wrapping(base, level) / full_level;
         }
         mem_write8(faded_palette + i, static_cast<u32>(value));
         back_edge();

@@ -1,7 +1,8 @@
 #pragma once
-// The guest's integer arithmetic as recompiled code does it. Adds wrap
-// modulo 2^32, as the guest's add does (a value from a settings file may sit
-// at either end of the range). Divisions are cdq + idiv, xor edx + div, and
+// The guest's integer arithmetic as recompiled code does it. Adds,
+// subtractions, products, negations and left shifts wrap modulo 2^32, as the
+// guest's add, sub, imul, neg and shl do (a value from a settings file may
+// sit at either end of the range). Divisions are cdq + idiv, xor edx + div, and
 // idiv of a 64-bit EDX:EAX: a zero divisor, or a quotient that does not fit
 // in 32 bits, is the guest's divide error with the dividend in EDX:EAX, as
 // the processor's fault leaves it; never a host trap. Every division by a
@@ -11,8 +12,15 @@
 #include "host/core/guest.h"
 #include "host/core/log.h"
 
-// a + b modulo 2^32.
-inline i32 add_wrapping(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
+// a + b, a - b, a x b and -a modulo 2^32.
+constexpr i32 add_wrapping(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
+constexpr i32 sub_wrapping(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
+constexpr i32 mul_wrapping(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
+constexpr i32 neg_wrapping(i32 a) { return static_cast<i32>(0u - static_cast<u32>(a)); }
+// a << count modulo 2^32 (count 0-31), the bits shifted out lost.
+constexpr i32 shl_wrapping(i32 a, u32 count) { return static_cast<i32>(static_cast<u32>(a) << count); }
+// |a| modulo 2^32: the most negative value stays as it is.
+constexpr i32 magnitude_wrapping(i32 a) { return a < 0 ? neg_wrapping(a) : a; }
 
 // The divide error with the dividend in EDX:EAX.
 [[noreturn]] inline void guest_divide_fault(i64 dividend) {

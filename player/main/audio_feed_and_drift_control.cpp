@@ -89,8 +89,8 @@ void correct_drift() {
     mem_write32(sound_feed::sync_lag, static_cast<u32>(lag));
     i32 c = lag < min_lag ? min_lag : lag;  // 6.2
     if (c > max_lead) c = 0;
-    const i32 product = static_cast<i32>(static_cast<u32>(divisor_steps - c) *  // 6.3
-                                         mem_read32(sound_feed::timer_base_divisor));
+    const i32 product =
+        mul_wrapping(divisor_steps - c, static_cast<i32>(mem_read32(sound_feed::timer_base_divisor)));  // 6.3
     const i32 divisor = product / divisor_steps;
     mem_write32(sound_feed::timer_current_divisor, static_cast<u32>(divisor));
     regs.eax = static_cast<u32>(divisor);

@@ -28,9 +28,6 @@ i32 signed_read(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
 // True when EAX names a voice of the driver (0 to count - 1, signed).
 bool is_voice(u32 v) { return static_cast<i32>(v) >= 0 && static_cast<i32>(v) < signed_read(speaker_voice_count); }
-
-// The low 32 bits of the signed product, shifted right by 16 with its sign.
-i32 fixed_product(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)) >> 16; }
 }  // namespace
 
 // player_gus_convert_address16 (0x40da20): EAX = GUS memory address; EAX =
@@ -154,9 +151,10 @@ GUEST_FUNCTION(player_speaker_step_voice) {
     if (s != speaker_pattern::rest && volume + duty >= full_volume) {
         // 2.
         guest_call(player_speaker_on, player_speaker_step_voice_address);
+        // The low 32 bits of the signed products, shifted right by 16 with their sign.
         const i32 f =
-            fixed_product(signed_read(regs.ebx + voice::pitch_scale), signed_read(regs.ebx + voice::frequency));
-        regs.eax = static_cast<u32>(fixed_product(static_cast<i32>(s), f));
+            mul_wrapping(signed_read(regs.ebx + voice::pitch_scale), signed_read(regs.ebx + voice::frequency)) >> 16;
+        regs.eax = static_cast<u32>(mul_wrapping(static_cast<i32>(s), f) >> 16);
         guest_call(player_speaker_set_tone, player_speaker_step_voice_address);
         mem_write32(regs.ebx + voice::duty, static_cast<u32>(duty + volume - full_volume));
     } else {

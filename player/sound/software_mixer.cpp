@@ -192,7 +192,7 @@ GUEST_FUNCTION(player_mix_voices) {
         }
         // 2.4.
         remaining -= chunk;
-        const i32 passed = guest_idiv(static_cast<i32>(static_cast<u32>(chunk) << 16), static_cast<i32>(rate));
+        const i32 passed = guest_idiv(shl_wrapping(chunk, 16), static_cast<i32>(rate));
         mem_write32(time_field, mem_read32(time_field) - static_cast<u32>(passed));
         output += static_cast<u32>(chunk);
         back_edge();

@@ -265,8 +265,7 @@ GUEST_FUNCTION(set_voice_period) {
     const i32 q = guest_idiv(note_clock, period);
     // 4.
     regs.ebx = mem_read32(instance + mixer_instance::rate);
-    regs.edx = static_cast<u32>(
-        guest_idiv(static_cast<i32>(static_cast<u32>(q) << mixer_voice::fraction_bits), static_cast<i32>(regs.ebx)));
+    regs.edx = static_cast<u32>(guest_idiv(shl_wrapping(q, mixer_voice::fraction_bits), static_cast<i32>(regs.ebx)));
     regs.eax = 7 * static_cast<u32>(index);
     mem_write32(mixer_instance::voice(instance, static_cast<u32>(index)) + mixer_voice::step, regs.edx);
     guest_return();

@@ -1,6 +1,7 @@
 // The GUS driver as a client of the sound system's retrace timer, calling a
 // routine at the intervals it asks for (1/65536 s, turned into timer input
 // ticks), and the reader of the card's five settings from the environment.
+#include "host/core/guest_arithmetic.h"
 #include "player/sound/entries.h"
 #include "player/sound_cards/entries.h"
 #include "player/sound_cards/gus_driver_data.h"
@@ -27,8 +28,7 @@ GUEST_FUNCTION(player_gus_timer_tick) {
         guest_call_indirect(routine, player_gus_timer_tick_address);
         interval = static_cast<i32>(regs.eax);
     }
-    regs.eax =
-        static_cast<u32>(static_cast<i32>(static_cast<u32>(interval) * static_cast<u32>(timer_input_clock)) >> 16);
+    regs.eax = static_cast<u32>(mul_wrapping(interval, timer_input_clock) >> 16);
     guest_return();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The test image of ZUZI.EXE: a real LE file made with the test base's
 // builder, laid out as the video player is (code from 0x400000 with the
-// run-time start-up at 0x4126f0, data from 0x420000, the stack at 0x4311e0),
+// run-time start-up at the player's entry, data from 0x420000, the stack at
+// the player's initial ESP),
 // whose initialised data holds test-chosen texts and constants where the
 // player's code reads them: the option texts, messages and usage text, the
 // environment names, the palette file's open mode, the AVI codes, the gamma
@@ -22,10 +23,11 @@
 
 #include "host/core/programs.h"
 #include "host/core/types.h"
+#include "programs/program_records.h"
 
 namespace player_image {
 constexpr u32 code_base = 0x400000, data_base = 0x420000, image_end = 0x432000;
-constexpr u32 entry = 0x4126f0, stack_top = 0x4311e0;
+constexpr u32 entry = zuzi_entry_eip, stack_top = zuzi_initial_esp;
 
 // The twelve option texts, in the order the scan tries them.
 inline const char* const option_texts[12] = {"sb",   "gus",   "nosnd", "noskip", "quiet", "keep",

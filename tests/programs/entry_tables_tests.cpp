@@ -61,8 +61,8 @@ TEST(entry_tables, rows_name_their_lists_addresses) {
     // A game row, a run-time row in both programs, a function shared by both.
     ASSERT_NE(find(krnx_program, krnx::main_address), nullptr);
     EXPECT_EQ(find(krnx_program, 0x405e1e)->function, &krnx::main);
-    EXPECT_EQ(find(krnx_program, 0x43a564)->function, &rt_startup);
-    EXPECT_EQ(find(zuzi_program, 0x4126f0)->function, &rt_startup);
+    EXPECT_EQ(find(krnx_program, krnx_program.entry_eip)->function, &rt_startup);
+    EXPECT_EQ(find(zuzi_program, zuzi_program.entry_eip)->function, &rt_startup);
     EXPECT_EQ(find(krnx_program, 0x4297d8)->function, &krnx::set_dac_colour);
     EXPECT_EQ(find(zuzi_program, 0x408595)->function, &krnx::set_dac_colour);
     EXPECT_EQ(krnx::set_dac_colour_zuzi_address, 0x408595u);

@@ -1,5 +1,6 @@
 // The test base itself: a wrong ESP, a clobbered register, a stray write and
 // a double's record are each caught.
+#include "programs/program_records.h"
 #include "tests/support/game_fixture.h"
 
 #include <memory>
@@ -27,7 +28,7 @@ recompiled_fn calls_main = [] {
 };
 
 TEST_F(game_fixture_test, starts_with_markers_flat_selectors_and_the_stack) {
-    EXPECT_EQ(regs.esp, 0x671200u);
+    EXPECT_EQ(regs.esp, krnx_initial_esp);
     EXPECT_EQ(regs.ds, 0x178);
     EXPECT_EQ(regs.cs, 0x170);
     EXPECT_EQ(regs.ds_base, 0u);

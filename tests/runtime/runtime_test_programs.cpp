@@ -7,6 +7,7 @@
 #include "host/core/process.h"
 #include "host/dos/dos_int21.h"
 #include "host/dos/program_exec.h"
+#include "programs/program_records.h"
 #include "runtime/entries.h"
 #include "runtime/library.h"
 #include "tests/support/dos_fixtures.h"
@@ -74,22 +75,22 @@ const entry_record parent_entries[] = {
     {exit_hook_address, &exit_hook},
     {recording_handler_address, &recording_handler},
     {0x405e1e, &test_parent_main},
-    {0x43a564, &rt_startup},
+    {krnx_entry_eip, &rt_startup},
 };
 const entry_record child_entries[] = {
     {0x400690, &test_child_main},
-    {0x4126f0, &rt_startup},
+    {zuzi_entry_eip, &rt_startup},
 };
 }  // namespace
 
 char rt_parent_program_sha1[41] = "not computed";
 char rt_child_program_sha1[41] = "not computed";
 program_record rt_parent_program = {"RTMAIN.EXE",   rt_parent_program_sha1,
-                                    0x43a564,       0x500000,
+                                    krnx_entry_eip, 0x500000,
                                     parent_entries, sizeof parent_entries / sizeof parent_entries[0]};
-program_record rt_child_program = {"RTCHILD.EXE", rt_child_program_sha1,
-                                   0x4126f0,      0x4f0000,
-                                   child_entries, sizeof child_entries / sizeof child_entries[0]};
+program_record rt_child_program = {"RTCHILD.EXE",  rt_child_program_sha1,
+                                   zuzi_entry_eip, 0x4f0000,
+                                   child_entries,  sizeof child_entries / sizeof child_entries[0]};
 
 std::vector<std::string> read_arguments(u32 argc, u32 argv) {
     std::vector<std::string> arguments;

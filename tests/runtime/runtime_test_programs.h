@@ -1,7 +1,8 @@
 #pragma once
 // The test programs of the run-time library: RTMAIN.EXE (the game's layout:
-// the start-up at 0x43a564, main at 0x405e1e, standard output at 0x46464a) and
-// RTCHILD.EXE (the player's: 0x4126f0, 0x400690, 0x4237aa). Their entry
+// the start-up at the game's entry, main at 0x405e1e, standard output at
+// 0x46464a) and RTCHILD.EXE (the player's: its entry, 0x400690, 0x4237aa),
+// both entered where the programs' records enter them. Their entry
 // tables hold the real rt_startup and a test main that runs `parent_main_body` or
 // `child_main_body` and returns its result in EAX, and a few guest handlers.
 // The records are run from real LE files (runtime_program_files.h) or serve

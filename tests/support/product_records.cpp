@@ -5,8 +5,8 @@
 #include "programs/program_records.h"
 
 const program_record krnx_program = {
-    "KRNX.EXE", "none", 0x43a564, 0x671200, krnx_entries, krnx_entry_count,
+    "KRNX.EXE", "none", krnx_entry_eip, krnx_initial_esp, krnx_entries, krnx_entry_count,
 };
 const program_record zuzi_program = {
-    "ZUZI.EXE", "none", 0x4126f0, 0x4311e0, zuzi_entries, zuzi_entry_count,
+    "ZUZI.EXE", "none", zuzi_entry_eip, zuzi_initial_esp, zuzi_entries, zuzi_entry_count,
 };

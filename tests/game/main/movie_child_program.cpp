@@ -38,19 +38,20 @@ GUEST_FUNCTION(movie_child_main) {
 
 const entry_record child_entries[] = {
     {0x400690, &movie_child_main},
-    {0x4126f0, &rt_startup},
+    {zuzi_entry_eip, &rt_startup},
 };
 }  // namespace
 
-program_record movie_child_program = {"ZUZI.EXE", movie_child_sha1, 0x4126f0,
-                                      0x4311e0,   child_entries,    sizeof child_entries / sizeof child_entries[0]};
+program_record movie_child_program = {"ZUZI.EXE",     movie_child_sha1,
+                                      zuzi_entry_eip, zuzi_initial_esp,
+                                      child_entries,  sizeof child_entries / sizeof child_entries[0]};
 
 // The game's record as the product has it; its executable is never run here.
 const program_record krnx_program = {
-    "KRNX.EXE", "none", 0x43a564, 0x671200, krnx_entries, krnx_entry_count,
+    "KRNX.EXE", "none", krnx_entry_eip, krnx_initial_esp, krnx_entries, krnx_entry_count,
 };
 const program_record zuzi_program = {
-    "ZUZI.EXE", "none", 0x4126f0, 0x4311e0, zuzi_entries, zuzi_entry_count,
+    "ZUZI.EXE", "none", zuzi_entry_eip, zuzi_initial_esp, zuzi_entries, zuzi_entry_count,
 };
 
 const dos_program_row dos_program_table[] = {

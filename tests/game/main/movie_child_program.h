@@ -1,10 +1,10 @@
 #pragma once
 // The programs of the movie test: KRNX.EXE's record with the real entry
 // table, and in place of the video player a synthetic child registered as
-// D:\FMV\ZUZI.EXE (the player's layout: the real start-up at 0x4126f0, a
-// test main at 0x400690). The child copies its command tail from its PSP into
-// guest memory at `movie_child_tail` (below 1 MB, so it comes back to the
-// parent) and notes what it finds of its parent.
+// D:\FMV\ZUZI.EXE (the player's layout: the real start-up at the player's
+// entry, a test main at 0x400690). The child copies its command tail from
+// its PSP into guest memory at `movie_child_tail` (below 1 MB, so it comes
+// back to the parent) and notes what it finds of its parent.
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include "host/core/interrupts.h"
 #include "host/core/memory_pools.h"
 #include "host/core/sha1.h"
+#include "programs/program_records.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/le_builder.h"
 
@@ -12,7 +13,7 @@ const disc_track scene_disc_tracks[1] = {{"KRANX1.OGG", scene_cd_tone}};
 film_child_run film_child;
 
 namespace {
-constexpr u32 child_code_base = 0x400000, child_stack = 0x4311e0;
+constexpr u32 child_code_base = 0x400000, child_stack = zuzi_initial_esp;
 
 // The child's entry: DPMI 0100h for the largest free block, again and again
 // until none is left, each block filled.

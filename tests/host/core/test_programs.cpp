@@ -9,6 +9,7 @@
 #include "host/devices/keyboard.h"
 #include "host/dos/dos_state.h"
 #include "host/shell/platform.h"
+#include "programs/program_records.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/guest_calls.h"
 #include "tests/support/guest_memory.h"
@@ -361,23 +362,23 @@ const entry_record test_entries[] = {
     {test_nesting_handler_address, &test_nesting_handler},
     {test_busy_timer_handler_address, &test_busy_timer_handler},
     {0x402000, &test_shared},
-    {0x43a564, &test_main},
+    {krnx_entry_eip, &test_main},
 };
 const entry_record child_entries[] = {
     {0x400001, &test_shared},
     {child_timer_handler_address, &child_timer_handler},
-    {0x4126f0, &child_main},
+    {zuzi_entry_eip, &child_main},
 };
 }  // namespace
 
 char test_program_sha1[41] = "not computed";
 char test_child_program_sha1[41] = "not computed";
 
-program_record test_program = {"TEST.EXE", test_program_sha1, 0x43a564,
+program_record test_program = {"TEST.EXE", test_program_sha1, krnx_entry_eip,
                                0x500000,   test_entries,      sizeof test_entries / sizeof test_entries[0]};
-program_record test_child_program = {"CHILD.EXE",   test_child_program_sha1,
-                                     0x4126f0,      0x480000,
-                                     child_entries, sizeof child_entries / sizeof child_entries[0]};
+program_record test_child_program = {"CHILD.EXE",    test_child_program_sha1,
+                                     zuzi_entry_eip, 0x480000,
+                                     child_entries,  sizeof child_entries / sizeof child_entries[0]};
 
 const dos_program_row dos_program_table[] = {
     {"C:\\BIN\\TEST.EXE", &test_program},

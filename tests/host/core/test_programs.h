@@ -20,7 +20,7 @@ DECLARE_GUEST_FUNCTION(test_leaf);           // 0x401100: EBX = its own return a
 DECLARE_GUEST_FUNCTION(test_shared);         // 0x402000 here, 0x400001 in the child: ECX = 5A5Ah
 DECLARE_GUEST_FUNCTION(test_timer_handler);  // 0x401200: counts observed.timer_calls, EOI, iret
 
-// What TEST.EXE's start-up entry (0x43a564 style: test_program.entry_eip) does.
+// What TEST.EXE's start-up entry (the game's: test_program.entry_eip) does.
 enum class run_scenario {
     exit_from_entry,  // returns with EAX = 1234h
     full_run,         // registers, fixed-up pointer, timer, child, DPMI, exit 42

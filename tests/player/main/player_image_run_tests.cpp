@@ -1,5 +1,5 @@
 // The whole video player run from the test image on an xorriso CD, as the
-// host runs an intro: the run-time start-up at 0x4126f0 builds argc and argv
+// host runs an intro: the run-time start-up at the player's entry builds argc and argv
 // from the command tail and calls the real player_main, whose command line,
 // palette file and early failures run on the real run-time library and DOS;
 // the AVI engine's entries are doubles.

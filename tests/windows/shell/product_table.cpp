@@ -10,13 +10,14 @@
 
 #include "host/core/programs.h"
 #include "programs/entry_tables.h"
+#include "programs/program_records.h"
 
 namespace {
 char krnx_digest[41];
 char zuzi_digest[41];
 
-program_record krnx_record = {"KRNX.EXE", krnx_digest, 0x43a564, 0x671200, nullptr, 0};
-program_record zuzi_record = {"ZUZI.EXE", zuzi_digest, 0x4126f0, 0x4311e0, nullptr, 0};
+program_record krnx_record = {"KRNX.EXE", krnx_digest, krnx_entry_eip, krnx_initial_esp, nullptr, 0};
+program_record zuzi_record = {"ZUZI.EXE", zuzi_digest, zuzi_entry_eip, zuzi_initial_esp, nullptr, 0};
 
 void take_build_setting(const char* name, char* digest) {
     const char* value = std::getenv(name);

@@ -24,7 +24,7 @@
 // C:\BIN\KRNX.EXE is DRAW.EXE under the game's name.
 constexpr int fixture_program_count = 11;
 // The first of the programs that start through the run-time's start-up (the
-// game's layout: entry 0x43a564, main 0x405e1e, an image up to 0x520000).
+// game's layout: the game's entry, main 0x405e1e, an image up to 0x520000).
 constexpr int first_runtime_program = 9;
 extern const char* const fixture_program_names[fixture_program_count];
 

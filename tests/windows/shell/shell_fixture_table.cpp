@@ -16,6 +16,7 @@
 #include "host/core/sha1.h"
 #include "host/shell/platform.h"
 #include "programs/entry_tables.h"
+#include "programs/program_records.h"
 #include "runtime/entries.h"
 #include "tests/player/player_image.h"
 #include "tests/windows/shell/shell_fixture_programs.h"
@@ -220,7 +221,7 @@ const entry_record relative_entries[] = {
     {mouse_handler_address, &input_mouse_handler},
 };
 // The run-time's start-up at the game's entry calls the main at the game's.
-constexpr u32 runtime_entry_address = 0x43a564;
+constexpr u32 runtime_entry_address = krnx_entry_eip;
 const entry_record quit_entries[] = {{0x405e1e, &quit_main}, {runtime_entry_address, &rt_startup}};
 const entry_record nomouse_entries[] = {{0x405e1e, &nomouse_main}, {runtime_entry_address, &rt_startup}};
 
