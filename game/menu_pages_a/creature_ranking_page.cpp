@@ -31,7 +31,7 @@ i32 value_of(u32 n) { return static_cast<i32>(mem_read32(rt::at(n) + rt::value))
 // division never faults: 100 t = 0x80000000 over n = -1 wraps to 0x80000000.
 u32 sort_value(i32 t, i32 n) {
     if (n == 0) return rt::no_figure;
-    const i32 product = static_cast<i32>(static_cast<u32>(t) * 100u);
+    const i32 product = mul_wrapping(t, 100);
     const i32 q = settings_tally_idiv(product, n);
     u32 value = static_cast<u32>(q) << 16 | static_cast<u32>(t);
     if (static_cast<i32>(value) > static_cast<i32>(figure_cap)) value = figure_cap | static_cast<u32>(t);

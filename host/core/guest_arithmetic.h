@@ -68,6 +68,6 @@ inline i32 guest_idiv_wide(i64 dividend, i32 divisor) {
 // 0, the figure shown for a tally without matches.
 inline i32 settings_tally_idiv(i32 dividend, i32 divisor) {
     if (divisor == 0) return 0;
-    if (divisor == -1) return static_cast<i32>(0u - static_cast<u32>(dividend));
+    if (divisor == -1) return neg_wrapping(dividend);
     return dividend / divisor;
 }
