@@ -578,9 +578,18 @@ case_intros() {
 # The first run with a user's copy: a copy of the intros' folder with the
 # names in other cases and the CD image as raw 2352-byte sectors stands for
 # it. The program holding no digests says so and what to do; the digests
-# step of scripts/run.sh --digests-from-copy takes them from the copy; with
+# step of scripts/run.sh --digests-from-copy takes them from the copy (and
+# names what it cannot read on a copy whose CD image fails it); with
 # them the intros and the game run; run.sh gives a folder without the game
 # the program's own words.
+# The digests step of run.sh on folder $1 ends with 1, its only words $2.
+expect_digests_refused() {
+  said=$("$source/scripts/digests-of-copy.sh" "$1" 2>&1)
+  step_rc=$?
+  [ "$step_rc" -eq 1 ] && [ "$said" = "$2" ] \
+    || fail "the digests step on $1 ended with $step_rc saying '$said', expected 1 and '$2'"
+}
+
 case_first_run() {
   new_program_folder prog
   copy=$work/$case_name/copy
@@ -593,6 +602,22 @@ case_first_run() {
   digests=$("$source/scripts/digests-of-copy.sh" "$copy") || fail "the digests step failed on the copy"
   [ "$digests" = "$(printf 'KRANX_KRNX_SHA1=%s\nKRANX_ZUZI_SHA1=%s' "$krnx" "$zuzi")" ] \
     || fail "the digests step gave '$digests', expected KRNX.EXE $krnx and ZUZI.EXE $zuzi"
+
+  # Copies whose CD image cannot give FMV\ZUZI.EXE, one cut short after its
+  # directory and one made without it: the step names the file, prints no
+  # digests and ends with 1.
+  broken=$work/$case_name/broken
+  mkdir -p "$broken/cut/BIN" "$broken/noplayer/BIN" || fail "cannot make $broken"
+  cp "$copy/bin/krnx.exe" "$broken/cut/BIN/KRNX.EXE" && cp "$copy/bin/krnx.exe" "$broken/noplayer/BIN/KRNX.EXE" \
+    || fail "cannot copy KRNX.EXE"
+  sector=$(isoinfo -i "$work/introgame/KRANX.ISO" -l | sed -n 's/.*\[ *\([0-9]*\) [0-9]*\] *ZUZI\.EXE;1 *$/\1/p')
+  [ -n "$sector" ] || fail "no ZUZI.EXE in the listing of the intros' CD image"
+  head -c $(( sector * 2048 )) "$work/introgame/KRANX.ISO" > "$broken/cut/KRANX.ISO"
+  xorriso -no_rc -outdev "$broken/noplayer/KRANX.ISO" -map "$work/cd" / -commit >/dev/null 2>&1 \
+    || fail "xorriso failed"
+  expect_digests_refused "$broken/cut" \
+    "FMV\\ZUZI.EXE cannot be read from the CD image $broken/cut/KRANX.ISO: the image is cut short or damaged."
+  expect_digests_refused "$broken/noplayer" "The CD image $broken/noplayer/KRANX.ISO holds no FMV\\ZUZI.EXE."
 
   # A build without digests: the first program it meets, the first intro's
   # player, stops with the box that says what to do; the log says it too.
