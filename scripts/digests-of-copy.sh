@@ -7,7 +7,9 @@
 #   KRANX_KRNX_SHA1=<40 lower-case hexadecimal digits>
 #   KRANX_ZUZI_SHA1=<40 lower-case hexadecimal digits>
 # A folder that does not hold the game gets the program's own words on
-# standard error and exit code 1. scripts/run.sh --digests-from-copy runs it.
+# standard error and exit code 1; a CD image that cannot be read, that holds no
+# FMV\ZUZI.EXE or whose FMV\ZUZI.EXE cannot be read gets a line naming the
+# image and the file, and exit code 1. scripts/run.sh --digests-from-copy runs it.
 #   scripts/digests-of-copy.sh <game folder>
 set -euo pipefail
 folder=${1:-}
@@ -72,6 +74,8 @@ done <<< "$listing"
 [ -n "$zuzi" ] || fail "The CD image $image holds no FMV\\ZUZI.EXE."
 
 krnx_digest=$(sha1sum < "$krnx" | cut -c1-40)
-zuzi_digest=$(isoinfo -i "$plain" -x "$zuzi" | sha1sum | cut -c1-40)
+# (An image cut short after its directory lists the file but cannot give its bytes.)
+zuzi_digest=$(isoinfo -i "$plain" -x "$zuzi" 2>/dev/null | sha1sum | cut -c1-40) \
+  || fail "FMV\\ZUZI.EXE cannot be read from the CD image $image: the image is cut short or damaged."
 echo "KRANX_KRNX_SHA1=$krnx_digest"
 echo "KRANX_ZUZI_SHA1=$zuzi_digest"

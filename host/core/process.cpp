@@ -40,17 +40,20 @@ u8* read_verified_executable(const program_record* program, const char* dos_path
     u8* buffer = read_whole_file(host_path, largest_executable, length, result);
     if (!buffer) fatal("cannot read %s", host_path);
 
+    // The way on for a user who vouches for the copy found.
+    static const char build_with_its_digests[] =
+        "build the program with its digests: ./scripts/run.sh --game-dir <game folder> --digests-from-copy";
     char digest[41];
     sha1_hex(buffer, length, digest);
     if (std::strcmp(program->expected_sha1, no_digest) == 0)
         fatal(
             "This build of Kranx Medley 64bit holds no digest of %s, so it cannot check that %s (SHA-1 %s) is the "
-            "version the code was recompiled from. If it is your own copy of the game, build the program with its "
-            "digests: ./scripts/run.sh --game-dir <game folder> --digests-from-copy",
-            program->file_name, host_path, digest);
+            "version the code was recompiled from. If it is your own copy of the game, %s",
+            program->file_name, host_path, digest, build_with_its_digests);
     if (std::strcmp(digest, program->expected_sha1) != 0)
-        fatal("%s is not the version this program was built from (SHA-1 %s, expected %s)", host_path, digest,
-              program->expected_sha1);
+        fatal(
+            "%s is not the version this program was built from (SHA-1 %s, expected %s). If you vouch for that copy, %s",
+            host_path, digest, program->expected_sha1, build_with_its_digests);
     return buffer;
 }
 

@@ -130,6 +130,49 @@ TEST_F(game_end_test, an_exit_from_inside_after_printing_shows_the_lines_and_end
     EXPECT_EQ(count_of(logged, "\nno mouse driver found\n"), 2u) << logged;
 }
 
+// A start command is no game's own run: its program's status stands, and a
+// program that returns a failure from main after printing (the video player
+// refusing a film) shows its lines and ends with that status.
+TEST_F(game_end_test, a_start_command_ends_with_its_programs_status) {
+    save_bytes(folders.game + "/BIN/RTMAIN.EXE", load_bytes(folders.game + "/BIN/KRNX.EXE"));
+    const std::string log_path = folders.root + "/start.log";
+    for (const char* command : {"C:\\BIN\\KRNX.EXE", "C:\\BIN\\RTMAIN.EXE /modex D:\\FMV\\X.AVI"}) {
+        SCOPED_TRACE(command);
+        std::snprintf(configuration.start_command, sizeof configuration.start_command, "%s", command);
+        parent_main_body = [](u32, u32) -> u32 {
+            print("cannot play the movie\n", 0);
+            return 1;
+        };
+        EXPECT_EXIT(
+            {
+                open_log_file(log_path.c_str());
+                game_main(configuration);
+            },
+            ::testing::ExitedWithCode(1), "cannot play the movie");
+        const std::string logged = read_file(log_path);
+        const std::string program = std::string(command).substr(0, std::string(command).find(' '));
+        EXPECT_NE(logged.find(program + " exited with 1"), std::string::npos) << logged;
+        // The line the program wrote and the box's text.
+        EXPECT_EQ(count_of(logged, "cannot play the movie\n"), 2u) << logged;
+
+        // Without a failure, or without a line to show, the status is given back.
+        struct {
+            const char* what;
+            std::function<u32(u32, u32)> body;
+            u32 status;
+        } const quiet_ends[] = {
+            {"0 after printing", [](u32, u32) { return print("done\n", 0) - 5; }, 0},
+            {"1 without printing", [](u32, u32) -> u32 { return 1; }, 1},
+        };
+        for (const auto& end : quiet_ends) {
+            SCOPED_TRACE(end.what);
+            parent_main_body = end.body;
+            EXPECT_EQ(game_main(configuration), end.status);
+            unmap_drives();
+        }
+    }
+}
+
 TEST_F(game_end_test, an_exit_from_inside_without_output_shows_nothing_and_gives_its_status) {
     parent_main_body = [](u32, u32) -> u32 { exit_from_inside(1); };
     log_capture log;

@@ -110,9 +110,12 @@ TEST_F(run_program_test, a_changed_copy_in_the_save_folder_takes_precedence_and_
     make_folders(folders.save + "/BIN");
     save_bytes(folders.save + "/BIN/TEST.EXE", changed);
     const std::string changed_digest = sha1_of(folders.save + "/BIN/TEST.EXE");
+    // The box names both digests and, for a user who vouches for that copy, the command that builds with its digests.
     EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3),
-                "/BIN/TEST.EXE is not the version this program was built from \\(SHA-1 " + changed_digest +
-                    ", expected " + test_program_sha1 + "\\)");
+                regex_literal(folders.save + "/BIN/TEST.EXE is not the version this program was built from (SHA-1 " +
+                              changed_digest + ", expected " + test_program_sha1 +
+                              "). If you vouch for that copy, build the program with its digests: ./scripts/run.sh "
+                              "--game-dir <game folder> --digests-from-copy"));
 }
 
 TEST_F(run_program_test, a_build_without_the_programs_digest_says_so_and_what_to_do) {

@@ -103,7 +103,7 @@ local_app_data() {
 
 # The game folder: the test programs as LE files and a CD image made with
 # genisoimage; a second folder without the CD image, a third whose CD image
-# is 1 MB of random bytes; the intros' folder, the drawing program as the game
+# is 1 MB of random bytes, a fourth with QUIT.EXE as the game; the intros' folder, the drawing program as the game
 # and a CD image made with xorriso holding the player's test image and the
 # intros (LOGO2's sound a tone made by sox).
 case_setup() {
@@ -112,6 +112,9 @@ case_setup() {
   echo "the shell fixture's CD" > "$work/cd/FMV/README.TXT"
   genisoimage -quiet -o "$game/KRANX.QDV" "$work/cd" || fail "genisoimage failed"
   cp "$game/BIN/KRNX.EXE" "$work/nocd/BIN/KRNX.EXE"
+  # QUIT.EXE as the game (the fixture takes it for the game with KRANX_FIXTURE_GAME=QUIT.EXE).
+  mkdir -p "$work/quitgame/BIN" && cp "$game/BIN/QUIT.EXE" "$work/quitgame/BIN/KRNX.EXE" \
+    && cp "$game/KRANX.QDV" "$work/quitgame/KRANX.QDV" || fail "cannot make $work/quitgame"
   cp "$game/BIN/KRNX.EXE" "$work/badcd/BIN/KRNX.EXE"
   head -c 1048576 /dev/urandom > "$work/badcd/KRANX.QDV" || fail "cannot write the random CD image"
   # The tone as intro_tone_command in tests/player/intros/intro_movies.cpp makes it.
@@ -435,10 +438,29 @@ case_exit_codes() {
 
   # The game's own quit returns from main with the count of its closing line
   # ("0"): no box, and the process ends with 0.
-  start --game-dir ../game --start 'C:\BIN\QUIT.EXE' --log quit.log
+  export KRANX_FIXTURE_GAME=QUIT.EXE
+  start --game-dir ../quitgame --no-intro --log quit.log
+  unset KRANX_FIXTURE_GAME
   finish_within 20
   [ "$rc" -eq 0 ] || fail "exit code $rc after the game's own quit, expected 0"
-  grep -q 'QUIT.EXE exited with 2' "$work/$case_name/quit.log" || fail "QUIT.EXE did not end through its main"
+  grep -q 'KRNX.EXE exited with 2' "$work/$case_name/quit.log" || fail "the game did not end through its main"
+  # Run as a start command, the same program ends with its status, its line in the box.
+  start --game-dir ../game --start 'C:\BIN\QUIT.EXE' --log quit-start.log
+  expect_box_text 20 '0'
+  [ "$(cat "$work/$case_name/box.txt")" = 0 ] || fail "the box says '$(cat "$work/$case_name/box.txt")', expected '0'"
+  dismiss_fatal_box 10
+  finish_within 10
+  [ "$rc" -eq 2 ] || fail "exit code $rc after QUIT.EXE as a start command, expected its status 2"
+
+  # A start command ends with its program's status: the video player on a film
+  # the CD does not hold says so in the box (and the log), then 1.
+  start --game-dir ../introgame --start 'D:\FMV\ZUZI.EXE /modex D:\FMV\X.AVI' --log film.log
+  expect_box_text 20 'cannot play the movie'
+  dismiss_fatal_box 10
+  finish_within 10
+  [ "$rc" -eq 1 ] || fail "exit code $rc after the player refused the film, expected its status 1"
+  grep -q 'ZUZI.EXE exited with 1' "$work/$case_name/film.log" || fail "the player did not end with 1"
+  grep -qx 'cannot play the movie' "$work/$case_name/film.log" || fail "the box's text is not in film.log"
 
   # A game that gives up from inside after printing: its lines in the box (and
   # the log), then its status.
@@ -451,7 +473,8 @@ case_exit_codes() {
   [ "$(grep -c '^no mouse driver found' "$work/$case_name/nomouse.log")" -ge 2 ] \
     || fail "the box's text is not in the log"
   echo "exit codes: 0 at the end, 0 after closing (running and stuck), 3 after a fatal error," \
-    "0 after the game's own quit, 2 with its box after it gave up"
+    "0 after the game's own quit (2 with its line as a start command), 2 with its box after it gave up," \
+    "1 with its box from the player on a missing film"
 }
 
 # Start-up troubles: the folder picker, a folder without the CD image, a log
@@ -555,9 +578,18 @@ case_intros() {
 # The first run with a user's copy: a copy of the intros' folder with the
 # names in other cases and the CD image as raw 2352-byte sectors stands for
 # it. The program holding no digests says so and what to do; the digests
-# step of scripts/run.sh --digests-from-copy takes them from the copy; with
+# step of scripts/run.sh --digests-from-copy takes them from the copy (and
+# names what it cannot read on a copy whose CD image fails it); with
 # them the intros and the game run; run.sh gives a folder without the game
 # the program's own words.
+# The digests step of run.sh on folder $1 ends with 1, its only words $2.
+expect_digests_refused() {
+  said=$("$source/scripts/digests-of-copy.sh" "$1" 2>&1)
+  step_rc=$?
+  [ "$step_rc" -eq 1 ] && [ "$said" = "$2" ] \
+    || fail "the digests step on $1 ended with $step_rc saying '$said', expected 1 and '$2'"
+}
+
 case_first_run() {
   new_program_folder prog
   copy=$work/$case_name/copy
@@ -570,6 +602,22 @@ case_first_run() {
   digests=$("$source/scripts/digests-of-copy.sh" "$copy") || fail "the digests step failed on the copy"
   [ "$digests" = "$(printf 'KRANX_KRNX_SHA1=%s\nKRANX_ZUZI_SHA1=%s' "$krnx" "$zuzi")" ] \
     || fail "the digests step gave '$digests', expected KRNX.EXE $krnx and ZUZI.EXE $zuzi"
+
+  # Copies whose CD image cannot give FMV\ZUZI.EXE, one cut short after its
+  # directory and one made without it: the step names the file, prints no
+  # digests and ends with 1.
+  broken=$work/$case_name/broken
+  mkdir -p "$broken/cut/BIN" "$broken/noplayer/BIN" || fail "cannot make $broken"
+  cp "$copy/bin/krnx.exe" "$broken/cut/BIN/KRNX.EXE" && cp "$copy/bin/krnx.exe" "$broken/noplayer/BIN/KRNX.EXE" \
+    || fail "cannot copy KRNX.EXE"
+  sector=$(isoinfo -i "$work/introgame/KRANX.ISO" -l | sed -n 's/.*\[ *\([0-9]*\) [0-9]*\] *ZUZI\.EXE;1 *$/\1/p')
+  [ -n "$sector" ] || fail "no ZUZI.EXE in the listing of the intros' CD image"
+  head -c $(( sector * 2048 )) "$work/introgame/KRANX.ISO" > "$broken/cut/KRANX.ISO"
+  xorriso -no_rc -outdev "$broken/noplayer/KRANX.ISO" -map "$work/cd" / -commit >/dev/null 2>&1 \
+    || fail "xorriso failed"
+  expect_digests_refused "$broken/cut" \
+    "FMV\\ZUZI.EXE cannot be read from the CD image $broken/cut/KRANX.ISO: the image is cut short or damaged."
+  expect_digests_refused "$broken/noplayer" "The CD image $broken/noplayer/KRANX.ISO holds no FMV\\ZUZI.EXE."
 
   # A build without digests: the first program it meets, the first intro's
   # player, stops with the box that says what to do; the log says it too.

@@ -21,7 +21,8 @@
 //                main prints "0" through the run-time's printf and returns what printf gave (2)
 //   NOMOUSE.EXE  gives up as the game does without a mouse driver: started the same way, its
 //                main prints the game's lines and calls the run-time's exit with 2
-// C:\BIN\KRNX.EXE is DRAW.EXE under the game's name.
+// C:\BIN\KRNX.EXE is DRAW.EXE under the game's name, or the program that the
+// environment variable KRANX_FIXTURE_GAME names (QUIT.EXE for the game's own quit).
 constexpr int fixture_program_count = 11;
 // The first of the programs that start through the run-time's start-up (the
 // game's layout: the game's entry, main 0x405e1e, an image up to 0x520000).

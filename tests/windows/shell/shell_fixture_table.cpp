@@ -5,6 +5,7 @@
 // game's and the player's digests may be given as a build's (below).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -248,10 +249,10 @@ char intro_player_digest[41];
 program_record intro_player = {"ZUZI.EXE", intro_player_digest, player_image::entry, player_image::stack_top, nullptr,
                                0};
 
-// The game's record: DRAW.EXE under the game's name.
+// The game's record: DRAW.EXE under the game's name, or the fixture program
+// that KRANX_FIXTURE_GAME names (filled in at start, below).
 char game_digest[41];
-const program_record game_record = {"KRNX.EXE", game_digest,  entry_address,
-                                    0x500000,   draw_entries, sizeof draw_entries / sizeof draw_entries[0]};
+program_record game_record;
 
 // The digests of the game and the player are those a build holds: the
 // fixture stands for a Kranx64.exe built with the settings KRANX_KRNX_SHA1
@@ -260,18 +261,6 @@ const program_record game_record = {"KRNX.EXE", game_digest,  entry_address,
 void take_build_setting(const char* name, char* digest) {
     if (const char* value = std::getenv(name)) std::snprintf(digest, 41, "%s", value);
 }
-
-struct intro_player_setup {
-    intro_player_setup() {
-        const std::vector<u8> file = build_player_image();
-        sha1_hex(file.data(), file.size(), intro_player_digest);
-        intro_player.entries = zuzi_entries;
-        intro_player.entry_count = zuzi_entry_count;
-        take_build_setting("KRANX_ZUZI_SHA1", intro_player_digest);
-        std::snprintf(game_digest, sizeof game_digest, "%s", digests[0]);
-        take_build_setting("KRANX_KRNX_SHA1", game_digest);
-    }
-} intro_player_setup_at_start;
 
 const program_record fixture_records[fixture_program_count] = {
     FIXTURE_RECORD(0, draw_entries),
@@ -286,6 +275,26 @@ const program_record fixture_records[fixture_program_count] = {
     FIXTURE_RECORD_AT(9, runtime_entry_address, quit_entries),
     FIXTURE_RECORD_AT(10, runtime_entry_address, nomouse_entries),
 };
+
+struct intro_player_setup {
+    intro_player_setup() {
+        const std::vector<u8> file = build_player_image();
+        sha1_hex(file.data(), file.size(), intro_player_digest);
+        intro_player.entries = zuzi_entries;
+        intro_player.entry_count = zuzi_entry_count;
+        take_build_setting("KRANX_ZUZI_SHA1", intro_player_digest);
+        int game = 0;
+        if (const char* name = std::getenv("KRANX_FIXTURE_GAME"))
+            for (int i = 0; i < fixture_program_count; ++i)
+                if (std::strcmp(name, fixture_program_names[i]) == 0) game = i;
+        game_record = fixture_records[game];
+        game_record.file_name = "KRNX.EXE";
+        game_record.expected_sha1 = game_digest;
+        std::snprintf(game_digest, sizeof game_digest, "%s", digests[game]);
+        take_build_setting("KRANX_KRNX_SHA1", game_digest);
+    }
+} intro_player_setup_at_start;
+
 }  // namespace
 
 const dos_program_row dos_program_table[] = {
