@@ -61,17 +61,29 @@ bool open_cd_image(char* tried, std::size_t size) {
     show_start_error_and_exit(text, 1);
 }
 
+constexpr const char* game_command = "C:\\BIN\\KRNX.EXE";
+
+// Whether a command runs the game itself (by its own path, or by the path
+// without its extension).
+bool runs_the_game(const char* command_line) {
+    parsed_command command;
+    parse_command(command_line, command);
+    const dos_program_row* row = find_program_row(command.dos_path);
+    return row && row == find_program_row(game_command);
+}
+
 // Runs a command, which ends with its program's status. A program that ends
 // with a non-zero status after printing (its run-time's exit without a mouse
 // driver or after a lost link, the video player refusing a film) shows what it
-// printed last, and the process ends with that status. On the game's own run a
-// return from its main function is the game's own end and gives 0: that main
-// returns the count of the closing line it printed.
-u32 run_and_report(const char* command, bool is_the_games_run) {
+// printed last, and the process ends with that status. For the game a return
+// from its main function is the game's own end and gives 0, whether it runs
+// after the intros or as the start command: that main returns the count of
+// the closing line it printed.
+u32 run_and_report(const char* command) {
     clear_console_output();
     program_returned_from_main = false;
     const u32 code = exec_command(command);
-    if (is_the_games_run && program_returned_from_main) return 0;
+    if (program_returned_from_main && runs_the_game(command)) return 0;
     if (code != 0 && console_output()[0] && !is_quit_requested()) show_program_output_and_exit(console_output(), code);
     return code;
 }
@@ -108,7 +120,7 @@ u32 game_main(const launch_configuration& configuration) {
         parse_command(configuration.start_command, command);
         if (!find_program_row(command.dos_path))
             stop_with_unknown_command(configuration.start_command, command.dos_path);
-        return run_and_report(configuration.start_command, false);
+        return run_and_report(configuration.start_command);
     }
     if (!configuration.no_intro) {
         static const char* const intros[] = {"LOGO2", "LOGO1", "CINADD", "ARMUP"};
@@ -120,5 +132,5 @@ u32 game_main(const launch_configuration& configuration) {
         }
     }
     if (is_quit_requested()) return 0;
-    return run_and_report("C:\\BIN\\KRNX.EXE", true);
+    return run_and_report(game_command);
 }

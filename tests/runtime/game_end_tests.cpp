@@ -100,14 +100,20 @@ TEST_F(game_end_test, a_return_from_main_is_the_games_own_end_and_gives_0_withou
          "C:\\BIN\\KRNX.EXE exited with 11"},
         {"status 1 after printing", [](u32, u32) { return print("bye\n", 0) - 3; }, "C:\\BIN\\KRNX.EXE exited with 1"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        parent_main_body = c.body;
-        log_capture log;
-        // A box would end this process with the game's status.
-        EXPECT_EQ(game_main(configuration), 0u);
-        EXPECT_TRUE(log.contains(c.exit_line));
-        unmap_drives();
+    // After the intros, and as the start command by its path with or without
+    // the extension.
+    for (const char* start_command : {"", "C:\\BIN\\KRNX.EXE", "c:/bin/krnx"}) {
+        SCOPED_TRACE(start_command);
+        std::snprintf(configuration.start_command, sizeof configuration.start_command, "%s", start_command);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            parent_main_body = c.body;
+            log_capture log;
+            // A box would end this process with the game's status.
+            EXPECT_EQ(game_main(configuration), 0u);
+            EXPECT_TRUE(log.contains(c.exit_line));
+            unmap_drives();
+        }
     }
 }
 
@@ -130,13 +136,14 @@ TEST_F(game_end_test, an_exit_from_inside_after_printing_shows_the_lines_and_end
     EXPECT_EQ(count_of(logged, "\nno mouse driver found\n"), 2u) << logged;
 }
 
-// A start command is no game's own run: its program's status stands, and a
-// program that returns a failure from main after printing (the video player
-// refusing a film) shows its lines and ends with that status.
+// A start command that runs another program than the game ends with that
+// program's status, and a program that returns a failure from main after
+// printing (the video player refusing a film) shows its lines and ends with
+// that status.
 TEST_F(game_end_test, a_start_command_ends_with_its_programs_status) {
     save_bytes(folders.game + "/BIN/RTMAIN.EXE", load_bytes(folders.game + "/BIN/KRNX.EXE"));
     const std::string log_path = folders.root + "/start.log";
-    for (const char* command : {"C:\\BIN\\KRNX.EXE", "C:\\BIN\\RTMAIN.EXE /modex D:\\FMV\\X.AVI"}) {
+    for (const char* command : {"C:\\BIN\\RTMAIN.EXE /modex D:\\FMV\\X.AVI", "C:\\BIN\\RTMAIN"}) {
         SCOPED_TRACE(command);
         std::snprintf(configuration.start_command, sizeof configuration.start_command, "%s", command);
         parent_main_body = [](u32, u32) -> u32 {
@@ -150,8 +157,7 @@ TEST_F(game_end_test, a_start_command_ends_with_its_programs_status) {
             },
             ::testing::ExitedWithCode(1), "cannot play the movie");
         const std::string logged = read_file(log_path);
-        const std::string program = std::string(command).substr(0, std::string(command).find(' '));
-        EXPECT_NE(logged.find(program + " exited with 1"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("C:\\BIN\\RTMAIN.EXE exited with 1"), std::string::npos) << logged;
         // The line the program wrote and the box's text.
         EXPECT_EQ(count_of(logged, "cannot play the movie\n"), 2u) << logged;
 

@@ -440,11 +440,16 @@ case_exit_codes() {
   # ("0"): no box, and the process ends with 0.
   export KRANX_FIXTURE_GAME=QUIT.EXE
   start --game-dir ../quitgame --no-intro --log quit.log
-  unset KRANX_FIXTURE_GAME
   finish_within 20
   [ "$rc" -eq 0 ] || fail "exit code $rc after the game's own quit, expected 0"
   grep -q 'KRNX.EXE exited with 2' "$work/$case_name/quit.log" || fail "the game did not end through its main"
-  # Run as a start command, the same program ends with its status, its line in the box.
+  # The game run as the start command ends its own quit the same way.
+  start --game-dir ../quitgame --start 'C:\BIN\KRNX.EXE' --log quit-game-start.log
+  finish_within 20
+  unset KRANX_FIXTURE_GAME
+  [ "$rc" -eq 0 ] || fail "exit code $rc after the game's own quit under --start, expected 0"
+  grep -q 'KRNX.EXE exited with 2' "$work/$case_name/quit-game-start.log" || fail "the game did not end through its main"
+  # Another program run as a start command ends with its status, its line in the box.
   start --game-dir ../game --start 'C:\BIN\QUIT.EXE' --log quit-start.log
   expect_box_text 20 '0'
   [ "$(cat "$work/$case_name/box.txt")" = 0 ] || fail "the box says '$(cat "$work/$case_name/box.txt")', expected '0'"
