@@ -153,10 +153,9 @@ BENCHMARK(crt_resample_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(crt_render_rows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // One iteration is a whole frame of up to 1920 x 1440, milliseconds of work.
     const std::vector<ratio_pair> pairs = {
         {"crt_filter_frame/threads:8/real_time", "crt_filter_frame/threads:1/real_time",
-         "one thread (goal 0.35x or less)", false, 1},
+         "one thread (goal 0.35x or less)", false},
     };
     return run_benchmarks_with_ratios(argc, argv, pairs);
 }

@@ -132,14 +132,11 @@ int main(int argc, char** argv) {
     std::printf("AdPlug was not found when this benchmark was built (libadplug-dev): no CEmuopl forms, no ratios\n");
 #endif
     const char* cemuopl_label = "CEmuopl (AdPlug fmopl)";
-    // One iteration is a minute of output, a few hundred milliseconds of work:
-    // a single one measures the form.
-    constexpr benchmark::IterationCount one = 1;
     return run_benchmarks_with_ratios(argc, argv,
                                       {
-                                          {"opl2/decaying", "cemuopl/decaying", cemuopl_label, true, one},
-                                          {"opl2/sustained", "cemuopl/sustained", cemuopl_label, true, one},
-                                          {"opl2_per_sample/decaying", "cemuopl/decaying", cemuopl_label, true, one},
-                                          {"opl2_per_sample/sustained", "cemuopl/sustained", cemuopl_label, true, one},
+                                          {"opl2/decaying", "cemuopl/decaying", cemuopl_label, true},
+                                          {"opl2/sustained", "cemuopl/sustained", cemuopl_label, true},
+                                          {"opl2_per_sample/decaying", "cemuopl/decaying", cemuopl_label, true},
+                                          {"opl2_per_sample/sustained", "cemuopl/sustained", cemuopl_label, true},
                                       });
 }

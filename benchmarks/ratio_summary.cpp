@@ -11,14 +11,9 @@ namespace {
 
 // The console table, keeping the CPU time per iteration of every run (the
 // real time of benchmarks that measure real time, such as those that spread
-// their work over threads). With repetitions the fastest run is taken: on a
-// busy machine the other runs mostly measure what else it is doing.
-// The fastest run of a form and the iterations it stands on.
-struct fastest_run {
-    double seconds;  // per iteration
-    benchmark::IterationCount iterations;
-};
-
+// their work over threads) and its iterations. With repetitions the fastest
+// run is taken: on a busy machine the other runs mostly measure what else it
+// is doing.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -28,22 +23,25 @@ public:
             const bool real_time = !run.run_name.time_type.empty();  // "real_time" or "manual_time"
             const double seconds = (real_time ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
                                    benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const auto [entry, added] = fastest.try_emplace(run.run_name.str(), fastest_run{seconds, run.iterations});
-            if (!added && seconds < entry->second.seconds) entry->second = {seconds, run.iterations};
+            const side_run side{seconds, static_cast<long long>(run.iterations)};
+            const auto [entry, added] = fastest.try_emplace(run.run_name.str(), side);
+            if (!added && seconds < entry->second.seconds) entry->second = side;
         }
     }
 
-    std::map<std::string, fastest_run> fastest;
+    std::map<std::string, side_run> fastest;
 };
 
 }  // namespace
 
 // What a plain run uses, since one run of each form at one moment says little
-// on a shared machine: short runs repeated in a shuffled order, so that both
-// sides of a pair meet the same spells of load and the fastest of each
-// compares like with like. Flags given on the command line come after these
-// and win.
-constexpr const char* ratio_defaults[] = {"--benchmark_repetitions=20", "--benchmark_min_time=0.005",
+// on a shared machine: runs repeated in a shuffled order, so that both sides
+// of a pair meet the same spells of load and the fastest of each compares
+// like with like. The first repetition of a form runs for at least 30 ms and
+// fixes the iterations of the others, so that their fastest still measures
+// least_measured_seconds when the first ran at a third of the speed. Flags
+// given on the command line come after these and win.
+constexpr const char* ratio_defaults[] = {"--benchmark_repetitions=20", "--benchmark_min_time=0.03",
                                           "--benchmark_enable_random_interleaving=true"};
 
 int run_benchmarks_with_ratios(int argc, char** argv, const std::vector<ratio_pair>& pairs) {
@@ -65,29 +63,10 @@ int run_benchmarks_with_ratios(int argc, char** argv, const std::vector<ratio_pa
         if (measured == reporter.fastest.end() || host == reporter.fastest.end()) continue;
         if (!heading) {
             std::printf("\n%-44s %s\n", "against the host", "(speed: above 1 is faster; cost: below 1 is cheaper)");
-            std::printf("%-44s %s\n", "", "(iterations of the fastest run of each side)");
+            std::printf("%-44s %s\n", "", "(iterations and measured time of the fastest run of each side)");
             heading = true;
         }
-        const fastest_run& m = measured->second;
-        const fastest_run& h = host->second;
-        const long long m_iterations = static_cast<long long>(m.iterations);
-        const long long h_iterations = static_cast<long long>(h.iterations);
-        if (m.iterations < pair.least_iterations || h.iterations < pair.least_iterations) {
-            std::printf(
-                "%-44s   no ratio: %lld and %lld iterations, fewer than %lld on a side; "
-                "give a longer --benchmark_min_time\n",
-                pair.measured.c_str(), m_iterations, h_iterations, static_cast<long long>(pair.least_iterations));
-            continue;
-        }
-        if (m.seconds <= 0 || h.seconds <= 0) {
-            std::printf("%-44s   no ratio: a time of 0 on a side (%lld and %lld iterations)\n", pair.measured.c_str(),
-                        m_iterations, h_iterations);
-            continue;
-        }
-        const double ratio = pair.higher_is_faster ? h.seconds / m.seconds : m.seconds / h.seconds;
-        std::printf("%-44s %6.2fx %s %s (%lld and %lld iterations)\n", pair.measured.c_str(), ratio,
-                    pair.higher_is_faster ? "speed of" : "cost of", pair.host_label.c_str(), m_iterations,
-                    h_iterations);
+        std::printf("%s\n", ratio_line(pair, measured->second, host->second).c_str());
     }
     return 0;
 }

@@ -35,18 +35,28 @@ public:
 // cannot know, as when recompiled code loads them from guest memory or takes
 // them from its arguments, but they stay in host registers: nothing between
 // setting the registers and the instruction reads memory, as in recompiled
-// code (a barrier there would force reloads that it never makes).
-u32 opaque(u32 value) {
-    asm volatile("" : "+r"(value));
-    return value;
+// code (a barrier there would force reloads that it never makes). The values
+// therefore pass one barrier together before the first of them is set: clang
+// treats an asm statement as a possible memory access, and a barrier between
+// the stores makes it keep the earlier stores and load them back in the
+// instruction.
+KRANX_ALWAYS_INLINE void set_move_registers(u32 esi, u32 edi, u32 ecx) {
+    asm volatile("" : "+r"(esi), "+r"(edi), "+r"(ecx));
+    regs.esi = esi;
+    regs.edi = edi;
+    regs.ecx = ecx;
+}
+
+KRANX_ALWAYS_INLINE void set_store_registers(u32 edi, u32 ecx) {
+    asm volatile("" : "+r"(edi), "+r"(ecx));
+    regs.edi = edi;
+    regs.ecx = ecx;
 }
 
 template <u32 size>
 void run_rep_movs(benchmark::State& state, u32 bytes) {
     for (auto _ : state) {
-        regs.esi = opaque(source_address);
-        regs.edi = opaque(destination_address);
-        regs.ecx = opaque(bytes / size);
+        set_move_registers(source_address, destination_address, bytes / size);
         movs(size, 1, 0);
         benchmark::ClobberMemory();
     }
@@ -71,9 +81,7 @@ void rep_movsd_down(benchmark::State& state) {
     string_memory_scope memory;
     const u32 bytes = static_cast<u32>(state.range(0));
     for (auto _ : state) {
-        regs.esi = opaque(source_address + bytes - 4);
-        regs.edi = opaque(destination_address + bytes - 4);
-        regs.ecx = opaque(bytes / 4);
+        set_move_registers(source_address + bytes - 4, destination_address + bytes - 4, bytes / 4);
         rep_movs_down(4, 0);
         benchmark::ClobberMemory();
     }
@@ -86,9 +94,7 @@ void rep_movsd_with_df(benchmark::State& state) {
     string_memory_scope memory;
     const u32 bytes = static_cast<u32>(state.range(0));
     for (auto _ : state) {
-        regs.esi = opaque(source_address + bytes - 4);
-        regs.edi = opaque(destination_address + bytes - 4);
-        regs.ecx = opaque(bytes / 4);
+        set_move_registers(source_address + bytes - 4, destination_address + bytes - 4, bytes / 4);
         regs.df = 1;
         movs(4, 1, 0);
         regs.df = 0;
@@ -113,8 +119,7 @@ void host_memmove(benchmark::State& state) {
 template <u32 size>
 void run_rep_stos(benchmark::State& state, u32 bytes) {
     for (auto _ : state) {
-        regs.edi = opaque(destination_address);
-        regs.ecx = opaque(bytes / size);
+        set_store_registers(destination_address, bytes / size);
         stos(size, 1);
         benchmark::ClobberMemory();
     }

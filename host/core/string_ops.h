@@ -10,15 +10,19 @@
 // within each element, through vga_read8 and vga_write8. Rep forms over plain
 // memory run as one block fill or move with the same result.
 //
-// movs and stos are inline: recompiled code calls them with a constant size
-// and rep flag, and there their block path over upper memory (from the end of
-// the VGA window to 64 MiB) comes down to one range check per side and the
-// fill or move itself. Everything else goes to the out-of-line general forms:
-// no rep, a move with an ES base other than 0, plain runs elsewhere (below the
-// window, at addresses that the 64 MiB mask folds back), the VGA window, a
-// range split by the mask, a move that repeats elements. rep_movs_down, inline
-// in the same way but over any ES base, stands for std, rep movs, cld: a
-// downward copy whose direction is known where it is compiled.
+// movs and stos are always inline, with every helper of their block paths:
+// recompiled code calls them with a constant size and rep flag, and there
+// their block path over upper memory (from the end of the VGA window to
+// 64 MiB) comes down to one range check per side and the fill or move itself.
+// Left to its own judgement a compiler may call them or their fill out of
+// line (clang does), which at 64 bytes and 1 KiB costs a tenth to a third of
+// the instruction's time. Everything else goes to the out-of-line general
+// forms: no rep, an upward move with an ES base other than 0, plain runs
+// elsewhere (below the window, at addresses that the 64 MiB mask folds back),
+// the VGA window, a range split by the mask, a move that repeats elements.
+// rep_movs_down, inline in the same way, stands for std, rep movs, cld: a
+// downward copy whose direction is known where it is compiled. It and movs
+// with DF = 1 share one downward block path, over any ES base.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -71,7 +75,7 @@ void stos_general(u32 size, u32 rep);
 // would split at a multiple of 64 MiB (4 GiB included) is not taken. Elements
 // inside such a run are plain little-endian memory and can be filled or moved
 // as a whole.
-inline bool is_plain_guest_run(u32 low, u32 length) {
+KRANX_ALWAYS_INLINE bool is_plain_guest_run(u32 low, u32 length) {
     return (low & guest_address_mask) + length <= guest_memory_size && !touches_vga_window(low, length);
 }
 
@@ -85,7 +89,7 @@ constexpr u32 upper_memory_size = guest_memory_size - upper_memory_start;
 // Offset of an address into upper memory, widened so that adding a length
 // cannot wrap: an address below upper memory gives 2^32 - C0000h or more,
 // which no length brings back under upper_memory_size.
-inline u64 upper_memory_offset(u32 address) { return u32{address - upper_memory_start}; }
+KRANX_ALWAYS_INLINE u64 upper_memory_offset(u32 address) { return u32{address - upper_memory_start}; }
 
 // Blocks up to this many bytes are filled and moved with a few overlapping
 // loads and stores instead of a library call, whose cost would be most of the
@@ -98,21 +102,21 @@ struct byte_chunk {
 };
 
 template <size_t n>
-inline byte_chunk<n> load_chunk(const u8* p) {
+KRANX_ALWAYS_INLINE byte_chunk<n> load_chunk(const u8* p) {
     byte_chunk<n> chunk;
     std::memcpy(chunk.bytes, p, n);
     return chunk;
 }
 
 template <size_t n>
-inline void store_chunk(u8* p, const byte_chunk<n>& chunk) {
+KRANX_ALWAYS_INLINE void store_chunk(u8* p, const byte_chunk<n>& chunk) {
     std::memcpy(p, chunk.bytes, n);
 }
 
 // Moves n to 2n bytes as the first n and the last n, both loaded before
 // either is stored.
 template <size_t n>
-inline void move_ends(u8* destination, const u8* source, size_t length) {
+KRANX_ALWAYS_INLINE void move_ends(u8* destination, const u8* source, size_t length) {
     const auto first = load_chunk<n>(source), last = load_chunk<n>(source + length - n);
     store_chunk(destination, first);
     store_chunk(destination + length - n, last);
@@ -120,7 +124,7 @@ inline void move_ends(u8* destination, const u8* source, size_t length) {
 
 // Moves 32 to 64 bytes as two pairs of 16 at either end, all loaded before
 // the first is stored.
-inline void move_32_to_64(u8* destination, const u8* source, size_t length) {
+KRANX_ALWAYS_INLINE void move_32_to_64(u8* destination, const u8* source, size_t length) {
     const auto a = load_chunk<16>(source), b = load_chunk<16>(source + 16);
     const auto c = load_chunk<16>(source + length - 32), d = load_chunk<16>(source + length - 16);
     store_chunk(destination, a);
@@ -130,7 +134,7 @@ inline void move_32_to_64(u8* destination, const u8* source, size_t length) {
 }
 
 // Moves 0 to 31 bytes, each loaded before the first is stored.
-inline void move_below_32(u8* destination, const u8* source, size_t length) {
+KRANX_ALWAYS_INLINE void move_below_32(u8* destination, const u8* source, size_t length) {
     if (length >= 16) {
         move_ends<16>(destination, source, length);
     } else if (length >= 8) {
@@ -148,7 +152,7 @@ inline void move_below_32(u8* destination, const u8* source, size_t length) {
 // block is loaded before the first is stored, so any overlap gives what
 // memmove gives. The widest small blocks are tested for first, with one
 // comparison.
-inline void move_plain_bytes(u8* destination, const u8* source, size_t length) {
+KRANX_ALWAYS_INLINE void move_plain_bytes(u8* destination, const u8* source, size_t length) {
     if (length - 32 <= small_block - 32)
         move_32_to_64(destination, source, length);
     else if (length > small_block)
@@ -159,23 +163,28 @@ inline void move_plain_bytes(u8* destination, const u8* source, size_t length) {
 
 // The element value (size 1, 2 or 4) repeated over a dword, its first byte
 // first.
-inline u32 repeated_dword(u32 value, u32 size) {
+KRANX_ALWAYS_INLINE u32 repeated_dword(u32 value, u32 size) {
     return size == 1 ? static_cast<u8>(value) * 0x01010101u : size == 2 ? (value & 0xFFFFu) * 0x00010001u : value;
 }
 
 // The element value repeated over 16 bytes, its first byte first.
-inline byte_chunk<16> repeated_element(u32 value, u32 size) {
+KRANX_ALWAYS_INLINE byte_chunk<16> repeated_element(u32 value, u32 size) {
     const u32 dword = repeated_dword(value, size);
+#if defined(__GNUC__)
+    using dword_vector [[gnu::vector_size(16)]] = u32;
+    const dword_vector dwords = {dword, dword, dword, dword};
+#else
     const u32 dwords[4] = {dword, dword, dword, dword};
+#endif
     byte_chunk<16> chunk;
-    std::memcpy(chunk.bytes, dwords, 16);
+    std::memcpy(chunk.bytes, &dwords, 16);
     return chunk;
 }
 
 // Fills n to 2n bytes with the first n bytes of the pattern, at the start and
 // at the end.
 template <size_t n>
-inline void fill_ends(u8* destination, size_t length, const byte_chunk<16>& pattern) {
+KRANX_ALWAYS_INLINE void fill_ends(u8* destination, size_t length, const byte_chunk<16>& pattern) {
     std::memcpy(destination, pattern.bytes, n);
     std::memcpy(destination + length - n, pattern.bytes, n);
 }
@@ -185,7 +194,7 @@ inline void fill_ends(u8* destination, size_t length, const byte_chunk<16>& patt
 // store puts the pattern's first byte on an element boundary.
 
 // Fills 32 to 64 bytes with two pairs of 16 at either end.
-inline void fill_32_to_64(u8* destination, size_t length, const byte_chunk<16>& pattern) {
+KRANX_ALWAYS_INLINE void fill_32_to_64(u8* destination, size_t length, const byte_chunk<16>& pattern) {
     store_chunk(destination, pattern);
     store_chunk(destination + 16, pattern);
     store_chunk(destination + length - 32, pattern);
@@ -193,7 +202,7 @@ inline void fill_32_to_64(u8* destination, size_t length, const byte_chunk<16>& 
 }
 
 // Fills 0 to 31 bytes.
-inline void fill_below_32(u8* destination, size_t length, const byte_chunk<16>& pattern) {
+KRANX_ALWAYS_INLINE void fill_below_32(u8* destination, size_t length, const byte_chunk<16>& pattern) {
     if (length >= 16) {
         fill_ends<16>(destination, length, pattern);
     } else if (length >= 8) {
@@ -209,7 +218,7 @@ inline void fill_below_32(u8* destination, size_t length, const byte_chunk<16>& 
 
 // Fills count dwords from a dword boundary. Where a wide character is a dword
 // (glibc), the library's wide fill does it as fast as memset fills bytes.
-inline void fill_dwords(u8* destination, size_t count, u32 pattern) {
+KRANX_ALWAYS_INLINE void fill_dwords(u8* destination, size_t count, u32 pattern) {
     if constexpr (sizeof(wchar_t) == 4) {
         std::wmemset(reinterpret_cast<wchar_t*>(destination), static_cast<wchar_t>(pattern), count);
     } else {
@@ -226,7 +235,7 @@ inline void fill_dwords(u8* destination, size_t count, u32 pattern) {
 // whole 16-byte pattern, and the dwords from the dword boundary at or after
 // the start cover the rest and part of the ends again with the same bytes,
 // with the pattern turned so that the boundary begins with the right byte.
-inline void fill_pattern_block(u8* destination, size_t length, u32 pattern) {
+KRANX_ALWAYS_INLINE void fill_pattern_block(u8* destination, size_t length, u32 pattern) {
     const size_t head = (0u - reinterpret_cast<std::uintptr_t>(destination)) & 3;
     if (KRANX_LIKELY((head | (length & 3)) == 0)) {
         fill_dwords(destination, length / 4, pattern);
@@ -240,7 +249,7 @@ inline void fill_pattern_block(u8* destination, size_t length, u32 pattern) {
 
 // Fills 0 or more bytes (a multiple of size) with the element value repeated:
 // a byte fill where the bytes of the element are all equal.
-inline void fill_plain_bytes(u8* destination, size_t length, u32 value, u32 size) {
+KRANX_ALWAYS_INLINE void fill_plain_bytes(u8* destination, size_t length, u32 value, u32 size) {
     if (length - 32 <= small_block - 32) {
         fill_32_to_64(destination, length, repeated_element(value, size));
         return;
@@ -261,7 +270,7 @@ inline void fill_plain_bytes(u8* destination, size_t length, u32 value, u32 size
 
 // The value unchanged, but no longer known to the compiler as the one it was
 // loaded from (see stos).
-inline u32 passed_on(u32 value) {
+KRANX_ALWAYS_INLINE u32 passed_on(u32 value) {
 #if defined(__GNUC__)
     asm("" : "+r"(value));
 #endif
@@ -275,65 +284,82 @@ inline u32 passed_on(u32 value) {
 // its bytes from the two 4-byte stores recompiled code sets ESI and EDI with.
 // The block paths store the registers before the move, where they do not
 // queue behind the move's own stores.
-inline void set_moved_indexes(u32 esi, u32 edi) {
+KRANX_ALWAYS_INLINE void set_moved_indexes(u32 esi, u32 edi) {
     static_assert(offsetof(guest_registers, edi) == offsetof(guest_registers, esi) + 4);
     static_assert(std::endian::native == std::endian::little);
     const u64 pair = u64{edi} << 32 | esi;
     std::memcpy(reinterpret_cast<u8*>(&regs) + offsetof(guest_registers, esi), &pair, sizeof pair);
 }
 
-// Copy from the source to the destination. The inline block path takes rep
-// forms with ES base 0 (the flat data segment the programs keep in ES) whose
-// source and destination lie in upper memory, except where the destination
-// begins inside the part of the source not yet read (ahead of the source in
-// the direction of DF) or on the source itself: the guest's copy repeats
-// elements in the first case, which the general form does element by element,
-// and the general form takes the second and every other ES base. ECX = 0 moves
-// nothing here. Once checked, both ranges lie in upper memory, so their host
-// pointers are the memory base plus the guest addresses.
+// The block path of a rep movs downwards (DF = 1), from the element at ESI
+// and EDI to the lowest, with the values of ESI, EDI and ECX the instruction
+// found: where both ranges lie in upper memory and the destination lies
+// neither inside the part of the source not yet read (below it) nor on the
+// source itself, moves the bytes, sets ESI and EDI as the instruction leaves
+// them and returns true; otherwise returns false having changed nothing. Any
+// ES base is taken. ECX = 0 moves nothing here.
+//
+// It works on the offsets into upper memory of the lowest bytes of the two
+// ranges, first element - length + size: one subtraction each from the base
+// plus ESI or EDI. An address below upper memory, or a range whose lowest byte
+// would lie below 0, gives an offset of 2^32 - C0000h or more, which fails the
+// check as with upper_memory_offset; once checked the offsets are exact.
+KRANX_ALWAYS_INLINE bool move_block_down(u32 size, u32 source_base, u32 esi, u32 edi, u32 ecx) {
+    const u64 length = u64{size} * ecx;
+    const u32 below = static_cast<u32>(length) - size + upper_memory_start;
+    const u32 source_offset = source_base + esi - below;
+    const u32 destination_offset = regs.es_base + edi - below;
+    if (KRANX_UNLIKELY(u64{std::max(source_offset, destination_offset)} + length > upper_memory_size ||
+                       source_offset - destination_offset < length))
+        return false;
+    u8* const upper = guest_memory_base + upper_memory_start;
+    set_moved_indexes(esi - static_cast<u32>(length), edi - static_cast<u32>(length));
+    move_plain_bytes(upper + destination_offset, upper + source_offset, length);
+    return true;
+}
+
+// Copy from the source to the destination. The inline block path of a rep
+// form upwards (DF = 0) takes ES base 0 (the flat data segment the programs
+// keep in ES) with source and destination in upper memory, except where the
+// destination begins inside the part of the source not yet read (ahead of
+// the source) or on the source itself: the guest's copy repeats elements in
+// the first case, which the general form does element by element, and the
+// general form takes the second and every other ES base. Once checked, both
+// ranges lie in upper memory, so their host pointers are the memory base plus
+// the guest addresses. Downwards, move_block_down is the block path. ECX = 0
+// moves nothing here.
 //
 // ES base 0 is tested rather than added: the branch is predicted, so the
 // destination's address need not wait for the base to load and comes from EDI
 // alone, as the source's comes from ESI.
 //
 // ESI, EDI and ECX are read once, ECX is cleared at once, and every path
-// writes ESI and EDI before anything reads them again: the block path as the
+// writes ESI and EDI before anything reads them again: the block paths as the
 // instruction leaves them, the general form's path as they came, with ECX put
 // back. Recompiled code sets the three just before the instruction, so its
 // own stores of them are overwritten on every path before anything reads them
 // and the compiler drops them: the values reach the instruction in host
 // registers, and only what it leaves goes to memory.
-inline void movs(u32 size, u32 rep, u32 source_base) {
+KRANX_ALWAYS_INLINE void movs(u32 size, u32 rep, u32 source_base) {
     if (rep) {
         const u32 esi = regs.esi, edi = regs.edi, ecx = regs.ecx;
         regs.ecx = 0;
-        const u64 length = u64{size} * ecx;
-        const u32 source = source_base + esi, destination = edi;
-        if (KRANX_LIKELY(regs.es_base == 0) && KRANX_LIKELY(regs.df == 0)) {
-            const u64 source_offset = upper_memory_offset(source);
-            const u64 destination_offset = upper_memory_offset(destination);
-            if (KRANX_LIKELY(std::max(source_offset, destination_offset) + length <= upper_memory_size &&
-                             destination - source >= length)) {
-                u8* const base = guest_memory_base;
-                set_moved_indexes(esi + static_cast<u32>(length), edi + static_cast<u32>(length));
-                move_plain_bytes(base + destination, base + source, length);
-                return;
+        if (KRANX_LIKELY(regs.df == 0)) {
+            if (KRANX_LIKELY(regs.es_base == 0)) {
+                const u64 length = u64{size} * ecx;
+                const u32 source = source_base + esi, destination = edi;
+                const u64 source_offset = upper_memory_offset(source);
+                const u64 destination_offset = upper_memory_offset(destination);
+                if (KRANX_LIKELY(std::max(source_offset, destination_offset) + length <= upper_memory_size &&
+                                 destination - source >= length)) {
+                    u8* const base = guest_memory_base;
+                    set_moved_indexes(esi + static_cast<u32>(length), edi + static_cast<u32>(length));
+                    move_plain_bytes(base + destination, base + source, length);
+                    return;
+                }
             }
-        } else if (KRANX_LIKELY(regs.es_base == 0)) {
-            // From the first element, the highest, down to the lowest byte.
-            // Once both ranges are checked the subtraction cannot wrap, so the
-            // host pointers take it from the first element's pointers.
-            const u32 back = static_cast<u32>(length) - size;
-            const u64 source_offset = upper_memory_offset(source - back);
-            const u64 destination_offset = upper_memory_offset(destination - back);
-            if (KRANX_LIKELY(std::max(source_offset, destination_offset) + length <= upper_memory_size &&
-                             source - destination >= length)) {
-                u8* const base = guest_memory_base;
-                set_moved_indexes(esi - static_cast<u32>(length), edi - static_cast<u32>(length));
-                const std::ptrdiff_t below = static_cast<std::ptrdiff_t>(length) - size;
-                move_plain_bytes(base + destination - below, base + source - below, length);
-                return;
-            }
+        } else if (KRANX_LIKELY(move_block_down(size, source_base, esi, edi, ecx))) {
+            return;
         }
         set_moved_indexes(esi, edi);
         regs.ecx = ecx;
@@ -348,48 +374,17 @@ inline void movs(u32 size, u32 rep, u32 source_base) {
 // than setting DF around movs: the direction is fixed when it is compiled, and
 // the block path neither tests DF for it nor stores DF = 1. The results are
 // those of movs with DF = 1 in every case; the general form gets DF = 1 for
-// its run.
+// its run. The registers otherwise go as in movs.
 //
 // DF is cleared only where it is set, which it never is where the programs
 // run this: a store of it on the block path, before or after the move, costs
 // a 1 KiB move about a tenth of its time (measured), while the load and the
 // branch cost nothing there.
-//
-// The block path takes any ES base, both ranges in upper memory, and a
-// destination neither inside the part of the source not yet read (below it)
-// nor on the source itself. It works on the offsets into upper memory of the
-// lowest bytes of the two ranges, first element - length + size: one
-// subtraction each from the base plus ESI or EDI. An address below upper
-// memory, or a range whose lowest byte would lie below 0, gives an offset of
-// 2^32 - C0000h or more, which fails the check as with upper_memory_offset;
-// once checked the offsets are exact. At 1 KiB every instruction of this path
-// shows against the library's own move, so it tests no more than the two
-// checks, stores ESI and EDI as it leaves them one by one, and sends a block
-// above small_block to the library before it looks at the small sizes. The
-// registers otherwise go as in movs.
-inline void rep_movs_down(u32 size, u32 source_base) {
+KRANX_ALWAYS_INLINE void rep_movs_down(u32 size, u32 source_base) {
     const u32 esi = regs.esi, edi = regs.edi, ecx = regs.ecx;
     regs.ecx = 0;
     if (KRANX_UNLIKELY(regs.df != 0)) regs.df = 0;
-    const u64 length = u64{size} * ecx;
-    const u32 below = static_cast<u32>(length) - size + upper_memory_start;
-    const u32 source_offset = source_base + esi - below;
-    const u32 destination_offset = regs.es_base + edi - below;
-    if (KRANX_LIKELY(u64{std::max(source_offset, destination_offset)} + length <= upper_memory_size &&
-                     source_offset - destination_offset >= length)) {
-        u8* const upper = guest_memory_base + upper_memory_start;
-        regs.esi = esi - static_cast<u32>(length);
-        regs.edi = edi - static_cast<u32>(length);
-        u8* const destination = upper + destination_offset;
-        const u8* const source = upper + source_offset;
-        if (KRANX_LIKELY(length > small_block))
-            std::memmove(destination, source, length);
-        else if (length >= 32)
-            move_32_to_64(destination, source, length);
-        else
-            move_below_32(destination, source, length);
-        return;
-    }
+    if (KRANX_LIKELY(move_block_down(size, source_base, esi, edi, ecx))) return;
     set_moved_indexes(esi, edi);
     regs.ecx = ecx;
     regs.df = 1;
@@ -410,7 +405,7 @@ inline void rep_movs_down(u32 size, u32 source_base) {
 // value: the compiler would otherwise load 16 bytes of the register block at
 // once and spread EAX from there, a load that must wait for the store of ECX
 // before it.
-inline void stos(u32 size, u32 rep) {
+KRANX_ALWAYS_INLINE void stos(u32 size, u32 rep) {
     if (rep) {
         const u32 edi = regs.edi, ecx = regs.ecx, value = passed_on(regs.eax);
         regs.ecx = 0;
