@@ -19,11 +19,13 @@
 // The callee of guest_call, a guest function that returns at once, and a plain
 // host function that does nothing behind a pointer like a slot. Both slots
 // have external linkage, as the program's slots do, so that the compiler
-// cannot turn the calls through them into direct calls.
+// cannot turn the calls through them into direct calls. The empty asm gives
+// the host function an effect that no compiler looks through, so that none
+// can drop its calls as those of a function without one.
 DECLARE_GUEST_FUNCTION(returning_callee);
 GUEST_FUNCTION(returning_callee) { guest_return(); }
 
-[[gnu::noipa]] static void plain_callee() {}
+[[gnu::noinline]] static void plain_callee() { asm volatile(""); }
 extern recompiled_fn plain_slot;
 recompiled_fn plain_slot = &plain_callee;
 

@@ -1,7 +1,7 @@
 #include "host/dos/program_exec.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +24,13 @@ const char* const environment_strings[] = {
     "KRANXCFG=C:\\KRANX.CFG",  "KRANXCD=D:",
 };
 
+// Copies text into out, cut to the capacity less its terminating 0.
+void copy_cut(char* out, size_t capacity, const char* text) {
+    const size_t length = std::min(std::strlen(text), capacity - 1);
+    std::memcpy(out, text, length);
+    out[length] = 0;
+}
+
 void upper_case(char* text) {
     for (; *text; ++text) *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
 }
@@ -33,7 +40,7 @@ void file_name_of(const char* path, char* out, u32 capacity) {
     const char* name = path;
     for (const char* p = path; *p; ++p)
         if (*p == '\\' || *p == '/') name = p + 1;
-    std::snprintf(out, capacity, "%s", name);
+    copy_cut(out, capacity, name);
     upper_case(out);
 }
 }  // namespace
@@ -75,7 +82,7 @@ void restore_dta(dta_holder* holder) {
 
 i32 exec_by_name(const char* dos_path, const char* tail) {
     char path[304];
-    std::snprintf(path, 300, "%s", dos_path);
+    copy_cut(path, 300, dos_path);
     if (!std::strchr(path, '.')) std::strcat(path, ".EXE");
     char normalized[300];
     dos_normalize(path, normalized, sizeof normalized);
@@ -89,7 +96,7 @@ i32 exec_by_name(const char* dos_path, const char* tail) {
 
 i32 run_command_line(const char* command) {
     char text[300];
-    std::snprintf(text, sizeof text, "%s", command);
+    copy_cut(text, sizeof text, command);
     if (char* redirect = std::strchr(text, '>')) *redirect = 0;
     char* start = text;
     while (*start == ' ') ++start;
@@ -101,7 +108,7 @@ i32 run_command_line(const char* command) {
         const int drive = normalized[0] - 'A';
         if (drive >= 0 && drive < static_cast<int>(dos_drive_count)) {
             dos.current_drive = drive;
-            std::snprintf(dos.current_directory[drive], dos_directory_capacity, "%s", normalized + 3);
+            copy_cut(dos.current_directory[drive], dos_directory_capacity, normalized + 3);
         }
         return 0;
     }
