@@ -1,6 +1,10 @@
 #include "host/core/guest.h"
 
-guest_registers regs;
+// The register block starts a cache line, so that the general registers, the
+// flags and ES base share one line wherever the linker puts it: split over
+// two, a rep stos of 1 KiB that goes to the library took a fifth longer
+// (measured with clang, whose layout split it).
+alignas(64) guest_registers regs;
 i32 cycle_budget = 1;
 u8* guest_memory_base = nullptr;
 
