@@ -63,15 +63,6 @@ bool open_cd_image(char* tried, std::size_t size) {
 
 constexpr const char* game_command = "C:\\BIN\\KRNX.EXE";
 
-// Whether a command runs the game itself (by its own path, or by the path
-// without its extension).
-bool runs_the_game(const char* command_line) {
-    parsed_command command;
-    parse_command(command_line, command);
-    const dos_program_row* row = find_program_row(command.dos_path);
-    return row && row == find_program_row(game_command);
-}
-
 // Runs a command, which ends with its program's status. A program that ends
 // with a non-zero status after printing (its run-time's exit without a mouse
 // driver or after a lost link, the video player refusing a film) shows what it
@@ -79,11 +70,11 @@ bool runs_the_game(const char* command_line) {
 // from its main function is the game's own end and gives 0, whether it runs
 // after the intros or as the start command: that main returns the count of
 // the closing line it printed.
-u32 run_and_report(const char* command) {
+u32 run_and_report(const char* command, bool runs_the_game) {
     clear_console_output();
     program_returned_from_main = false;
     const u32 code = exec_command(command);
-    if (program_returned_from_main && runs_the_game(command)) return 0;
+    if (program_returned_from_main && runs_the_game) return 0;
     if (code != 0 && console_output()[0] && !is_quit_requested()) show_program_output_and_exit(console_output(), code);
     return code;
 }
@@ -118,9 +109,10 @@ u32 game_main(const launch_configuration& configuration) {
     if (configuration.start_command[0]) {
         parsed_command command;
         parse_command(configuration.start_command, command);
-        if (!find_program_row(command.dos_path))
-            stop_with_unknown_command(configuration.start_command, command.dos_path);
-        return run_and_report(configuration.start_command);
+        const dos_program_row* row = find_program_row(command.dos_path);
+        if (!row) stop_with_unknown_command(configuration.start_command, command.dos_path);
+        // The game by its own path, or by the path without its extension.
+        return run_and_report(configuration.start_command, row == find_program_row(game_command));
     }
     if (!configuration.no_intro) {
         static const char* const intros[] = {"LOGO2", "LOGO1", "CINADD", "ARMUP"};
@@ -132,5 +124,5 @@ u32 game_main(const launch_configuration& configuration) {
         }
     }
     if (is_quit_requested()) return 0;
-    return run_and_report(game_command);
+    return run_and_report(game_command, true);
 }
