@@ -3,6 +3,12 @@
 // bytes). The downward dword copy runs both through its own form and through
 // movs with DF set around it. A summary after the table gives each string
 // form as a multiple of the host's speed (the goal is 0.9x or more).
+//
+// Read the 64-byte ratios over several builds: there either side takes one
+// or two nanoseconds, and where its loop lands in the binary moves that by up
+// to half on some processors (measured on a Zen 5: the same loop of movs at
+// two addresses took 1.65 and 2.10 ns, the memmove loop 0.82 and 2.18 ns), so
+// a change anywhere in this file can move a 64-byte ratio by a quarter.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

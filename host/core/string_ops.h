@@ -17,12 +17,13 @@
 // Left to its own judgement a compiler may call them or their fill out of
 // line (clang does), which at 64 bytes and 1 KiB costs a tenth to a third of
 // the instruction's time. Everything else goes to the out-of-line general
-// forms: no rep, an upward move with an ES base other than 0, plain runs
+// forms: no rep, a move with an ES base other than 0, plain runs
 // elsewhere (below the window, at addresses that the 64 MiB mask folds back),
 // the VGA window, a range split by the mask, a move that repeats elements.
 // rep_movs_down, inline in the same way, stands for std, rep movs, cld: a
 // downward copy whose direction is known where it is compiled. It and movs
-// with DF = 1 share one downward block path, over any ES base.
+// with DF = 1 share one downward block path, which like the upward one takes
+// ES base 0.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -296,25 +297,27 @@ KRANX_ALWAYS_INLINE void set_moved_indexes(u32 esi, u32 edi) {
 // found: where both ranges lie in upper memory and the destination lies
 // neither inside the part of the source not yet read (below it) nor on the
 // source itself, moves the bytes, sets ESI and EDI as the instruction leaves
-// them and returns true; otherwise returns false having changed nothing. Any
-// ES base is taken. ECX = 0 moves nothing here.
+// them and returns true; otherwise returns false having changed nothing. It
+// takes ES base 0 only, tested rather than added as in movs: a 1 KiB move
+// whose destination waited for the base to load took about a twentieth
+// longer (measured). ECX = 0 moves nothing here.
 //
-// It works on the offsets into upper memory of the lowest bytes of the two
-// ranges, first element - length + size: one subtraction each from the base
-// plus ESI or EDI. An address below upper memory, or a range whose lowest byte
-// would lie below 0, gives an offset of 2^32 - C0000h or more, which fails the
-// check as with upper_memory_offset; once checked the offsets are exact.
+// It works on the guest addresses of the lowest bytes of the two ranges, first
+// element - length + size, and their offsets into upper memory. A range whose
+// lowest byte would lie below 0 wraps to an address near 4 GiB, whose offset
+// fails the check as that of any address outside upper memory; once checked,
+// the host pointers are the memory base plus the addresses, as upwards.
 KRANX_ALWAYS_INLINE bool move_block_down(u32 size, u32 source_base, u32 esi, u32 edi, u32 ecx) {
     const u64 length = u64{size} * ecx;
-    const u32 below = static_cast<u32>(length) - size + upper_memory_start;
-    const u32 source_offset = source_base + esi - below;
-    const u32 destination_offset = regs.es_base + edi - below;
-    if (KRANX_UNLIKELY(u64{std::max(source_offset, destination_offset)} + length > upper_memory_size ||
-                       source_offset - destination_offset < length))
+    const u32 back = static_cast<u32>(length) - size;
+    const u32 source = source_base + esi - back, destination = edi - back;
+    const u64 source_offset = upper_memory_offset(source), destination_offset = upper_memory_offset(destination);
+    if (KRANX_UNLIKELY(regs.es_base != 0 || std::max(source_offset, destination_offset) + length > upper_memory_size ||
+                       source - destination < length))
         return false;
-    u8* const upper = guest_memory_base + upper_memory_start;
+    u8* const base = guest_memory_base;
     set_moved_indexes(esi - static_cast<u32>(length), edi - static_cast<u32>(length));
-    move_plain_bytes(upper + destination_offset, upper + source_offset, length);
+    move_plain_bytes(base + destination, base + source, length);
     return true;
 }
 
