@@ -1,9 +1,9 @@
 #pragma once
-// What the computer player's routines share: signed reads of guest dwords,
-// the controlled creature, its team and its tool stock, creature positions,
-// squared pixel distances with the guest's wrapping arithmetic, the
-// blocked-pixel test and the line trace of the simulations, the terrain-step
-// probe of the walks and the keeping of a curved plan.
+// What the computer player's routines share: the controlled creature, its
+// team and its tool stock, creature positions, squared pixel distances with
+// the guest's wrapping arithmetic, the blocked-pixel test and the line trace
+// of the simulations, the terrain-step probe of the walks and the keeping of
+// a curved plan.
 #include "game/ai/computer_player.h"
 #include "game/creatures_text/entries.h"
 #include "game/landscape/entries.h"
@@ -19,15 +19,8 @@ namespace krnx::ai {
 namespace cp = computer_player;
 namespace cr = creature_record;
 
-inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // Whole pixels of a 1/512-pixel position or difference, truncated toward 0.
 inline i32 pixels(i32 raw) { return raw / 512; }
-
-// The guest's signed division by a run-time value, truncated toward zero; a
-// divisor of 0 or INT32_MIN / -1 is the guest's divide error.
-inline i32 truncating_div(i32 a, i32 b) { return guest_idiv(a, b); }
 
 inline i32 controlled_creature() { return read_i32(cp::creature); }
 inline i32 own_team() { return controlled_creature() / 4; }

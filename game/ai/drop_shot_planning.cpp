@@ -87,7 +87,7 @@ GUEST_FUNCTION(ai_plan_drop_shot) {
             regs.eax = static_cast<u32>(
                 add_wrapping(mul_wrapping(mul_wrapping(2, gravity), sub_wrapping(ty, drop_start_y)), 1));
             guest_call(isqrt, from);
-            const i32 t = truncating_div(static_cast<i32>(regs.eax) - 1, gravity);
+            const i32 t = guest_idiv(static_cast<i32>(regs.eax) - 1, gravity);
             write_i32(cp::plan_ticks, t);
             write_i32(cp::plan_parameter, t);
             // 7.

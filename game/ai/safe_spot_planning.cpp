@@ -117,7 +117,7 @@ GUEST_FUNCTION(ai_plan_safe_spot) {
                 }
             }
             // 6.
-            const i32 share = truncating_div(spacing, mode);
+            const i32 share = guest_idiv(spacing, mode);
             regs.eax = 0;
             if (share < best) {
                 write_i32(cp::target_x, chosen_x - 2);

@@ -85,7 +85,7 @@ GUEST_FUNCTION(ai_plan_power_and_aim) {
         write_i32(cp::plan_power, s * 8 / 349 + 15);
         // 4.
         if (vx != 0) {
-            const i32 r = truncating_div(shl_wrapping(neg_wrapping(vy), 11), s);
+            const i32 r = guest_idiv(shl_wrapping(neg_wrapping(vy), 11), s);
             const i32 e = read_i32(arcsine_table::at(r));
             write_i32(cp::plan_aim, shl_wrapping(e, 6) / 1024);
         } else {

@@ -54,9 +54,9 @@ void try_target(u32 base, u32 i, const limits& limit, bool any_range, i32 level)
     if (!any_range && !(dist > 32 && dist < mul_wrapping(sub_wrapping(5, mul_wrapping(2, level)), 128))) return;
     if (dist == 0) return;
     // 4.
-    const i32 vx = truncating_div(mul_wrapping(dx, 12000), dist), vy = truncating_div(mul_wrapping(dy, 12000), dist);
+    const i32 vx = guest_idiv(mul_wrapping(dx, 12000), dist), vy = guest_idiv(mul_wrapping(dy, 12000), dist);
     // 5.
-    i32 t = vx != 0 ? truncating_div(mul_wrapping(dx, 512), vx) : truncating_div(mul_wrapping(dy, 512), vy);
+    i32 t = vx != 0 ? guest_idiv(mul_wrapping(dx, 512), vx) : guest_idiv(mul_wrapping(dy, 512), vy);
     if (t == 0) t = 50;
     // 6.
     const u32 bit = own_bit(i);
@@ -68,8 +68,8 @@ void try_target(u32 base, u32 i, const limits& limit, bool any_range, i32 level)
     const i32 mx = sub_wrapping(pixels(x), stop_x), my = sub_wrapping(pixels(y), stop_y);
     const i32 d2 = add_wrapping(mul_wrapping(mx, mx), mul_wrapping(my, my));
     // 8.
-    const i32 n = vx != 0 ? truncating_div(sub_wrapping(mul_wrapping(stop_x, 512), shot_x), vx)
-                          : truncating_div(sub_wrapping(mul_wrapping(stop_y, 512), shot_y), vy);
+    const i32 n = vx != 0 ? guest_idiv(sub_wrapping(mul_wrapping(stop_x, 512), shot_x), vx)
+                          : guest_idiv(sub_wrapping(mul_wrapping(stop_y, 512), shot_y), vy);
     // 9.
     if (d2 >= limit.miss) return;
     const i32 health = creature_health(i);

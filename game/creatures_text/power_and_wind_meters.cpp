@@ -26,9 +26,6 @@ constexpr i32 start_power = 16, shot_made_power = 17;
 constexpr i32 power_range = 134, power_scale = 150;
 constexpr i32 redraw_wind = -400;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // Columns [from, to) of one row, source and target at the same column.
 void copy_columns(u32 source, u32 target, i32 from, i32 to) {
     for (i32 c = from; c < to; ++c) {

@@ -28,8 +28,6 @@ constexpr i32 bar_rows = 14;
 constexpr u32 left_half_width = 134, right_half_first = 154, right_half_width = 134;
 constexpr u32 left_half_x = 16, right_half_x = 170;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // One bitmap row's half into a work-buffer row: 4 bytes at a time, the last
 // two as a word.
 void copy_half_row(u32 source, u32 target, u32 width) {

@@ -24,8 +24,6 @@ constexpr u32 full_rows = 14, half_rows = 7;
 constexpr u32 bars_still_ticks = 50;
 constexpr u32 two_team_marks = 0x03, four_team_marks = 0xfc;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // The empty width E of a bar showing `displayed` of a team whose creatures
 // start with `start_health`: 133 - displayed x 133 / (4 x start health),
 // kept within 0..133. Without a positive full value any positive total

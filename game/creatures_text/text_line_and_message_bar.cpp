@@ -33,9 +33,6 @@ constexpr i32 stays = -1;
 constexpr i32 position_step = 256, position_full = 5120;
 constexpr i32 held_ticks = 50;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 void fill_spaces(u32 line) {
     for (u32 i = 0; i < columns; ++i) {
         mem_write8(line + i, space);

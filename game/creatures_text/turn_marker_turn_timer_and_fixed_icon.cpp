@@ -36,7 +36,6 @@ constexpr i32 ticks_per_second = 50, largest_shown = 99;
 constexpr i32 unlimited_turn_time = 70;
 constexpr u32 blink_bit = 8;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 current_creature_record() { return creature_record::at(mem_read32(turn_state_block::current_creature)); }
 
 }  // namespace

@@ -12,9 +12,6 @@
 
 namespace krnx::explosion_arithmetic {
 
-inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 using physics_pixels::pixel_of;
 using physics_pixels::position_of;
 

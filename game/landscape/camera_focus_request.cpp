@@ -20,8 +20,6 @@ constexpr i32 target_x_limit = 3840, target_y_limit = 1600;
 
 i64 magnitude(i64 v) { return v < 0 ? -v : v; }
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // 4 x pixel - offset: a view edge in quarter pixels.
 u32 quarters(i32 pixel, u32 offset) { return static_cast<u32>(pixel) * 4 - offset; }
 

@@ -18,8 +18,6 @@ namespace {
 constexpr i32 map_width = landscape_map::width, map_height = landscape_map::height;
 constexpr i32 side = occupancy_cells::side;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // The bit of creature n in a mask word (none for n of 16 and above).
 u16 creature_bit(u32 n) { return static_cast<u16>(1u << (n & 31)); }
 

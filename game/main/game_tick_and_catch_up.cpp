@@ -34,8 +34,6 @@ constexpr u32 right_button_hold_ticks = 25;
 // address of the instruction after the inlined body.
 constexpr u32 clear_mouse_motion_return = 0x405d78;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // A countdown word lowered by 1 while it is not 0.
 void count_down(u32 address) {
     const u32 value = mem_read32(address);

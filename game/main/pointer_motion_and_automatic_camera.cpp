@@ -32,9 +32,6 @@ constexpr i32 mine_hold_after_stop = 7;
 constexpr i32 landscape_right = 0x78000, landscape_bottom = 0x32000;  // 960 x 400 pixels in 1/512
 constexpr i32 view_centre_x = 640, view_centre_y = 416;               // quarter pixels from the view's corner
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // The camera target's x or y moved so that the cursor stays between near and
 // far quarter pixels of it.
 void keep_in_view(i32 cursor, u32 camera, i32 far) {

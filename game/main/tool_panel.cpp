@@ -45,8 +45,6 @@ constexpr u32 blink_period = 16, blink_on = 8;
 constexpr u32 pointer_picture = sprite_files::sprite_at(256, 545);  // also the target cursor's
 constexpr u32 pointer_width = 16, pointer_height = 13;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 u32 current_creature() { return mem_read32(turn::current_creature); }
 
 // creature_pan and play_sound for the current creature at full volume.

@@ -47,7 +47,6 @@ struct stepped {
 constexpr stepped wins = {1, 1, 9}, round_time = {5, 5, 35}, turn_time = {10, 10, 70}, mines = {1, 0, 8};
 constexpr i32 no_round_time = 35, no_turn_time = 70, ticks_per_second = 50;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 label_entry(u32 index) { return option_labels::page_5 + 4 * index; }
 
 // The word stepped by s clicks' worth and wrapped round its range.

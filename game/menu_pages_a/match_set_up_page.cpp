@@ -30,7 +30,6 @@ constexpr i32 repeat_limit = 35;
 constexpr u32 start_sample = 26, centre = 128, full_volume = 255;
 constexpr i32 person = 3;
 
-i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
 bool scenario() { return mem_read32(round_globals_block::scenario_mode_flag) != 0; }
 
 u32 listed_team(u32 k) { return mem_read32(team_order_table::first + 4 * (8 * mem_read32(ct::team_list_half) + k)); }
@@ -39,7 +38,7 @@ void add_line(u32 centre_column, u32 row, u32 text) { add_item(centre_column, ro
 
 // Enough teams for the start item: two, or one in scenario mode.
 bool start_allowed() {
-    const i32 count = word(ct::chosen_team_count);
+    const i32 count = read_i32(ct::chosen_team_count);
     return count > 1 || (scenario() && count >= 1);
 }
 
@@ -55,7 +54,7 @@ void choose_line(u32 k) {
     if (mem_read32(team_record::at(t) + team_record::in_use) == 0) return;
     if (mem_read32(ct::chosen_team_mask) == 0) mem_write32(ms::sound_bank_team, t);  // 2.
     // 3.
-    if (scenario() && word(settings_image::team_control + 4 * mem_read32(ms::sound_bank_team)) != person) return;
+    if (scenario() && read_i32(settings_image::team_control + 4 * mem_read32(ms::sound_bank_team)) != person) return;
     // 4.
     const u32 b = 1u << (t & 31);
     const u32 mask = mem_read32(ct::chosen_team_mask);
@@ -63,7 +62,7 @@ void choose_line(u32 k) {
         mem_write32(ct::chosen_team_mask, mask & ~b);
         mem_write32(ct::chosen_team_count, mem_read32(ct::chosen_team_count) - 1);
         call_item(set_item_highlight, k, 0);
-    } else if (word(ct::chosen_team_count) < word(settings_image::team_limit_option)) {
+    } else if (read_i32(ct::chosen_team_count) < read_i32(settings_image::team_limit_option)) {
         mem_write32(ct::chosen_team_count, mem_read32(ct::chosen_team_count) + 1);
         mem_write32(ct::chosen_team_mask, mask | b);
         call_item(set_item_highlight, k, 1);
@@ -174,7 +173,7 @@ GUEST_FUNCTION(run_page_10) {
     }
     // 7.
     if (item_under_pointer(run_page_10_address) == start_item) {
-        const i32 count = word(ct::chosen_team_count);
+        const i32 count = read_i32(ct::chosen_team_count);
         const bool go = scenario() ? count >= 1 : count >= 2;
         if (go) {
             if (scenario()) {

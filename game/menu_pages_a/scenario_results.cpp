@@ -23,7 +23,6 @@ constexpr u32 name_bytes = 8;
 constexpr i32 ticks_a_second = 50, creature_bonus = 100;
 constexpr u32 team_creatures = 4;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 i32 score_of(u32 entry) { return read_i32(re::at(entry) + re::score); }
 
 void exchange32(u32 a, u32 b) {

@@ -36,8 +36,6 @@ constexpr i32 largest_level = 10, largest_sample = 68, largest_music_index = 16;
 constexpr u32 sample_instead_of_59 = 3, centre = 128, full_volume = 255;
 constexpr u32 leave_item = 8;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 u32 label(u32 i) { return mem_read32(sp::sound_item_labels + 4 * i); }
 
 void number_into(u32 field, i32 value, u32 return_address) {

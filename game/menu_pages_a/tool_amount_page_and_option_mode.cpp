@@ -31,7 +31,6 @@ constexpr u32 shown_tools = 18, back_item = 19, teams = 4;
 constexpr i32 unlimited = -1, most = 9;
 constexpr u32 tool_18 = 18, tool_19 = 19, tool_20 = 20;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 tool_amount(u32 tool) { return settings_image::tool_amounts + 4 * tool; }
 bool option_mode_on() { return mem_read32(round_globals_block::option_mode_word) != 0; }
 

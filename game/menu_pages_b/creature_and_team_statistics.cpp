@@ -25,7 +25,6 @@ namespace ttb = turn_tracking_block;
 constexpr u32 positions = 4, team_size = 4;
 constexpr u32 full_team = 4;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 void add_to(u32 address, i32 value) { mem_write32(address, mem_read32(address) + static_cast<u32>(value)); }
 
 }  // namespace

@@ -39,7 +39,6 @@ constexpr i32 standing_key = 65536;
 constexpr u32 won_weight = 65536;
 constexpr i32 demo_restart_seconds = 5;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 void add_to(u32 address, i32 value) { mem_write32(address, mem_read32(address) + static_cast<u32>(value)); }
 u32 slot_of(u32 t) { return mem_read32(menu_state_block::slot_team_table + 4 * t); }
 

@@ -41,7 +41,6 @@ constexpr i32 first_page = 1, awards_page = 23;
 constexpr u32 awards_frame = 28;
 constexpr u32 name_buffer = 0, figure_text = 20;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 stat(u32 creature, u32 field) { return mem_read32(cs::at(creature) + field); }
 void add_to(u32 address, u32 value) { mem_write32(address, mem_read32(address) + value); }
 

@@ -38,7 +38,6 @@ constexpr i32 idle_seconds_after_key = 30;
 constexpr i32 ticks_per_second = 50;
 constexpr i32 replay_playing_back = 3;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 flag(bool on) { return on ? 1 : 0; }
 
 // The page has left (or none is up) and page_id holds result.

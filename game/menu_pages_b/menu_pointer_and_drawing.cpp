@@ -28,8 +28,6 @@ constexpr u32 pointer_image = sprite_files::sprite_at(272, 545);
 constexpr u32 pointer_width = 16, pointer_height = 14;
 constexpr i32 pointer_x_limit = 317, pointer_y_limit = 167;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // The page with its top row at view row top, byte 0 see-through, clipped to
 // the view: from above it shows its bottom rows at the top of the view.
 void lay_page_at(i32 top) {

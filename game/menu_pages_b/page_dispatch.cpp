@@ -20,8 +20,6 @@ namespace {
 
 namespace ms = menu_state_block;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // The handlers of the jump table's call sites, in the order of the sites.
 recompiled_fn* const site_handlers[page_handler_table::call_site_count] = {
     &run_page_1,  &run_page_2,  &run_page_3,  &run_page_4,  &run_page_5,  &run_page_6,  &run_page_7,

@@ -44,7 +44,6 @@ constexpr u32 scenario_copy = 4, match_copy = 32, round_copy = 56, counter_slot 
 constexpr u32 page_11_tail_return = 0x415f31;
 constexpr u32 page_45_music_return = 0x41488c, page_45_resume_return = 0x414891;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 bool scenario_mode() { return mem_read32(round_globals_block::scenario_mode_flag) != 0; }
 // The player's team (playing team 0) won the scenario's round.
 bool scenario_won() { return mem_read32(team_totals_record::at(0) + team_totals_record::rounds_won) != 0; }

@@ -20,7 +20,6 @@ namespace rt = round_timer;
 constexpr i32 demo_round = 6000, demo_long_round = 14000, extra_time = 15000, start_margin = 250;
 constexpr u32 long_round_draw = 5;  // random_range(0, 5) == 0: the demonstration's one long round
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 void add_one(u32 address) { mem_write32(address, mem_read32(address) + 1); }
 
 }  // namespace

@@ -37,7 +37,6 @@ constexpr u32 image_column = 268, image_row = 94;
 constexpr u32 control_item = 6, previous_item = 7, next_item = 8, back_item = 9, health_item = 10, blank_item = 11,
               image_item = 12, bank_item = 13;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 team() { return mem_read32(ms::edited_team); }
 u32 now() { return mem_read32(turn_state_block::game_tick_count); }
 void note_repeat() { mem_write32(ms::button_repeat_tick, now()); }

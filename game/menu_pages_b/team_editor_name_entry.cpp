@@ -28,7 +28,6 @@ constexpr u32 first_typed = 32, last_typed = 90;
 constexpr u32 left_shift = 0x2a, right_shift = 0x36;
 constexpr u32 key_f = 0x21, key_m = 0x32;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 field_address() { return mem_read32(ne::edit_field_address); }
 u32 cursor() { return mem_read32(ms::edit_cursor); }
 

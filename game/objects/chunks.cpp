@@ -47,27 +47,27 @@ u32 free_record(u32 first) {
 void start_chunk(u32 record, u32 x, u32 y, i32 variant) {
     mem_write32(record + ch::x, x);
     mem_write32(record + ch::y, y);
-    set_word(record + ch::variant, variant);
+    write_i32(record + ch::variant, variant);
 }
 
 void move_chunk(u32 record, u32 locals) {
     // 2.1.
-    const i32 previous_x = word(record + ch::x), previous_y = word(record + ch::y);
-    set_word(record + ch::previous_x, previous_x);
-    set_word(record + ch::previous_y, previous_y);
-    add_to_word(record + ch::x, word(record + ch::speed_x));
-    add_to_word(record + ch::y, word(record + ch::speed_y));
+    const i32 previous_x = read_i32(record + ch::x), previous_y = read_i32(record + ch::y);
+    write_i32(record + ch::previous_x, previous_x);
+    write_i32(record + ch::previous_y, previous_y);
+    add_to_word(record + ch::x, read_i32(record + ch::speed_x));
+    add_to_word(record + ch::y, read_i32(record + ch::speed_y));
     // 2.2.
-    add_to_word(record + ch::speed_y, word(turn_state_block::gravity));
+    add_to_word(record + ch::speed_y, read_i32(turn_state_block::gravity));
     // 2.3.
-    const bool piece = word(record + ch::variant) == ch::piece;
-    const i32 speed_x = word(record + ch::speed_x);
+    const bool piece = read_i32(record + ch::variant) == ch::piece;
+    const i32 speed_x = read_i32(record + ch::speed_x);
     if (!piece)
-        set_word(record + ch::speed_x, 0);
+        write_i32(record + ch::speed_x, 0);
     else if (magnitude_wrapping(speed_x) < slow_spin)
-        set_word(record + ch::image, 0);
+        write_i32(record + ch::image, 0);
     else
-        set_word(record + ch::image, (word(record + ch::image) + divide(speed_x, 16)) & 127);
+        write_i32(record + ch::image, (read_i32(record + ch::image) + guest_idiv(speed_x, 16)) & 127);
     // 2.4.
     mem_write32(locals + local_x, static_cast<u32>(pixel_of(mem_read32(record + ch::x))));
     mem_write32(locals + local_y, static_cast<u32>(pixel_of(mem_read32(record + ch::y))));
@@ -78,11 +78,11 @@ void move_chunk(u32 record, u32 locals) {
     regs.ebx = static_cast<u32>(pixel_of(static_cast<u32>(previous_x)));
     regs.ecx = static_cast<u32>(pixel_of(static_cast<u32>(previous_y)));
     guest_call(trace_line, chunk_tick_address);
-    const i32 fx = word(locals + local_x), fy = word(locals + local_y);
+    const i32 fx = read_i32(locals + local_x), fy = read_i32(locals + local_y);
     // 2.5.
     if (regs.eax != 0) {
-        set_word(record + ch::x, fx * 512 + (word(record + ch::x) & 511));
-        set_word(record + ch::y, fy * 512 + (word(record + ch::y) & 511));
+        write_i32(record + ch::x, fx * 512 + (read_i32(record + ch::x) & 511));
+        write_i32(record + ch::y, fy * 512 + (read_i32(record + ch::y) & 511));
         mem_write32(locals + local_speed_x, mem_read32(record + ch::speed_x));
         mem_write32(locals + local_speed_y, mem_read32(record + ch::speed_y));
         push32(0);
@@ -91,10 +91,10 @@ void move_chunk(u32 record, u32 locals) {
         regs.ebx = locals + local_speed_x;
         regs.ecx = locals + local_speed_y;
         guest_call(bounce_move, chunk_tick_address);
-        const i32 new_x = word(locals + local_speed_x), new_y = word(locals + local_speed_y);
-        set_word(record + ch::speed_x, new_x);
-        set_word(record + ch::speed_y, new_y);
-        if (piece && new_x == 0) set_word(record + ch::image, 0);
+        const i32 new_x = read_i32(locals + local_speed_x), new_y = read_i32(locals + local_speed_y);
+        write_i32(record + ch::speed_x, new_x);
+        write_i32(record + ch::speed_y, new_y);
+        if (piece && new_x == 0) write_i32(record + ch::image, 0);
         if (magnitude_wrapping(new_y) > loud_bounce || magnitude_wrapping(new_x) > loud_bounce)
             play_at_x(bounce_sample, fx * 512, 255, chunk_tick_address);
     }
@@ -103,9 +103,9 @@ void move_chunk(u32 record, u32 locals) {
         regs.eax = static_cast<u32>(fx * 512);
         regs.edx = splash_volume;
         guest_call(play_splash_at_x, chunk_tick_address);
-        set_word(record + ch::x, 0);
+        write_i32(record + ch::x, 0);
     } else if (static_cast<u32>(fx) > static_cast<u32>(columns)) {
-        set_word(record + ch::x, 0);
+        write_i32(record + ch::x, 0);
     }
 }
 
@@ -125,16 +125,16 @@ GUEST_FUNCTION(spawn_chunks) {
     if (n == ch::count) n = 0;
     const u32 piece = ch::at(n);
     start_chunk(piece, x, y, ch::piece);
-    set_word(piece + ch::speed_x, draw(-256, 256));
-    set_word(piece + ch::speed_y, draw(-768, -512));
-    set_word(piece + ch::image, 0);
+    write_i32(piece + ch::speed_x, draw(-256, 256));
+    write_i32(piece + ch::speed_y, draw(-768, -512));
+    write_i32(piece + ch::image, 0);
     // 3.-4.
     u32 m = free_record(n);
     if (m == ch::count) m = 1;
     const u32 marker = ch::at(m);
     start_chunk(marker, x, y, ch::marker);
-    set_word(marker + ch::speed_x, draw(-256, 256));
-    set_word(marker + ch::speed_y, draw(-512, -256));
+    write_i32(marker + ch::speed_x, draw(-256, 256));
+    write_i32(marker + ch::speed_y, draw(-512, -256));
     const u32 slot = mem_read32(menu_state_block::slot_team_table + 4 * (creature / 4));
     const u32 picture = mem_read32(team_picture_number::first + team_picture_number::size * slot);
     mem_write32(marker + ch::image, 16 * picture);
@@ -175,8 +175,8 @@ GUEST_FUNCTION(draw_chunks) {
         const u32 record = ch::at(n);
         if (mem_read32(record + ch::x) != 0) {
             const i32 px = pixel_of(mem_read32(record + ch::x)), py = pixel_of(mem_read32(record + ch::y));
-            const i32 image = word(record + ch::image);
-            if (word(record + ch::variant) == ch::piece)
+            const i32 image = read_i32(record + ch::image);
+            if (read_i32(record + ch::variant) == ch::piece)
                 queue(chunk_images::piece + 16 * static_cast<u32>(image / 16), px - 1, py - 1, 2, 2,
                       draw_chunks_address);
             else

@@ -58,25 +58,25 @@ GUEST_FUNCTION(check_cord_drop) {
 GUEST_FUNCTION(start_cord) {
     push_callee_saved();
     const u32 record = current_record();
-    const i32 facing = word(record + cr::facing);
+    const i32 facing = read_i32(record + cr::facing);
     // 1.-2.
     mem_write32(lt::line_far_x, mem_read32(record + cr::x));
-    set_word(lt::cord_draw_shift, mul_wrapping(draw_shift_per_facing, facing));
-    set_word(lt::line_far_y, word(record + cr::y) + anchor_drop);
+    write_i32(lt::cord_draw_shift, mul_wrapping(draw_shift_per_facing, facing));
+    write_i32(lt::line_far_y, read_i32(record + cr::y) + anchor_drop);
     for (u32 p : {lt::line_end_x, lt::line_prev_x, lt::rope_anchor_x}) mem_write32(p, mem_read32(lt::line_far_x));
     for (u32 p : {lt::line_end_y, lt::line_prev_y, lt::rope_anchor_y}) mem_write32(p, mem_read32(lt::line_far_y));
     // 3.
-    set_word(lt::swing_speed, 0);
-    set_word(lt::swing_angle, facing < 1 ? left_down : right_down);
+    write_i32(lt::swing_speed, 0);
+    write_i32(lt::swing_angle, facing < 1 ? left_down : right_down);
     // 4.
     const i32 drop = static_cast<i32>(regs.eax) < longest_drop ? static_cast<i32>(regs.eax) : longest_drop;
-    set_word(lt::line_length, start_length);
-    set_word(lt::cord_limit, mul_wrapping(drop - limit_margin, 512));
+    write_i32(lt::line_length, start_length);
+    write_i32(lt::cord_limit, mul_wrapping(drop - limit_margin, 512));
     // 5.
     mem_write32(record + cr::action_state, start_action);
-    set_word(lt::cord_bounce_divisor, start_divisor);
-    set_word(lt::cord_fall_speed, 0);
-    set_word(lt::cord_fall_done, 0);
+    write_i32(lt::cord_bounce_divisor, start_divisor);
+    write_i32(lt::cord_fall_speed, 0);
+    write_i32(lt::cord_fall_done, 0);
     mem_write32(record + cr::animation_phase, 0);
     // 6.
     mem_write32(ts::shot_power, cord_power);
@@ -85,10 +85,10 @@ GUEST_FUNCTION(start_cord) {
     mem_write32(ts::turn_timer_stopped, 1);
     mem_write32(ts::tool_motion_flag, 1);
     // 7.
-    const i32 left = word(ts::turn_countdown) - turn_time_cost;
-    set_word(ts::turn_countdown, left < 0 ? 0 : left);
+    const i32 left = read_i32(ts::turn_countdown) - turn_time_cost;
+    write_i32(ts::turn_countdown, left < 0 ? 0 : left);
     // 8.-9.
-    set_word(lt::cord_state, 2);
+    write_i32(lt::cord_state, 2);
     guest_call(consume_current_tool, start_cord_address);
     pop_callee_saved();
     guest_return();
@@ -102,7 +102,7 @@ GUEST_FUNCTION(start_cord) {
 GUEST_FUNCTION(release_cord) {
     push_callee_saved();
     // 1.-4.
-    set_word(lt::cord_state, 0);
+    write_i32(lt::cord_state, 0);
     hand_line_motion_to(current_record());
     // 5.
     for (u32 i = 0; i < lt::cleared_point_words; ++i) mem_write32(lt::cleared_points + 4 * i, 0);

@@ -40,27 +40,28 @@ void release(u32 from) { guest_call(release_cord, from); }
 bool hang(u32 a, u32 c, i32 saved_length) {
     const u32 record = current_record();
     // 9.
-    const i32 base = divide(word(lt::line_length), 4) == 0 ? 512 : divide(word(lt::line_length), 4);
-    const i32 s = fine_sine(static_cast<u32>(divide(word(lt::cord_bounce_phase), 512)));
-    const i32 stretch = divide(mul_wrapping(divide(mul_wrapping(base, s), 65536), 256), word(lt::cord_bounce_divisor));
-    set_word(lt::cord_bounce_phase, (word(lt::cord_bounce_phase) + bounce_step) & 0x1fffff);
-    if (word(lt::cord_bounce_divisor) < widest_divisor) add_to_word(lt::cord_bounce_divisor, 2);
+    const i32 base = guest_idiv(read_i32(lt::line_length), 4) == 0 ? 512 : guest_idiv(read_i32(lt::line_length), 4);
+    const i32 s = fine_sine(static_cast<u32>(guest_idiv(read_i32(lt::cord_bounce_phase), 512)));
+    const i32 stretch =
+        guest_idiv(mul_wrapping(guest_idiv(mul_wrapping(base, s), 65536), 256), read_i32(lt::cord_bounce_divisor));
+    write_i32(lt::cord_bounce_phase, (read_i32(lt::cord_bounce_phase) + bounce_step) & 0x1fffff);
+    if (read_i32(lt::cord_bounce_divisor) < widest_divisor) add_to_word(lt::cord_bounce_divisor, 2);
     // 10.-12.
     mem_write32(lt::line_prev_x, mem_read32(lt::line_end_x));
     mem_write32(lt::line_prev_y, mem_read32(lt::line_end_y));
-    const i32 length = divide(word(lt::line_length) + stretch, 512);
-    set_word(lt::line_end_x,
-             word(lt::line_far_x) + mul_wrapping(divide(mul_wrapping(fine_sine(c), 512), 65536), length));
-    set_word(lt::line_end_y,
-             word(lt::line_far_y) + mul_wrapping(divide(mul_wrapping(fine_sine(a), 512), 65536), length));
+    const i32 length = guest_idiv(read_i32(lt::line_length) + stretch, 512);
+    write_i32(lt::line_end_x,
+              read_i32(lt::line_far_x) + mul_wrapping(guest_idiv(mul_wrapping(fine_sine(c), 512), 65536), length));
+    write_i32(lt::line_end_y,
+              read_i32(lt::line_far_y) + mul_wrapping(guest_idiv(mul_wrapping(fine_sine(a), 512), 65536), length));
     // 13.
     mem_write16(occupancy_test_mask, 0);
     // 14.
     if (end_in_landscape()) {
         mem_write32(lt::swing_angle, mem_read32(lt::previous_swing_angle));
-        const i32 speed = word(lt::swing_speed);
-        set_word(lt::swing_speed, side_key_down() ? -speed : -divide(speed, 2));
-        set_word(lt::line_length, saved_length);
+        const i32 speed = read_i32(lt::swing_speed);
+        write_i32(lt::swing_speed, side_key_down() ? -speed : -guest_idiv(speed, 2));
+        write_i32(lt::line_length, saved_length);
         mem_write32(lt::line_end_x, mem_read32(lt::line_prev_x));
         mem_write32(lt::line_end_y, mem_read32(lt::line_prev_y));
         if (space_down()) {
@@ -77,7 +78,7 @@ bool hang(u32 a, u32 c, i32 saved_length) {
     mem_write32(ts::tool_motion_flag, 1);
     swing_under_gravity(c);
     drag_swing();
-    if (word(lt::cord_state) == 3) guest_call(set_cord_pose, cord_tick_address);
+    if (read_i32(lt::cord_state) == 3) guest_call(set_cord_pose, cord_tick_address);
     return true;
 }
 
@@ -93,9 +94,9 @@ GUEST_FUNCTION(apply_cord_keys) {
     mem_write16(occupancy_test_mask, 0);
     if (side_key_down()) push_swing(end_in_landscape(), wall_push, key_push);
     // 3.-4.
-    if (key_down(cursor_up) && word(lt::line_length) > word(lt::cord_limit) - length_play)
+    if (key_down(cursor_up) && read_i32(lt::line_length) > read_i32(lt::cord_limit) - length_play)
         add_to_word(lt::line_length, -length_step);
-    if (key_down(cursor_down) && word(lt::line_length) < word(lt::cord_limit) + length_play)
+    if (key_down(cursor_down) && read_i32(lt::line_length) < read_i32(lt::cord_limit) + length_play)
         add_to_word(lt::line_length, length_step);
     guest_return();
 }
@@ -110,12 +111,12 @@ GUEST_FUNCTION(set_cord_pose) {
     const u32 a = mem_read32(lt::swing_angle) & 0x1fffff;
     i32 f = a > 0x180000 ? 0 : static_cast<i32>(a >> 17);
     if (f >= 7) f = 7;
-    if (word(record + cr::facing) < 0) f = 7 - f;
+    if (read_i32(record + cr::facing) < 0) f = 7 - f;
     // 3.-5.
     mem_write32(record + cr::action_state, hanging_action);
-    set_word(record + cr::animation_phase, static_cast<i32>(hanging_phase) + 16 * f);
-    set_word(animation_table::at(pose_animation) + animation_table::box_offset_x, f >= 4 ? -12 : 0);
-    set_word(record + cr::box_offset_y, 10);
+    write_i32(record + cr::animation_phase, static_cast<i32>(hanging_phase) + 16 * f);
+    write_i32(animation_table::at(pose_animation) + animation_table::box_offset_x, f >= 4 ? -12 : 0);
+    write_i32(record + cr::box_offset_y, 10);
     guest_return();
 }
 
@@ -129,34 +130,34 @@ GUEST_FUNCTION(set_cord_pose) {
 GUEST_FUNCTION(cord_tick) {
     push_callee_saved();
     // 1.
-    if (word(lt::cord_state) >= 2) {
+    if (read_i32(lt::cord_state) >= 2) {
         // 2.-4.
-        const i32 saved_length = word(lt::line_length);
+        const i32 saved_length = read_i32(lt::line_length);
         if (mem_read32(replay_words::playing) == 0) guest_call(apply_cord_keys, cord_tick_address);
         mem_write16(occupancy_test_mask, 0);
         bool ended = false;
         // 5.
-        if (word(lt::cord_fall_done) == 0 && word(lt::line_length) < word(lt::cord_limit)) {
+        if (read_i32(lt::cord_fall_done) == 0 && read_i32(lt::line_length) < read_i32(lt::cord_limit)) {
             if (end_in_landscape()) {
                 release(cord_tick_address);
                 const u32 record = current_record();
-                set_word(record + cr::speed_x, 0);
-                set_word(record + cr::speed_y, 0);
+                write_i32(record + cr::speed_x, 0);
+                write_i32(record + cr::speed_y, 0);
                 mem_write32(record + cr::x, mem_read32(lt::line_prev_x));
                 mem_write32(record + cr::y, mem_read32(lt::line_prev_y));
                 ended = true;
             } else {
-                add_to_word(lt::line_length, word(lt::cord_fall_speed));
-                add_to_word(lt::cord_fall_speed, word(ts::gravity));
-                if (word(lt::line_length) >= word(lt::cord_limit)) {
+                add_to_word(lt::line_length, read_i32(lt::cord_fall_speed));
+                add_to_word(lt::cord_fall_speed, read_i32(ts::gravity));
+                if (read_i32(lt::line_length) >= read_i32(lt::cord_limit)) {
                     mem_write32(lt::line_length, mem_read32(lt::cord_limit));
-                    set_word(lt::cord_fall_done, 1);
+                    write_i32(lt::cord_fall_done, 1);
                 }
             }
         }
         if (!ended) {
             // 6.-8.
-            const u32 a = static_cast<u32>(divide(word(lt::swing_angle), 512)) & 0xfff, c = (a + 1024) & 0xfff;
+            const u32 a = static_cast<u32>(guest_idiv(read_i32(lt::swing_angle), 512)) & 0xfff, c = (a + 1024) & 0xfff;
             mem_write32(ts::turn_timer_stopped, 1);
             if (space_down() && !end_in_landscape())
                 release(cord_tick_address);
@@ -164,7 +165,7 @@ GUEST_FUNCTION(cord_tick) {
                 hang(a, c, saved_length);
             // 16.
             const u32 record = current_record();
-            if (mem_read32(record + cr::x) > static_cast<u32>(right_edge) || word(record + cr::y) > bottom_edge)
+            if (mem_read32(record + cr::x) > static_cast<u32>(right_edge) || read_i32(record + cr::y) > bottom_edge)
                 guest_call(release_line_off_playfield, cord_tick_address);
         }
     }

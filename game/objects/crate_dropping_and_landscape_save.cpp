@@ -63,22 +63,22 @@ bool spot_usable(i32 sx, i32 yl) {
 
 void start_crate(u32 record, i32 sx, i32 yl) {
     // 5.1.
-    set_word(crate_drop_tables::landing_x, sx);
-    set_word(crate_drop_tables::landing_y, yl);
+    write_i32(crate_drop_tables::landing_x, sx);
+    write_i32(crate_drop_tables::landing_y, yl);
     // 5.2.
     i32 start_row = highest_start_row;
-    if (word(ts::zoom) == unzoomed)
+    if (read_i32(ts::zoom) == unzoomed)
         start_row = yl - start_height < highest_start_row ? highest_start_row : yl - start_height;
     // 5.3.
-    set_word(record + cr8::x, sx * 512);
-    set_word(record + cr8::y, start_row * 512);
-    set_word(record + cr8::speed_y, drop_speed);
-    set_word(record + cr8::landed_count, 0);
-    set_word(record + cr8::speed_x, 0);
-    set_word(record + cr8::content, draw(0, 23));
-    set_word(record + cr8::saved_offset, 0);
-    set_word(record + cr8::parachute_time, parachute_ticks);
-    set_word(record + cr8::appearance_delay, appearance_ticks);
+    write_i32(record + cr8::x, sx * 512);
+    write_i32(record + cr8::y, start_row * 512);
+    write_i32(record + cr8::speed_y, drop_speed);
+    write_i32(record + cr8::landed_count, 0);
+    write_i32(record + cr8::speed_x, 0);
+    write_i32(record + cr8::content, draw(0, 23));
+    write_i32(record + cr8::saved_offset, 0);
+    write_i32(record + cr8::parachute_time, parachute_ticks);
+    write_i32(record + cr8::appearance_delay, appearance_ticks);
     // 5.4.
     regs.eax = crate_images::drop_message;
     guest_call(show_message, drop_crate_address);
@@ -109,7 +109,7 @@ void start_crate(u32 record, i32 sx, i32 yl) {
 void set_next_drop_turn(u32 option) {
     const i32 addend = draw(1, option == 3 ? 3 : 5);
     const u32 index = mem_read32(round_tables::crates_dropped);
-    set_word(round_tables::next_crate_turn, addend + word(crate_drop_tables::at(option, index)));
+    write_i32(round_tables::next_crate_turn, addend + read_i32(crate_drop_tables::at(option, index)));
     if (index < crate_drop_tables::last_entry) mem_write32(round_tables::crates_dropped, index + 1);
 }
 
@@ -121,7 +121,7 @@ struct kept_rows {
     u32 first, end;
 };
 kept_rows rows_inside(u32 n) {
-    const i32 offset = word(cr8::at(n) + cr8::saved_offset);
+    const i32 offset = read_i32(cr8::at(n) + cr8::saved_offset);
     const i32 width = static_cast<i32>(map_columns);
     const i32 top = offset >= 0 ? offset / width : -((-offset + width - 1) / width);
     kept_rows rows{top, 0, cr8::block_height};
@@ -166,7 +166,7 @@ GUEST_FUNCTION(drop_crate) {
     push_callee_saved();
     const u32 option = mem_read32(settings_image::crate_drop_option);
     // 1.
-    if (option != 0 && static_cast<i32>(regs.eax) >= word(round_tables::next_crate_turn)) {
+    if (option != 0 && static_cast<i32>(regs.eax) >= read_i32(round_tables::next_crate_turn)) {
         // 2.
         mem_write32(ts::repeat_shot_count, 0);
         u32 tried = 0;
@@ -285,7 +285,7 @@ GUEST_FUNCTION(draw_crates) {
     for (u32 n = 0; n < cr8::count; ++n) {
         const u32 record = cr8::at(n);
         if (mem_read32(record + cr8::x) != 0) {
-            const i32 code = word(codes + 4 * mem_read32(record + cr8::content));
+            const i32 code = read_i32(codes + 4 * mem_read32(record + cr8::content));
             const bool health =
                 code == crate_content_tables::small_health || code == crate_content_tables::large_health;
             const u32 image = health ? crate_images::health : crate_images::tool;

@@ -51,10 +51,10 @@ void focus_on_landing_point() {
 }
 
 void land(u32 n, u32 record, i32 px, i32 py, i32 code) {
-    set_word(record + cr8::speed_y, 0);
-    set_word(record + cr8::landed_count, landed_step);
+    write_i32(record + cr8::speed_y, 0);
+    write_i32(record + cr8::landed_count, landed_step);
     mem_write32(ts::word_628aec, 0);
-    set_word(record + cr8::saved_offset, (py - 11) * 960 + (px - 6));
+    write_i32(record + cr8::saved_offset, (py - 11) * 960 + (px - 6));
     regs.eax = n;
     guest_call(save_under_crate, crate_tick_address);
     const bool health = code == cct::small_health || code == cct::large_health;
@@ -99,10 +99,10 @@ void give_tool(u32 team, i32 code) {
     // gives nothing.
     if (code < 0 || code >= static_cast<i32>(tool_stock_table::tool_count)) return;
     const u32 entry = tool_stock_table::at(team, static_cast<u32>(code));
-    if (word(entry) >= 0) add_to_word(entry, 1);
+    if (read_i32(entry) >= 0) add_to_word(entry, 1);
     if (code == 18) {
         if (upgrade_slot(creature_record::option_slot_5, select_tool_slot_5))
-            set_word(tool_stock_table::at(team, 18), tool_stock_table::unlimited);
+            write_i32(tool_stock_table::at(team, 18), tool_stock_table::unlimited);
     } else if (code == 20) {
         upgrade_slot(creature_record::option_slot_3, select_tool_slot_3);
     } else if (code == 19) {
@@ -113,7 +113,7 @@ void give_tool(u32 team, i32 code) {
 // 8.2.-8.5.: the content to creature k.
 void take(u32 n, u32 record, u32 k, i32 code) {
     const u32 team = k / 4;
-    const i32 x = word(record + cr8::x), y = word(record + cr8::y);
+    const i32 x = read_i32(record + cr8::x), y = read_i32(record + cr8::y);
     if (code == cct::blast) {
         const u32 option = mem_read32(settings_image::crate_contents_option);
         explode(x - blast_offset, y - blast_offset, blast_size,
@@ -147,7 +147,7 @@ void take(u32 n, u32 record, u32 k, i32 code) {
     regs.ebx = message_ticks;
     guest_call(post_message, crate_tick_address);
     mem_write32(game_options_block::tool_name_delay, tool_name_ticks);
-    set_word(record + cr8::x, 0);
+    write_i32(record + cr8::x, 0);
 }
 
 void update_crate(u32 n, u32 locals) {
@@ -155,30 +155,30 @@ void update_crate(u32 n, u32 locals) {
     // 1.
     const i32 ox = pixel_of(mem_read32(record + cr8::x)), oy = pixel_of(mem_read32(record + cr8::y));
     // 2.
-    if (word(record + cr8::appearance_delay) != 0) {
+    if (read_i32(record + cr8::appearance_delay) != 0) {
         add_to_word(record + cr8::appearance_delay, -1);
     } else {
-        add_to_word(record + cr8::x, word(record + cr8::speed_x));
-        add_to_word(record + cr8::y, word(record + cr8::speed_y));
+        add_to_word(record + cr8::x, read_i32(record + cr8::speed_x));
+        add_to_word(record + cr8::y, read_i32(record + cr8::speed_y));
     }
     // 3.
-    if (word(record + cr8::parachute_time) != 0)
+    if (read_i32(record + cr8::parachute_time) != 0)
         add_to_word(record + cr8::parachute_time, -1);
-    else if (word(record + cr8::speed_y) != 0)
-        add_to_word(record + cr8::speed_y, word(ts::gravity));
+    else if (read_i32(record + cr8::speed_y) != 0)
+        add_to_word(record + cr8::speed_y, read_i32(ts::gravity));
     // 4.
     i32 px = pixel_of(mem_read32(record + cr8::x)), py = pixel_of(mem_read32(record + cr8::y));
     // 5.
-    if (word(record + cr8::speed_y) != 0) {
+    if (read_i32(record + cr8::speed_y) != 0) {
         mem_write32(ts::turn_countdown, mem_read32(ts::turn_length));
         focus_on_landing_point();
         mem_write32(ts::word_628aec, 1);
     }
     // 6.
-    const i32 code = word(text_table() + cct::codes + 4 * mem_read32(record + cr8::content));
+    const i32 code = read_i32(text_table() + cct::codes + 4 * mem_read32(record + cr8::content));
     // 7.
-    set_word(locals + local_x, px);
-    set_word(locals + local_y, py);
+    write_i32(locals + local_x, px);
+    write_i32(locals + local_y, py);
     push32(locals + local_hit_y);
     push32(locals + local_hit_x);
     regs.eax = locals + local_x;
@@ -187,19 +187,19 @@ void update_crate(u32 n, u32 locals) {
     regs.ecx = static_cast<u32>(oy);
     guest_call(trace_line, crate_tick_address);
     if (regs.eax != 0) {
-        px = word(locals + local_x);
-        py = word(locals + local_y);
-        set_word(record + cr8::x, px * 512);
-        set_word(record + cr8::y, py * 512);
-        const i32 speed = -divide(word(record + cr8::speed_y), 4);
-        set_word(record + cr8::speed_y, speed);
+        px = read_i32(locals + local_x);
+        py = read_i32(locals + local_y);
+        write_i32(record + cr8::x, px * 512);
+        write_i32(record + cr8::y, py * 512);
+        const i32 speed = -guest_idiv(read_i32(record + cr8::speed_y), 4);
+        write_i32(record + cr8::speed_y, speed);
         if (magnitude_wrapping(speed) < bounce_speed) land(n, record, px, py, code);
     }
     // A crate whose ground went away falls out of the playfield as the other
     // kinds leave it, so that it does not hold the turn for ever.
-    if (word(record + cr8::speed_y) != 0 && py > lowest_row) {
-        const i32 x = word(record + cr8::x);
-        set_word(record + cr8::x, 0);
+    if (read_i32(record + cr8::speed_y) != 0 && py > lowest_row) {
+        const i32 x = read_i32(record + cr8::x);
+        write_i32(record + cr8::x, 0);
         mem_write32(ts::word_628aec, 0);
         regs.eax = static_cast<u32>(x);
         regs.edx = splash_volume;
@@ -207,7 +207,7 @@ void update_crate(u32 n, u32 locals) {
     } else {
         // 8.1.
         const bool creature_takes = in_box(creature_in_box, px, py) && mem_read32(ts::teleport_arrive_ticks) == 0 &&
-                                    word(record + cr8::speed_y) == 0;
+                                    read_i32(record + cr8::speed_y) == 0;
         if (creature_takes || in_box(walker_in_box, px, py)) {
             // 8.2.
             const u32 k = mem_read32(ts::box_test_creature);
@@ -215,9 +215,9 @@ void update_crate(u32 n, u32 locals) {
         }
     }
     // 9.
-    const i32 landed = word(record + cr8::landed_count);
+    const i32 landed = read_i32(record + cr8::landed_count);
     if (landed != 0 && landed < landed_full) {
-        set_word(record + cr8::landed_count, landed + landed_step);
+        write_i32(record + cr8::landed_count, landed + landed_step);
         if (landed + landed_step == landed_full) mem_write32(ts::camera_hold, 0);
     }
 }

@@ -27,7 +27,7 @@ constexpr u32 heavy_size = 55, small_size = 24, bonus_size = 45, explosion_stack
 constexpr u32 loud_splash = 255, quiet_splash = 128;
 constexpr u32 crater_side = 11, sheet_row = 320;
 
-i32 tool_parameter() { return word(current_record() + creature_record::tool_parameter); }
+i32 tool_parameter() { return read_i32(current_record() + creature_record::tool_parameter); }
 
 bool touches(i32 px, i32 py) { return blocked_pixel(px, py) || blocked_pixel(px, py + 1); }
 
@@ -61,41 +61,41 @@ void dig(i32 px, i32 py) {
 
 void bore(u32 record, i32 px, i32 py) {
     // 5.1.1.
-    if (word(record + fr::fuse_count) == 0 && touches(px, py)) set_word(record + fr::fuse_count, contact_ticks);
+    if (read_i32(record + fr::fuse_count) == 0 && touches(px, py)) write_i32(record + fr::fuse_count, contact_ticks);
     // 5.1.2.
-    const i32 countdown = word(record + fr::fuse_count);
+    const i32 countdown = read_i32(record + fr::fuse_count);
     if (countdown == 0) return;
-    set_word(record + fr::fuse_count, countdown - 1);
+    write_i32(record + fr::fuse_count, countdown - 1);
     if (countdown - 1 == 0) {
-        set_word(record + fr::x, 0);
+        write_i32(record + fr::x, 0);
         explode_at(px, py, heavy_size, tool_parameter());
         return;
     }
-    const bool slow = ((countdown - 1) & 3) != 0 && word(record + fr::speed_y) <= dig_slow_fall &&
-                      magnitude_wrapping(word(record + fr::speed_x)) <= dig_slow_drift;
+    const bool slow = ((countdown - 1) & 3) != 0 && read_i32(record + fr::speed_y) <= dig_slow_fall &&
+                      magnitude_wrapping(read_i32(record + fr::speed_x)) <= dig_slow_drift;
     if (!slow) dig(px, py);
 }
 
 void move_fragment(u32 record) {
     // 1.
-    set_word(turn_state_block::camera_hold, settle_ticks);
+    write_i32(turn_state_block::camera_hold, settle_ticks);
     // 2.
-    const i32 speed_x = word(record + fr::speed_x), speed_y = word(record + fr::speed_y);
+    const i32 speed_x = read_i32(record + fr::speed_x), speed_y = read_i32(record + fr::speed_y);
     add_to_word(record + fr::x, speed_x);
     add_to_word(record + fr::y, speed_y);
-    if (speed_y < fall_speed_limit) add_to_word(record + fr::speed_y, word(turn_state_block::gravity));
+    if (speed_y < fall_speed_limit) add_to_word(record + fr::speed_y, read_i32(turn_state_block::gravity));
     // 3.
-    const i32 spin = word(record + fr::spin_angle) + (speed_x > 0 ? spin_step : -spin_step);
-    set_word(record + fr::spin_angle, spin & 127);
+    const i32 spin = read_i32(record + fr::spin_angle) + (speed_x > 0 ? spin_step : -spin_step);
+    write_i32(record + fr::spin_angle, spin & 127);
     // 4.
     const i32 px = pixel_of(mem_read32(record + fr::x)), py = pixel_of(mem_read32(record + fr::y));
-    const i32 kind = word(record + fr::fragment_kind);
+    const i32 kind = read_i32(record + fr::fragment_kind);
     // 5.
     if (py >= top_tested_row && py <= bottom_tested_row && px >= 0 && px < columns) {
         if (kind == fr::boring) {
             bore(record, px, py);
         } else if (touches(px, py)) {
-            set_word(record + fr::x, 0);
+            write_i32(record + fr::x, 0);
             if (kind == fr::heavy)
                 explode_at(px, py, heavy_size, tool_parameter());
             else
@@ -107,9 +107,9 @@ void move_fragment(u32 record) {
         regs.eax = static_cast<u32>(px * 512);
         regs.edx = kind == fr::heavy || kind == fr::boring ? loud_splash : quiet_splash;
         guest_call(play_splash_at_x, fragment_tick_address);
-        set_word(record + fr::x, 0);
+        write_i32(record + fr::x, 0);
     } else if (static_cast<u32>(px) > static_cast<u32>(columns)) {
-        set_word(record + fr::x, 0);
+        write_i32(record + fr::x, 0);
     }
 }
 
@@ -139,7 +139,7 @@ GUEST_FUNCTION(draw_fragments) {
         const u32 record = fr::at(n);
         if (mem_read32(record + fr::x) != 0) {
             const i32 px = pixel_of(mem_read32(record + fr::x)), py = pixel_of(mem_read32(record + fr::y));
-            const i32 kind = word(record + fr::fragment_kind), spin = word(record + fr::spin_angle);
+            const i32 kind = read_i32(record + fr::fragment_kind), spin = read_i32(record + fr::spin_angle);
             if (kind == fr::heavy)
                 queue(fragment_images::heavy + 16 * static_cast<u32>(spin / 16), px - 5, py - 4, 16, 11,
                       draw_fragments_address);

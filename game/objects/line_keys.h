@@ -20,7 +20,7 @@ inline i32 end_pixel_x() { return pixel_of(mem_read32(line_tool_state::line_end_
 inline i32 end_pixel_y() { return pixel_of(mem_read32(line_tool_state::line_end_y)); }
 
 // One entry of the rope's sine table, 4096 to the turn.
-inline i32 fine_sine(u32 index) { return word(fine_sine_table::at(index)); }
+inline i32 fine_sine(u32 index) { return read_i32(fine_sine_table::at(index)); }
 
 // The swing that both lines share: a push in the way the line already
 // swings, larger off a wall, damped while it climbs above the anchor unless

@@ -1,7 +1,7 @@
 #pragma once
-// What the object kinds share: their words read and written as signed
-// dwords, pixels of 1/512-pixel positions, and the calls they make to queue a
-// sprite, start an explosion and play a sample at a position.
+// What the object kinds share: a word moved by a signed step, pixels of
+// 1/512-pixel positions, and the calls they make to queue a sprite, start an
+// explosion and play a sample at a position.
 #include "game/explosions/entries.h"
 #include "game/main/creature_record.h"
 #include "game/main/turn_state.h"
@@ -16,12 +16,7 @@ namespace krnx::objects {
 
 using physics_pixels::pixel_of;
 
-inline i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
-inline void set_word(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
 inline void add_to_word(u32 address, i32 delta) { mem_write32(address, mem_read32(address) + static_cast<u32>(delta)); }
-// A signed division truncating toward zero, as idiv gives it; a divisor of 0
-// or the lowest value by -1 is the guest's divide error.
-inline i32 divide(i32 a, i32 b) { return guest_idiv(a, b); }
 
 inline u32 current_creature() { return mem_read32(turn_state_block::current_creature); }
 inline u32 current_record() { return creature_record::at(current_creature()); }

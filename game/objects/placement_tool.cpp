@@ -26,13 +26,15 @@ struct point {
     i32 x, y;
 };
 
-i32 entry_word(u32 k, u32 field) { return word(pst::at(k) + field); }
+i32 entry_word(u32 k, u32 field) { return read_i32(pst::at(k) + field); }
 
 u32 stock_left() {
     return mem_read32(tool_stock_table::at(mem_read32(ts::current_team), mem_read32(ts::current_tool)));
 }
 
-point cursor_pixel() { return {divide(word(ts::target_cursor_x), 4), divide(word(ts::target_cursor_y), 4)}; }
+point cursor_pixel() {
+    return {guest_idiv(read_i32(ts::target_cursor_x), 4), guest_idiv(read_i32(ts::target_cursor_y), 4)};
+}
 
 point single_corner(u32 k, point cursor) {
     return {cursor.x + entry_word(k, pst::single_offset_x), cursor.y + entry_word(k, pst::single_offset_y)};

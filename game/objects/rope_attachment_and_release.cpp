@@ -63,15 +63,15 @@ GUEST_FUNCTION(compute_line_step) {
     const i32 sx = static_cast<i32>(regs.eax), sy = static_cast<i32>(regs.edx);
     const i32 tx = static_cast<i32>(regs.ebx), ty = static_cast<i32>(regs.ecx);
     // 1.
-    const i32 dx = divide(static_cast<i32>(regs.ebx - regs.eax), 512);
-    const i32 dy = divide(static_cast<i32>(regs.ecx - regs.edx), 512);
+    const i32 dx = guest_idiv(static_cast<i32>(regs.ebx - regs.eax), 512);
+    const i32 dy = guest_idiv(static_cast<i32>(regs.ecx - regs.edx), 512);
     // 2.-4.
     if (magnitude_wrapping(dy) < magnitude_wrapping(dx)) {
-        set_word(x_step, sx < tx ? 512 : -512);
-        set_word(y_step, divide(mul_wrapping(dy, 512), magnitude_wrapping(dx)));
+        write_i32(x_step, sx < tx ? 512 : -512);
+        write_i32(y_step, guest_idiv(mul_wrapping(dy, 512), magnitude_wrapping(dx)));
     } else {
-        set_word(y_step, sy < ty ? 512 : -512);
-        set_word(x_step, divide(mul_wrapping(dx, 512), dy == 0 ? 1 : magnitude_wrapping(dy)));
+        write_i32(y_step, sy < ty ? 512 : -512);
+        write_i32(x_step, guest_idiv(mul_wrapping(dx, 512), dy == 0 ? 1 : magnitude_wrapping(dy)));
     }
     guest_return(8);
 }
@@ -101,25 +101,25 @@ GUEST_FUNCTION(attach_rope) {
     mem_write32(lt::line_prev_x, mem_read32(lt::line_end_x));
     mem_write32(lt::line_prev_y, mem_read32(lt::line_end_y));
     // 5.
-    const i32 dx = divide(static_cast<i32>(mem_read32(lt::rope_anchor_x) - mem_read32(lt::line_end_x)), 512);
-    const i32 dy = divide(static_cast<i32>(mem_read32(lt::rope_anchor_y) - mem_read32(lt::line_end_y)), 512);
+    const i32 dx = guest_idiv(static_cast<i32>(mem_read32(lt::rope_anchor_x) - mem_read32(lt::line_end_x)), 512);
+    const i32 dy = guest_idiv(static_cast<i32>(mem_read32(lt::rope_anchor_y) - mem_read32(lt::line_end_y)), 512);
     // 6.
     measure_length(dx, dy);
-    if (word(lt::line_length) == 0) set_word(lt::line_length, 1);
-    const i32 length = word(lt::line_length);
+    if (read_i32(lt::line_length) == 0) write_i32(lt::line_length, 1);
+    const i32 length = read_i32(lt::line_length);
     // 7.-8.
-    const i32 index = divide(mul_wrapping(dy, 2048), length) + 2048;
-    const i32 arcsine = word(arcsine_table::at(index - 2048));
+    const i32 index = guest_idiv(mul_wrapping(dy, 2048), length) + 2048;
+    const i32 arcsine = read_i32(arcsine_table::at(index - 2048));
     const i32 a = dx >= 0 ? arcsine + 2048 : 4096 - arcsine;
     // 9.
-    set_word(lt::rope_hold, hold_ticks);
-    set_word(lt::swing_sound_cooldown, 0);
-    set_word(lt::contact_lock, 0);
-    set_word(lt::swing_angle, mul_wrapping(a, 512));
-    set_word(lt::previous_swing_angle, mul_wrapping(a, 512));
-    set_word(lt::line_length, mul_wrapping(length, 512));
+    write_i32(lt::rope_hold, hold_ticks);
+    write_i32(lt::swing_sound_cooldown, 0);
+    write_i32(lt::contact_lock, 0);
+    write_i32(lt::swing_angle, mul_wrapping(a, 512));
+    write_i32(lt::previous_swing_angle, mul_wrapping(a, 512));
+    write_i32(lt::line_length, mul_wrapping(length, 512));
     // 10.
-    if (word(lt::line_length) < shortest_rope) {
+    if (read_i32(lt::line_length) < shortest_rope) {
         const u32 record = current_record();
         mem_write32(lt::line_end_x, mem_read32(record + cr::x));
         mem_write32(lt::line_prev_x, mem_read32(record + cr::x));
@@ -128,7 +128,7 @@ GUEST_FUNCTION(attach_rope) {
         guest_call(release_rope, attach_rope_address);
     }
     // 11.
-    if (word(lt::swing_angle) == one_unit_short_of_up) add_to_word(lt::swing_speed, -up_start_push);
+    if (read_i32(lt::swing_angle) == one_unit_short_of_up) add_to_word(lt::swing_speed, -up_start_push);
     pop_callee_saved();
     guest_return();
 }
@@ -159,7 +159,8 @@ GUEST_FUNCTION(release_rope) {
     mem_write32(lt::rope_state, 0);
     if (!blocked_pixel(px, py + 2)) add_to_word(record + cr::y, fall_on_release);
     // 5.
-    if (magnitude_wrapping(word(lt::swing_speed)) > loud_release) play_at_current(release_sample, release_rope_address);
+    if (magnitude_wrapping(read_i32(lt::swing_speed)) > loud_release)
+        play_at_current(release_sample, release_rope_address);
     // 6.
     for (u32 i = 0; i < lt::cleared_point_words; ++i) mem_write32(lt::cleared_points + 4 * i, 0);
     // 7.
@@ -182,8 +183,8 @@ GUEST_FUNCTION(release_rope) {
 // stops at the first blocked one: EAX = 1 then, else 0. Keeps EBX, ECX, EDX,
 // ESI, EDI, EBP.
 GUEST_FUNCTION(probe_target_diagonal) {
-    i32 x = divide(word(ts::target_cursor_x), 4) - 2;
-    const i32 bottom = divide(word(ts::target_cursor_y), 4);
+    i32 x = guest_idiv(read_i32(ts::target_cursor_x), 4) - 2;
+    const i32 bottom = guest_idiv(read_i32(ts::target_cursor_y), 4);
     u32 result = 0;
     for (i32 y = bottom - 5; y < bottom && result == 0; ++y, ++x) {
         result = blocked_pixel(x, y) ? 1 : 0;

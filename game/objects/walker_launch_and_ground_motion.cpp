@@ -25,8 +25,8 @@ constexpr u32 hop_sample = 17;
 constexpr u32 local_x = 0, local_y = 4, local_hit_x = 8, local_hit_y = 12, locals_bytes = 16;
 
 u32 field(u32 offset) { return wr::first + offset; }
-i32 get(u32 offset) { return word(field(offset)); }
-void put(u32 offset, i32 value) { set_word(field(offset), value); }
+i32 get(u32 offset) { return read_i32(field(offset)); }
+void put(u32 offset, i32 value) { write_i32(field(offset), value); }
 
 u32 trace_beside(u32 locals, i32 cx, i32 cy) {
     push32(locals + local_hit_y);
@@ -43,9 +43,9 @@ void hop(i32 px, i32 s) {
     put(wr::speed_x, s < 0 ? -hop_speed_x : hop_speed_x);
     put(wr::speed_y, hop_speed_y);
     put(wr::airborne, wr::hopping);
-    if (word(ts::walker_sound_cooldown) == 0) {
+    if (read_i32(ts::walker_sound_cooldown) == 0) {
         play_at_x(hop_sample, px * 512, 255, check_walker_hop_address);
-        set_word(ts::walker_sound_cooldown, hop_sound_pause);
+        write_i32(ts::walker_sound_cooldown, hop_sound_pause);
     }
 }
 
@@ -66,20 +66,20 @@ GUEST_FUNCTION(launch_walker) {
     const u32 record = current_record();
     const i32 cx = pixel_of(mem_read32(record + creature_record::x));
     const i32 cy = pixel_of(mem_read32(record + creature_record::y));
-    i32 d = word(record + creature_record::facing);
+    i32 d = read_i32(record + creature_record::facing);
     // 3.-5.
-    set_word(locals + local_x, cx + d);
-    set_word(locals + local_y, cy - launch_height);
+    write_i32(locals + local_x, cx + d);
+    write_i32(locals + local_y, cy - launch_height);
     bool room = trace_beside(locals, cx, cy) == 0;
     if (!room) {
         d = -d;
-        set_word(locals + local_x, cx + d);
+        write_i32(locals + local_x, cx + d);
         room = trace_beside(locals, cx, cy) == 0;
     }
     // 6.
     if (room) {
-        const i32 x = mul_wrapping(word(locals + local_x), 512),
-                  y = mul_wrapping(word(locals + local_y) + launch_height, 512);
+        const i32 x = mul_wrapping(read_i32(locals + local_x), 512),
+                  y = mul_wrapping(read_i32(locals + local_y) + launch_height, 512);
         put(wr::x, x);
         put(wr::speed_x, 0);
         put(wr::speed_y, 0);
@@ -89,8 +89,8 @@ GUEST_FUNCTION(launch_walker) {
         put(wr::y, y);
         put(wr::previous_x, x);
         put(wr::previous_y, y);
-        set_word(ts::walker_sound_cooldown, first_hop_silence);
-        set_word(ts::walker_bounce_lock, 0);
+        write_i32(ts::walker_sound_cooldown, first_hop_silence);
+        write_i32(ts::walker_bounce_lock, 0);
         put(wr::direction, d);
         mem_write32(field(wr::sprite_image), d > 0 ? walker_images::right : walker_images::left);
     }
@@ -114,7 +114,7 @@ GUEST_FUNCTION(check_walker_hop) {
         const bool ground = blocked_pixel(px, py + 1);
         // 3.-4.
         if ((ground && !blocked_pixel(px, py - head_room) &&
-             (blocked_pixel(px + s, py - wall_height) || blocked_pixel(px + divide(s, 2), py - wall_height))) ||
+             (blocked_pixel(px + s, py - wall_height) || blocked_pixel(px + guest_idiv(s, 2), py - wall_height))) ||
             (!blocked_pixel(px, py + drop_depth) && get(wr::airborne) == 0)) {
             // 6.
             hop(px, s);
@@ -142,7 +142,7 @@ GUEST_FUNCTION(move_walker) {
     if (blocked_pixel(px, py - wall_height)) {
         if (get(wr::speed_y) < 0) {
             i32 speed = -get(wr::speed_y);
-            if (speed > fast_ceiling_bounce) speed = divide(mul_wrapping(2, speed), 3);
+            if (speed > fast_ceiling_bounce) speed = guest_idiv(mul_wrapping(2, speed), 3);
             put(wr::speed_y, speed);
         }
         row = pixel_of(mem_read32(field(wr::previous_y)));
@@ -150,15 +150,15 @@ GUEST_FUNCTION(move_walker) {
         put(wr::y, mul_wrapping(row, 512));
         put(wr::previous_y, mul_wrapping(row, 512));
     }
-    const bool unlocked = word(ts::walker_bounce_lock) == 0;
+    const bool unlocked = read_i32(ts::walker_bounce_lock) == 0;
     if (get(wr::airborne) != 0) {
         // 2.
         put(wr::animation_counter, get(wr::speed_y) < 0 ? 16 : 32);
         if (blocked_pixel(px, row - wall_height) || blocked_pixel(px + d, row - wall_height)) {
             if (unlocked) {
-                set_word(ts::walker_bounce_lock, bounce_lock_ticks);
+                write_i32(ts::walker_bounce_lock, bounce_lock_ticks);
                 i32 speed = -get(wr::speed_x);
-                if (magnitude_wrapping(speed) > fast_wall_bounce) speed = divide(speed, 2);
+                if (magnitude_wrapping(speed) > fast_wall_bounce) speed = guest_idiv(speed, 2);
                 put(wr::speed_x, speed);
             }
             put(wr::x, get(wr::previous_x));
@@ -169,7 +169,7 @@ GUEST_FUNCTION(move_walker) {
         add_to_word(field(wr::x), mul_wrapping(512, d));
         if (blocked_pixel(px, row - step_height) || blocked_pixel(px + d, row - step_height)) {
             if (unlocked) {
-                set_word(ts::walker_bounce_lock, bounce_lock_ticks);
+                write_i32(ts::walker_bounce_lock, bounce_lock_ticks);
                 put(wr::direction, -d);
             }
             put(wr::x, get(wr::previous_x));
@@ -187,7 +187,7 @@ GUEST_FUNCTION(move_walker) {
         put(wr::y, mul_wrapping(row, 512));
     }
     // 4.
-    if (word(ts::walker_bounce_lock) != 0) add_to_word(ts::walker_bounce_lock, -1);
+    if (read_i32(ts::walker_bounce_lock) != 0) add_to_word(ts::walker_bounce_lock, -1);
     guest_return();
 }
 

@@ -24,14 +24,14 @@ constexpr i32 blast_left = 6144, blast_up = 12288, lowest_row = 386, columns = 9
 constexpr u32 size = 75, bonus_size = 150, splash_volume = 128;
 
 u32 field(u32 offset) { return wr::first + offset; }
-i32 get(u32 offset) { return word(field(offset)); }
-void put(u32 offset, i32 value) { set_word(field(offset), value); }
+i32 get(u32 offset) { return read_i32(field(offset)); }
+void put(u32 offset, i32 value) { write_i32(field(offset), value); }
 
 bool space_down() { return mem_read8(key_state_snapshot::at(key_state_snapshot::space)) != 0; }
 
 void blast() {
     const bool bonus = mem_read32(team_crate_flags::at(current_creature() / 4) + 8) != 0;
-    const i32 strength = word(current_record() + creature_record::tool_parameter);
+    const i32 strength = read_i32(current_record() + creature_record::tool_parameter);
     explode(get(wr::x) - blast_left, get(wr::y) - blast_up, bonus ? bonus_size : size,
             bonus ? mul_wrapping(2, strength) : strength, 0, walker_tick_address);
     put(wr::x, 0);
@@ -52,16 +52,16 @@ GUEST_FUNCTION(walker_tick) {
     // 1.
     if (get(wr::x) != 0) {
         // 2.-6.
-        set_word(ts::camera_hold, settle_ticks);
+        write_i32(ts::camera_hold, settle_ticks);
         const i32 d0 = get(wr::direction);
         put(wr::fuse, get(wr::fuse) - 1);
-        if (word(ts::walker_sound_cooldown) != 0) add_to_word(ts::walker_sound_cooldown, -1);
+        if (read_i32(ts::walker_sound_cooldown) != 0) add_to_word(ts::walker_sound_cooldown, -1);
         put(wr::previous_x, get(wr::x));
         put(wr::previous_y, get(wr::y));
         // 7.-10.
         add_to_word(field(wr::x), get(wr::speed_x));
         add_to_word(field(wr::y), get(wr::speed_y));
-        const i32 speed_y = get(wr::speed_y) + word(ts::gravity);
+        const i32 speed_y = get(wr::speed_y) + read_i32(ts::gravity);
         const i32 px = pixel_of(mem_read32(field(wr::x))), py = pixel_of(mem_read32(field(wr::y)));
         put(wr::speed_y, speed_y);
         // 11.-12.
@@ -76,14 +76,14 @@ GUEST_FUNCTION(walker_tick) {
         // 13.
         if (space_down() && get(wr::fuse) > relaunch_fuse) {
             guest_call(launch_walker, walker_tick_address);
-            const i32 count = word(ts::walker_relaunch_count) + relaunch_step;
-            set_word(ts::walker_relaunch_count, count);
+            const i32 count = read_i32(ts::walker_relaunch_count) + relaunch_step;
+            write_i32(ts::walker_relaunch_count, count);
             if (count >= first_strip_count && count <= last_strip_count)
                 put(wr::animation_counter, count + strip_frames);
         }
         // 14.
         const u32 base = d0 > 0 ? walker_images::right : walker_images::left;
-        mem_write32(field(wr::sprite_image), base + 16 * static_cast<u32>(divide(get(wr::animation_counter), 16)));
+        mem_write32(field(wr::sprite_image), base + 16 * static_cast<u32>(guest_idiv(get(wr::animation_counter), 16)));
         // 15.
         if (get(wr::fuse) == 0 || (space_down() && get(wr::fuse) <= early_blast_fuse)) blast();
         // 16.

@@ -49,7 +49,6 @@ constexpr u32 ends_the_shots = 34, ends_the_target_choice = 2;
 
 i32 field(u32 n, u32 offset) { return static_cast<i32>(mem_read32(cr::at(n) + offset)); }
 void set_field(u32 n, u32 offset, i32 value) { mem_write32(cr::at(n) + offset, static_cast<u32>(value)); }
-i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 current() { return mem_read32(turn::current_creature); }
 void settle() { mem_write32(turn::camera_hold, settle_ticks); }
 
@@ -87,8 +86,8 @@ void launch(launcher kind, u32 code) {
 void teleport() {
     const u32 c = current();
     mem_write32(turn::shot_power, no_shot);
-    mem_write32(cr::at(c) + cr::x, static_cast<u32>(word(turn::target_cursor_x) / 4 + teleport_dx) * 512);
-    mem_write32(cr::at(c) + cr::y, static_cast<u32>(word(turn::target_cursor_y) / 4 + teleport_dy) * 512);
+    mem_write32(cr::at(c) + cr::x, static_cast<u32>(read_i32(turn::target_cursor_x) / 4 + teleport_dx) * 512);
+    mem_write32(cr::at(c) + cr::y, static_cast<u32>(read_i32(turn::target_cursor_y) / 4 + teleport_dy) * 512);
     set_field(c, cr::box_x, field(c, cr::x));
     set_field(c, cr::box_y, field(c, cr::y));
     guest_call(camera_to_current_creature, run_animation_event_address);

@@ -35,7 +35,6 @@ constexpr u32 position_step_edi = 20;
 
 i32 field(u32 n, u32 offset) { return static_cast<i32>(mem_read32(cr::at(n) + offset)); }
 void set_field(u32 n, u32 offset, i32 value) { mem_write32(cr::at(n) + offset, static_cast<u32>(value)); }
-i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
 // 1. The death cry of the creature that started dying 48 ticks ago.
 void sound_death_cry() {
@@ -81,7 +80,7 @@ bool at_rest(u32 n) {
 // 4.4: the damage number rises while the creature rests.
 void count_damage_number(u32 n) {
     if (field(n, cr::damage_countdown) == 0 || field(n, cr::motion_word) != 0 || field(n, cr::speed_x) != 0 ||
-        field(n, cr::moving) != 0 || word(turn::teleport_arrive_ticks) != 0)
+        field(n, cr::moving) != 0 || read_i32(turn::teleport_arrive_ticks) != 0)
         return;
     const u32 state = mem_read32(cr::at(n) + cr::action_state);
     if (state != 0 && state != idle_state) return;
@@ -97,7 +96,7 @@ void count_damage_number(u32 n) {
 // 4.5: a creature without health, at rest and with its number shown, dies.
 void start_dying(u32 n) {
     if (field(n, cr::health) != 0 || field(n, cr::action_state) != 0 || field(n, cr::speed_x) != 0 ||
-        field(n, cr::damage_countdown) != 0 || word(turn::death_hold) != 0)
+        field(n, cr::damage_countdown) != 0 || read_i32(turn::death_hold) != 0)
         return;
     set_field(n, cr::animation_phase, 0);
     set_field(n, cr::action_state, dying_state);
@@ -148,8 +147,8 @@ i32 animate(u32 n) {
     }
     // 4.8.2
     const u32 tool = mem_read32(cr::at(n) + cr::tool_state);
-    if (mem_read8(key_state_snapshot::at(key_state_snapshot::space)) != 0 && word(turn::turn_countdown) != 0 &&
-        word(turn::controls_enabled) != 0 && field(n, cr::action_state) == 0 &&
+    if (mem_read8(key_state_snapshot::at(key_state_snapshot::space)) != 0 && read_i32(turn::turn_countdown) != 0 &&
+        read_i32(turn::controls_enabled) != 0 && field(n, cr::action_state) == 0 &&
         (tool == space_pose_tool_a || tool == space_pose_tool_b)) {
         set_field(n, cr::box_offset_x, 0);
         set_field(n, cr::box_offset_y, space_pose_box_y);
@@ -251,7 +250,7 @@ GUEST_FUNCTION(track_dying_creatures) {
 GUEST_FUNCTION(choose_pose_animation) {
     const u32 n = regs.eax;
     const u32 tool = mem_read32(cr::at(n) + cr::tool_state);
-    const i32 aim = word(turn::aim_angle);
+    const i32 aim = read_i32(turn::aim_angle);
     const u32 v = aim > 16 ? 3 : aim < -16 ? 2 : 1;
     u32 pose = 0;
     switch (tool) {

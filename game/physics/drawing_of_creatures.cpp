@@ -16,8 +16,6 @@ constexpr i32 unzoomed = 0x10000;
 constexpr i32 body_size = 16, label_rows = 6, number_width = 15, glyph_width = 5;
 constexpr i32 highest_rise = 40;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 }  // namespace
 
 // queue_creature_label (0x4100d1): EAX = creature n. Queues n's damage number

@@ -37,7 +37,6 @@ constexpr u32 gone_off_the_side = 961 * 512;
 
 i32 field(u32 n, u32 offset) { return static_cast<i32>(mem_read32(cr::at(n) + offset)); }
 void set_field(u32 n, u32 offset, i32 value) { mem_write32(cr::at(n) + offset, static_cast<u32>(value)); }
-i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
 // The probe pixel is ground, or a creature the own-bit mask counts; row 0
 // and above and the columns beside the map are free.
@@ -52,8 +51,8 @@ bool probe_blocked(i32 column, i32 row) {
 }
 
 void knock_aside(i32 facing, i32 xb, i32 yb) {
-    regs.eax = static_cast<u32>((xb + 5 + facing * (word(rg::flight_box_dx) + 8)) * 512);
-    regs.edx = static_cast<u32>((yb + 2 + word(rg::flight_box_dy)) * 512);
+    regs.eax = static_cast<u32>((xb + 5 + facing * (read_i32(rg::flight_box_dx) + 8)) * 512);
+    regs.edx = static_cast<u32>((yb + 2 + read_i32(rg::flight_box_dy)) * 512);
     regs.ebx = box_size;
     regs.ecx = box_size;
     guest_call(other_creature_in_box, run_flying_charge_address);
@@ -105,12 +104,12 @@ void probe_ahead(u32 n, i32 column, i32 row) {
     // 3.2
     if (probe_blocked(column, row)) {
         // 3.3
-        if (word(turn::tool_17_flag) > 0) {
+        if (read_i32(turn::tool_17_flag) > 0) {
             mem_write32(turn::tool_17_flag, 2);
-            if (word(turn::tool_17_ticks) <= fuse_ticks) return;
+            if (read_i32(turn::tool_17_ticks) <= fuse_ticks) return;
         }
         explode(n);
-    } else if (word(turn::tool_17_flag) == 2 && word(turn::tool_17_ticks) > fuse_ticks) {
+    } else if (read_i32(turn::tool_17_flag) == 2 && read_i32(turn::tool_17_ticks) > fuse_ticks) {
         // 3.4
         mem_write32(turn::tool_17_flag, static_cast<u32>(-2));
     }
@@ -155,7 +154,7 @@ GUEST_FUNCTION(run_flying_charge) {
     // 2.
     knock_aside(facing, xb, yb);
     // 3.
-    if (word(turn::tool_17_flag) != 0) probe_ahead(n, xb + probe_offset, py);
+    if (read_i32(turn::tool_17_flag) != 0) probe_ahead(n, xb + probe_offset, py);
     // 4.
     regs.eax = static_cast<u32>(xb);
     regs.edx = static_cast<u32>(yb);
@@ -163,7 +162,7 @@ GUEST_FUNCTION(run_flying_charge) {
     regs.ecx = mem_read32(cr::at(n) + cr::speed_y);
     guest_call(camera_focus, run_flying_charge_address);
     // 5.
-    const i32 column = xb + facing * word(rg::flight_crater_dx), row = yb + word(rg::flight_crater_dy);
+    const i32 column = xb + facing * read_i32(rg::flight_crater_dx), row = yb + read_i32(rg::flight_crater_dy);
     bool leaves = true;
     if (column <= 0) {
         // 5.1

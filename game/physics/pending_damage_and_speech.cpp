@@ -22,7 +22,6 @@ constexpr u32 damage_number_start = 38400;  // 75 pixels of rise in 1/512
 constexpr u32 creatures = 16, creatures_per_team = 4;
 constexpr u32 full_volume = 255;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 current_creature() { return mem_read32(turn_state_block::current_creature); }
 u32 current_record() { return creature_record::at(current_creature()); }
 

@@ -14,8 +14,6 @@ namespace {
 
 constexpr i32 downhill_offset = 5, uphill_offset = 10;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 }  // namespace
 
 // animate_standing_creature (0x40f2dd): EAX = creature n (EDX, 0, not read).

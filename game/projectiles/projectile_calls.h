@@ -15,9 +15,6 @@ namespace krnx::projectile_calls {
 using physics_pixels::pixel_of;
 using physics_pixels::position_of;
 
-inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // (a x b) / d, the product wrapping, the quotient truncated toward zero (a
 // divisor of 0 is the guest's divide error).
 inline i32 scaled(i32 a, i32 b, i32 d) { return guest_idiv(mul_wrapping(a, b), d); }

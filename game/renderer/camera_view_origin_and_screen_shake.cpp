@@ -15,9 +15,6 @@ namespace {
 
 namespace turn = turn_state_block;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 constexpr i32 max_zoom = 0x20000;
 constexpr i32 target_right = 2560, target_bottom = 928;  // quarter pixels
 constexpr i32 follow_shift[4] = {3, 2, 6, 4};

@@ -33,8 +33,6 @@ constexpr u32 label_repeat_delay = 12;
 constexpr i32 label_modes = 3;
 constexpr u32 team_mask = ~3u;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
 bool key_down_now(u32 scancode) { return mem_read8(keys::at(scancode)) != 0; }
 u32 current_record() { return cr::at(mem_read32(ts::current_creature)); }
 

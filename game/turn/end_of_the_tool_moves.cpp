@@ -21,8 +21,6 @@ constexpr u32 standing_move_state = 20, after_move_actions = 41;
 constexpr u32 no_shot = 16, end_camera_hold = 50;
 constexpr i32 standing_rise = 512, falling_rise = 1536, forward_shift = 10;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 }  // namespace
 
 // end_tool_move (0x40b8a1): no arguments. While a tool move runs, Space down

@@ -22,8 +22,6 @@ constexpr i32 lift = 2048;  // 4 pixels
 constexpr i32 launch_speed_x = 486, launch_speed_y = -1023;
 constexpr u32 first_jump_sample = 32, full_volume = 255;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // point_blocked(c, x, y) with the creature's own bit ignored.
 bool blocked(u32 c, i32 x, i32 y) {
     regs.eax = c;

@@ -26,7 +26,6 @@ constexpr u32 stays_out = 0xffffffffu;  // a message time of -1 is never counted
 constexpr i32 timer_step = 50;
 constexpr i32 stock_unlimited = tool_stock_table::unlimited;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 bool quiet() { return mem_read32(menu_driver_words::quiet_flag) != 0; }
 
 // Tools 10, 11 and 1 are held back for their delay in rounds of turns.

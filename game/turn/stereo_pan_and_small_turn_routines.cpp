@@ -21,8 +21,6 @@ constexpr i32 view_width = 320, pan_left = 255;
 constexpr u32 playback_camera_hold = 50, start_playback = 2;
 constexpr i32 centre_x = 640, centre_y = 448;  // quarter pixels: 160 and 112 pixels into the view
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // Signed division truncated toward zero, as the guest's idiv does it.
 i32 pixels_of(i32 position) { return position / 512; }
 i32 quarters_to_pixels(i32 quarters) { return quarters / 4; }

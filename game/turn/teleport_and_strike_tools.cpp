@@ -29,7 +29,6 @@ constexpr u32 arrival_fall_speed = 768, arrival_camera_hold = 1600;
 constexpr u32 idle_reset = 500, no_shot = 16, used_at_once = 17;
 constexpr i32 diagonal_points = 8, diagonal_start = 2;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 u32 current() { return mem_read32(ts::current_creature); }
 u32 current_record() { return cr::at(current()); }
 

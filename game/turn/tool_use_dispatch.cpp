@@ -39,8 +39,6 @@ constexpr i32 tilt = 16, one_pixel = 512, rope_rise = 2048;
 constexpr u32 start_recording = 1;
 constexpr u32 bouncing_launch_code = 11, rope_launch_code = 56;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 u32 current() { return mem_read32(ts::current_creature); }
 u32 current_record() { return cr::at(current()); }
 

@@ -51,8 +51,6 @@ constexpr i32 view_centre_x = 160, view_centre_y = 84;
 constexpr i32 zoom_distance_squared = 65536;
 constexpr u32 recording_playback = 2, playing_back = 3;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // Signed divisions truncated toward zero, as the guest's idiv does them.
 i32 pixels_of(i32 position) { return position / 512; }
 i32 quarters_to_pixels(i32 quarters) { return quarters / 4; }

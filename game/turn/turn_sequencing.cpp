@@ -38,8 +38,6 @@ constexpr u32 rest_power = 16;
 constexpr u32 end_turn_mode = 1, team_out_mode = 2;
 constexpr u32 first_team_digit = '1';
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // The sample at the current creature's place, at full volume, from the bank
 // of the team of the creature in ECX.
 void play_at_current_creature(u32 sample, u32 bank_creature, u32 from) {

@@ -50,8 +50,6 @@ constexpr u32 jump_start = 146;
 constexpr i32 last_switch_round = 16;
 constexpr u32 switch_delay = 25, focus_hold = 25;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
 bool key_down_now(u32 scancode) { return mem_read8(keys::at(scancode)) != 0; }
 void release_key(u32 scancode) { mem_write8(keys::at(scancode), 0); }
 // A word moved by a step, wrapping as the guest's add does.

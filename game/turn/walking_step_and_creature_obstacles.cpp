@@ -24,9 +24,6 @@ constexpr i32 walk_displacement = 176;
 constexpr u32 turn_about_ticks = 4;
 constexpr i32 climb_rows = 3, climb_columns = 4, upper_cell_rows = 8, lift_rows = 4;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // The occupancy word of cell column c, row r; a cell outside the mask holds
 // no creature.
 u16 cell_word(i32 c, i32 r) {

@@ -161,6 +161,11 @@ KRANX_ALWAYS_INLINE void mem_write8(u32 a, u32 v) { mem_write_sized<1>(a, v); }
 KRANX_ALWAYS_INLINE void mem_write16(u32 a, u32 v) { mem_write_sized<2>(a, v); }
 KRANX_ALWAYS_INLINE void mem_write32(u32 a, u32 v) { mem_write_sized<4>(a, v); }
 
+// A dword as the signed value the programs keep in most of their variables,
+// and back.
+KRANX_ALWAYS_INLINE i32 read_i32(u32 a) { return static_cast<i32>(mem_read32(a)); }
+KRANX_ALWAYS_INLINE void write_i32(u32 a, i32 v) { mem_write32(a, static_cast<u32>(v)); }
+
 // Sized forms (size 1, 2 or 4), value zero-extended.
 u32 mem_read(u32 size, u32 address);
 void mem_write(u32 size, u32 address, u32 value);

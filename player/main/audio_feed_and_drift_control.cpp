@@ -24,8 +24,6 @@ constexpr i32 counted_refills = 2;
 constexpr i32 max_lead = 8, min_lag = -8;  // records; a larger lead gets no correction
 constexpr i32 divisor_steps = 32;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // Step 5.1: the feed moved on to the sound chunk of the next record; false
 // while that record is not in the ring yet. A record without a chunk of the
 // sound stream, or with one of negative size, gives an empty chunk, so that

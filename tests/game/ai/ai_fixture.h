@@ -16,9 +16,6 @@ using namespace krnx;
 namespace cp = computer_player;
 namespace cr = creature_record;
 
-inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // Every general register but ESP back to its marker.
 void reset_markers();
 

@@ -33,8 +33,6 @@ namespace options = game_options_block;
 constexpr u8 playfield = 0x77, clock_colour = 90, wins_colour = 91;
 constexpr guest_picture whole_screen = {work_buffer::first, 320, 320, 200};
 
-void write(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 void write_name(u32 address, const std::string& text) {
     for (u32 k = 0; k < 16; ++k) mem_write8(address + k, k < text.size() ? static_cast<u8>(text[k]) : ' ');
 }
@@ -57,8 +55,8 @@ TEST_F(label_sheet_picture_test, the_label_sheet_holds_names_and_health_in_each_
                                    "IOTA",  "KAPPA", "LAMBDA", "MU",    "NU",  "XI",   "OMICRON", "PI"};
     for (u32 i = 0; i < 16; ++i) {
         write_name(creature_names::at(i), names[i]);
-        write(creature_record::at(i) + creature_record::x, i == 4 ? 0 : 512 * 100);
-        write(creature_record::at(i) + creature_record::health, static_cast<i32>(4 * i * i));
+        write_i32(creature_record::at(i) + creature_record::x, i == 4 ? 0 : 512 * 100);
+        write_i32(creature_record::at(i) + creature_record::health, static_cast<i32>(4 * i * i));
     }
     ASSERT_TRUE(call_guest(build_creature_labels));
 
@@ -104,18 +102,18 @@ protected:
     void set_teams(const std::string (&names)[4]) {
         for (u32 t = 0; t < 4; ++t) {
             write_name(team_names::at(t), names[t]);
-            write(team_names::widths + 4 * t, 5 * static_cast<i32>(names[t].size()));
+            write_i32(team_names::widths + 4 * t, 5 * static_cast<i32>(names[t].size()));
         }
         ASSERT_TRUE(call_guest(build_team_labels));
     }
     // The round start's bitmap, one bar update a tick after the last, the
     // bars drawn and the strip drawn with the view at view_y.
     void draw_round(i32 teams, const i32 (&start)[4], const i32 (&shown)[4], const i32 (&total)[4], i32 view_y) {
-        write(options::team_count, teams);
+        write_i32(options::team_count, teams);
         for (u32 t = 0; t < 4; ++t) {
-            write(options::start_health + 4 * t, start[t]);
-            write(team_totals_record::at(t) + team_totals_record::displayed, shown[t]);
-            write(team_totals_record::at(t) + team_totals_record::health, total[t]);
+            write_i32(options::start_health + 4 * t, start[t]);
+            write_i32(team_totals_record::at(t) + team_totals_record::displayed, shown[t]);
+            write_i32(team_totals_record::at(t) + team_totals_record::health, total[t]);
         }
         write_guest_bytes(round_setup_data::team_bar_image,
                           read_guest_bytes(team_bar_images::first, round_setup_data::team_bar_size).data(),
@@ -123,8 +121,8 @@ protected:
         mem_write32(turn::game_tick_count, 500);
         mem_write32(round_globals_block::last_team_bar_tick, 499);
         mem_write32(options::status_strip_tick, 500);
-        write(options::status_strip_offset, 0);
-        write(turn::view_origin_y, view_y);
+        write_i32(options::status_strip_offset, 0);
+        write_i32(turn::view_origin_y, view_y);
         regs.eax = round_setup_data::team_bar_image;
         regs.edx = round_setup_data::team_bar_width;
         ASSERT_TRUE(call_guest(update_team_bars));
@@ -205,9 +203,9 @@ TEST_F(status_strip_picture_test, the_turn_timer_and_the_fixed_icon_show_over_th
                        column >= 15                                         ? 0x90
                        : row >= 2 && row <= 4 && column >= 5 && column <= 9 ? 0x80
                                                                             : 70);
-    write(settings_image::turn_time_option, 40);
-    write(turn::turn_countdown, 1234);  // 24 seconds
-    write(options::tool_panel_position, 150);
+    write_i32(settings_image::turn_time_option, 40);
+    write_i32(turn::turn_countdown, 1234);  // 24 seconds
+    write_i32(options::tool_panel_position, 150);
     ASSERT_TRUE(call_guest(draw_turn_timer));
     ASSERT_TRUE(call_guest(draw_fixed_icon));
     const int row = 150 - 40;

@@ -21,9 +21,6 @@ using namespace krnx;
 namespace turn = turn_state_block;
 namespace meter = meter_picture;
 
-i32 read(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // The meter picture's byte at column x, row y.
 u8 picture(u32 x, u32 y) { return static_cast<u8>(x * 7 + y * 31 + 1); }
 
@@ -46,7 +43,7 @@ protected:
         play_screen_fixture::SetUp();
         for (u32 y = 0; y < 12; ++y)
             for (u32 x = 0; x < 320; ++x) mem_write8(meter::first + 320 * y + x, picture(x, y));
-        write(turn::word_628924, 16);
+        write_i32(turn::word_628924, 16);
         mem_write32(turn::controls_enabled, 1);
     }
     static void draw_power(u32 target = work_buffer::first) {
@@ -94,16 +91,16 @@ TEST_F(meters_test, the_power_meter_fills_its_149_columns_in_proportion) {
     };
     for (const power_case c : {power_case{16, 0}, power_case{17, 1}, power_case{83, 75}, power_case{149, 148},
                                power_case{150, 149}, power_case{151, 149}}) {
-        write(turn::shot_power, 150);
-        write(turn::shown_power, c.shown);
-        write(turn::last_drawn_power, 0);
+        write_i32(turn::shot_power, 150);
+        write_i32(turn::shown_power, c.shown);
+        write_i32(turn::last_drawn_power, 0);
         std::vector<guest_range> written = rows_of(power_x, power_y, meter::power_width);
         written.push_back({turn::last_drawn_power, 4});
         written.push_back({regs.esp - 64, 64});
         guest_memory_snapshot snapshot(watched_first, watched_end);
         draw_power();
         expect_power(c.length);
-        EXPECT_EQ(read(turn::last_drawn_power), c.shown);
+        EXPECT_EQ(read_i32(turn::last_drawn_power), c.shown);
         EXPECT_EQ(snapshot.writes_outside(written), "");
     }
 }
@@ -114,39 +111,39 @@ TEST_F(meters_test, the_power_meter_is_left_alone_when_caught_up_after_the_shot_
         u32 flag;
     };
     for (const skip_case c : {skip_case{40, 40, 1}, skip_case{17, 30, 1}, skip_case{90, 30, 0}}) {
-        write(turn::shot_power, c.shot);
-        write(turn::shown_power, 60);
-        write(turn::last_drawn_power, c.last_drawn);
+        write_i32(turn::shot_power, c.shot);
+        write_i32(turn::shown_power, 60);
+        write_i32(turn::last_drawn_power, c.last_drawn);
         mem_write32(turn::controls_enabled, c.flag);
         guest_memory_snapshot snapshot(watched_first, watched_end);
         draw_power();
         EXPECT_EQ(snapshot.writes_outside({{regs.esp - 64, 64}}), "") << c.shot;
-        EXPECT_EQ(read(turn::last_drawn_power), c.last_drawn);
+        EXPECT_EQ(read_i32(turn::last_drawn_power), c.last_drawn);
     }
 }
 
 // The shot power charged to 150 at once: the meter follows the shown power
 // two units a tick and is full after 67 ticks; after the shot it stays full.
 TEST_F(meters_test, the_power_meter_follows_the_shown_power_until_it_is_full) {
-    write(turn::shot_power, 150);
-    write(turn::shown_power, 16);
-    write(turn::last_drawn_power, 16);
+    write_i32(turn::shot_power, 150);
+    write_i32(turn::shown_power, 16);
+    write_i32(turn::last_drawn_power, 16);
     u32 redraws = 0;
     for (u32 t = 1; t <= 80; ++t) {
         ASSERT_TRUE(call_guest(step_shown_power_and_wind));
-        const i32 before = read(turn::last_drawn_power);
+        const i32 before = read_i32(turn::last_drawn_power);
         if (drawn_anew(work_buffer::at(power_x, power_y), [] { draw_power(); })) ++redraws;
-        const i32 shown = read(turn::shown_power);
+        const i32 shown = read_i32(turn::shown_power);
         if (t <= 67) {
             EXPECT_EQ(shown, std::min(16 + 2 * static_cast<i32>(t), 150));
             expect_power(std::min<u32>((shown - 16) * 150 / 134, 149));
         } else {
-            EXPECT_EQ(read(turn::last_drawn_power), before) << t;
+            EXPECT_EQ(read_i32(turn::last_drawn_power), before) << t;
         }
     }
     EXPECT_EQ(redraws, 67u);
     expect_power(149);
-    write(turn::shot_power, 17);
+    write_i32(turn::shot_power, 17);
     for (u32 t = 0; t < 10; ++t) {
         ASSERT_TRUE(call_guest(step_shown_power_and_wind));
         draw_power();
@@ -178,10 +175,10 @@ TEST_F(meters_test, the_wind_meter_grows_from_the_middle_toward_the_wind) {
     };
     for (const wind_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shown << " of " << c.maximum);
-        write(turn::wind, 12345);
-        write(turn::last_drawn_wind, -400);
-        write(turn::shown_wind, c.shown);
-        write(turn::wind_maximum, c.maximum);
+        write_i32(turn::wind, 12345);
+        write_i32(turn::last_drawn_wind, -400);
+        write_i32(turn::shown_wind, c.shown);
+        write_i32(turn::wind_maximum, c.maximum);
         std::vector<guest_range> written = rows_of(left_x, wind_y, 58);
         for (const guest_range& r : rows_of(right_x, wind_y, 58)) written.push_back(r);
         written.push_back({turn::last_drawn_wind, 4});
@@ -189,12 +186,12 @@ TEST_F(meters_test, the_wind_meter_grows_from_the_middle_toward_the_wind) {
         guest_memory_snapshot snapshot(watched_first, watched_end);
         draw_wind();
         expect_wind(c.left, c.right);
-        EXPECT_EQ(read(turn::last_drawn_wind), c.shown);
+        EXPECT_EQ(read_i32(turn::last_drawn_wind), c.shown);
         EXPECT_EQ(snapshot.writes_outside(written), "");
     }
     // The wind as last drawn: nothing is drawn.
-    write(turn::wind, 77);
-    write(turn::last_drawn_wind, 77);
+    write_i32(turn::wind, 77);
+    write_i32(turn::last_drawn_wind, 77);
     guest_memory_snapshot snapshot(watched_first, watched_end);
     draw_wind();
     EXPECT_EQ(snapshot.writes_outside({{regs.esp - 64, 64}}), "");
@@ -237,13 +234,13 @@ TEST_F(meters_test, randomize_wind_draws_a_due_wind_from_the_computer_players_st
         });
         mem_write32(turn::new_wind_flag, c.due);
         mem_write32(game_options_block::menu_open_flag, c.menu);
-        write(turn::wind_maximum, c.maximum);
-        write(turn::wind, 7);
-        write(turn::last_drawn_wind, 3);
+        write_i32(turn::wind_maximum, c.maximum);
+        write_i32(turn::wind, 7);
+        write_i32(turn::last_drawn_wind, 3);
         ASSERT_TRUE(call_guest(randomize_wind));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-        EXPECT_EQ(read(turn::wind), c.wind);
-        EXPECT_EQ(read(turn::last_drawn_wind), c.last_drawn);
+        EXPECT_EQ(read_i32(turn::wind), c.wind);
+        EXPECT_EQ(read_i32(turn::last_drawn_wind), c.last_drawn);
         EXPECT_EQ(mem_read32(turn::new_wind_flag), 0u);
         ASSERT_EQ(random.count(), c.draws);
         if (c.draws) {
@@ -258,7 +255,7 @@ TEST_F(meters_test, randomize_wind_draws_a_due_wind_from_the_computer_players_st
 // meter follows the shown wind one unit a tick.
 TEST_F(meters_test, the_wind_meter_follows_a_new_wind_and_redraws_for_an_equal_one) {
     recording_double random(ai_random_range, 0, [](const recorded_call&) { regs.eax = 30; });
-    write(turn::wind_maximum, 60);
+    write_i32(turn::wind_maximum, 60);
     u32 redraws = 0;
     const auto frame = [&] {
         ASSERT_TRUE(call_guest(randomize_wind));
@@ -305,15 +302,15 @@ TEST_F(meters_test, the_rectangle_copiers_copy_six_rows_of_their_width) {
 }
 
 TEST_F(meters_test, the_reset_draws_both_meters_empty_and_resets_the_values) {
-    write(turn::shot_power, 90);
-    write(turn::shown_power, 80);
-    write(turn::word_628924, 3);
-    write(turn::last_drawn_power, 99);
+    write_i32(turn::shot_power, 90);
+    write_i32(turn::shown_power, 80);
+    write_i32(turn::word_628924, 3);
+    write_i32(turn::last_drawn_power, 99);
     mem_write32(turn::new_wind_flag, 1);
-    write(turn::wind, -20);
-    write(turn::shown_wind, -19);
-    write(turn::word_62891c, 4);
-    write(turn::last_drawn_wind, -19);
+    write_i32(turn::wind, -20);
+    write_i32(turn::shown_wind, -19);
+    write_i32(turn::word_62891c, 4);
+    write_i32(turn::last_drawn_wind, -19);
     mem_write32(frame_globals_block::display_flag, 1);
     std::vector<guest_range> written = rows_of(power_x, power_y, meter::power_width);
     for (const guest_range& r : rows_of(left_x, wind_y, 58)) written.push_back(r);
@@ -333,12 +330,12 @@ TEST_F(meters_test, the_reset_draws_both_meters_empty_and_resets_the_values) {
             ASSERT_EQ(mem_read8(work_buffer::at(left_x + c, wind_y + r)), picture(c, r)) << c;
             ASSERT_EQ(mem_read8(work_buffer::at(right_x + c, wind_y + r)), picture(c, r)) << c;
         }
-    for (const u32 word : {turn::shot_power, turn::shown_power, turn::word_628924}) EXPECT_EQ(read(word), 16);
+    for (const u32 word : {turn::shot_power, turn::shown_power, turn::word_628924}) EXPECT_EQ(read_i32(word), 16);
     for (const u32 word : {turn::new_wind_flag, turn::wind, turn::shown_wind, turn::word_62891c, turn::last_drawn_wind})
-        EXPECT_EQ(read(word), 0);
-    EXPECT_EQ(read(turn::last_drawn_power), 99);
-    EXPECT_EQ(read(meter_words::word_455307), 2);
-    EXPECT_EQ(read(meter_words::word_45530b), 1);
+        EXPECT_EQ(read_i32(word), 0);
+    EXPECT_EQ(read_i32(turn::last_drawn_power), 99);
+    EXPECT_EQ(read_i32(meter_words::word_455307), 2);
+    EXPECT_EQ(read_i32(meter_words::word_45530b), 1);
     // The empty look stays until a new wind forces a redraw: a wind of 0 is
     // what was last drawn.
     guest_memory_snapshot after_reset(watched_first, watched_end);

@@ -23,8 +23,6 @@ namespace options = game_options_block;
 
 constexpr u32 bar_bitmap = round_setup_data::team_bar_image;
 
-i32 read(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
 u8 bitmap_pixel(u32 x, u32 y) { return static_cast<u8>(x * 3 + y * 29 + 1); }
 
 class status_strip_test : public game_fixture {
@@ -40,8 +38,8 @@ protected:
     }
     // The strip with the view at view_y and no ticks elapsed.
     void draw_at(i32 view_y, i32 offset) {
-        write(turn::view_origin_y, view_y);
-        write(options::status_strip_offset, offset);
+        write_i32(turn::view_origin_y, view_y);
+        write_i32(options::status_strip_offset, offset);
         mem_write32(options::status_strip_tick, mem_read32(turn::game_tick_count));
         ASSERT_TRUE(call_guest(draw_status_strip));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
@@ -60,26 +58,26 @@ TEST_F(status_strip_test, the_strip_slides_one_pixel_per_tick_while_the_menu_or_
         {20, 100, 100, 1, 1, 20}, {0, 0xfffffffe, 3, 1, 0, 5},
     };
     for (const slide_case& c : cases) {
-        write(options::status_strip_offset, c.offset);
+        write_i32(options::status_strip_offset, c.offset);
         mem_write32(options::status_strip_tick, c.last);
         mem_write32(turn::game_tick_count, c.now);
-        write(options::menu_open_flag, c.menu);
-        write(options::preview_countdown, c.wait);
+        write_i32(options::menu_open_flag, c.menu);
+        write_i32(options::preview_countdown, c.wait);
         ASSERT_TRUE(call_guest(draw_status_strip));
-        EXPECT_EQ(read(options::status_strip_offset), c.offset_after) << c.offset << " " << c.last << " " << c.now;
+        EXPECT_EQ(read_i32(options::status_strip_offset), c.offset_after) << c.offset << " " << c.last << " " << c.now;
         EXPECT_EQ(mem_read32(options::status_strip_tick), c.now);
     }
 
     // Opened menu: 40 frames of one tick each hide the strip, 40 more bring it back.
-    write(options::status_strip_offset, 0);
-    write(options::menu_open_flag, 1);
+    write_i32(options::status_strip_offset, 0);
+    write_i32(options::menu_open_flag, 1);
     std::vector<i32> offsets;
     for (u32 frame = 1; frame <= 84; ++frame) {
-        if (frame == 43) write(options::menu_open_flag, 0);
+        if (frame == 43) write_i32(options::menu_open_flag, 0);
         mem_write32(turn::game_tick_count, 1000 + frame);
         mem_write32(options::status_strip_tick, 1000 + frame - 1);
         ASSERT_TRUE(call_guest(draw_status_strip));
-        offsets.push_back(read(options::status_strip_offset));
+        offsets.push_back(read_i32(options::status_strip_offset));
     }
     EXPECT_EQ(offsets[39], 40);
     EXPECT_EQ(offsets[41], 40);
@@ -111,7 +109,7 @@ TEST_F(status_strip_test, the_top_row_follows_a_fifth_of_the_view_and_the_clock_
 }
 
 TEST_F(status_strip_test, the_bar_halves_go_to_the_rows_of_the_strip_and_leave_the_clock_gap) {
-    for (u32 t = 0; t < 4; ++t) write(team_names::widths + 4 * t, 0);
+    for (u32 t = 0; t < 4; ++t) write_i32(team_names::widths + 4 * t, 0);
     struct copy_case {
         i32 view_y, offset;
         int first_row, last_row, first_bitmap_row;
@@ -148,7 +146,7 @@ TEST_F(status_strip_test, team_names_sit_around_the_bars_clipped_to_the_view) {
     for (u32 i = 0; i < team_label_strip::size; ++i)
         mem_write8(team_label_strip::first + i, i % 9 == 4 ? 128 : static_cast<u8>(i % 101 + 2));
     const i32 widths[4] = {20, 35, 80, 5};
-    for (u32 t = 0; t < 4; ++t) write(team_names::widths + 4 * t, widths[t]);
+    for (u32 t = 0; t < 4; ++t) write_i32(team_names::widths + 4 * t, widths[t]);
     struct name_case {
         i32 y;
     };

@@ -21,8 +21,6 @@ namespace turn = turn_state_block;
 
 constexpr u32 bitmap = round_setup_data::team_bar_image;
 
-i32 read(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
 u32 displayed(u32 team) { return team_totals_record::at(team) + team_totals_record::displayed; }
 u32 health(u32 team) { return team_totals_record::at(team) + team_totals_record::health; }
 
@@ -75,12 +73,12 @@ TEST_F(team_bars_test, team_totals_sum_present_creatures_and_show_at_least_10) {
         {{100, -105, 90, 90}, {true, true, false, false}, 10},  // a negative sum becomes 10
     };
     for (u32 team = 0; team < 4; ++team) {
-        write(health(team), 12345);
-        write(displayed(team), 222);
+        write_i32(health(team), 12345);
+        write_i32(displayed(team), 222);
         for (u32 k = 0; k < 4; ++k) {
             const u32 record = creature_record::at(4 * team + k);
-            write(record + creature_record::x, teams[team].present[k] ? 512 * 9 : 0);
-            write(record + creature_record::health, teams[team].health[k]);
+            write_i32(record + creature_record::x, teams[team].present[k] ? 512 * 9 : 0);
+            write_i32(record + creature_record::health, teams[team].health[k]);
         }
     }
     guest_memory_snapshot snapshot(0x400000, 0x700000);
@@ -88,20 +86,20 @@ TEST_F(team_bars_test, team_totals_sum_present_creatures_and_show_at_least_10) {
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     std::vector<guest_range> expected = {{regs.esp - 64, 64}};
     for (u32 team = 0; team < 4; ++team) {
-        EXPECT_EQ(read(health(team)), teams[team].total) << "team " << team;
-        EXPECT_EQ(read(displayed(team)), 222);
+        EXPECT_EQ(read_i32(health(team)), teams[team].total) << "team " << team;
+        EXPECT_EQ(read_i32(displayed(team)), 222);
         expected.push_back({health(team), 4});
     }
     EXPECT_EQ(snapshot.writes_outside(expected), "");
 
     // No creature present: 0, and the bar empties completely.
-    for (u32 k = 0; k < 16; ++k) write(creature_record::at(k) + creature_record::x, 0);
+    for (u32 k = 0; k < 16; ++k) write_i32(creature_record::at(k) + creature_record::x, 0);
     ASSERT_TRUE(call_guest(sum_team_health));
-    write(displayed(1), 2);
+    write_i32(displayed(1), 2);
     step(1, 1, 100, 4);
-    EXPECT_EQ(read(health(1)), 0);
-    EXPECT_EQ(read(displayed(1)), 0);
-    EXPECT_EQ(read(team_bar_slot::at(1) + team_bar_slot::empty_width), 133);
+    EXPECT_EQ(read_i32(health(1)), 0);
+    EXPECT_EQ(read_i32(displayed(1)), 0);
+    EXPECT_EQ(read_i32(team_bar_slot::at(1) + team_bar_slot::empty_width), 133);
 }
 
 TEST_F(team_bars_test, a_step_moves_the_displayed_total_toward_the_health_total_and_marks_the_bar) {
@@ -130,16 +128,16 @@ TEST_F(team_bars_test, a_step_moves_the_displayed_total_toward_the_health_total_
     };
     for (const step_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start_health << " " << c.ticks << " " << c.shown << " " << c.total);
-        write(displayed(2), c.shown);
-        write(health(2), c.total);
-        write(turn::camera_hold, 3);
-        write(round_globals_block::team_bar_redraw_mask, 0x3c);
+        write_i32(displayed(2), c.shown);
+        write_i32(health(2), c.total);
+        write_i32(turn::camera_hold, 3);
+        write_i32(round_globals_block::team_bar_redraw_mask, 0x3c);
         guest_memory_snapshot snapshot(0x400000, 0x700000);
         step(2, 3, c.start_health, c.ticks);
-        EXPECT_EQ(read(displayed(2)), c.shown_after);
-        EXPECT_EQ(read(health(2)), c.total);
-        EXPECT_EQ(read(turn::camera_hold), 50);
-        EXPECT_EQ(read(team_bar_slot::at(3) + team_bar_slot::empty_width), c.empty);
+        EXPECT_EQ(read_i32(displayed(2)), c.shown_after);
+        EXPECT_EQ(read_i32(health(2)), c.total);
+        EXPECT_EQ(read_i32(turn::camera_hold), 50);
+        EXPECT_EQ(read_i32(team_bar_slot::at(3) + team_bar_slot::empty_width), c.empty);
         EXPECT_EQ(mem_read32(team_bar_slot::at(3) + team_bar_slot::line_width), 288u);
         EXPECT_EQ(mem_read32(team_bar_slot::at(3) + team_bar_slot::bitmap), bitmap);
         EXPECT_EQ(mem_read32(round_globals_block::team_bar_redraw_mask), 0x3cu);
@@ -153,10 +151,10 @@ TEST_F(team_bars_test, a_step_moves_the_displayed_total_toward_the_health_total_
 }
 
 TEST_F(team_bars_test, equal_totals_leave_the_bar_alone_and_a_mark_drops_the_other_layouts_marks) {
-    write(displayed(0), 300);
-    write(health(0), 300);
-    write(turn::camera_hold, 7);
-    write(round_globals_block::team_bar_redraw_mask, 0x15);
+    write_i32(displayed(0), 300);
+    write_i32(health(0), 300);
+    write_i32(turn::camera_hold, 7);
+    write_i32(round_globals_block::team_bar_redraw_mask, 0x15);
     guest_memory_snapshot snapshot(0x400000, 0x700000);
     step(0, 2, 100, 1);
     EXPECT_EQ(snapshot.writes_outside({{regs.esp - 64, 64}}), "") << "no mark, no hold";
@@ -168,9 +166,9 @@ TEST_F(team_bars_test, equal_totals_leave_the_bar_alone_and_a_mark_drops_the_oth
         {0x03, 2, 0x04}, {0x3f, 5, 0x3c}, {0x02, 4, 0x10}, {0x3c, 0, 0x01}, {0x3d, 1, 0x03}, {0x00, 1, 0x02},
     };
     for (const mark_case& c : cases) {
-        write(displayed(0), 400);
-        write(health(0), 0);
-        write(round_globals_block::team_bar_redraw_mask, static_cast<i32>(c.before));
+        write_i32(displayed(0), 400);
+        write_i32(health(0), 0);
+        write_i32(round_globals_block::team_bar_redraw_mask, static_cast<i32>(c.before));
         step(0, c.slot, 100, 1);
         EXPECT_EQ(mem_read32(round_globals_block::team_bar_redraw_mask), c.after) << std::hex << c.before;
     }
@@ -178,7 +176,7 @@ TEST_F(team_bars_test, equal_totals_leave_the_bar_alone_and_a_mark_drops_the_oth
 
 TEST_F(team_bars_test, the_bars_of_the_layout_are_stepped_by_the_ticks_since_the_last_update) {
     recording_double stepped(step_team_bar, 12);
-    for (u32 team = 0; team < 4; ++team) write(game_options_block::start_health + 4 * team, 100 + 10 * team);
+    for (u32 team = 0; team < 4; ++team) write_i32(game_options_block::start_health + 4 * team, 100 + 10 * team);
     struct layout_case {
         i32 teams;
         std::vector<u32> team_order, slots;
@@ -187,7 +185,7 @@ TEST_F(team_bars_test, the_bars_of_the_layout_are_stepped_by_the_ticks_since_the
         {0, {}, {}}, {1, {}, {}}, {2, {0, 1}, {0, 1}}, {3, {0, 1, 2, 3}, {2, 4, 3, 5}}, {4, {0, 1, 2, 3}, {2, 4, 3, 5}},
     };
     for (const layout_case& l : layouts) {
-        write(game_options_block::team_count, l.teams);
+        write_i32(game_options_block::team_count, l.teams);
         const u32 before = stepped.count();
         regs.eax = 0x123450;
         regs.edx = 300;
@@ -216,7 +214,7 @@ TEST_F(team_bars_test, the_bars_of_the_layout_are_stepped_by_the_ticks_since_the
         {100, 100, 1}, {100, 101, 1}, {100, 103, 3},      {100, 104, 4},      {100, 110, 4},
         {600, 100, 1}, {1, 0, 1},     {0xfffffffe, 1, 3}, {0x80000000, 0, 1},
     };
-    write(game_options_block::team_count, 2);
+    write_i32(game_options_block::team_count, 2);
     for (const tick_case& t : ticks) {
         mem_write32(round_globals_block::last_team_bar_tick, t.last);
         mem_write32(turn::game_tick_count, t.now);
@@ -233,17 +231,17 @@ TEST_F(team_bars_test, the_bars_of_the_layout_are_stepped_by_the_ticks_since_the
 TEST_F(team_bars_test, rewinds_and_odd_start_health_neither_stall_nor_overrun) {
     const i32 start[4] = {20, 0, -30, 1};
     for (u32 team = 0; team < 4; ++team) {
-        write(game_options_block::start_health + 4 * team, start[team]);
-        write(displayed(team), team == 3 ? 4 : 90);
-        write(health(team), 10);
+        write_i32(game_options_block::start_health + 4 * team, start[team]);
+        write_i32(displayed(team), team == 3 ? 4 : 90);
+        write_i32(health(team), 10);
     }
-    write(game_options_block::team_count, 4);
+    write_i32(game_options_block::team_count, 4);
     guest_memory_snapshot snapshot(0x400000, 0x700000);
     u32 tick = 5000;
     int calls = 0;
     auto settled = [] {
         for (u32 team = 0; team < 4; ++team)
-            if (read(displayed(team)) != read(health(team))) return false;
+            if (read_i32(displayed(team)) != read_i32(health(team))) return false;
         return true;
     };
     while (!settled()) {
@@ -254,7 +252,7 @@ TEST_F(team_bars_test, rewinds_and_odd_start_health_neither_stall_nor_overrun) {
         regs.edx = 288;
         ASSERT_TRUE(call_guest(update_team_bars));
         for (u32 slot = 2; slot < 6; ++slot) {
-            const i32 empty = read(team_bar_slot::at(slot) + team_bar_slot::empty_width);
+            const i32 empty = read_i32(team_bar_slot::at(slot) + team_bar_slot::empty_width);
             ASSERT_GE(empty, 0);
             ASSERT_LE(empty, 133);
         }
@@ -302,8 +300,8 @@ TEST_F(team_bars_test, marked_bars_are_redrawn_by_their_bodies_and_the_marks_cle
             SCOPED_TRACE(testing::Message() << "empty " << empty << " mask " << std::hex << mask);
             fill_guest_memory(0x5a, bitmap, 4032);
             for (u32 slot = 0; slot < 6; ++slot) {
-                write(team_bar_slot::at(slot) + team_bar_slot::empty_width, static_cast<i32>(empty + slot) % 134);
-                write(team_bar_slot::at(slot) + team_bar_slot::line_width, 288);
+                write_i32(team_bar_slot::at(slot) + team_bar_slot::empty_width, static_cast<i32>(empty + slot) % 134);
+                write_i32(team_bar_slot::at(slot) + team_bar_slot::line_width, 288);
                 mem_write32(team_bar_slot::at(slot) + team_bar_slot::bitmap, bitmap);
             }
             mem_write32(round_globals_block::team_bar_redraw_mask, mask);
@@ -328,8 +326,8 @@ TEST_F(team_bars_test, the_jump_table_picks_the_body_and_a_foreign_entry_runs_th
     plant_team_bar_jump_table();
     // Slot 0 drawn by the right body of the two-team layout.
     mem_write32(team_bar_bodies::jump_table, team_bar_bodies::two_team_right);
-    write(team_bar_slot::at(0) + team_bar_slot::empty_width, 40);
-    write(team_bar_slot::at(0) + team_bar_slot::line_width, 288);
+    write_i32(team_bar_slot::at(0) + team_bar_slot::empty_width, 40);
+    write_i32(team_bar_slot::at(0) + team_bar_slot::line_width, 288);
     mem_write32(team_bar_slot::at(0) + team_bar_slot::bitmap, bitmap);
     mem_write32(round_globals_block::team_bar_redraw_mask, 0x01);
     fill_guest_memory(0x5a, bitmap, 4032);
@@ -345,7 +343,7 @@ TEST_F(team_bars_test, the_jump_table_picks_the_body_and_a_foreign_entry_runs_th
     mem_write32(team_bar_bodies::jump_table + 4 * 4, draw_fixed_icon_address);
     mem_write32(round_globals_block::team_bar_redraw_mask, 0x14);
     for (u32 slot : {2u, 4u}) {
-        write(team_bar_slot::at(slot) + team_bar_slot::empty_width, 10);
+        write_i32(team_bar_slot::at(slot) + team_bar_slot::empty_width, 10);
         mem_write32(team_bar_slot::at(slot) + team_bar_slot::bitmap, bitmap);
     }
     ASSERT_TRUE(call_guest(draw_team_bars));

@@ -24,8 +24,6 @@ constexpr u32 creature_line = text_line_table::round_start_line;
 constexpr u32 text_area = 0x200000;  // the tests' own texts, 64 bytes apart
 constexpr u32 own_text(u32 k) { return text_area + 64 * k; }
 
-i32 read(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 std::string padded(const std::string& text) {
     std::string line = text;
     line.resize(40, ' ');
@@ -71,7 +69,9 @@ protected:
             ASSERT_EQ(regs.*r, before.*r);
     }
     // The bar took its first slide-in step in the last tick: a text started.
-    static bool started() { return read(bar::message_bar_state) == 0 && read(bar::message_bar_position) == 256; }
+    static bool started() {
+        return read_i32(bar::message_bar_state) == 0 && read_i32(bar::message_bar_position) == 256;
+    }
 };
 
 TEST_F(message_bar_test, a_text_line_is_always_40_glyphs_and_restarts_the_bar) {
@@ -104,9 +104,9 @@ TEST_F(message_bar_test, a_text_line_is_always_40_glyphs_and_restarts_the_bar) {
         expected.resize(39, 'Q');
         expected += ' ';
         EXPECT_EQ(shown_text(), expected);
-        EXPECT_EQ(read(bar::message_bar_position), 0);
-        EXPECT_EQ(read(bar::message_bar_state), 0);
-        EXPECT_EQ(read(bar::message_time), c.time) << c.replay;
+        EXPECT_EQ(read_i32(bar::message_bar_position), 0);
+        EXPECT_EQ(read_i32(bar::message_bar_state), 0);
+        EXPECT_EQ(read_i32(bar::message_time), c.time) << c.replay;
         std::vector<guest_range> written = {
             {bar::message_bar_state, 4}, {bar::message_time, 4}, {bar::message_bar_position, 4}, {regs.esp - 64, 64}};
         for (u32 row = 0; row < 8; ++row) written.push_back({message_line_buffer::first + 640 * row, 320});
@@ -133,8 +133,8 @@ TEST_F(message_bar_test, queue_message_fills_the_ring_and_wraps_without_a_full_t
         EXPECT_EQ(mem_read32(slot + message_queue::creature), 10 + n);
         EXPECT_EQ(mem_read32(slot + message_queue::time), 50 * (n + 1));
     }
-    EXPECT_EQ(read(message_queue::write_index), 1);
-    EXPECT_EQ(read(message_queue::posted_count), 43);
+    EXPECT_EQ(read_i32(message_queue::write_index), 1);
+    EXPECT_EQ(read_i32(message_queue::posted_count), 43);
 }
 
 // The three template lines filled in place: the name centred, the fixed
@@ -179,9 +179,9 @@ TEST_F(message_bar_test, show_queued_message_centres_the_names_in_the_templates)
         EXPECT_EQ(read_guest_text(c.line, 40), expected);
         EXPECT_EQ(mem_read8(c.line + 40), 0x5a);
         EXPECT_EQ(shown_text(), expected);
-        EXPECT_EQ(read(bar::message_time), static_cast<i32>(60 + k));
-        EXPECT_EQ(read(message_queue::read_index), static_cast<i32>((k + 1) % 4));
-        EXPECT_EQ(read(message_queue::shown_count), static_cast<i32>(k + 1));
+        EXPECT_EQ(read_i32(bar::message_time), static_cast<i32>(60 + k));
+        EXPECT_EQ(read_i32(message_queue::read_index), static_cast<i32>((k + 1) % 4));
+        EXPECT_EQ(read_i32(message_queue::shown_count), static_cast<i32>(k + 1));
         ++k;
     }
 }
@@ -199,9 +199,9 @@ TEST_F(message_bar_test, queued_messages_follow_the_slide_timeline_with_names_ce
     for (u32 t = 1; t <= 170; ++t) {
         mem_write32(turn_state_block::camera_hold, 0);
         tick();
-        states.push_back(read(bar::message_bar_state));
-        positions.push_back(read(bar::message_bar_position));
-        holds.push_back(read(turn_state_block::camera_hold));
+        states.push_back(read_i32(bar::message_bar_state));
+        positions.push_back(read_i32(bar::message_bar_position));
+        holds.push_back(read_i32(turn_state_block::camera_hold));
         if (started()) starts.emplace_back(t, shown_text());
     }
     ASSERT_EQ(starts.size(), 2u);
@@ -221,7 +221,7 @@ TEST_F(message_bar_test, queued_messages_follow_the_slide_timeline_with_names_ce
     }
     for (u32 t = 1; t <= 162; ++t) EXPECT_EQ(holds[t], 50) << t;
     for (u32 t = 163; t <= 170; ++t) EXPECT_EQ(holds[t], 0) << t;
-    EXPECT_EQ(read(message_queue::on_show_flag), 0);
+    EXPECT_EQ(read_i32(message_queue::on_show_flag), 0);
 }
 
 TEST_F(message_bar_test, a_fifth_message_overwrites_the_oldest_and_is_shown_twice) {
@@ -248,7 +248,7 @@ TEST_F(message_bar_test, while_quiet_the_extra_texts_follow_in_table_order_for_1
         tick();
         if (started()) starts.emplace_back(t, shown_text().substr(0, 8));
         if (t == 121) {
-            EXPECT_EQ(read(bar::message_bar_position), 4864) << "the slide-out starts after 100 ticks";
+            EXPECT_EQ(read_i32(bar::message_bar_position), 4864) << "the slide-out starts after 100 ticks";
         }
     }
     ASSERT_EQ(starts.size(), 17u);
@@ -258,7 +258,7 @@ TEST_F(message_bar_test, while_quiet_the_extra_texts_follow_in_table_order_for_1
         expected.resize(8, ' ');
         EXPECT_EQ(starts[n].second, expected);
     }
-    EXPECT_EQ(read(turn_state_block::camera_hold), 0) << "the extra texts hold nothing";
+    EXPECT_EQ(read_i32(turn_state_block::camera_hold), 0) << "the extra texts hold nothing";
 }
 
 TEST_F(message_bar_test, a_text_that_stays_is_replaced_at_once_and_holds_nothing) {
@@ -269,16 +269,16 @@ TEST_F(message_bar_test, a_text_that_stays_is_replaced_at_once_and_holds_nothing
     ASSERT_TRUE(call_guest(draw_text_line));
     mem_write32(bar::message_time, static_cast<u32>(-1));
     for (u32 t = 0; t < 200; ++t) tick();
-    EXPECT_EQ(read(bar::message_bar_state), 1);
-    EXPECT_EQ(read(bar::message_bar_position), 5120);
-    EXPECT_EQ(read(bar::message_time), -1);
-    EXPECT_EQ(read(turn_state_block::camera_hold), 0);
+    EXPECT_EQ(read_i32(bar::message_bar_state), 1);
+    EXPECT_EQ(read_i32(bar::message_bar_position), 5120);
+    EXPECT_EQ(read_i32(bar::message_time), -1);
+    EXPECT_EQ(read_i32(turn_state_block::camera_hold), 0);
 
     post(own_text(1), 0, 50);
     tick();
     EXPECT_TRUE(started());
     EXPECT_EQ(shown_text(), padded("QUEUED"));
-    EXPECT_EQ(read(turn_state_block::camera_hold), 50);
+    EXPECT_EQ(read_i32(turn_state_block::camera_hold), 50);
 
     // A queued message that stays holds nothing either.
     mem_write32(turn_state_block::camera_hold, 0);
@@ -286,8 +286,8 @@ TEST_F(message_bar_test, a_text_that_stays_is_replaced_at_once_and_holds_nothing
     mem_write32(bar::message_bar_state, 2);
     tick();
     EXPECT_TRUE(started());
-    EXPECT_EQ(read(turn_state_block::camera_hold), 0);
-    EXPECT_EQ(read(message_queue::on_show_flag), 0);
+    EXPECT_EQ(read_i32(turn_state_block::camera_hold), 0);
+    EXPECT_EQ(read_i32(message_queue::on_show_flag), 0);
 }
 
 TEST_F(message_bar_test, a_time_of_0_while_sliding_in_leaves_the_bar_where_it_is) {
@@ -298,8 +298,8 @@ TEST_F(message_bar_test, a_time_of_0_while_sliding_in_leaves_the_bar_where_it_is
     for (u32 t = 0; t < 3; ++t) tick();
     mem_write32(bar::message_time, 0);
     for (u32 t = 0; t < 30; ++t) tick();
-    EXPECT_EQ(read(bar::message_bar_state), 0);
-    EXPECT_EQ(read(bar::message_bar_position), 768);
+    EXPECT_EQ(read_i32(bar::message_bar_state), 0);
+    EXPECT_EQ(read_i32(bar::message_bar_position), 768);
 }
 
 }  // namespace

@@ -79,8 +79,6 @@ protected:
         mem_write16(occupancy_test_mask, occupancy_mask::every_creature);
         mem_write32(random_stream::addend, stream_addend);
     }
-    static i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-    static void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
     static void ground(u32 x, u32 y, u8 colour = 0x31) { mem_write8(landscape_map::at(x, y), colour); }
 };
 

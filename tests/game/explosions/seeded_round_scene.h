@@ -74,9 +74,6 @@ constexpr explosion_data::crater_shape shape = explosion_data::medium_crater;
 // The tool state the creatures hold between their turns: one without poses.
 constexpr u32 resting_tool_state = 36;
 
-inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 inline bool in_crater_shape(i32 c, i32 r) {
     const i32 dx = c - 20, dy = r - 20;
     return dx * dx + dy * dy <= 400;

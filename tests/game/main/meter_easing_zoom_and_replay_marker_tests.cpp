@@ -14,8 +14,6 @@ namespace {
 using namespace krnx;
 using meter_zoom_test = game_fixture;
 
-i32 read(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 TEST_F(meter_zoom_test, shown_power_and_wind_step_toward_their_values_without_overshoot) {
     struct {
         i32 power, shown, next_shown, wind, shown_wind, next_wind;
@@ -32,8 +30,8 @@ TEST_F(meter_zoom_test, shown_power_and_wind_step_toward_their_values_without_ov
         mem_write32(turn_state_block::shown_wind, static_cast<u32>(c.shown_wind));
         ASSERT_TRUE(call_guest(step_shown_power_and_wind));
         EXPECT_TRUE(preserved({reg_ecx, reg_edx, reg_esi, reg_edi}));
-        EXPECT_EQ(read(turn_state_block::shown_power), c.next_shown) << c.power << " " << c.shown;
-        EXPECT_EQ(read(turn_state_block::shown_wind), c.next_wind) << c.wind << " " << c.shown_wind;
+        EXPECT_EQ(read_i32(turn_state_block::shown_power), c.next_shown) << c.power << " " << c.shown;
+        EXPECT_EQ(read_i32(turn_state_block::shown_wind), c.next_wind) << c.wind << " " << c.shown_wind;
     }
 }
 
@@ -44,28 +42,28 @@ TEST_F(meter_zoom_test, the_zoom_key_zooms_out_in_43_ticks_and_the_round_start_z
     mem_write32(turn_state_block::turn_marker_flag, 9);
     ASSERT_TRUE(call_guest(update_zoom));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-    EXPECT_EQ(read(turn_state_block::zoom_transition), 1);
-    EXPECT_EQ(read(turn_state_block::zoom), 0x10000 + 1536);
-    EXPECT_EQ(read(turn_state_block::turn_marker_flag), 0);
+    EXPECT_EQ(read_i32(turn_state_block::zoom_transition), 1);
+    EXPECT_EQ(read_i32(turn_state_block::zoom), 0x10000 + 1536);
+    EXPECT_EQ(read_i32(turn_state_block::turn_marker_flag), 0);
     mem_write8(key_state_snapshot::at(key_state_snapshot::zoom), 0);
     int ticks = 1;
-    while (read(turn_state_block::zoom_transition) != 0 && ticks < 100) {
+    while (read_i32(turn_state_block::zoom_transition) != 0 && ticks < 100) {
         ASSERT_TRUE(call_guest(update_zoom));
         ++ticks;
     }
     EXPECT_EQ(ticks, 43);
-    EXPECT_EQ(read(turn_state_block::zoom), 0x20000);
+    EXPECT_EQ(read_i32(turn_state_block::zoom), 0x20000);
     EXPECT_EQ(begin.count(), 42u) << "begin_turn each tick with the key up";
 
     // The round start's transition 2, the preview over: back to 1:1 in 43.
     mem_write32(turn_state_block::zoom_transition, 2);
     ticks = 0;
-    while (read(turn_state_block::zoom_transition) != 0 && ticks < 100) {
+    while (read_i32(turn_state_block::zoom_transition) != 0 && ticks < 100) {
         ASSERT_TRUE(call_guest(update_zoom));
         ++ticks;
     }
     EXPECT_EQ(ticks, 43);
-    EXPECT_EQ(read(turn_state_block::zoom), 0x10000);
+    EXPECT_EQ(read_i32(turn_state_block::zoom), 0x10000);
 }
 
 TEST_F(meter_zoom_test, alt_the_menu_the_preview_and_a_zoom_between_scales_start_nothing) {

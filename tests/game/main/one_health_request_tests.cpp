@@ -14,9 +14,6 @@ namespace {
 
 using namespace krnx;
 
-i32 read(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 using one_health_test = game_fixture;
 
 TEST_F(one_health_test, every_creature_in_play_ends_with_one_point_of_health) {
@@ -38,10 +35,10 @@ TEST_F(one_health_test, every_creature_in_play_ends_with_one_point_of_health) {
     };
     for (u32 n = 0; n < 16; ++n) {
         const u32 at = creature_record::at(n);
-        write(at + creature_record::x, cases[n].x);
-        write(at + creature_record::out_of_play, cases[n].out_of_play);
-        write(at + creature_record::health, cases[n].health);
-        write(at + creature_record::pending_damage, cases[n].pending);
+        write_i32(at + creature_record::x, cases[n].x);
+        write_i32(at + creature_record::out_of_play, cases[n].out_of_play);
+        write_i32(at + creature_record::health, cases[n].health);
+        write_i32(at + creature_record::pending_damage, cases[n].pending);
     }
     mem_write32(game_options_block::one_health_request, 1);
     mem_write32(turn_state_block::damage_phase, 1);
@@ -52,11 +49,12 @@ TEST_F(one_health_test, every_creature_in_play_ends_with_one_point_of_health) {
     recording_double speech(speech_events, 0, [&](const recorded_call&) {
         for (u32 n = 0; n < 16; ++n) {
             const u32 at = creature_record::at(n);
-            const i32 health = read(at + creature_record::health), pending = read(at + creature_record::pending_damage);
+            const i32 health = read_i32(at + creature_record::health),
+                      pending = read_i32(at + creature_record::pending_damage);
             pending_seen.push_back(pending);
             if (pending != 0) {
-                write(at + creature_record::health, pending < health ? health - pending : 0);
-                write(at + creature_record::pending_damage, 0);
+                write_i32(at + creature_record::health, pending < health ? health - pending : 0);
+                write_i32(at + creature_record::pending_damage, 0);
             }
         }
         mem_write32(turn_state_block::damage_phase, 1);
@@ -66,10 +64,10 @@ TEST_F(one_health_test, every_creature_in_play_ends_with_one_point_of_health) {
             i32 total = 0;
             for (u32 n = 4 * team; n < 4 * team + 4; ++n) {
                 const u32 at = creature_record::at(n);
-                if (read(at + creature_record::x) != 0 && read(at + creature_record::out_of_play) == 0)
-                    total += read(at + creature_record::health);
+                if (read_i32(at + creature_record::x) != 0 && read_i32(at + creature_record::out_of_play) == 0)
+                    total += read_i32(at + creature_record::health);
             }
-            write(team_totals_record::at(team) + team_totals_record::health, total);
+            write_i32(team_totals_record::at(team) + team_totals_record::health, total);
         }
     });
     ASSERT_TRUE(call_guest(reduce_health_to_one));
@@ -79,14 +77,14 @@ TEST_F(one_health_test, every_creature_in_play_ends_with_one_point_of_health) {
     EXPECT_EQ(sum.calls()[0].registers.esi, 0u);
     for (u32 n = 0; n < 16; ++n) {
         EXPECT_EQ(pending_seen[n], cases[n].pending_seen) << n;
-        EXPECT_EQ(read(creature_record::at(n) + creature_record::health), cases[n].health_after) << n;
+        EXPECT_EQ(read_i32(creature_record::at(n) + creature_record::health), cases[n].health_after) << n;
     }
     // Teams: 1 + 1 + 0 + 0; 1 + 50 (out of play not counted) ...
-    EXPECT_EQ(read(team_totals_record::at(0) + team_totals_record::health), 2);
-    EXPECT_EQ(read(team_totals_record::at(1) + team_totals_record::health), 2);
-    EXPECT_EQ(read(team_totals_record::at(2) + team_totals_record::health), 1);
-    EXPECT_EQ(read(game_options_block::one_health_request), 0);
-    EXPECT_EQ(read(turn_state_block::damage_phase), 0) << "cleared after speech_events set it";
+    EXPECT_EQ(read_i32(team_totals_record::at(0) + team_totals_record::health), 2);
+    EXPECT_EQ(read_i32(team_totals_record::at(1) + team_totals_record::health), 2);
+    EXPECT_EQ(read_i32(team_totals_record::at(2) + team_totals_record::health), 1);
+    EXPECT_EQ(read_i32(game_options_block::one_health_request), 0);
+    EXPECT_EQ(read_i32(turn_state_block::damage_phase), 0) << "cleared after speech_events set it";
 }
 
 TEST_F(one_health_test, the_request_is_cleared_even_when_no_creature_changes) {
@@ -95,7 +93,7 @@ TEST_F(one_health_test, the_request_is_cleared_even_when_no_creature_changes) {
     mem_write32(game_options_block::one_health_request, 1);
     guest_memory_snapshot snapshot;
     ASSERT_TRUE(call_guest(reduce_health_to_one));
-    EXPECT_EQ(read(game_options_block::one_health_request), 0);
+    EXPECT_EQ(read_i32(game_options_block::one_health_request), 0);
     EXPECT_EQ(speech.count(), 1u);
     EXPECT_EQ(speech.calls()[0].return_address, reduce_health_to_one_address);
     EXPECT_EQ(

@@ -22,15 +22,12 @@ using namespace krnx;
 namespace turn = turn_state_block;
 namespace frame = frame_globals_block;
 
-i32 read(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // The motion of one poll: the pointer moved from the re-centred 512, 512.
 void set_motion(i32 dx, i32 dy) {
-    write(frame::mouse_prev_x, 512);
-    write(frame::mouse_prev_y, 512);
-    write(frame::mouse_x, 512 + dx);
-    write(frame::mouse_y, 512 + dy);
+    write_i32(frame::mouse_prev_x, 512);
+    write_i32(frame::mouse_prev_y, 512);
+    write_i32(frame::mouse_x, 512 + dx);
+    write_i32(frame::mouse_y, 512 + dy);
 }
 
 class pointer_motion_test : public game_fixture {
@@ -67,37 +64,37 @@ TEST_F(pointer_motion_test, the_motion_moves_the_panel_pointer_and_four_times_ov
     };
     for (const motion& c : cases) {
         SCOPED_TRACE(c.name);
-        write(tool_panel::pointer_active, c.panel_active);
-        write(tool_panel::pointer_x, 640);
-        write(tool_panel::pointer_y, 16);
-        write(turn::target_choice_active, c.choosing);
-        write(turn::turn_timer_stopped, c.input_ended);
-        write(turn::placement_tool_active, c.placing);
-        write(turn::target_cursor_x, c.cursor_x);
-        write(turn::target_cursor_y, c.cursor_y);
-        write(turn::camera_target_x, c.camera_x);
-        write(turn::camera_target_y, c.camera_y);
+        write_i32(tool_panel::pointer_active, c.panel_active);
+        write_i32(tool_panel::pointer_x, 640);
+        write_i32(tool_panel::pointer_y, 16);
+        write_i32(turn::target_choice_active, c.choosing);
+        write_i32(turn::turn_timer_stopped, c.input_ended);
+        write_i32(turn::placement_tool_active, c.placing);
+        write_i32(turn::target_cursor_x, c.cursor_x);
+        write_i32(turn::target_cursor_y, c.cursor_y);
+        write_i32(turn::camera_target_x, c.camera_x);
+        write_i32(turn::camera_target_y, c.camera_y);
         set_motion(c.dx, c.dy);
         apply();
-        EXPECT_EQ(read(tool_panel::pointer_x), c.pointer_x_after);
-        EXPECT_EQ(read(tool_panel::pointer_y), c.pointer_y_after);
-        EXPECT_EQ(read(turn::target_cursor_x), c.cursor_x_after);
-        EXPECT_EQ(read(turn::target_cursor_y), c.cursor_y_after);
-        EXPECT_EQ(read(turn::camera_target_x), c.camera_x_after);
-        EXPECT_EQ(read(turn::camera_target_y), c.camera_y_after);
+        EXPECT_EQ(read_i32(tool_panel::pointer_x), c.pointer_x_after);
+        EXPECT_EQ(read_i32(tool_panel::pointer_y), c.pointer_y_after);
+        EXPECT_EQ(read_i32(turn::target_cursor_x), c.cursor_x_after);
+        EXPECT_EQ(read_i32(turn::target_cursor_y), c.cursor_y_after);
+        EXPECT_EQ(read_i32(turn::camera_target_x), c.camera_x_after);
+        EXPECT_EQ(read_i32(turn::camera_target_y), c.camera_y_after);
     }
 }
 
 TEST_F(pointer_motion_test, the_cursor_stays_on_the_landscape_however_large_the_motion) {
-    write(turn::target_choice_active, 1);
+    write_i32(turn::target_choice_active, 1);
     for (i32 placing : {0, 1})
         for (i32 d : {0x7fff, -0x8000, 100000, -100000}) {
-            write(turn::placement_tool_active, placing);
-            write(turn::target_cursor_x, 1000);
-            write(turn::target_cursor_y, 1000);
+            write_i32(turn::placement_tool_active, placing);
+            write_i32(turn::target_cursor_x, 1000);
+            write_i32(turn::target_cursor_y, 1000);
             set_motion(d, -d);
             apply();
-            const i32 x = read(turn::target_cursor_x), y = read(turn::target_cursor_y);
+            const i32 x = read_i32(turn::target_cursor_x), y = read_i32(turn::target_cursor_y);
             EXPECT_TRUE(x == 0 || x == 3796) << d << " " << x;
             EXPECT_TRUE(y == (placing ? 168 : 32) || y == 1536) << d << " " << y;
         }
@@ -105,20 +102,20 @@ TEST_F(pointer_motion_test, the_cursor_stays_on_the_landscape_however_large_the_
 
 TEST_F(pointer_motion_test, after_clearing_the_motion_reads_zero_for_the_later_ticks) {
     set_motion(40, -12);
-    write(tool_panel::pointer_active, 1);
-    write(tool_panel::pointer_x, 640);
-    write(tool_panel::pointer_y, 16);
+    write_i32(tool_panel::pointer_active, 1);
+    write_i32(tool_panel::pointer_x, 640);
+    write_i32(tool_panel::pointer_y, 16);
     mem_write32(settings_image::game_option_a44, 1);
     ASSERT_TRUE(call_guest(clear_mouse_motion));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     EXPECT_EQ(regs.eax, 512u) << "the previous y";
-    EXPECT_EQ(read(frame::mouse_x), 512);
-    EXPECT_EQ(read(frame::mouse_y), 512);
+    EXPECT_EQ(read_i32(frame::mouse_x), 512);
+    EXPECT_EQ(read_i32(frame::mouse_y), 512);
     apply();
-    EXPECT_EQ(read(tool_panel::pointer_x), 640);
-    EXPECT_EQ(read(tool_panel::pointer_y), 16);
+    EXPECT_EQ(read_i32(tool_panel::pointer_x), 640);
+    EXPECT_EQ(read_i32(tool_panel::pointer_y), 16);
     ASSERT_TRUE(call_guest(frame_moving_objects));
-    EXPECT_EQ(read(turn_event_block::camera_focus_hold), 0);
+    EXPECT_EQ(read_i32(turn_event_block::camera_focus_hold), 0);
 }
 
 // One countdown on the way out, and one per record looked at.
@@ -145,8 +142,8 @@ protected:
         game_fixture::SetUp();
         mem_write32(settings_image::game_option_a44, 1);
         set_motion(0, 0);
-        write(turn::camera_target_x, camera_marker);
-        write(turn::camera_target_y, camera_marker);
+        write_i32(turn::camera_target_x, camera_marker);
+        write_i32(turn::camera_target_y, camera_marker);
     }
     void run() {
         ASSERT_TRUE(call_guest(frame_moving_objects));
@@ -168,23 +165,23 @@ TEST_F(automatic_camera_test, a_motion_of_more_than_8_units_holds_the_camera_for
         {0, 9, 0, 99, false}, {0, -9, 40, 99, false}, {0, 0, 1, 0, true},   {0, 0, 1500, 1499, false},
     };
     const u32 creature = creature_record::at(2);
-    write(creature + creature_record::x, 512 * 300);
-    write(creature + creature_record::y, 512 * 100);
-    write(creature + creature_record::speed_x, 1);
+    write_i32(creature + creature_record::x, 512 * 300);
+    write_i32(creature + creature_record::y, 512 * 100);
+    write_i32(creature + creature_record::speed_x, 1);
     for (const poll& c : cases) {
-        write(turn_event_block::camera_focus_hold, c.counter_before);
-        write(turn::camera_target_x, camera_marker);
+        write_i32(turn_event_block::camera_focus_hold, c.counter_before);
+        write_i32(turn::camera_target_x, camera_marker);
         set_motion(c.dx, c.dy);
         run();
-        EXPECT_EQ(read(turn_event_block::camera_focus_hold), c.counter_after) << c.dx << "," << c.dy;
-        EXPECT_EQ(read(turn::camera_target_x) != camera_marker, c.framed) << c.dx << "," << c.dy;
+        EXPECT_EQ(read_i32(turn_event_block::camera_focus_hold), c.counter_after) << c.dx << "," << c.dy;
+        EXPECT_EQ(read_i32(turn::camera_target_x) != camera_marker, c.framed) << c.dx << "," << c.dy;
     }
 }
 
 TEST_F(automatic_camera_test, the_menu_the_pre_round_phase_and_the_option_keep_it_idle) {
     const u32 creature = creature_record::at(0);
-    write(creature + creature_record::x, 512 * 300);
-    write(creature + creature_record::moving, 1);
+    write_i32(creature + creature_record::x, 512 * 300);
+    write_i32(creature + creature_record::moving, 1);
     struct idle {
         u32 address;
         i32 value, counter_after;
@@ -194,21 +191,21 @@ TEST_F(automatic_camera_test, the_menu_the_pre_round_phase_and_the_option_keep_i
     for (const idle& c :
          {idle{game_options_block::menu_open_flag, 1, 5}, idle{game_options_block::preview_countdown, 1, 5},
           idle{settings_image::game_option_a44, 0, 99}}) {
-        const i32 before = read(c.address);
-        write(c.address, c.value);
-        write(turn_event_block::camera_focus_hold, 5);
+        const i32 before = read_i32(c.address);
+        write_i32(c.address, c.value);
+        write_i32(turn_event_block::camera_focus_hold, 5);
         set_motion(20, 0);
         run();
-        EXPECT_EQ(read(turn_event_block::camera_focus_hold), c.counter_after) << std::hex << c.address;
-        EXPECT_EQ(read(turn::camera_target_x), camera_marker) << std::hex << c.address;
-        write(c.address, before);
+        EXPECT_EQ(read_i32(turn_event_block::camera_focus_hold), c.counter_after) << std::hex << c.address;
+        EXPECT_EQ(read_i32(turn::camera_target_x), camera_marker) << std::hex << c.address;
+        write_i32(c.address, before);
     }
     // The option off and no hold: still nothing framed.
     mem_write32(settings_image::game_option_a44, 0);
-    write(turn_event_block::camera_focus_hold, 0);
+    write_i32(turn_event_block::camera_focus_hold, 0);
     set_motion(0, 0);
     run();
-    EXPECT_EQ(read(turn::camera_target_x), camera_marker);
+    EXPECT_EQ(read_i32(turn::camera_target_x), camera_marker);
 }
 
 TEST_F(automatic_camera_test, what_counts_as_moving) {
@@ -220,31 +217,31 @@ TEST_F(automatic_camera_test, what_counts_as_moving) {
     auto creature = [](i32 x, i32 speed_x, i32 speed_y, i32 moving, i32 action) {
         return [=] {
             const u32 at = creature_record::at(9);
-            write(at + creature_record::x, x);
-            write(at + creature_record::y, 512 * 80);
-            write(at + creature_record::speed_x, speed_x);
-            write(at + creature_record::speed_y, speed_y);
-            write(at + creature_record::moving, moving);
-            write(at + creature_record::action_state, action);
+            write_i32(at + creature_record::x, x);
+            write_i32(at + creature_record::y, 512 * 80);
+            write_i32(at + creature_record::speed_x, speed_x);
+            write_i32(at + creature_record::speed_y, speed_y);
+            write_i32(at + creature_record::moving, moving);
+            write_i32(at + creature_record::action_state, action);
         };
     };
     auto mine = [](i32 speed_x, i32 speed_y, i32 hold) {
         return [=] {
             const u32 at = mine_record::at(23);
-            write(at + mine_record::x, 512 * 200);
-            write(at + mine_record::y, 512 * 80);
-            write(at + mine_record::speed_x, speed_x);
-            write(at + mine_record::speed_y, speed_y);
-            write(at + mine_record::motion_hold, hold);
+            write_i32(at + mine_record::x, 512 * 200);
+            write_i32(at + mine_record::y, 512 * 80);
+            write_i32(at + mine_record::speed_x, speed_x);
+            write_i32(at + mine_record::speed_y, speed_y);
+            write_i32(at + mine_record::motion_hold, hold);
         };
     };
     auto fragment = [](i32 x, i32 speed_x, i32 speed_y) {
         return [=] {
             const u32 at = fragment_record::at(9);
-            write(at + fragment_record::x, x);
-            write(at + fragment_record::y, 512 * 80);
-            write(at + fragment_record::speed_x, speed_x);
-            write(at + fragment_record::speed_y, speed_y);
+            write_i32(at + fragment_record::x, x);
+            write_i32(at + fragment_record::y, 512 * 80);
+            write_i32(at + fragment_record::speed_x, speed_x);
+            write_i32(at + fragment_record::speed_y, speed_y);
         };
     };
     const i32 x = 512 * 200;
@@ -261,8 +258,8 @@ TEST_F(automatic_camera_test, what_counts_as_moving) {
         {"absent creature", creature(0, 900, 900, 1, 10), false},
         {"walker without motion",
          [] {
-             write(walker_record::first + walker_record::x, 512 * 200);
-             write(walker_record::first + walker_record::y, 512 * 80);
+             write_i32(walker_record::first + walker_record::x, 512 * 200);
+             write_i32(walker_record::first + walker_record::y, 512 * 80);
          },
          true},
         {"mine at speed 511", mine(511, -511, 0), false},
@@ -281,16 +278,16 @@ TEST_F(automatic_camera_test, what_counts_as_moving) {
         fill_guest_memory(0, mine_record::first, mine_record::size * mine_record::count);
         fill_guest_memory(0, fragment_record::first, fragment_record::size * fragment_record::count);
         fill_guest_memory(0, walker_record::first, walker_record::size);
-        write(turn::camera_target_x, camera_marker);
-        write(turn::camera_target_y, camera_marker);
+        write_i32(turn::camera_target_x, camera_marker);
+        write_i32(turn::camera_target_y, camera_marker);
         c.place();
         run();
         if (c.counts) {
-            EXPECT_EQ(read(turn::camera_target_x), framed_x(512 * 200));
-            EXPECT_EQ(read(turn::camera_target_y), framed_y(512 * 80));
+            EXPECT_EQ(read_i32(turn::camera_target_x), framed_x(512 * 200));
+            EXPECT_EQ(read_i32(turn::camera_target_y), framed_y(512 * 80));
         } else {
-            EXPECT_EQ(read(turn::camera_target_x), camera_marker);
-            EXPECT_EQ(read(turn::camera_target_y), camera_marker);
+            EXPECT_EQ(read_i32(turn::camera_target_x), camera_marker);
+            EXPECT_EQ(read_i32(turn::camera_target_y), camera_marker);
         }
     }
 }
@@ -303,14 +300,14 @@ TEST_F(automatic_camera_test, a_fast_mine_without_a_hold_gets_one_of_7_ticks) {
     for (const hold& c : {hold{600, 0, 7, true}, hold{600, 5, 5, true}, hold{600, -2, -2, true}, hold{0, 3, 3, true},
                           hold{0, 0, 0, false}}) {
         const u32 at = mine_record::at(4);
-        write(at + mine_record::x, 512 * 100);
-        write(at + mine_record::y, 512 * 60);
-        write(at + mine_record::speed_x, c.speed);
-        write(at + mine_record::motion_hold, c.before);
-        write(turn::camera_target_x, camera_marker);
+        write_i32(at + mine_record::x, 512 * 100);
+        write_i32(at + mine_record::y, 512 * 60);
+        write_i32(at + mine_record::speed_x, c.speed);
+        write_i32(at + mine_record::motion_hold, c.before);
+        write_i32(turn::camera_target_x, camera_marker);
         run();
-        EXPECT_EQ(read(at + mine_record::motion_hold), c.after) << c.speed << " " << c.before;
-        EXPECT_EQ(read(turn::camera_target_x) != camera_marker, c.counts) << c.speed << " " << c.before;
+        EXPECT_EQ(read_i32(at + mine_record::motion_hold), c.after) << c.speed << " " << c.before;
+        EXPECT_EQ(read_i32(turn::camera_target_x) != camera_marker, c.counts) << c.speed << " " << c.before;
     }
 }
 
@@ -318,20 +315,20 @@ TEST_F(automatic_camera_test, the_camera_target_goes_to_the_middle_of_the_box_tr
     // A creature, a fragment and a mine: the box spans the least and the
     // greatest of each coordinate.
     const u32 c = creature_record::at(15), f = fragment_record::at(0), m = mine_record::at(10);
-    write(c + creature_record::x, 512 * 700 + 300);
-    write(c + creature_record::y, -1000);  // above the landscape
-    write(c + creature_record::moving, 1);
-    write(f + fragment_record::x, 512 * 100 + 11);
-    write(f + fragment_record::y, 512 * 50);
-    write(f + fragment_record::speed_y, 300);
-    write(m + mine_record::x, 512 * 400);
-    write(m + mine_record::y, 512 * 390);
-    write(m + mine_record::speed_x, -512);
+    write_i32(c + creature_record::x, 512 * 700 + 300);
+    write_i32(c + creature_record::y, -1000);  // above the landscape
+    write_i32(c + creature_record::moving, 1);
+    write_i32(f + fragment_record::x, 512 * 100 + 11);
+    write_i32(f + fragment_record::y, 512 * 50);
+    write_i32(f + fragment_record::speed_y, 300);
+    write_i32(m + mine_record::x, 512 * 400);
+    write_i32(m + mine_record::y, 512 * 390);
+    write_i32(m + mine_record::speed_x, -512);
     guest_memory_snapshot snapshot;
     run();
     const i32 mid_x = (512 * 700 + 300 + 512 * 100 + 11) / 2, mid_y = (-1000 + 512 * 390) / 2;
-    EXPECT_EQ(read(turn::camera_target_x), mid_x / 512 * 4 - 640);
-    EXPECT_EQ(read(turn::camera_target_y), mid_y / 512 * 4 - 416);
+    EXPECT_EQ(read_i32(turn::camera_target_x), mid_x / 512 * 4 - 640);
+    EXPECT_EQ(read_i32(turn::camera_target_y), mid_y / 512 * 4 - 416);
     EXPECT_EQ(snapshot.writes_outside({{turn::camera_target_x, 8},
                                        {m + mine_record::motion_hold, 4},
                                        {turn_event_block::camera_focus_hold, 4},
@@ -339,13 +336,13 @@ TEST_F(automatic_camera_test, the_camera_target_goes_to_the_middle_of_the_box_tr
               "");
     // One creature alone above the top: the greatest y stays at its start,
     // 0, so the middle is -3000 / 2, and -1500 / 512 is -2, not -3.
-    write(f + fragment_record::x, 0);
-    write(m + mine_record::x, 0);
-    write(c + creature_record::x, 512 * 10);
-    write(c + creature_record::y, -3000);
+    write_i32(f + fragment_record::x, 0);
+    write_i32(m + mine_record::x, 0);
+    write_i32(c + creature_record::x, 512 * 10);
+    write_i32(c + creature_record::y, -3000);
     run();
-    EXPECT_EQ(read(turn::camera_target_x), 10 * 4 - 640);
-    EXPECT_EQ(read(turn::camera_target_y), -8 - 416);
+    EXPECT_EQ(read_i32(turn::camera_target_x), 10 * 4 - 640);
+    EXPECT_EQ(read_i32(turn::camera_target_y), -8 - 416);
 }
 
 }  // namespace

@@ -18,8 +18,6 @@ namespace {
 
 using namespace krnx;
 
-void write(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // Icon n of the sheet: page 0 in rows 0-23, page 1 in rows 24-47.
 i32 icon(u32 n) { return static_cast<i32>(24 * (n % 12) + 320 * 24 * (n / 12)); }
 
@@ -34,7 +32,7 @@ protected:
         game_fixture::SetUp();
         for (u32 n = 0; n < 24; ++n) {
             mem_write32(tool_slot_entry::at(n) + tool_slot_entry::name_line, text_line_table::tool_line(n));
-            write(tool_slot_entry::at(n) + tool_slot_entry::icon_offset, icon(n));
+            write_i32(tool_slot_entry::at(n) + tool_slot_entry::icon_offset, icon(n));
         }
         // Icon n one colour, 12 + n, its highlighted variant 40 + n; the top
         // left 2 x 2 of each see-through.
@@ -64,16 +62,16 @@ protected:
 
 TEST_F(tool_panel_drawing_test, the_open_panel_shows_its_icons_the_blinking_highlight_and_the_pointer) {
     // Page 1 at rest, slot 12 + 3 empty, the pointer over column 5.
-    write(tool_slot_entry::at(15) + tool_slot_entry::icon_offset, -1);
-    write(tool_panel::page, 1);
-    write(tool_panel::position, 132);
-    write(tool_panel::velocity, 0);
-    write(tool_panel::open_flag, 1);
-    write(tool_panel::pointer_x, 4 * (16 + 24 * 5 + 10));
-    write(tool_panel::pointer_y, 8);
+    write_i32(tool_slot_entry::at(15) + tool_slot_entry::icon_offset, -1);
+    write_i32(tool_panel::page, 1);
+    write_i32(tool_panel::position, 132);
+    write_i32(tool_panel::velocity, 0);
+    write_i32(tool_panel::open_flag, 1);
+    write_i32(tool_panel::pointer_x, 4 * (16 + 24 * 5 + 10));
+    write_i32(tool_panel::pointer_y, 8);
     ASSERT_TRUE(call_guest(track_panel_pointer));
     mem_write32(tool_panel::redraw_flag, 1);
-    write(tool_panel::blink_phase, 7);
+    write_i32(tool_panel::blink_phase, 7);
     guest_memory_snapshot snapshot(0x400000, 0x700000);
     ASSERT_TRUE(call_guest(draw_tool_panel));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
@@ -103,16 +101,16 @@ TEST_F(tool_panel_drawing_test, the_open_panel_shows_its_icons_the_blinking_high
 
     // Blink phase 8: the highlight is off.
     mem_write32(tool_panel::redraw_flag, 1);
-    write(tool_panel::blink_phase, 8);
+    write_i32(tool_panel::blink_phase, 8);
     ASSERT_TRUE(call_guest(draw_tool_panel));
     EXPECT_EQ(mem_read8(work_buffer::at(16 + 24 * 5 + 4, 140)), 12u + 12 + 5);
 }
 
 TEST_F(tool_panel_drawing_test, a_moving_panel_is_cut_at_the_views_edge_and_shows_no_highlight) {
-    write(tool_panel::position, 160);
-    write(tool_panel::velocity, -2);
-    write(tool_panel::pointer_column, 0);
-    write(tool_panel::blink_phase, 0);
+    write_i32(tool_panel::position, 160);
+    write_i32(tool_panel::velocity, -2);
+    write_i32(tool_panel::pointer_column, 0);
+    write_i32(tool_panel::blink_phase, 0);
     mem_write32(tool_panel::redraw_flag, 1);
     ASSERT_TRUE(call_guest(draw_tool_panel));
     std::string draw;

@@ -36,9 +36,6 @@ namespace frame = frame_globals_block;
 constexpr u32 creature = 5, team = 1;
 constexpr u32 first_tick = 1000;
 
-i32 read(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // Slot n: name line n, icon n of the sheet (page 0 in rows 0-23, page 1 in
 // rows 24-47), tool n (none for slots 22 and 23), selector select_tool_0.
 u32 name_line(u32 n) { return text_line_table::tool_line(n); }
@@ -64,11 +61,11 @@ protected:
             const u32 slot = tool_slot_entry::at(n);
             mem_write32(slot + tool_slot_entry::name_line, name_line(n));
             mem_write32(slot + tool_slot_entry::selector, select_tool_0_address);
-            write(slot + tool_slot_entry::icon_offset, icon(n));
-            write(slot + tool_slot_entry::tool_number, n < 22 ? static_cast<i32>(n) : -1);
+            write_i32(slot + tool_slot_entry::icon_offset, icon(n));
+            write_i32(slot + tool_slot_entry::tool_number, n < 22 ? static_cast<i32>(n) : -1);
         }
         for (u32 t = 0; t < tool_stock_table::team_count; ++t) {
-            write(computer_player::team_control(t), computer_player::human);
+            write_i32(computer_player::team_control(t), computer_player::human);
             for (u32 tool = 0; tool < tool_stock_table::tool_count; ++tool)
                 mem_write32(tool_stock_table::at(t, tool), 5);
         }
@@ -79,9 +76,9 @@ protected:
         mem_write32(turn::turn_countdown, 1500);
         mem_write32(turn::game_tick_count, first_tick);
         mem_write32(game_options_block::team_count, 4);
-        write(tool_panel::position, 176);
-        write(tool_panel::pointer_x, 640);  // as the round set-up leaves it
-        write(tool_panel::pointer_y, 16);
+        write_i32(tool_panel::position, 176);
+        write_i32(tool_panel::pointer_x, 640);  // as the round set-up leaves it
+        write_i32(tool_panel::pointer_y, 16);
     }
 
     // One game tick as game_tick runs the mouse: the poll's buttons and
@@ -92,8 +89,8 @@ protected:
         mem_write32(frame::mouse_left_button, left ? 1 : 0);
         mem_write32(frame::mouse_prev_x, 512);
         mem_write32(frame::mouse_prev_y, 512);
-        write(frame::mouse_x, 512 + dx);
-        write(frame::mouse_y, 512 + dy);
+        write_i32(frame::mouse_x, 512 + dx);
+        write_i32(frame::mouse_y, 512 + dy);
         ASSERT_TRUE(call_guest(apply_pointer_motion));
         ASSERT_TRUE(call_guest(clear_mouse_motion));
         ASSERT_TRUE(call_guest(update_play_screen));
@@ -106,13 +103,13 @@ protected:
         do {
             tick();
             ++n;
-        } while (read(tool_panel::velocity) != 0 && n < limit);
+        } while (read_i32(tool_panel::velocity) != 0 && n < limit);
         return n;
     }
     void open_panel() {
         tick(true);
         ticks_until_at_rest();
-        ASSERT_EQ(read(tool_panel::position), 132);
+        ASSERT_EQ(read_i32(tool_panel::position), 132);
     }
     // The samples played, in order.
     std::vector<u32> samples() const {
@@ -127,14 +124,14 @@ protected:
 
 TEST_F(tool_panel_test, a_right_click_opens_the_panel_the_pointer_names_a_slot_and_a_left_click_takes_it) {
     // The right click: the panel starts up with the message bar held out.
-    write(frame::message_time, 400);
+    write_i32(frame::message_time, 400);
     tick(true);
-    EXPECT_EQ(read(tool_panel::open_flag), 1);
-    EXPECT_EQ(read(tool_panel::velocity), -2);
-    EXPECT_EQ(read(tool_panel::position), 174);
-    EXPECT_EQ(read(tool_panel::pointer_active), 1);
-    EXPECT_EQ(read(frame::message_time), -1);
-    EXPECT_EQ(read(frame::message_bar_position), 5120);
+    EXPECT_EQ(read_i32(tool_panel::open_flag), 1);
+    EXPECT_EQ(read_i32(tool_panel::velocity), -2);
+    EXPECT_EQ(read_i32(tool_panel::position), 174);
+    EXPECT_EQ(read_i32(tool_panel::pointer_active), 1);
+    EXPECT_EQ(read_i32(frame::message_time), -1);
+    EXPECT_EQ(read_i32(frame::message_bar_position), 5120);
     ASSERT_EQ(sound->count(), 1u);
     const guest_registers& opened = sound->calls()[0].registers;
     EXPECT_EQ(opened.eax, 30u);
@@ -145,34 +142,34 @@ TEST_F(tool_panel_test, a_right_click_opens_the_panel_the_pointer_names_a_slot_a
     // Two rows a tick up to row 132, 22 rows of ticks; the pointer at x 160
     // is over column 6, named once the panel is up.
     std::vector<i32> rows;
-    while (rows.size() < 30 && read(tool_panel::velocity) != 0) {
+    while (rows.size() < 30 && read_i32(tool_panel::velocity) != 0) {
         tick();
-        rows.push_back(read(tool_panel::position));
+        rows.push_back(read_i32(tool_panel::position));
     }
     EXPECT_EQ(rows.front(), 172);
     EXPECT_EQ(rows[20], 132) << "22 ticks from 176 to 132";
     EXPECT_EQ(rows.back(), 132);
-    EXPECT_EQ(read(tool_panel::pointer_column), 6);
+    EXPECT_EQ(read_i32(tool_panel::pointer_column), 6);
     ASSERT_EQ(shown->count(), 1u);
     EXPECT_EQ(shown->calls()[0].registers.eax, name_line(6));
     ASSERT_EQ(tool_count->count(), 1u);
     EXPECT_EQ(tool_count->calls()[0].registers.eax, name_line(6));
     EXPECT_EQ(mem_read32(turn::current_tool), 6u);
     EXPECT_EQ(mem_read32(turn::current_tool_line), name_line(6));
-    EXPECT_EQ(read(frame::message_time), -1);
+    EXPECT_EQ(read_i32(frame::message_time), -1);
 
     // The mouse moves the pointer: a few quarter pixels stay in the column,
     // 96 more (24 pixels) reach column 7.
     tick(false, false, 8, 4);
     EXPECT_EQ(shown->count(), 1u);
     tick(false, false, 96, 0);
-    EXPECT_EQ(read(tool_panel::pointer_x), 640 + 8 + 96);
-    EXPECT_EQ(read(tool_panel::pointer_column), 7);
+    EXPECT_EQ(read_i32(tool_panel::pointer_x), 640 + 8 + 96);
+    EXPECT_EQ(read_i32(tool_panel::pointer_column), 7);
     ASSERT_EQ(shown->count(), 2u);
     EXPECT_EQ(shown->calls()[1].registers.eax, name_line(7));
     EXPECT_EQ(mem_read32(turn::current_tool), 7u);
-    EXPECT_EQ(read(tool_panel::pointer_screen_x), (640 + 104) / 4);
-    EXPECT_EQ(read(tool_panel::pointer_screen_y), 20 / 4 + 132);
+    EXPECT_EQ(read_i32(tool_panel::pointer_screen_x), (640 + 104) / 4);
+    EXPECT_EQ(read_i32(tool_panel::pointer_screen_y), 20 / 4 + 132);
 
     // The left click runs slot 7's selector routine through the entry table.
     mem_write32(tool_slot_entry::at(7) + tool_slot_entry::selector, select_tool_5_address);
@@ -189,18 +186,18 @@ TEST_F(tool_panel_test, a_right_click_opens_the_panel_the_pointer_names_a_slot_a
     EXPECT_EQ(taken.registers.ecx, 0u);
     EXPECT_EQ(taken.return_address, choose_panel_tool_address);
     EXPECT_EQ(mem_read32(turn::turn_timer_stopped), 0u) << "EBX as the selector left it";
-    EXPECT_EQ(read(turn::turn_start_delay), 50);
+    EXPECT_EQ(read_i32(turn::turn_start_delay), 50);
     EXPECT_EQ(mem_read32(frame::mouse_left_button), 1u);
     EXPECT_EQ(mem_read32(frame::mouse_left_button_before), 1u);
     EXPECT_EQ(mem_read8(key_state_snapshot::at(key_state_snapshot::space)), 0u);
     EXPECT_EQ(samples(), (std::vector<u32>{30, 30}));
-    EXPECT_EQ(read(tool_panel::open_flag), 0);
-    EXPECT_EQ(read(tool_panel::velocity), 2);
+    EXPECT_EQ(read_i32(tool_panel::open_flag), 0);
+    EXPECT_EQ(read_i32(tool_panel::velocity), 2);
 
     // It slides down and is hidden; the turn goes on.
     ticks_until_at_rest();
-    EXPECT_EQ(read(tool_panel::position), 176);
-    EXPECT_EQ(read(tool_panel::pointer_active), 0);
+    EXPECT_EQ(read_i32(tool_panel::position), 176);
+    EXPECT_EQ(read_i32(tool_panel::pointer_active), 0);
     EXPECT_EQ(mem_read32(turn::controls_enabled), 1u);
     EXPECT_EQ(post->count(), 0u);
     EXPECT_EQ(other_selector->count(), 1u);
@@ -210,10 +207,10 @@ TEST_F(tool_panel_test, a_time_out_closes_the_panel_with_its_message_and_ends_th
     open_panel();
     mem_write32(turn::turn_countdown, 0);
     tick();
-    EXPECT_EQ(read(tool_panel::open_flag), 0);
-    EXPECT_EQ(read(tool_panel::velocity), 2);
+    EXPECT_EQ(read_i32(tool_panel::open_flag), 0);
+    EXPECT_EQ(read_i32(tool_panel::velocity), 2);
     const int ticks = ticks_until_at_rest();
-    EXPECT_EQ(read(tool_panel::position), 176);
+    EXPECT_EQ(read_i32(tool_panel::position), 176);
     EXPECT_EQ(ticks, 23) << "132 to 176, and the step past it";
     ASSERT_EQ(post->count(), 1u);
     EXPECT_EQ(post->calls()[0].registers.eax, text_line_table::time_out_line);
@@ -222,15 +219,15 @@ TEST_F(tool_panel_test, a_time_out_closes_the_panel_with_its_message_and_ends_th
     EXPECT_EQ(samples(), (std::vector<u32>{30, 45}));
     EXPECT_EQ(sound->calls()[1].registers.ebx, 255u);
     EXPECT_EQ(sound->calls()[1].registers.ecx, creature);
-    EXPECT_EQ(read(turn::camera_hold), 50);
+    EXPECT_EQ(read_i32(turn::camera_hold), 50);
     EXPECT_EQ(mem_read32(turn::controls_enabled), 0u);
     EXPECT_EQ(mem_read32(turn::turn_timer_stopped), 1u);
     EXPECT_EQ(mem_read32(turn::time_up_posted), 1u);
-    EXPECT_EQ(read(tool_panel::pointer_active), 0);
-    EXPECT_EQ(read(tool_panel::page), 0);
+    EXPECT_EQ(read_i32(tool_panel::pointer_active), 0);
+    EXPECT_EQ(read_i32(tool_panel::page), 0);
     // The turn takes no more input: the right button does nothing now.
     for (int n = 0; n < 5; ++n) tick(true);
-    EXPECT_EQ(read(tool_panel::position), 176);
+    EXPECT_EQ(read_i32(tool_panel::position), 176);
     EXPECT_EQ(sound->count(), 2u);
 }
 
@@ -249,8 +246,8 @@ TEST_F(tool_panel_test, a_held_right_button_flips_the_page_each_time_the_panel_i
     std::string pages;
     for (int n = 0; n < 200; ++n) {
         tick(true);
-        ASSERT_NE(read(tool_panel::pointer_active), 0) << "never hidden, tick " << n;
-        const char page = static_cast<char>('0' + read(tool_panel::page));
+        ASSERT_NE(read_i32(tool_panel::pointer_active), 0) << "never hidden, tick " << n;
+        const char page = static_cast<char>('0' + read_i32(tool_panel::page));
         if (pages.empty() || pages.back() != page) pages += page;
     }
     // A flip every 45 ticks: 23 down past row 176, 22 up, one at rest.
@@ -262,10 +259,10 @@ TEST_F(tool_panel_test, a_held_right_button_flips_the_page_each_time_the_panel_i
     for (const recorded_call& c : shown->calls()) named.push_back(c.registers.eax);
     EXPECT_EQ(named, (std::vector<u32>{name_line(6), name_line(18), name_line(6), name_line(18)}));
     // Opening again always shows page 0.
-    write(tool_panel::page, 1);
+    write_i32(tool_panel::page, 1);
     ASSERT_TRUE(call_guest(reset_tool_panel));
     tick(true);
-    EXPECT_EQ(read(tool_panel::page), 0);
+    EXPECT_EQ(read_i32(tool_panel::page), 0);
 }
 
 TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbids_opening) {
@@ -307,13 +304,13 @@ TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbid
     };
     for (const condition& c : cases) {
         SCOPED_TRACE(c.name);
-        const i32 before = read(c.address);
-        write(c.address, c.value);
+        const i32 before = read_i32(c.address);
+        write_i32(c.address, c.value);
         const u32 sounds = sound->count();
         tick(true);
-        EXPECT_EQ(read(tool_panel::open_flag), c.opens ? 1 : 0);
+        EXPECT_EQ(read_i32(tool_panel::open_flag), c.opens ? 1 : 0);
         EXPECT_EQ(sound->count(), sounds + (c.opens ? 1 : 0));
-        write(c.address, before);
+        write_i32(c.address, before);
         mem_write32(tool_panel::right_button_holdoff, 0);
         mem_write32(turn::tool_choice_flag, 0);  // set by the opening
         ASSERT_TRUE(call_guest(reset_tool_panel));
@@ -322,18 +319,18 @@ TEST_F(tool_panel_test, the_right_button_does_nothing_while_any_condition_forbid
     mem_write32(turn::after_use_countdown, 1);
     mem_write32(turn::tool_choice_flag, 1);
     tick(true);
-    EXPECT_EQ(read(tool_panel::open_flag), 0);
+    EXPECT_EQ(read_i32(tool_panel::open_flag), 0);
 }
 
 TEST_F(tool_panel_test, the_holdoff_counts_down_even_without_turn_input) {
     mem_write32(turn::controls_enabled, 0);
-    write(tool_panel::right_button_holdoff, 3);
+    write_i32(tool_panel::right_button_holdoff, 3);
     for (int n = 0; n < 5; ++n) tick(true);
-    EXPECT_EQ(read(tool_panel::right_button_holdoff), 0);
-    EXPECT_EQ(read(tool_panel::open_flag), 0);
+    EXPECT_EQ(read_i32(tool_panel::right_button_holdoff), 0);
+    EXPECT_EQ(read_i32(tool_panel::open_flag), 0);
     mem_write32(turn::controls_enabled, 1);
     tick(true);
-    EXPECT_EQ(read(tool_panel::open_flag), 1);
+    EXPECT_EQ(read_i32(tool_panel::open_flag), 1);
 }
 
 TEST_F(tool_panel_test, a_click_takes_a_tool_only_when_the_slot_and_the_stock_allow_it) {
@@ -364,35 +361,35 @@ TEST_F(tool_panel_test, a_click_takes_a_tool_only_when_the_slot_and_the_stock_al
         SCOPED_TRACE(c.name);
         const u32 n = c.column + 12 * c.page;
         const u32 slot = tool_slot_entry::at(n);
-        write(slot + tool_slot_entry::tool_number, c.tool);
-        write(slot + tool_slot_entry::icon_offset, c.icon_offset);
+        write_i32(slot + tool_slot_entry::tool_number, c.tool);
+        write_i32(slot + tool_slot_entry::icon_offset, c.icon_offset);
         for (u32 tool = 0; tool < tool_stock_table::tool_count; ++tool)
-            write(tool_stock_table::at(team, tool), c.tool == -1 ? 0 : 5);
-        if (c.tool >= 0) write(tool_stock_table::at(team, static_cast<u32>(c.tool)), c.stock);
+            write_i32(tool_stock_table::at(team, tool), c.tool == -1 ? 0 : 5);
+        if (c.tool >= 0) write_i32(tool_stock_table::at(team, static_cast<u32>(c.tool)), c.stock);
         for (u32 d : {settings_image::tool_10_delay, settings_image::tool_11_delay, settings_image::tool_1_delay})
             mem_write32(d, 0);
-        if (c.delay_setting != 0) write(c.delay_setting, c.delay);
-        write(turn::turn_counter, c.turn_counter);
+        if (c.delay_setting != 0) write_i32(c.delay_setting, c.delay);
+        write_i32(turn::turn_counter, c.turn_counter);
         // The open panel at rest with the pointer on the column.
-        write(tool_panel::position, 132);
-        write(tool_panel::open_flag, 1);
-        write(tool_panel::velocity, 0);
-        write(tool_panel::page, static_cast<i32>(c.page));
-        write(tool_panel::pointer_active, 1);
-        write(tool_panel::shown_column, -1);
-        write(tool_panel::pointer_x, static_cast<i32>(4 * (16 + 24 * c.column + 5)));
+        write_i32(tool_panel::position, 132);
+        write_i32(tool_panel::open_flag, 1);
+        write_i32(tool_panel::velocity, 0);
+        write_i32(tool_panel::page, static_cast<i32>(c.page));
+        write_i32(tool_panel::pointer_active, 1);
+        write_i32(tool_panel::shown_column, -1);
+        write_i32(tool_panel::pointer_x, static_cast<i32>(4 * (16 + 24 * c.column + 5)));
         const u32 calls = selector->count(), sounds = sound->count();
-        write(turn::shot_power, 16);
+        write_i32(turn::shot_power, 16);
         tick(false, true);
         EXPECT_EQ(selector->count() - calls, c.taken ? 1u : 0u);
         EXPECT_EQ(sound->count() - sounds, c.taken ? 1u : 0u);
-        EXPECT_EQ(read(tool_panel::open_flag), c.taken ? 0 : 1);
-        EXPECT_EQ(read(tool_panel::velocity), c.taken ? 2 : 0);
+        EXPECT_EQ(read_i32(tool_panel::open_flag), c.taken ? 0 : 1);
+        EXPECT_EQ(read_i32(tool_panel::velocity), c.taken ? 2 : 0);
         if (c.taken) {
             EXPECT_EQ(selector->calls().back().registers.edx, n);
         }
-        write(slot + tool_slot_entry::tool_number, static_cast<i32>(n));
-        write(slot + tool_slot_entry::icon_offset, icon(n));
+        write_i32(slot + tool_slot_entry::tool_number, static_cast<i32>(n));
+        write_i32(slot + tool_slot_entry::icon_offset, icon(n));
     }
 }
 
@@ -411,11 +408,11 @@ TEST_F(tool_panel_test, a_name_only_slot_is_named_without_becoming_the_current_t
 TEST_F(tool_panel_test, the_refresh_countdown_names_the_slot_again_on_every_tick) {
     open_panel();
     const u32 named = shown->count(), counted = tool_count->count();
-    write(tool_panel::refresh_countdown, 3);
+    write_i32(tool_panel::refresh_countdown, 3);
     for (int n = 0; n < 6; ++n) tick();
     EXPECT_EQ(shown->count() - named, 3u);
     EXPECT_EQ(tool_count->count() - counted, 3u);
-    EXPECT_EQ(read(tool_panel::refresh_countdown), 0);
+    EXPECT_EQ(read_i32(tool_panel::refresh_countdown), 0);
 }
 
 TEST_F(tool_panel_test, the_pointer_is_clamped_to_the_icons_and_placed_only_with_the_menu_closed) {
@@ -427,27 +424,27 @@ TEST_F(tool_panel_test, the_pointer_is_clamped_to_the_icons_and_placed_only_with
         {-500, -9, 64, 0, 0},     {5000, 900, 1184, 72, 11}, {64, 0, 64, 0, 0},
         {1183, 71, 1183, 71, 11}, {159, 3, 159, 3, 0},       {160, 3, 160, 3, 1},
     };
-    write(tool_panel::position, 132);
+    write_i32(tool_panel::position, 132);
     for (const pointer& c : cases) {
-        write(tool_panel::pointer_x, c.x);
-        write(tool_panel::pointer_y, c.y);
+        write_i32(tool_panel::pointer_x, c.x);
+        write_i32(tool_panel::pointer_y, c.y);
         mem_write32(frame::menu_hit_flag, 1);
         ASSERT_TRUE(call_guest(track_panel_pointer));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-        EXPECT_EQ(read(tool_panel::pointer_x), c.clamped_x) << c.x;
-        EXPECT_EQ(read(tool_panel::pointer_y), c.clamped_y) << c.y;
+        EXPECT_EQ(read_i32(tool_panel::pointer_x), c.clamped_x) << c.x;
+        EXPECT_EQ(read_i32(tool_panel::pointer_y), c.clamped_y) << c.y;
         EXPECT_EQ(mem_read32(tool_panel::pointer_column), c.column) << c.x;
-        EXPECT_EQ(read(tool_panel::pointer_screen_x), c.clamped_x / 4);
-        EXPECT_EQ(read(tool_panel::pointer_screen_y), c.clamped_y / 4 + 132);
+        EXPECT_EQ(read_i32(tool_panel::pointer_screen_x), c.clamped_x / 4);
+        EXPECT_EQ(read_i32(tool_panel::pointer_screen_y), c.clamped_y / 4 + 132);
         EXPECT_EQ(mem_read32(tool_panel::pointer_flag), 1u);
         EXPECT_EQ(mem_read32(frame::menu_hit_flag), 0u);
     }
     mem_write32(tool_panel::pointer_flag, 0);
     mem_write32(game_options_block::menu_open_flag, 1);
-    write(tool_panel::pointer_x, 900);
+    write_i32(tool_panel::pointer_x, 900);
     ASSERT_TRUE(call_guest(track_panel_pointer));
     EXPECT_EQ(mem_read32(tool_panel::pointer_flag), 0u);
-    EXPECT_EQ(read(tool_panel::pointer_screen_x), 160 / 4) << "kept from before";
+    EXPECT_EQ(read_i32(tool_panel::pointer_screen_x), 160 / 4) << "kept from before";
 }
 
 TEST_F(tool_panel_test, a_slide_step_moves_by_the_ticks_since_the_last_and_stops_at_the_end_rows) {
@@ -461,36 +458,36 @@ TEST_F(tool_panel_test, a_slide_step_moves_by_the_ticks_since_the_last_and_stops
         {140, 2, 10, 160, 2},  {170, 2, 10, 176, 0},  {134, -2, 1, 132, -2}, {132, -2, 1, 132, 0},
         {176, 2, 1, 176, 0},   {174, 2, 1, 176, 2},
     };
-    write(tool_panel::pointer_active, 1);
+    write_i32(tool_panel::pointer_active, 1);
     for (const step& c : cases) {
-        write(tool_panel::position, c.position);
-        write(tool_panel::velocity, c.velocity);
-        write(tool_panel::flip_request, 0);
+        write_i32(tool_panel::position, c.position);
+        write_i32(tool_panel::velocity, c.velocity);
+        write_i32(tool_panel::flip_request, 0);
         mem_write32(tool_panel::last_tick, first_tick - c.ticks_since);
         mem_write32(tool_panel::redraw_flag, 0);
         ASSERT_TRUE(call_guest(slide_tool_panel));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-        EXPECT_EQ(read(tool_panel::position), c.position_after) << c.position << " " << c.ticks_since;
-        EXPECT_EQ(read(tool_panel::velocity), c.velocity_after) << c.position << " " << c.ticks_since;
+        EXPECT_EQ(read_i32(tool_panel::position), c.position_after) << c.position << " " << c.ticks_since;
+        EXPECT_EQ(read_i32(tool_panel::velocity), c.velocity_after) << c.position << " " << c.ticks_since;
         EXPECT_EQ(mem_read32(tool_panel::last_tick), first_tick);
         EXPECT_EQ(mem_read32(tool_panel::redraw_flag), 1u);
     }
     // The blink phase runs 0..15, one step a slide step.
-    write(tool_panel::blink_phase, 15);
+    write_i32(tool_panel::blink_phase, 15);
     ASSERT_TRUE(call_guest(slide_tool_panel));
-    EXPECT_EQ(read(tool_panel::blink_phase), 0);
+    EXPECT_EQ(read_i32(tool_panel::blink_phase), 0);
 }
 
 TEST_F(tool_panel_test, while_paused_the_panel_stands_and_then_catches_up_on_the_missed_ticks) {
     tick(true);
     for (int n = 0; n < 4; ++n) tick();
-    EXPECT_EQ(read(tool_panel::position), 166);
+    EXPECT_EQ(read_i32(tool_panel::position), 166);
     mem_write32(round_globals_block::game_pause_flag, 1);
     for (int n = 0; n < 10; ++n) tick();
-    EXPECT_EQ(read(tool_panel::position), 166);
+    EXPECT_EQ(read_i32(tool_panel::position), 166);
     mem_write32(round_globals_block::game_pause_flag, 0);
     tick();
-    EXPECT_EQ(read(tool_panel::position), 144) << "11 ticks since the last step";
+    EXPECT_EQ(read_i32(tool_panel::position), 144) << "11 ticks since the last step";
 }
 
 TEST_F(tool_panel_test, a_turn_that_stops_taking_input_leaves_the_panel_where_it_is_undrawn) {
@@ -505,27 +502,27 @@ TEST_F(tool_panel_test, a_turn_that_stops_taking_input_leaves_the_panel_where_it
         tick(true, true);
         ASSERT_TRUE(call_guest(draw_tool_panel));
     }
-    EXPECT_EQ(read(tool_panel::position), 164);
-    EXPECT_EQ(read(tool_panel::velocity), -2);
+    EXPECT_EQ(read_i32(tool_panel::position), 164);
+    EXPECT_EQ(read_i32(tool_panel::velocity), -2);
     EXPECT_EQ(sprite.count(), drawn) << "no slide step asks for a drawing";
     ASSERT_TRUE(call_guest(reset_tool_panel));
-    EXPECT_EQ(read(tool_panel::position), 176);
+    EXPECT_EQ(read_i32(tool_panel::position), 176);
 }
 
 TEST_F(tool_panel_test, a_reset_hides_the_panel_at_once_and_changes_no_register) {
     open_panel();
-    write(tool_panel::page, 1);
-    write(game_options_block::tool_name_delay, 40);
+    write_i32(tool_panel::page, 1);
+    write_i32(game_options_block::tool_name_delay, 40);
     reset_register_markers();
     guest_memory_snapshot snapshot;
     ASSERT_TRUE(call_guest(reset_tool_panel));
     EXPECT_TRUE(preserved({reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-    EXPECT_EQ(read(tool_panel::position), 176);
-    EXPECT_EQ(read(tool_panel::open_flag), 0);
-    EXPECT_EQ(read(tool_panel::velocity), 0);
-    EXPECT_EQ(read(tool_panel::pointer_active), 0);
-    EXPECT_EQ(read(game_options_block::tool_name_delay), 0);
-    EXPECT_EQ(read(tool_panel::page), 1);
+    EXPECT_EQ(read_i32(tool_panel::position), 176);
+    EXPECT_EQ(read_i32(tool_panel::open_flag), 0);
+    EXPECT_EQ(read_i32(tool_panel::velocity), 0);
+    EXPECT_EQ(read_i32(tool_panel::pointer_active), 0);
+    EXPECT_EQ(read_i32(game_options_block::tool_name_delay), 0);
+    EXPECT_EQ(read_i32(tool_panel::page), 1);
     EXPECT_EQ(snapshot.writes_outside({{game_options_block::tool_name_delay, 4},
                                        {game_options_block::tool_panel_opening, 12},
                                        {tool_panel::flip_request, 4},
@@ -535,15 +532,15 @@ TEST_F(tool_panel_test, a_reset_hides_the_panel_at_once_and_changes_no_register)
 }
 
 TEST_F(tool_panel_test, opening_writes_only_the_panel_and_turn_words_it_names) {
-    write(tool_panel::page, 1);
-    write(tool_panel::pointer_column, 9);
-    write(game_options_block::tool_name_delay, 40);
+    write_i32(tool_panel::page, 1);
+    write_i32(tool_panel::pointer_column, 9);
+    write_i32(game_options_block::tool_name_delay, 40);
     guest_memory_snapshot snapshot;
     ASSERT_TRUE(call_guest(toggle_tool_panel));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
-    EXPECT_EQ(read(tool_panel::page), 0);
-    EXPECT_EQ(read(tool_panel::pointer_column), 0);
-    EXPECT_EQ(read(tool_panel::shown_column), -1);
+    EXPECT_EQ(read_i32(tool_panel::page), 0);
+    EXPECT_EQ(read_i32(tool_panel::pointer_column), 0);
+    EXPECT_EQ(read_i32(tool_panel::shown_column), -1);
     EXPECT_EQ(mem_read32(tool_panel::last_tick), first_tick);
     EXPECT_EQ(mem_read32(turn::tool_choice_flag), 1u);
     EXPECT_EQ(mem_read32(turn::input_blocked), 1u);
@@ -566,7 +563,7 @@ TEST_F(tool_panel_test, opening_writes_only_the_panel_and_turn_words_it_names) {
 TEST_F(tool_panel_test, update_play_screen_runs_its_steps_in_order_and_keeps_edx) {
     recording_double panel(update_tool_panel, 0, [this](const recorded_call&) { trace.note("update_tool_panel"); });
     for (i32 countdown : {0, 5}) {
-        write(game_options_block::preview_countdown, countdown);
+        write_i32(game_options_block::preview_countdown, countdown);
         const std::size_t from = trace.names().size();
         ASSERT_TRUE(call_guest(update_play_screen));
         EXPECT_TRUE(preserved({reg_edx}));

@@ -91,7 +91,6 @@ protected:
         run_handler(krnx::run_page_7, tick++, item, left ? 1 : 0, left ? 0 : 2);
         return trace.names_from(before);
     }
-    static i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
     call_trace trace;
     recording_double *scan = nullptr, *sound = nullptr, *music = nullptr, *cd_volume = nullptr, *rate = nullptr,

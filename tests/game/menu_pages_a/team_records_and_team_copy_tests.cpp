@@ -34,7 +34,6 @@ protected:
         ASSERT_TRUE(call_guest(krnx::copy_teams));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     }
-    static i32 word(u32 a) { return static_cast<i32>(mem_read32(a)); }
 
     recording_double creature_labels{krnx::build_creature_labels};
     recording_double team_labels{krnx::build_team_labels};
@@ -61,9 +60,9 @@ TEST_F(team_copy_test, slots_take_their_records_and_empty_slots_blank_names) {
     for (u32 c = 12; c < 16; ++c) EXPECT_EQ(read_guest_text(creature_names::at(c), 16), std::string(16, ' '));
     const i32 controls[] = {2, 3, 2, 3}, healths[] = {150, 75, 150, 444}, widths[] = {25, 10, 25, 5};
     for (u32 s = 0; s < 4; ++s) {
-        EXPECT_EQ(word(ms::slot_control_table + 4 * s), controls[s]) << s;
-        EXPECT_EQ(word(ms::slot_health_table + 4 * s), healths[s]) << s;
-        EXPECT_EQ(word(team_names::widths + 4 * s), widths[s]) << s;
+        EXPECT_EQ(read_i32(ms::slot_control_table + 4 * s), controls[s]) << s;
+        EXPECT_EQ(read_i32(ms::slot_health_table + 4 * s), healths[s]) << s;
+        EXPECT_EQ(read_i32(team_names::widths + 4 * s), widths[s]) << s;
     }
     EXPECT_EQ(creature_labels.count(), 1u);
     EXPECT_EQ(team_labels.count(), 1u);
@@ -76,9 +75,9 @@ TEST_F(team_copy_test, a_self_playing_match_gives_every_team_control_0) {
     mem_write32(menu_driver_words::quiet_flag, 1);
     slots(1, 1, -1, -1);
     copy();
-    EXPECT_EQ(word(ms::slot_control_table), 0);
-    EXPECT_EQ(word(ms::slot_control_table + 4), 0);
-    EXPECT_EQ(word(ms::slot_control_table + 8), 3);  // an empty slot still 3
+    EXPECT_EQ(read_i32(ms::slot_control_table), 0);
+    EXPECT_EQ(read_i32(ms::slot_control_table + 4), 0);
+    EXPECT_EQ(read_i32(ms::slot_control_table + 8), 3);  // an empty slot still 3
 }
 
 TEST_F(team_copy_test, the_name_width_counts_from_the_last_non_space_of_eight) {
@@ -91,7 +90,7 @@ TEST_F(team_copy_test, the_name_width_counts_from_the_last_non_space_of_eight) {
         name_team(0, c.name, {"", "", "", ""});
         slots(0, -1, -1, -1);
         copy();
-        EXPECT_EQ(word(team_names::widths), c.width) << c.name;
+        EXPECT_EQ(read_i32(team_names::widths), c.width) << c.name;
     }
 }
 
@@ -111,8 +110,8 @@ TEST_F(team_copy_test, clearing_the_edited_team_keeps_its_picture_and_bank) {
             EXPECT_EQ(mem_read32(tr::at(6) + field + 4 * k), 0u);
     }
     EXPECT_EQ(read_guest_bytes(team_stats_record::at(6), 24), std::vector<u8>(24, 0));
-    EXPECT_EQ(word(settings_image::team_control + 4 * 6), 3);
-    EXPECT_EQ(word(settings_image::team_start_health + 4 * 6), 100);
+    EXPECT_EQ(read_i32(settings_image::team_control + 4 * 6), 3);
+    EXPECT_EQ(read_i32(settings_image::team_start_health + 4 * 6), 100);
     EXPECT_EQ(snapshot.writes_outside({{tr::at(6), tr::size},
                                        {team_stats_record::at(6), 24},
                                        {settings_image::team_control + 24, 4},

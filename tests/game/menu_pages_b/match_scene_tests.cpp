@@ -112,16 +112,16 @@ protected:
         trace.pass(setup_teams, "setup_teams", [this](const recorded_call&) { round_start = tick_count(); });
         trace.pass(rank_teams, "rank_teams", [this](const recorded_call&) {
             ends.push_back({tick_count(), regs.eax, tick_count() - round_start,
-                            guest_sha1(game_state_region::first, game_state_region::size), word(round_timer::address),
-                            teams_standing()});
+                            guest_sha1(game_state_region::first, game_state_region::size),
+                            read_i32(round_timer::address), teams_standing()});
         });
         trace.pass(record_match_results, "record_match_results");
         trace.pass(save_settings, "save_settings", [this](const recorded_call&) { saved_at = tick_count(); });
         trace.pass(ai_tick, "ai_tick", [this](const recorded_call&) {
-            if (word(ts::round_in_play) == 0 || word(ts::input_blocked) != 0) return;
+            if (read_i32(ts::round_in_play) == 0 || read_i32(ts::input_blocked) != 0) return;
             const u32 c = mem_read32(ts::current_creature);
             turns.insert(c);
-            if (word(cp::active) != 0 && mem_read32(cp::creature) == c) computer_turns.insert(c);
+            if (read_i32(cp::active) != 0 && mem_read32(cp::creature) == c) computer_turns.insert(c);
         });
     }
 
@@ -157,11 +157,11 @@ TEST_F(match_scene, a_computer_match_of_two_teams_is_played_from_page_1_to_the_a
     click_on(10);
     passes_until([this] { return trace.count("new_game") == 1; }, 200, "new_game");
     EXPECT_EQ(mem_read32(game_options_block::team_count), 2u);
-    for (u32 t = 0; t < 4; ++t) EXPECT_EQ(word(ms::slot_team_table + 4 * t), t < 2 ? static_cast<i32>(t) : -1) << t;
+    for (u32 t = 0; t < 4; ++t) EXPECT_EQ(read_i32(ms::slot_team_table + 4 * t), t < 2 ? static_cast<i32>(t) : -1) << t;
     EXPECT_EQ(trace.count("copy_teams"), 1u);
     for (u32 t = 0; t < 2; ++t) {
-        EXPECT_EQ(word(ms::slot_control_table + 4 * t), 0) << t;
-        EXPECT_EQ(word(ms::slot_health_table + 4 * t), start_health) << t;
+        EXPECT_EQ(read_i32(ms::slot_control_table + 4 * t), 0) << t;
+        EXPECT_EQ(read_i32(ms::slot_health_table + 4 * t), start_health) << t;
     }
 
     // 2. The rounds, each from its set-up to its result page; the pages
@@ -172,7 +172,7 @@ TEST_F(match_scene, a_computer_match_of_two_teams_is_played_from_page_1_to_the_a
     std::vector<i32> pages;
     for (u32 p = 0; p < 40000 && !page_in_place(22); ++p) {
         if (page_in_place(20) || page_in_place(21)) {
-            pages.push_back(word(ms::page_id));
+            pages.push_back(read_i32(ms::page_id));
             click();
             continue;
         }
@@ -191,7 +191,7 @@ TEST_F(match_scene, a_computer_match_of_two_teams_is_played_from_page_1_to_the_a
             for (u32 c = 0; c < cr::count; ++c) {
                 EXPECT_EQ(mem_read32(cs::at(c) + cs::state), c < 8 ? 1u : 0u) << c;
                 if (c < 8)
-                    EXPECT_EQ(word(cs::at(c) + cs::last_health), start_health) << c;
+                    EXPECT_EQ(read_i32(cs::at(c) + cs::last_health), start_health) << c;
                 else
                     EXPECT_EQ(mem_read32(cr::at(c) + cr::x), 0u) << c;
             }

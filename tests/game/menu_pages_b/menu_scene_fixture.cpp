@@ -104,10 +104,8 @@ u32 text_writer::add(const std::string& text) {
     return at;
 }
 
-i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 bool page_in_place(i32 page) {
-    return word(ms::page_id) == page && word(ms::slide_in) == 1 && word(ms::slide_offset) == 0;
+    return read_i32(ms::page_id) == page && read_i32(ms::slide_in) == 1 && read_i32(ms::slide_offset) == 0;
 }
 
 const team_names alpha = {"ALPHA", {"AXE", "BOLT", "CRANK", "DUKE"}};
@@ -305,10 +303,10 @@ void menu_scene_fixture::until_page(i32 page) {
 
 void menu_scene_fixture::point_at(u32 item) {
     const i32 x = item_left(item) + item_width(item) / 2, y = item_top(item) + 5;
-    mouse_move_relative(x - word(ms::pointer_x), y - word(ms::pointer_y));
+    mouse_move_relative(x - read_i32(ms::pointer_x), y - read_i32(ms::pointer_y));
     pass();
-    ASSERT_EQ(word(ms::pointer_x), x) << "item " << item;
-    ASSERT_EQ(word(ms::pointer_y), y) << "item " << item;
+    ASSERT_EQ(read_i32(ms::pointer_x), x) << "item " << item;
+    ASSERT_EQ(read_i32(ms::pointer_y), y) << "item " << item;
 }
 
 u32 menu_scene_fixture::click(u32 buttons) {

@@ -53,7 +53,6 @@ private:
     u32 next_;
 };
 
-i32 word(u32 address);
 // The page is in place: its handler runs, slid all the way in.
 bool page_in_place(i32 page);
 

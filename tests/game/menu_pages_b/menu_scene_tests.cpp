@@ -48,16 +48,16 @@ class menu_scene_test : public menu_scene_fixture {
 protected:
     // The team editor's five lines typed in turn, Enter after each.
     void type_names(const team_names& names) {
-        ASSERT_EQ(word(ms::editor_state), 1);
+        ASSERT_EQ(read_i32(ms::editor_state), 1);
         type(names.team);
         press(enter_key);
         for (u32 c = 0; c < 4; ++c) {
-            ASSERT_EQ(word(ms::editor_state), static_cast<i32>(c + 2)) << names.creatures[c];
+            ASSERT_EQ(read_i32(ms::editor_state), static_cast<i32>(c + 2)) << names.creatures[c];
             EXPECT_EQ(mem_read32(game_options_block::pointer_hide), 1u);
             type(names.creatures[c]);
             press(enter_key);
         }
-        EXPECT_EQ(word(ms::editor_state), 0);
+        EXPECT_EQ(read_i32(ms::editor_state), 0);
         EXPECT_EQ(mem_read32(game_options_block::pointer_hide), 0u);
     }
     static std::string line_name(u32 line, u32 n) {
@@ -77,8 +77,8 @@ protected:
                 std::count_if(frames.calls().begin(), frames.calls().end(),
                               [](const recorded_call& c) { return c.return_address == menu_tick_address; }));
             starts.push_back({mem_read32(chosen_teams::chosen_team_mask), mem_read32(chosen_teams::chosen_team_count),
-                              mem_read32(ms::sound_bank_team), drawn, word(ms::slide_offset),
-                              word(palette_fader_state::level)});
+                              mem_read32(ms::sound_bank_team), drawn, read_i32(ms::slide_offset),
+                              read_i32(palette_fader_state::level)});
         }};
     counted_call page_3{run_page_3}, page_1{run_page_1}, display{setup_display}, fade_out{fade_out_blocking};
 };
@@ -88,8 +88,8 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     // item 2, item 1 the placeholder.
     until_page(1);
     EXPECT_EQ(mem_read32(menu_items::menu_item_count), 8u);
-    EXPECT_EQ(word(ms::pointer_x), 160);
-    EXPECT_EQ(word(ms::pointer_y), 66);
+    EXPECT_EQ(read_i32(ms::pointer_x), 160);
+    EXPECT_EQ(read_i32(ms::pointer_y), 66);
     EXPECT_EQ(hit_at_pointer(), 2u);
     EXPECT_EQ(item_text(1), menu_texts::placeholder);
     // The frame on the screen: the page's title rows over the view, from the
@@ -103,9 +103,9 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     passes_until([this] { return page_3.count() > 0; }, 100, "page 3's handler");
     EXPECT_EQ(tick_count() - 1, clicked + 69);
     EXPECT_EQ(page_1.count(), page_1_calls) << "no handler of the page after the click";
-    EXPECT_EQ(word(ms::pointer_x), 265);
-    EXPECT_EQ(word(ms::pointer_y), 150);
-    EXPECT_EQ(word(ms::edited_team), 0);
+    EXPECT_EQ(read_i32(ms::pointer_x), 265);
+    EXPECT_EQ(read_i32(ms::pointer_y), 150);
+    EXPECT_EQ(read_i32(ms::edited_team), 0);
 
     // 3. Team 0: the name line clicked, "ALPHA" and the four creatures typed
     // with Enter moving on, then item 6 makes it the computer's (3 -> 0).
@@ -118,7 +118,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(1)) + 130, static_cast<u32>(item_top(1)), 0, glyph_of('A')));
     EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(5)) + 130, static_cast<u32>(item_top(5)), 0, glyph_of('D')));
     click_on(6);
-    EXPECT_EQ(word(si::team_control), 0);
+    EXPECT_EQ(read_i32(si::team_control), 0);
     EXPECT_EQ(item_text(6), mem_read32(ms::control_text_table));
     EXPECT_TRUE(shows_glyph(static_cast<u32>(item_left(6)), static_cast<u32>(item_top(6)), 1, glyph_of('C')))
         << "C of CPU 1";
@@ -126,18 +126,18 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
 
     // 4. Item 8: team 1, "BETA" with its creatures, control 0.
     click_on(8);
-    EXPECT_EQ(word(ms::edited_team), 1);
+    EXPECT_EQ(read_i32(ms::edited_team), 1);
     EXPECT_EQ(line_name(0, 8), std::string(8, ' '));
     click_on(1);
     type_names(beta);
     click_on(6);
-    EXPECT_EQ(word(si::team_control + 4), 0);
+    EXPECT_EQ(read_i32(si::team_control + 4), 0);
 
     // 5. Item 9: back to page 1, whose item 1 is live with two teams.
     go(9, 1);
     EXPECT_EQ(item_text(1), menu_texts::page_1_play);
-    EXPECT_EQ(word(ms::pointer_x), 160);
-    EXPECT_EQ(word(ms::pointer_y), 54);
+    EXPECT_EQ(read_i32(ms::pointer_x), 160);
+    EXPECT_EQ(read_i32(ms::pointer_y), 54);
     EXPECT_EQ(hit_at_pointer(), 1u);
 
     // 6. Items 4, 3, 1, 1: the options hub, the settings-file page, save,
@@ -145,7 +145,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     go(4, 4);
     go(3, 12);
     go(1, 14);
-    EXPECT_EQ(word(sp::settings_action), 0);
+    EXPECT_EQ(read_i32(sp::settings_action), 0);
     point_at(1);
     mouse_set_buttons(1);
     const u32 saved_at = tick_count();
@@ -197,9 +197,9 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     mouse_set_buttons(1);
     pass();
     mouse_set_buttons(0);
-    EXPECT_EQ(word(ms::page_id), -1);
-    EXPECT_EQ(word(ms::slide_in), 0);
-    EXPECT_EQ(word(palette_fader_state::target), 0);
+    EXPECT_EQ(read_i32(ms::page_id), -1);
+    EXPECT_EQ(read_i32(ms::slide_in), 0);
+    EXPECT_EQ(read_i32(palette_fader_state::target), 0);
     EXPECT_EQ(mem_read32(sound_driver_state::last_voice), (voice_before + 1) & 7) << "one voice taken";
     // A tenth of a second of the ring: the 500-Hz tone at full volume.
     passes_until([ring_at_click] { return sample_ring.write - ring_at_click >= mix_rate / 8; }, 50, "ring");
@@ -218,7 +218,7 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     EXPECT_GE(starts[0].slide, 168);
     EXPECT_EQ(starts[0].level, 0);
     EXPECT_EQ(mem_read32(game_options_block::menu_open_flag), 0u);
-    EXPECT_EQ(word(ms::page_id), 0);
+    EXPECT_EQ(read_i32(ms::page_id), 0);
     EXPECT_EQ(display.count(), 0u);
 
     // 10. A new run over that file: the image as it was saved, no display

@@ -218,7 +218,7 @@ protected:
 TEST_F(option_pages_scene_test, options_rules_tools_sound_and_display_are_stepped_heard_shown_and_saved) {
     std::vector<u8> expected = defaults;
     const auto expect_word = [&expected](u32 address, i32 value) {
-        EXPECT_EQ(word(address), value) << std::hex << address;
+        EXPECT_EQ(read_i32(address), value) << std::hex << address;
         put_word(expected, address, static_cast<u32>(value));
     };
 
@@ -236,7 +236,7 @@ TEST_F(option_pages_scene_test, options_rules_tools_sound_and_display_are_steppe
     // 8 -> 0, each with a left click, the new value on the page.
     EXPECT_EQ(step(turn_time_item, 1, 27), " 10");
     expect_word(si::turn_time_option, 10);
-    EXPECT_EQ(word(turn_state_block::turn_length), 500);
+    EXPECT_EQ(read_i32(turn_state_block::turn_length), 500);
     EXPECT_TRUE(shows_text(item_left(turn_time_item) + 270, item_top(turn_time_item), " 10", 1)) << "hovered";
     EXPECT_EQ(step(round_time_item, 1, 27), "  5");
     expect_word(si::round_time_option, 5);
@@ -276,7 +276,7 @@ TEST_F(option_pages_scene_test, options_rules_tools_sound_and_display_are_steppe
     // Tool 20 stepped through item 4: 5 -> 6; tool 3 stays as it was.
     EXPECT_EQ(step(4, 1, 11), "  6");
     expect_word(si::tool_amounts + 4 * 20, kept_20 + 1);
-    EXPECT_EQ(word(si::tool_amounts + 4 * 3), 3);
+    EXPECT_EQ(read_i32(si::tool_amounts + 4 * 3), 3);
     go(tools_back, 4);
 
     // 5. Page 7: the effects volume 10 -> 5 with five right clicks, each
@@ -288,7 +288,7 @@ TEST_F(option_pages_scene_test, options_rules_tools_sound_and_display_are_steppe
     expect_word(si::effects_volume_option, 5);
     {
         const u32 voice = mem_read32(sds::last_voice);
-        EXPECT_EQ(word(voice_table::at(voice_table::volume, voice)), 127);
+        EXPECT_EQ(read_i32(voice_table::at(voice_table::volume, voice)), 127);
         const std::vector<i16> left = heard(before_effect, mix_rate / 6);
         EXPECT_NEAR(note_of(left), preview_frequency, 25);
         EXPECT_GT(peak(left), 1000);
@@ -325,7 +325,7 @@ TEST_F(option_pages_scene_test, options_rules_tools_sound_and_display_are_steppe
     // own banks again, its name on the label.
     mem_write32(sds::bank_name_hashes, 0x1234);
     click_on(bank_item);
-    EXPECT_EQ(word(round_globals_block::file_list_position), 0);
+    EXPECT_EQ(read_i32(round_globals_block::file_list_position), 0);
     EXPECT_EQ(mem_read32(sds::bank_name_hashes), 0u);
     {
         std::string name = read_guest_string(directory_names::at(0), directory_names::entry_size);

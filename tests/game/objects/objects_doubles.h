@@ -23,9 +23,6 @@ namespace objects_test {
 
 using namespace krnx;
 
-inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // The whole map empty (0x80), no creature in the occupancy mask, every
 // creature counted by the test mask.
 inline void clear_landscape() {

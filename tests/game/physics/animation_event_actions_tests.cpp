@@ -37,7 +37,6 @@ constexpr u32 rising_right = sheet + 320 * 688 + 304, rising_left = mirror + 320
 
 i32 get(u32 n, u32 offset) { return static_cast<i32>(mem_read32(cr::at(n) + offset)); }
 void set(u32 n, u32 offset, i32 value) { mem_write32(cr::at(n) + offset, static_cast<u32>(value)); }
-i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
 i32 row_word(u32 animation, u32 offset) { return static_cast<i32>(mem_read32(at::at(animation) + offset)); }
 
 class animation_event_test : public game_fixture {
@@ -246,8 +245,8 @@ TEST_F(animation_event_test, the_flying_charge_starts_along_the_aim_from_its_rew
         EXPECT_EQ(mem_read32(turn::tool_motion_flag), 1u);
         EXPECT_EQ(get(c, cr::action_state), 33);
         EXPECT_EQ(get(c, cr::animation_phase), s.first_frame * 16);
-        EXPECT_EQ(word(turn::tool_17_flag), s.state_after);
-        EXPECT_EQ(word(turn::tool_17_ticks), s.ticks_after);
+        EXPECT_EQ(read_i32(turn::tool_17_flag), s.state_after);
+        EXPECT_EQ(read_i32(turn::tool_17_ticks), s.ticks_after);
         EXPECT_EQ(row_word(33, at::first_frame), s.first_frame);
         EXPECT_EQ(row_word(33, at::last_frame), s.first_frame + 1);
         EXPECT_EQ(row_word(33, at::box_offset_x), s.box_x);
@@ -255,10 +254,10 @@ TEST_F(animation_event_test, the_flying_charge_starts_along_the_aim_from_its_rew
         EXPECT_EQ(row_word(33, at::step), 0x55);
         EXPECT_EQ(row_word(33, at::event_frame), 0x55);
         EXPECT_EQ(mem_read32(rg::flight_shape), s.shape);
-        EXPECT_EQ(word(rg::flight_crater_dx), s.crater_x);
-        EXPECT_EQ(word(rg::flight_crater_dy), s.crater_y);
-        EXPECT_EQ(word(rg::flight_box_dx), s.knock_x);
-        EXPECT_EQ(word(rg::flight_box_dy), s.knock_y);
+        EXPECT_EQ(read_i32(rg::flight_crater_dx), s.crater_x);
+        EXPECT_EQ(read_i32(rg::flight_crater_dy), s.crater_y);
+        EXPECT_EQ(read_i32(rg::flight_box_dx), s.knock_x);
+        EXPECT_EQ(read_i32(rg::flight_box_dy), s.knock_y);
         // The speeds wait for the steering; the shot goes on.
         EXPECT_EQ(get(c, cr::speed_x), 1);
         EXPECT_EQ(get(c, cr::speed_y), 2);
@@ -433,10 +432,10 @@ TEST_F(set_flying_charge_direction_test, the_direction_picks_one_of_five_rows_an
         EXPECT_EQ(row_word(animation, at::step), 0x66);
         EXPECT_EQ(row_word(animation, at::event_frame), 0x67);
         EXPECT_EQ(mem_read32(rg::flight_shape), d.shape);
-        EXPECT_EQ(word(rg::flight_crater_dx), d.crater_x);
-        EXPECT_EQ(word(rg::flight_crater_dy), d.crater_y);
-        EXPECT_EQ(word(rg::flight_box_dx), d.knock_x);
-        EXPECT_EQ(word(rg::flight_box_dy), d.knock_y);
+        EXPECT_EQ(read_i32(rg::flight_crater_dx), d.crater_x);
+        EXPECT_EQ(read_i32(rg::flight_crater_dy), d.crater_y);
+        EXPECT_EQ(read_i32(rg::flight_box_dx), d.knock_x);
+        EXPECT_EQ(read_i32(rg::flight_box_dy), d.knock_y);
         EXPECT_EQ(snapshot.writes_outside({{at::at(animation), 20}, {rg::flight_shape, 20}, {regs.esp - 16, 16}}), "");
     }
 }

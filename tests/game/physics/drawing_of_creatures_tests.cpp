@@ -41,22 +41,20 @@ std::vector<entry> queued() {
     return entries;
 }
 
-void write(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // A present creature at pixel (px, py) with its box there too, facing right,
 // name of 6 characters, three-digit health, no damage number.
 void place(u32 n, i32 px, i32 py) {
     const u32 r = cr::at(n);
-    write(r + cr::x, px * 512 + 100);
-    write(r + cr::y, py * 512 + 200);
-    write(r + cr::box_x, px * 512 + 300);
-    write(r + cr::box_y, py * 512 + 400);
-    write(r + cr::facing, 1);
-    write(r + cr::box_offset_x, -3);
-    write(r + cr::box_offset_y, 1);
-    write(r + cr::name_length, 6);
-    write(r + cr::label_health, 3);
-    write(r + cr::label_value, 2);
+    write_i32(r + cr::x, px * 512 + 100);
+    write_i32(r + cr::y, py * 512 + 200);
+    write_i32(r + cr::box_x, px * 512 + 300);
+    write_i32(r + cr::box_y, py * 512 + 400);
+    write_i32(r + cr::facing, 1);
+    write_i32(r + cr::box_offset_x, -3);
+    write_i32(r + cr::box_offset_y, 1);
+    write_i32(r + cr::name_length, 6);
+    write_i32(r + cr::label_health, 3);
+    write_i32(r + cr::label_value, 2);
     mem_write32(r + cr::second_sprite_set, sprite_files::sprite_sheet + 5120 * 2 + 16 * n);
 }
 
@@ -64,8 +62,8 @@ class drawing_test : public game_fixture {
 protected:
     void SetUp() override {
         game_fixture::SetUp();
-        write(ts::zoom, 0x10000);
-        write(ts::current_creature, 15);
+        write_i32(ts::zoom, 0x10000);
+        write_i32(ts::current_creature, 15);
     }
     static std::vector<entry> draw() {
         mem_write32(frame_globals_block::sprite_queue_count, 0);
@@ -78,7 +76,7 @@ protected:
 TEST_F(drawing_test, sixteen_labelled_creatures_queue_64_entries_in_order) {
     for (u32 n = 0; n < 16; ++n) {
         place(n, 40 + 50 * static_cast<i32>(n), 100 + static_cast<i32>(n));
-        write(cr::at(n) + cr::damage_countdown, 38400 - 512 * static_cast<i32>(n));
+        write_i32(cr::at(n) + cr::damage_countdown, 38400 - 512 * static_cast<i32>(n));
     }
     const guest_memory_snapshot snapshot(0x400000, 0x700000);
     const std::vector<entry> entries = draw();
@@ -118,13 +116,13 @@ TEST_F(drawing_test, what_each_creature_queues) {
     for (const draw_case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        write(ts::current_creature, 7);
+        write_i32(ts::current_creature, 7);
         place(7, 300, 150);
-        if (c.x == 0) write(cr::at(7) + cr::x, 0);
-        write(cr::at(7) + cr::damage_mark, c.damage_mark);
-        write(cr::at(7) + cr::damage_countdown, c.countdown);
-        write(ts::zoom, c.zoom);
-        write(ts::teleport_arrive_ticks, c.hide);
+        if (c.x == 0) write_i32(cr::at(7) + cr::x, 0);
+        write_i32(cr::at(7) + cr::damage_mark, c.damage_mark);
+        write_i32(cr::at(7) + cr::damage_countdown, c.countdown);
+        write_i32(ts::zoom, c.zoom);
+        write_i32(ts::teleport_arrive_ticks, c.hide);
         const std::vector<entry> entries = draw();
         std::vector<const char*> kinds;
         const u32 cell = label_sheet::at(7);
@@ -143,8 +141,8 @@ TEST_F(drawing_test, what_each_creature_queues) {
     }
     // The hide countdown hides only the current creature.
     SetUp();
-    write(ts::current_creature, 3);
-    write(ts::teleport_arrive_ticks, 75);
+    write_i32(ts::current_creature, 3);
+    write_i32(ts::teleport_arrive_ticks, 75);
     place(7, 300, 150);
     EXPECT_EQ(draw().size(), 3u);
 }
@@ -168,14 +166,14 @@ TEST_F(drawing_test, the_body_is_mirrored_about_the_left_edge_of_its_box_column)
     for (const body_case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        write(ts::zoom, 0);
+        write_i32(ts::zoom, 0);
         place(2, 10, 10);
         const u32 r = cr::at(2);
-        write(r + cr::facing, c.facing);
-        write(r + cr::box_x, c.box_x);
-        write(r + cr::box_offset_x, c.box_offset_x);
-        write(r + cr::box_y, c.box_y);
-        write(r + cr::box_offset_y, c.box_offset_y);
+        write_i32(r + cr::facing, c.facing);
+        write_i32(r + cr::box_x, c.box_x);
+        write_i32(r + cr::box_offset_x, c.box_offset_x);
+        write_i32(r + cr::box_y, c.box_y);
+        write_i32(r + cr::box_offset_y, c.box_offset_y);
         const u32 frame = sprite_files::sprite_sheet + 5120 * 3 + 16 * 7;
         mem_write32(r + cr::second_sprite_set, frame);
         mem_write32(r + cr::sprite_set, 0x1234);  // the facing's sheet is not the one drawn from
@@ -208,10 +206,10 @@ TEST_F(drawing_test, the_labels_centre_their_digits_and_the_damage_number_rises_
         SetUp();
         place(4, 200, 120);
         const u32 r = cr::at(4);
-        write(r + cr::name_length, c.name_length);
-        write(r + cr::label_health, c.health_digits);
-        write(r + cr::label_value, c.value_digits);
-        write(r + cr::damage_countdown, c.countdown);
+        write_i32(r + cr::name_length, c.name_length);
+        write_i32(r + cr::label_health, c.health_digits);
+        write_i32(r + cr::label_value, c.value_digits);
+        write_i32(r + cr::damage_countdown, c.countdown);
         mem_write32(frame_globals_block::sprite_queue_count, 0);
         regs.eax = 4;
         ASSERT_TRUE(call_guest(queue_creature_label));

@@ -25,9 +25,6 @@ namespace sw = speech_words;
 
 constexpr u32 current = 6, current_team = 1, pan = 0x77;
 
-i32 read(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // The event words of the speech, all in one list for resets and checks.
 const u32 event_words[] = {sw::big_hit,         sw::parameter_match,  sw::team_first_lost,
                            sw::self_hit,        sw::own_team_hit,     sw::first_hit_state,
@@ -38,9 +35,9 @@ class speech_test : public game_fixture {
 protected:
     void SetUp() override {
         game_fixture::SetUp();
-        write(ts::current_creature, current);
-        write(ts::current_team, current_team);
-        write(sw::previous_first_hurt, 16);
+        write_i32(ts::current_creature, current);
+        write_i32(ts::current_team, current_team);
+        write_i32(sw::previous_first_hurt, 16);
     }
 
     // random_range with scripted results (0 once the script runs out); the
@@ -87,11 +84,11 @@ TEST_F(speech_events_test, pending_damage_comes_off_health_never_below_zero) {
         SetUp();
         const u32 victim = 9;  // team 2
         const u32 record = cr::at(victim);
-        write(record + cr::x, 300 * 512);
-        write(record + cr::health, c.health);
-        write(record + cr::pending_damage, c.pending);
-        write(ts::damage_phase, 1);  // silent: only the settlement
-        write(ts::playfield_exit_flag, 0);
+        write_i32(record + cr::x, 300 * 512);
+        write_i32(record + cr::health, c.health);
+        write_i32(record + cr::pending_damage, c.pending);
+        write_i32(ts::damage_phase, 1);  // silent: only the settlement
+        write_i32(ts::playfield_exit_flag, 0);
         recording_double compare(compare_turn_damage);
         recording_double health_label(draw_label_health, 0, [](const recorded_call&) { regs.eax = 0xdead; });
         recording_double value_label(draw_label_value, 0, [](const recorded_call&) { regs.eax = 0xdead; });
@@ -99,17 +96,17 @@ TEST_F(speech_events_test, pending_damage_comes_off_health_never_below_zero) {
         ASSERT_TRUE(call_guest(speech_events));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         EXPECT_EQ(compare.count(), 1u);
-        EXPECT_EQ(read(record + cr::health), c.health_after);
-        EXPECT_EQ(read(record + cr::pending_damage), 0);
-        EXPECT_EQ(read(record + cr::damage_countdown), 38400);
+        EXPECT_EQ(read_i32(record + cr::health), c.health_after);
+        EXPECT_EQ(read_i32(record + cr::pending_damage), 0);
+        EXPECT_EQ(read_i32(record + cr::damage_countdown), 38400);
         ASSERT_EQ(health_label.count(), 1u);
         EXPECT_EQ(health_label.calls()[0].registers.eax, victim);
         ASSERT_EQ(value_label.count(), 1u);
         EXPECT_EQ(value_label.calls()[0].registers.eax, victim);
         EXPECT_EQ(static_cast<i32>(value_label.calls()[0].registers.edx), c.shown);
-        EXPECT_EQ(read(ts::playfield_exit_flag), c.died ? 1 : 0);
-        EXPECT_EQ(read(ts::camera_hold), 50);
-        EXPECT_EQ(read(round_globals_block::team_loss_flags + 8), 1) << "team 2 hurt";
+        EXPECT_EQ(read_i32(ts::playfield_exit_flag), c.died ? 1 : 0);
+        EXPECT_EQ(read_i32(ts::camera_hold), 50);
+        EXPECT_EQ(read_i32(round_globals_block::team_loss_flags + 8), 1) << "team 2 hurt";
         EXPECT_EQ(reset_events.count(), 0u) << "no speech once damage applies at once";
         EXPECT_EQ(sound.count(), 0u);
         std::vector<guest_range> expected{{record + cr::health, 8},
@@ -128,13 +125,13 @@ TEST_F(speech_events_test, pending_damage_comes_off_health_never_below_zero) {
 TEST_F(speech_events_test, every_creature_is_settled_and_every_damage_mark_cleared) {
     for (u32 n = 0; n < 16; ++n) {
         const u32 record = cr::at(n);
-        write(record + cr::x, n == 14 ? 0 : static_cast<i32>(100 + n) * 512);  // 14 is absent
-        write(record + cr::health, 100);
-        write(record + cr::pending_damage, n % 4 == 1 ? 0 : static_cast<i32>(n) + 1);
-        write(record + cr::damage_mark, 1);
+        write_i32(record + cr::x, n == 14 ? 0 : static_cast<i32>(100 + n) * 512);  // 14 is absent
+        write_i32(record + cr::health, 100);
+        write_i32(record + cr::pending_damage, n % 4 == 1 ? 0 : static_cast<i32>(n) + 1);
+        write_i32(record + cr::damage_mark, 1);
     }
-    write(round_globals_block::replay_marker_phase, 7);
-    write(ts::word_628aec, 1);
+    write_i32(round_globals_block::replay_marker_phase, 7);
+    write_i32(ts::word_628aec, 1);
     recording_double compare(compare_turn_damage);
     recording_double speech(play_event_speech);
     ASSERT_TRUE(call_guest(speech_events));
@@ -145,28 +142,28 @@ TEST_F(speech_events_test, every_creature_is_settled_and_every_damage_mark_clear
     for (u32 n = 0; n < 16; ++n) {
         SCOPED_TRACE(n);
         const u32 record = cr::at(n);
-        EXPECT_EQ(read(record + cr::damage_mark), 0);
-        EXPECT_EQ(read(record + cr::health), n % 4 == 1 ? 100 : 99 - static_cast<i32>(n));
-        EXPECT_EQ(read(record + cr::damage_countdown), n % 4 == 1 ? 0 : 38400);
+        EXPECT_EQ(read_i32(record + cr::damage_mark), 0);
+        EXPECT_EQ(read_i32(record + cr::health), n % 4 == 1 ? 100 : 99 - static_cast<i32>(n));
+        EXPECT_EQ(read_i32(record + cr::damage_countdown), n % 4 == 1 ? 0 : 38400);
     }
-    for (u32 team = 0; team < 4; ++team) EXPECT_EQ(read(round_globals_block::team_loss_flags + 4 * team), 1);
-    EXPECT_EQ(read(ts::playfield_exit_flag), 0);
-    EXPECT_EQ(read(round_globals_block::replay_marker_phase), 0);
-    EXPECT_EQ(read(ts::damage_phase), 1);
-    EXPECT_EQ(read(ts::word_628aec), 0);
+    for (u32 team = 0; team < 4; ++team) EXPECT_EQ(read_i32(round_globals_block::team_loss_flags + 4 * team), 1);
+    EXPECT_EQ(read_i32(ts::playfield_exit_flag), 0);
+    EXPECT_EQ(read_i32(round_globals_block::replay_marker_phase), 0);
+    EXPECT_EQ(read_i32(ts::damage_phase), 1);
+    EXPECT_EQ(read_i32(ts::word_628aec), 0);
 }
 
 TEST_F(speech_events_test, a_settlement_without_damage_still_speaks_once_and_ends_the_pending_phase) {
-    for (u32 n = 0; n < 16; ++n) write(cr::at(n) + cr::damage_mark, 5);
+    for (u32 n = 0; n < 16; ++n) write_i32(cr::at(n) + cr::damage_mark, 5);
     recording_double compare(compare_turn_damage);
     recording_double speech(play_event_speech);
     const guest_memory_snapshot snapshot(0x400000, 0x700000);
     ASSERT_TRUE(call_guest(speech_events));
     EXPECT_EQ(speech.count(), 1u);
     EXPECT_EQ(value_label.count(), 0u);
-    for (u32 n = 0; n < 16; ++n) EXPECT_EQ(read(cr::at(n) + cr::damage_mark), 0);
-    EXPECT_EQ(read(ts::damage_phase), 1);
-    EXPECT_EQ(read(ts::camera_hold), 0) << "nothing settled, nothing to wait for";
+    for (u32 n = 0; n < 16; ++n) EXPECT_EQ(read_i32(cr::at(n) + cr::damage_mark), 0);
+    EXPECT_EQ(read_i32(ts::damage_phase), 1);
+    EXPECT_EQ(read_i32(ts::camera_hold), 0) << "nothing settled, nothing to wait for";
     std::vector<guest_range> expected{{round_globals_block::replay_marker_phase, 4},
                                       {ts::damage_phase, 4},
                                       {ts::word_628aec, 4},
@@ -206,16 +203,16 @@ TEST_F(speech_test, others_hurt_more_only_when_their_losses_exceed_the_current_c
         SCOPED_TRACE(c.name);
         SetUp();
         for (u32 n = 0; n < 16; ++n) {
-            write(cr::at(n) + cr::x, 512 * 7);
-            write(cr::at(n) + cr::health, 100);
-            write(cr::at(n) + cr::pending_damage, 0);
+            write_i32(cr::at(n) + cr::x, 512 * 7);
+            write_i32(cr::at(n) + cr::health, 100);
+            write_i32(cr::at(n) + cr::pending_damage, 0);
         }
         for (const loss& l : c.losses) {
-            write(cr::at(l.creature) + cr::x, l.x);
-            write(cr::at(l.creature) + cr::health, l.health);
-            write(cr::at(l.creature) + cr::pending_damage, l.pending);
+            write_i32(cr::at(l.creature) + cr::x, l.x);
+            write_i32(cr::at(l.creature) + cr::health, l.health);
+            write_i32(cr::at(l.creature) + cr::pending_damage, l.pending);
         }
-        write(sw::others_hurt_more, 1 - static_cast<i32>(c.flag));
+        write_i32(sw::others_hurt_more, 1 - static_cast<i32>(c.flag));
         const guest_memory_snapshot snapshot(0x400000, 0x700000);
         ASSERT_TRUE(call_guest(compare_turn_damage));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
@@ -240,10 +237,10 @@ class play_event_speech_test : public speech_test {
 protected:
     void SetUp() override {
         speech_test::SetUp();
-        for (u32 w : event_words) write(w, 0);
-        write(sw::remark_speaker, 13);
-        write(sw::near_miss_speaker, 2);
-        write(sw::repeat_victim_speaker, 10);
+        for (u32 w : event_words) write_i32(w, 0);
+        write_i32(sw::remark_speaker, 13);
+        write_i32(sw::near_miss_speaker, 2);
+        write_i32(sw::repeat_victim_speaker, 10);
     }
     // Runs play_event_speech; returns whether one sample played, checking it
     // was the current creature's stereo position at full volume.
@@ -287,7 +284,7 @@ TEST_F(play_event_speech_test, each_event_alone_plays_its_sample_in_its_speakers
     for (const speech_row& r : rows) {
         SCOPED_TRACE(r.name);
         SetUp();
-        write(r.flag, r.value);
+        write_i32(r.flag, r.value);
         draws.assign(r.draws.begin(), r.draws.end());
         ASSERT_TRUE(speak());
         EXPECT_EQ(sample(), r.sample);
@@ -306,10 +303,10 @@ TEST_F(play_event_speech_test, events_whose_test_fails_play_nothing) {
     for (const speech_row& r : rows) {
         SCOPED_TRACE(r.name);
         SetUp();
-        write(r.flag, r.value);
+        write_i32(r.flag, r.value);
         EXPECT_FALSE(speak());
         EXPECT_TRUE(draw_limits.empty());
-        EXPECT_EQ(read(sw::first_hit_state), r.flag == sw::first_hit_state ? r.value : 0);
+        EXPECT_EQ(read_i32(sw::first_hit_state), r.flag == sw::first_hit_state ? r.value : 0);
     }
 }
 
@@ -364,9 +361,9 @@ TEST_F(play_event_speech_test, the_earliest_row_wins_and_the_first_hit_is_spoken
     for (const priority_case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        for (const auto& [flag, value] : c.flags) write(flag, value);
-        write(ts::playfield_exit_flag, c.died);
-        write(cr::at(current) + cr::tool_state, c.tool_state);
+        for (const auto& [flag, value] : c.flags) write_i32(flag, value);
+        write_i32(ts::playfield_exit_flag, c.died);
+        write_i32(cr::at(current) + cr::tool_state, c.tool_state);
         draws = {0};
         const bool played = speak();
         EXPECT_EQ(played, c.sample != 0xffff);
@@ -374,29 +371,29 @@ TEST_F(play_event_speech_test, the_earliest_row_wins_and_the_first_hit_is_spoken
             EXPECT_EQ(sample(), c.sample);
         }
         EXPECT_EQ(draw_limits, c.draw_limits);
-        EXPECT_EQ(read(sw::first_hit_state), c.sample == 60 ? -1 : 0);
+        EXPECT_EQ(read_i32(sw::first_hit_state), c.sample == 60 ? -1 : 0);
     }
 }
 
 TEST_F(play_event_speech_test, a_recorded_first_hurt_creature_is_noted_before_the_choice) {
     // Creature 9 (team 2) was hurt first by the current creature's shot.
-    write(sw::first_hurt_creature, 10);
-    write(sw::first_blast_damage, 40);
-    write(cr::at(current) + cr::tool_parameter, 41);
+    write_i32(sw::first_hurt_creature, 10);
+    write_i32(sw::first_blast_damage, 40);
+    write_i32(cr::at(current) + cr::tool_parameter, 41);
     draws = {1};  // no remark
     ASSERT_TRUE(speak());
     EXPECT_EQ(sample(), 60u) << "the first hit of the round on another team";
-    EXPECT_EQ(read(sw::first_hit_state), -1);
+    EXPECT_EQ(read_i32(sw::first_hit_state), -1);
     EXPECT_EQ(draw_limits, (std::vector<u32>{1})) << "the one draw of the note";
-    EXPECT_EQ(read(cr::at(9) + cr::last_attacker), static_cast<i32>(current));
+    EXPECT_EQ(read_i32(cr::at(9) + cr::last_attacker), static_cast<i32>(current));
 
     // The next turn hurts another team first again: the first hit stays
     // spoken, so the remark (drawn now) follows.
     SetUp();
-    write(sw::first_hit_state, -1);
-    write(sw::first_hurt_creature, 15);
-    write(sw::first_blast_damage, 40);
-    write(cr::at(current) + cr::tool_parameter, 41);
+    write_i32(sw::first_hit_state, -1);
+    write_i32(sw::first_hurt_creature, 15);
+    write_i32(sw::first_blast_damage, 40);
+    write_i32(cr::at(current) + cr::tool_parameter, 41);
     draws = {0, 1};
     ASSERT_TRUE(speak());
     EXPECT_EQ(sample(), 35u);
@@ -405,12 +402,12 @@ TEST_F(play_event_speech_test, a_recorded_first_hurt_creature_is_noted_before_th
 
     // -1 (a near miss only) is not a hurt creature.
     SetUp();
-    write(sw::first_hurt_creature, -1);
-    write(sw::own_team_near_miss, 1);
+    write_i32(sw::first_hurt_creature, -1);
+    write_i32(sw::own_team_near_miss, 1);
     ASSERT_TRUE(speak());
     EXPECT_EQ(sample(), 24u);
     EXPECT_TRUE(draw_limits.empty());
-    EXPECT_EQ(read(sw::previous_first_hurt), 16);
+    EXPECT_EQ(read_i32(sw::previous_first_hurt), 16);
 }
 
 // ---- note_hurt_creature ----------------------------------------------------
@@ -440,16 +437,16 @@ TEST_F(speech_test, the_first_hurt_creature_raises_its_events) {
     for (const note_case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        write(sw::first_hurt_creature, c.hurt + 1);
-        write(sw::first_hit_state, c.first_hit);
-        write(sw::previous_first_hurt, c.previous);
-        write(sw::first_blast_damage, c.blast_damage);
-        write(cr::at(current) + cr::tool_parameter, 33);
-        write(cr::at(static_cast<u32>(c.hurt)) + cr::last_attacker, -1);
-        write(sw::remark_speaker, -3);
-        write(sw::repeat_victim_speaker, -3);
+        write_i32(sw::first_hurt_creature, c.hurt + 1);
+        write_i32(sw::first_hit_state, c.first_hit);
+        write_i32(sw::previous_first_hurt, c.previous);
+        write_i32(sw::first_blast_damage, c.blast_damage);
+        write_i32(cr::at(current) + cr::tool_parameter, 33);
+        write_i32(cr::at(static_cast<u32>(c.hurt)) + cr::last_attacker, -1);
+        write_i32(sw::remark_speaker, -3);
+        write_i32(sw::repeat_victim_speaker, -3);
         for (u32 w : {sw::self_hit, sw::own_team_hit, sw::enemy_hit_remark, sw::parameter_match, sw::repeat_victim})
-            write(w, 0);
+            write_i32(w, 0);
         draws.assign(c.draws.begin(), c.draws.end());
         draw_limits.clear();
         std::vector<guest_range> expected{{sw::first_hit_state, 4},
@@ -466,16 +463,16 @@ TEST_F(speech_test, the_first_hurt_creature_raises_its_events) {
         ASSERT_TRUE(call_guest(note_hurt_creature));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
         EXPECT_EQ(snapshot.writes_outside(expected), "");
-        EXPECT_EQ(read(sw::first_hit_state), c.first_hit_after);
-        EXPECT_EQ(read(sw::self_hit), c.self);
-        EXPECT_EQ(read(sw::own_team_hit), c.own_team);
-        EXPECT_EQ(read(sw::enemy_hit_remark), c.remark);
-        EXPECT_EQ(read(sw::remark_speaker), c.remark_speaker);
-        EXPECT_EQ(read(sw::parameter_match), c.parameter);
-        EXPECT_EQ(read(sw::repeat_victim), c.repeat);
-        EXPECT_EQ(read(sw::repeat_victim_speaker), c.repeat_speaker);
-        EXPECT_EQ(read(sw::previous_first_hurt), c.hurt);
-        EXPECT_EQ(read(cr::at(static_cast<u32>(c.hurt)) + cr::last_attacker), static_cast<i32>(current));
+        EXPECT_EQ(read_i32(sw::first_hit_state), c.first_hit_after);
+        EXPECT_EQ(read_i32(sw::self_hit), c.self);
+        EXPECT_EQ(read_i32(sw::own_team_hit), c.own_team);
+        EXPECT_EQ(read_i32(sw::enemy_hit_remark), c.remark);
+        EXPECT_EQ(read_i32(sw::remark_speaker), c.remark_speaker);
+        EXPECT_EQ(read_i32(sw::parameter_match), c.parameter);
+        EXPECT_EQ(read_i32(sw::repeat_victim), c.repeat);
+        EXPECT_EQ(read_i32(sw::repeat_victim_speaker), c.repeat_speaker);
+        EXPECT_EQ(read_i32(sw::previous_first_hurt), c.hurt);
+        EXPECT_EQ(read_i32(cr::at(static_cast<u32>(c.hurt)) + cr::last_attacker), static_cast<i32>(current));
         EXPECT_EQ(draw_limits, c.draw_limits);
     }
 }
@@ -484,27 +481,27 @@ TEST_F(speech_test, the_first_hurt_creature_raises_its_events) {
 
 TEST_F(speech_test, the_settlement_writes_the_damage_into_the_label_and_starts_its_countdown) {
     // Creature 3 takes 25 of its 80, creature 6 (current) 120 of its 45.
-    write(cr::at(3) + cr::x, 200 * 512);
-    write(cr::at(3) + cr::health, 80);
-    write(cr::at(3) + cr::pending_damage, 25);
-    write(cr::at(current) + cr::x, 400 * 512);
-    write(cr::at(current) + cr::health, 45);
-    write(cr::at(current) + cr::pending_damage, 120);
-    write(sw::self_hit, 1);
+    write_i32(cr::at(3) + cr::x, 200 * 512);
+    write_i32(cr::at(3) + cr::health, 80);
+    write_i32(cr::at(3) + cr::pending_damage, 25);
+    write_i32(cr::at(current) + cr::x, 400 * 512);
+    write_i32(cr::at(current) + cr::health, 45);
+    write_i32(cr::at(current) + cr::pending_damage, 120);
+    write_i32(sw::self_hit, 1);
     ASSERT_TRUE(call_guest(speech_events));
-    EXPECT_EQ(read(cr::at(3) + cr::health), 55);
-    EXPECT_EQ(read(cr::at(3) + cr::label_health), 2) << "55 has two digits";
-    EXPECT_EQ(read(cr::at(3) + cr::label_value), 2) << "25 has two digits";
-    EXPECT_EQ(read(cr::at(3) + cr::damage_countdown), 38400);
-    EXPECT_EQ(read(cr::at(current) + cr::health), 0);
-    EXPECT_EQ(read(cr::at(current) + cr::label_health), 1) << "0 shows as one digit";
-    EXPECT_EQ(read(cr::at(current) + cr::label_value), 2) << "the 45 it still had";
-    EXPECT_EQ(read(cr::at(current) + cr::damage_countdown), 38400);
-    EXPECT_EQ(read(sw::others_hurt_more), 0) << "45 lost against 25";
+    EXPECT_EQ(read_i32(cr::at(3) + cr::health), 55);
+    EXPECT_EQ(read_i32(cr::at(3) + cr::label_health), 2) << "55 has two digits";
+    EXPECT_EQ(read_i32(cr::at(3) + cr::label_value), 2) << "25 has two digits";
+    EXPECT_EQ(read_i32(cr::at(3) + cr::damage_countdown), 38400);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::health), 0);
+    EXPECT_EQ(read_i32(cr::at(current) + cr::label_health), 1) << "0 shows as one digit";
+    EXPECT_EQ(read_i32(cr::at(current) + cr::label_value), 2) << "the 45 it still had";
+    EXPECT_EQ(read_i32(cr::at(current) + cr::damage_countdown), 38400);
+    EXPECT_EQ(read_i32(sw::others_hurt_more), 0) << "45 lost against 25";
     ASSERT_EQ(sound.count(), 1u);
     EXPECT_EQ(sound.calls().back().registers.eax, 15u) << "the self hit";
     EXPECT_EQ(reset_events.count(), 1u);
-    EXPECT_EQ(read(ts::playfield_exit_flag), 1);
+    EXPECT_EQ(read_i32(ts::playfield_exit_flag), 1);
 }
 
 }  // namespace

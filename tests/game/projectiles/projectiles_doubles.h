@@ -14,9 +14,6 @@ namespace projectiles_test {
 
 constexpr i32 px = 512;  // one pixel in position units
 
-inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-inline void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
-
 // Every pixel of the map empty, no creature in the occupancy mask, every
 // creature counted by the collision tests.
 inline void open_landscape() {

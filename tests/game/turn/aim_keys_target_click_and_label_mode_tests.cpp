@@ -23,8 +23,6 @@ constexpr u32 creature = 6;  // member 2 of team 1
 const u32 record = cr::at(creature);
 constexpr u32 key_up = 0x48, key_down = 0x50;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
 void hold(u32 scancode, bool down) { mem_write8(key_state_snapshot::at(scancode), down ? 1 : 0); }
 
 // Runs a function and returns the cycle budget it counted down.

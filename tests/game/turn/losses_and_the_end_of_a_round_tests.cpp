@@ -29,8 +29,6 @@ constexpr u8 poison = 0xa5;
 constexpr u32 poison32 = 0xa5a5a5a5;
 constexpr u32 pan_marker = 0x3c;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // ---- creature_leaves_playfield ---------------------------------------------
 
 class creature_leaves_playfield_test : public game_fixture {

@@ -28,8 +28,6 @@ constexpr u32 quiet_flag = menu_driver_words::quiet_flag;
 constexpr u32 line_buffer = message_line_buffer::first;
 constexpr u32 stays_out = 0xffffffffu;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // A tool line of 40 'x' and its zero.
 void write_blank_line(u32 line) { write_guest_string(line, std::string(40, 'x')); }
 

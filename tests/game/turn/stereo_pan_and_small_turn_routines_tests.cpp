@@ -22,8 +22,6 @@ namespace rg = round_globals_block;
 
 constexpr i32 px = 512;  // one pixel in position units
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 struct pan_case {
     const char* what;
     i32 x;         // 1/512 pixel

@@ -21,8 +21,6 @@ namespace ts = turn_state_block;
 
 constexpr u32 team = 3, tool = 6, other_value = 0x44;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // The current team and tool, every other entry of the table a value of its
 // own, and the tool's line with its count at column 24.
 void set_up_stock(i32 stock) {

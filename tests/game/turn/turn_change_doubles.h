@@ -41,8 +41,6 @@ namespace cr = creature_record;
 namespace ts = turn_state_block;
 namespace rg = round_globals_block;
 
-inline i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // The search of the next creature: teams after the current one, in each the
 // members after the one that played last; the first with an x and not out of
 // play. -1 when none qualifies; the member found in *member.

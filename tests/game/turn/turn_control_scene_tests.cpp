@@ -79,7 +79,6 @@ std::string grenade_line(char digit, const std::string& switch_word, char count)
 }
 
 i32 get(u32 n, u32 offset) { return static_cast<i32>(mem_read32(cr::at(n) + offset)); }
-i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
 
 class turn_control_scene_test : public game_fixture {
 protected:
@@ -241,11 +240,11 @@ protected:
     // EAX = 1 while the current creature's team is played by the computer.
     recording_double computer_turn_{is_computer_turn, 0, [](const recorded_call&) {
                                         const u32 team = mem_read32(ts::current_creature) / 4;
-                                        regs.eax = word(computer_player::team_control(team)) < 3 ? 1 : 0;
+                                        regs.eax = read_i32(computer_player::team_control(team)) < 3 ? 1 : 0;
                                     }};
     recording_double launch_{
         launch_bouncing_projectile, 0, [this](const recorded_call& c) {
-            launches.push_back({c.registers.eax, word(ts::shot_power), word(ts::aim_angle), ticks});
+            launches.push_back({c.registers.eax, read_i32(ts::shot_power), read_i32(ts::aim_angle), ticks});
             regs.eax = 0x4a4a4a4a;
         }};
     recording_double steered_launch_{launch_steered_projectile};
@@ -284,21 +283,21 @@ TEST_F(turn_control_scene_test, a_shot_with_the_timed_tool_then_the_hand_over_an
 
     // Up for 10 ticks.
     ticks_with(10, {key_up});
-    EXPECT_EQ(word(ts::aim_angle), 10);
+    EXPECT_EQ(read_i32(ts::aim_angle), 10);
 
     // F2: tool 2, the timed tool, its line shown with its settings and count.
     tick({key_f2});
-    EXPECT_EQ(word(ts::current_tool), 2);
+    EXPECT_EQ(read_i32(ts::current_tool), 2);
     EXPECT_EQ(get(0, cr::tool_state), 4);
     EXPECT_EQ(mem_read32(ts::current_tool_line), text_line_table::tool_line(1));
     EXPECT_EQ(shown_text(), grenade_line('3', "BOUNCE ON   ", '3'));
-    EXPECT_EQ(word(frame_globals_block::message_time), -1);
+    EXPECT_EQ(read_i32(frame_globals_block::message_time), -1);
 
     // Space for 20 ticks: one charge sample in the first, power 56.
     const size_t sounds_before = sound_ticks.size();
     const int charge_start = ticks + 1;
     ticks_with(20, {keys::space});
-    EXPECT_EQ(word(ts::shot_power), 56);
+    EXPECT_EQ(read_i32(ts::shot_power), 56);
     const std::vector<sample> charge = samples_from(sounds_before);
     ASSERT_EQ(charge.size(), 1u);
     EXPECT_TRUE(charge[0].number == 51 || charge[0].number == 22 || charge[0].number == 58) << charge[0].number;
@@ -326,15 +325,15 @@ TEST_F(turn_control_scene_test, a_shot_with_the_timed_tool_then_the_hand_over_an
     EXPECT_EQ(launches[0].code, 4u);
     EXPECT_EQ(launches[0].power, 56);
     EXPECT_EQ(launches[0].aim, 10);
-    EXPECT_EQ(word(ts::shot_power), 16);
-    EXPECT_EQ(word(ts::controls_enabled), 0);
+    EXPECT_EQ(read_i32(ts::shot_power), 16);
+    EXPECT_EQ(read_i32(ts::controls_enabled), 0);
     const int launch_tick = ticks;
 
     // The hand-over once camera_hold has run out.
     const u32 turn_counter = mem_read32(ts::turn_counter), round_turns = mem_read32(ts::round_turn_count);
-    i32 hold_before = word(ts::camera_hold);
+    i32 hold_before = read_i32(ts::camera_hold);
     while (end_turn_.count() == 0 && ticks < launch_tick + 200) {
-        hold_before = word(ts::camera_hold);
+        hold_before = read_i32(ts::camera_hold);
         tick();
     }
     ASSERT_EQ(end_turn_.count(), 1u);
@@ -344,12 +343,12 @@ TEST_F(turn_control_scene_test, a_shot_with_the_timed_tool_then_the_hand_over_an
     EXPECT_EQ(mem_read32(ts::current_team), 1u);
     EXPECT_EQ(get(0, cr::kept_tool), 2);
     EXPECT_EQ(get(0, cr::kept_aim_angle), 10);
-    EXPECT_EQ(word(ts::aim_angle), -12);
-    EXPECT_EQ(word(ts::tool_timer_setting), 200);
-    EXPECT_EQ(word(ts::tool_switch_setting), 0);
+    EXPECT_EQ(read_i32(ts::aim_angle), -12);
+    EXPECT_EQ(read_i32(ts::tool_timer_setting), 200);
+    EXPECT_EQ(read_i32(ts::tool_switch_setting), 0);
     ASSERT_EQ(select_tool_3_.count(), 1u);
     EXPECT_EQ(select_tool_3_.calls()[0].return_address, start_next_turn_address);
-    EXPECT_EQ(word(ts::current_tool), 3);
+    EXPECT_EQ(read_i32(ts::current_tool), 3);
     EXPECT_EQ(get(4, cr::tool_state), 36);
     EXPECT_EQ(mem_read32(ts::turn_counter), turn_counter + 1);
     EXPECT_EQ(mem_read32(ts::round_turn_count), round_turns + 1);
@@ -379,7 +378,7 @@ TEST_F(turn_control_scene_test, a_shot_with_the_timed_tool_then_the_hand_over_an
     EXPECT_EQ(get(4, cr::x), 0);
     EXPECT_EQ(get(5, cr::x), 0);
     EXPECT_EQ(get(4, cr::out_of_play), 0);
-    EXPECT_EQ(word(ts::controls_enabled), 0);
+    EXPECT_EQ(read_i32(ts::controls_enabled), 0);
     std::vector<u32> leaving;
     for (const sample& s : samples_from(sounds_before_push)) leaving.push_back(s.number);
     EXPECT_EQ(leaving, (std::vector<u32>{42, 42}));

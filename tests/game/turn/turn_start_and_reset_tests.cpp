@@ -34,8 +34,6 @@ constexpr u8 poison = 0xa5;
 constexpr u32 poison32 = 0xa5a5a5a5;
 constexpr i32 px = 512;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // ---- reset_turn_state ------------------------------------------------------
 
 // The callees in their order; a store's group is the callee it precedes.

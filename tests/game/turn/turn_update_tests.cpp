@@ -42,8 +42,6 @@ constexpr u32 key_c = 0x2e, key_m = 0x32, key_del = 0x53;
 constexpr u32 pan = 0x77;
 constexpr u16 mask_before = 0x1234;
 
-i32 read_i32(u32 address) { return static_cast<i32>(mem_read32(address)); }
-void write_i32(u32 address, i32 value) { mem_write32(address, static_cast<u32>(value)); }
 void hold(u32 scancode, bool down = true) { mem_write8(keys::at(scancode), down ? 1 : 0); }
 bool held(u32 scancode) { return mem_read8(keys::at(scancode)) != 0; }
 

@@ -64,19 +64,19 @@ public:
     // let go.
     void click_on(u32 item) {
         then([item] {
-            mouse_move_relative(target_x(item) - word(menu_state_block::pointer_x),
-                                target_y(item) - word(menu_state_block::pointer_y));
+            mouse_move_relative(target_x(item) - read_i32(menu_state_block::pointer_x),
+                                target_y(item) - read_i32(menu_state_block::pointer_y));
             return true;
         });
         then([item] {
-            if (word(menu_state_block::pointer_x) != target_x(item) ||
-                word(menu_state_block::pointer_y) != target_y(item))
+            if (read_i32(menu_state_block::pointer_x) != target_x(item) ||
+                read_i32(menu_state_block::pointer_y) != target_y(item))
                 return false;
             mouse_set_buttons(1);
             return true;
         });
         then([] {
-            if (word(frame_globals_block::mouse_left_button) == 0) return false;
+            if (read_i32(frame_globals_block::mouse_left_button) == 0) return false;
             mouse_set_buttons(0);
             return true;
         });
@@ -93,12 +93,11 @@ private:
         std::string name;
         step run;
     };
-    static i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
     static i32 target_x(u32 item) {
-        return word(menu_item_entry::at(item) + menu_item_entry::left) +
-               word(menu_item_entry::at(item) + menu_item_entry::width) / 2;
+        return read_i32(menu_item_entry::at(item) + menu_item_entry::left) +
+               read_i32(menu_item_entry::at(item) + menu_item_entry::width) / 2;
     }
-    static i32 target_y(u32 item) { return word(menu_item_entry::at(item) + menu_item_entry::top) + 5; }
+    static i32 target_y(u32 item) { return read_i32(menu_item_entry::at(item) + menu_item_entry::top) + 5; }
     std::vector<named_step> steps_;
     std::size_t next_ = 0;
 };

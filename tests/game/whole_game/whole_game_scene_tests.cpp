@@ -53,8 +53,6 @@ constexpr u32 shortest_turn_seconds = 10;
 // The final line with the display flag 0: "0\n".
 constexpr u32 final_line_length = 2;
 
-i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // What the screen and the speakers held when the run reached a stop point.
 struct seen {
     bool reached = false;
@@ -95,9 +93,9 @@ seen look() {
     s.loud_ring_frames = loud_ring_frames();
     s.cd_playing = cd_audio.playing;
     s.cd_track = cd_audio.open_track;
-    s.page = word(ms::page_id);
-    s.slide = word(ms::slide_offset);
-    s.demo = word(md::quiet_flag);
+    s.page = read_i32(ms::page_id);
+    s.slide = read_i32(ms::slide_offset);
+    s.demo = read_i32(md::quiet_flag);
     return s;
 }
 
@@ -120,7 +118,7 @@ struct page_1_watch {
     seen at_page_1;
     u32 handler_ticks = 0;
     recording_double double_on_handler{krnx::run_page_handler, 0, [this](const recorded_call&) {
-                                           if (word(ms::page_id) == 1 && !at_page_1.reached) {
+                                           if (read_i32(ms::page_id) == 1 && !at_page_1.reached) {
                                                at_page_1 = look();
                                                exit_process(page_1_stop);
                                            }
@@ -277,25 +275,26 @@ TEST_F(whole_game_scene_test, clicks_start_a_match_whose_first_round_the_compute
     round_tick_watch ticks(
         [&](u32 round_ticks) {
             if (round_ticks == 0) teams = mem_read32(game_options_block::team_count);
-            if (word(turn_state_block::round_in_play) != 0) ++ticks_in_play;
+            if (read_i32(turn_state_block::round_in_play) != 0) ++ticks_in_play;
             const u32 c = mem_read32(turn_state_block::current_creature);
             if (turns.empty() || turns.back() != c) {
                 turns.push_back(c);
                 turn_starts.push_back(round_ticks);
                 shot_ticks.push_back(0);
             }
-            if (word(computer_player::active) != 0 && mem_read32(computer_player::creature) == c) {
+            if (read_i32(computer_player::active) != 0 && mem_read32(computer_player::creature) == c) {
                 ++computer_ticks;
                 computer_teams.insert(c / 4);
             }
-            if (word(turn_state_block::turn_timer_stopped) != 0 && !shot_ticks.back()) shot_ticks.back() = round_ticks;
+            if (read_i32(turn_state_block::turn_timer_stopped) != 0 && !shot_ticks.back())
+                shot_ticks.back() = round_ticks;
             if (round_ticks < match_round_ticks) return;
             rounds_ticks = round_ticks;
             at_stop = look();
-            for (u32 t = 0; t < 4; ++t) slot_teams.push_back(word(ms::slot_team_table + 4 * t));
+            for (u32 t = 0; t < 4; ++t) slot_teams.push_back(read_i32(ms::slot_team_table + 4 * t));
             // Of the two teams' creatures, all starting with 100, those hurt.
             for (u32 n = 0; n < 8; ++n)
-                if (word(creature_record::at(n) + creature_record::health) < 100) ++hurt_creatures;
+                if (read_i32(creature_record::at(n) + creature_record::health) < 100) ++hurt_creatures;
             exit_process(match_stop);
         },
         false, [&user] { user.tick(); });

@@ -84,8 +84,6 @@ namespace ts = turn_state_block;
 namespace cr = creature_record;
 namespace si = settings_image;
 
-i32 word(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 bool tracing() { return std::getenv("KRANX_MATCH_TRACE") != nullptr; }
 #define TRACE(...)                                                                               \
     do {                                                                                         \
@@ -177,7 +175,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     std::vector<i32> pages;  // each page as its handler first runs, in order
     recompiled_fn real_handler = krnx::run_page_handler;
     recording_double on_handler(krnx::run_page_handler, 0, [&](const recorded_call&) {
-        const i32 page = word(ms::page_id);
+        const i32 page = read_i32(ms::page_id);
         if (pages.empty() || pages.back() != page) {
             pages.push_back(page);
             TRACE("tick %u page %d\n", game_tick_count(), page);
@@ -244,11 +242,11 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         round_seen r;
         r.mask = regs.eax;
         r.length = game_tick_count() - round_start_tick;
-        r.timer = word(round_timer::address);
+        r.timer = read_i32(round_timer::address);
         r.digest = game_state_digest();
         expect_round_digest(rounds.size(), r.digest);
-        r.health[0] = word(cr::at(0) + cr::health);
-        r.health[1] = word(cr::at(4) + cr::health);
+        r.health[0] = read_i32(cr::at(0) + cr::health);
+        r.health[1] = read_i32(cr::at(4) + cr::health);
         rounds.push_back(r);
         TRACE("round %zu ends: mask %u timer %d health %d %d digest %s\n", rounds.size(), r.mask, r.timer, r.health[0],
               r.health[1], r.digest.c_str());
@@ -261,10 +259,10 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     std::vector<round_over_seen> ended_by_turn;
     recompiled_fn real_round_over = krnx::check_round_over;
     recording_double on_round_over(krnx::check_round_over, 0, [&](const recorded_call&) {
-        const i32 in_play = word(ts::round_in_play);
+        const i32 in_play = read_i32(ts::round_in_play);
         guest_call(real_round_over, 0);
-        if (in_play != 0 && word(ts::round_in_play) == 0)
-            ended_by_turn.push_back({rounds.size(), word(ts::teams_in_play), word(round_timer::address)});
+        if (in_play != 0 && read_i32(ts::round_in_play) == 0)
+            ended_by_turn.push_back({rounds.size(), read_i32(ts::teams_in_play), read_i32(round_timer::address)});
     });
     // The sound effects of ALPHA's first turn: the sample, the creature whose
     // bank it comes from, the game tick and where the ring stood.
@@ -294,7 +292,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         guest_call(real_ai_tick, 0);
         if (!computer_turns.empty() && mem_read32(ts::current_creature) == 4 * test_copy::computer_team) {
             ++computer_turns.back().ai_ticks;
-            if (word(computer_player::state) != 0) ++computer_turns.back().planning_ticks;
+            if (read_i32(computer_player::state) != 0) ++computer_turns.back().planning_ticks;
         }
     });
     // 2. The match set up from page 1: PLAY, both teams' lines, GO.
@@ -318,17 +316,17 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     // snapshot keeps for many ticks keeps the first turn from ending.
     const auto skip_preview = [&user] {
         user.then("the landscape preview", [] {
-            return word(ts::round_in_play) != 0 && word(game_options_block::preview_countdown) != 0 &&
-                   word(game_options_block::menu_open_flag) == 0;
+            return read_i32(ts::round_in_play) != 0 && read_i32(game_options_block::preview_countdown) != 0 &&
+                   read_i32(game_options_block::menu_open_flag) == 0;
         });
     };
     const auto turn_of = [](u32 creature) {
         return [creature] {
-            return word(ts::round_in_play) != 0 && mem_read32(ts::current_creature) == creature &&
-                   word(ts::controls_enabled) != 0 && word(game_options_block::menu_open_flag) == 0 &&
-                   word(game_options_block::preview_countdown) == 0 && word(ts::turn_countdown) > 0 &&
-                   word(ts::turn_start_delay) == 0 && word(ts::input_blocked) == 0 &&
-                   word(cr::at(creature) + cr::speed_y) == 0 && word(cr::at(creature) + cr::fall_counter) == 0;
+            return read_i32(ts::round_in_play) != 0 && mem_read32(ts::current_creature) == creature &&
+                   read_i32(ts::controls_enabled) != 0 && read_i32(game_options_block::menu_open_flag) == 0 &&
+                   read_i32(game_options_block::preview_countdown) == 0 && read_i32(ts::turn_countdown) > 0 &&
+                   read_i32(ts::turn_start_delay) == 0 && read_i32(ts::input_blocked) == 0 &&
+                   read_i32(cr::at(creature) + cr::speed_y) == 0 && read_i32(cr::at(creature) + cr::fall_counter) == 0;
         };
     };
     // 3. ALPHA's first turn from the keyboard: the cursor keys walk and aim,
@@ -345,14 +343,14 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     skip_preview();
     user.then("ALPHA's first turn", turn_of(0));
     user.then([&] {
-        first_turn.x_before = word(cr::at(0) + cr::x);
-        first_turn.beta_health = word(cr::at(4) + cr::health);
+        first_turn.x_before = read_i32(cr::at(0) + cr::x);
+        first_turn.beta_health = read_i32(cr::at(4) + cr::health);
         listening = true;
         return true;
     });
     user.hold(key_left, 25);
     user.then([&] {
-        first_turn.x_after = word(cr::at(0) + cr::x);
+        first_turn.x_after = read_i32(cr::at(0) + cr::x);
         first_turn.aim_before = mem_read32(ts::aim_angle);
         return true;
     });
@@ -363,13 +361,13 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     user.then([&] {
         first_turn.aim_after = mem_read32(ts::aim_angle);
         first_turn.tool = mem_read32(ts::current_tool);
-        first_turn.fuse = word(ts::tool_timer_setting);
+        first_turn.fuse = read_i32(ts::tool_timer_setting);
         return true;
     });
     user.key_down(key_space);
     user.wait_ticks(22);
     user.then([&] {
-        first_turn.power = word(ts::shot_power);
+        first_turn.power = read_i32(ts::shot_power);
         return true;
     });
     user.key_up(key_space);
@@ -391,9 +389,9 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     user.then("ALPHA's turn in the second round", turn_of(0));
     user.key_down(key_esc);
     user.then("the in-game menu", [&] {
-        if (word(game_options_block::menu_open_flag) == 0) return false;
-        countdown_at_esc = word(ts::turn_countdown);
-        timer_at_esc = word(round_timer::address);
+        if (read_i32(game_options_block::menu_open_flag) == 0) return false;
+        countdown_at_esc = read_i32(ts::turn_countdown);
+        timer_at_esc = read_i32(round_timer::address);
         return true;
     });
     user.wait_for_page(30);
@@ -401,15 +399,15 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     user.wait_ticks(50);
     user.click_on(3);
     user.then("back in the round", [&] {
-        if (word(game_options_block::menu_open_flag) != 0) return false;
-        countdown_back = word(ts::turn_countdown);
-        timer_back = word(round_timer::address);
+        if (read_i32(game_options_block::menu_open_flag) != 0) return false;
+        countdown_back = read_i32(ts::turn_countdown);
+        timer_back = read_i32(round_timer::address);
         return true;
     });
     // 6. The computer plays BETA's turns until the round's time runs out.
     // Once the round's time is out, F9 twice takes the action whose Space
     // ends the turn: the round ends at the change of turn.
-    user.then("the second round's time", [] { return word(round_timer::address) <= 0; });
+    user.then("the second round's time", [] { return read_i32(round_timer::address) <= 0; });
     user.hold(key_f9, 2);
     user.wait_ticks(2);
     user.hold(key_f9, 2);
@@ -470,21 +468,22 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         [&](u32 round_ticks) {
             if (round_ticks == 0) round_start_tick = game_tick_count();
             const u32 c = mem_read32(ts::current_creature);
-            const bool playing = word(ts::round_in_play) != 0 && word(game_options_block::preview_countdown) == 0;
+            const bool playing =
+                read_i32(ts::round_in_play) != 0 && read_i32(game_options_block::preview_countdown) == 0;
             if (playing && c != last_creature) {
                 if (!computer_turns.empty() && computer_turns.back().next_creature == 99) {
                     computer_turn& ended = computer_turns.back();
                     ended.next_creature = c;
-                    ended.x_after = word(cr::at(4) + cr::x);
+                    ended.x_after = read_i32(cr::at(4) + cr::x);
                     ended.aim_after = mem_read32(ts::aim_angle);
-                    ended.alpha_health_after = word(cr::at(0) + cr::health);
+                    ended.alpha_health_after = read_i32(cr::at(0) + cr::health);
                 }
                 if (c == 4 * test_copy::computer_team) {
                     computer_turn turn;
                     turn.round = rounds.size();
-                    turn.x_before = word(cr::at(c) + cr::x);
+                    turn.x_before = read_i32(cr::at(c) + cr::x);
                     turn.aim_before = mem_read32(ts::aim_angle);
-                    turn.alpha_health_before = word(cr::at(0) + cr::health);
+                    turn.alpha_health_before = read_i32(cr::at(0) + cr::health);
                     computer_turns.push_back(turn);
                 }
                 turns.push_back(c);
@@ -492,19 +491,19 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
                 TRACE("round tick %u turn of %u\n", round_ticks, c);
             }
             if (playing && c == 4 * test_copy::computer_team && !computer_turns.empty()) {
-                bool flying = word(bouncing_projectile_record::at(0) + bouncing_projectile_record::x) != 0;
+                bool flying = read_i32(bouncing_projectile_record::at(0) + bouncing_projectile_record::x) != 0;
                 for (u32 n = 0; n < steered_projectile_record::count; ++n)
-                    flying = flying || word(steered_projectile_record::at(n) + steered_projectile_record::x) != 0;
+                    flying = flying || read_i32(steered_projectile_record::at(n) + steered_projectile_record::x) != 0;
                 if (flying) computer_turns.back().projectile = true;
             }
-            if (listening && word(bouncing_projectile_record::at(0) + bouncing_projectile_record::x) != 0)
+            if (listening && read_i32(bouncing_projectile_record::at(0) + bouncing_projectile_record::x) != 0)
                 first_turn.thrown = true;
             if (listening)
-                first_turn.beta_damage = std::max(first_turn.beta_damage, word(cr::at(4) + cr::pending_damage));
+                first_turn.beta_damage = std::max(first_turn.beta_damage, read_i32(cr::at(4) + cr::pending_damage));
             if (round_ticks % 100 == 0)
                 TRACE("round tick %u waiting for %s x0 %d h %d %d timer %d\n", round_ticks, user.waiting_for().c_str(),
-                      word(cr::at(0) + cr::x) / 512, word(cr::at(0) + cr::health), word(cr::at(4) + cr::health),
-                      word(round_timer::address));
+                      read_i32(cr::at(0) + cr::x) / 512, read_i32(cr::at(0) + cr::health),
+                      read_i32(cr::at(4) + cr::health), read_i32(round_timer::address));
         },
         false,
         [&] {
