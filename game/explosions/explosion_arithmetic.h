@@ -1,7 +1,7 @@
 #pragma once
-// The words and the small calls the explosions and mines share: signed
-// dword words, the pixel of a position, the pan of a point, a sound of the
-// current creature's bank, and random_range.
+// The small calls the explosions and mines share: the pixel of a position,
+// the pan of a point, a sound of the current creature's bank, and
+// random_range.
 #include "game/main/turn_state.h"
 #include "game/physics/physics_pixels.h"
 #include "game/sound/entries.h"

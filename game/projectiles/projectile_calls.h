@@ -1,8 +1,7 @@
 #pragma once
-// What the projectile routines share: their words read and written as signed
-// dwords, wrapping products scaled by a truncating division, pixels of
-// 1/512-pixel positions, a sample played at a stereo position, and a
-// sine-table entry at the cross-hair's radius.
+// What the projectile routines share: wrapping products scaled by a
+// truncating division, pixels of 1/512-pixel positions, a sample played at a
+// stereo position, and a sine-table entry at the cross-hair's radius.
 #include "game/physics/physics_pixels.h"
 #include "game/projectiles/projectile_globals.h"
 #include "game/renderer/sine_table.h"

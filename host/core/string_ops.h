@@ -21,9 +21,9 @@
 // elsewhere (below the window, at addresses that the 64 MiB mask folds back),
 // the VGA window, a range split by the mask, a move that repeats elements.
 // rep_movs_down, inline in the same way, stands for std, rep movs, cld: a
-// downward copy whose direction is known where it is compiled. It and movs
-// with DF = 1 share one downward block path, which like the upward one takes
-// ES base 0.
+// downward copy whose direction is known where it is compiled. Both directions
+// of movs and rep_movs_down share one block path, move_block, which takes ES
+// base 0.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -292,49 +292,47 @@ KRANX_ALWAYS_INLINE void set_moved_indexes(u32 esi, u32 edi) {
     std::memcpy(reinterpret_cast<u8*>(&regs) + offsetof(guest_registers, esi), &pair, sizeof pair);
 }
 
-// The block path of a rep movs downwards (DF = 1), from the element at ESI
-// and EDI to the lowest, with the values of ESI, EDI and ECX the instruction
-// found: where both ranges lie in upper memory and the destination lies
-// neither inside the part of the source not yet read (below it) nor on the
-// source itself, moves the bytes, sets ESI and EDI as the instruction leaves
-// them and returns true; otherwise returns false having changed nothing. It
-// takes ES base 0 only, tested rather than added as in movs: a 1 KiB move
-// whose destination waited for the base to load took about a twentieth
-// longer (measured). ECX = 0 moves nothing here.
+// The block path of a rep movs, upwards (DF = 0) or downwards (DF = 1), from
+// the element at ESI and EDI, with the values of ESI, EDI and ECX the
+// instruction found. It takes ES base 0 (the flat data segment the programs
+// keep in ES) with source and destination in upper memory, except where the
+// destination begins inside the part of the source not yet read (ahead of
+// the source in the direction of the copy) or on the source itself: the
+// guest's copy repeats elements in the first case, which the general form
+// does element by element, and the general form takes the second and every
+// other ES base. There it moves the bytes, sets ESI and EDI as the
+// instruction leaves them and returns true; otherwise it returns false having
+// changed nothing. ECX = 0 moves nothing here.
 //
-// It works on the guest addresses of the lowest bytes of the two ranges, first
-// element - length + size, and their offsets into upper memory. A range whose
-// lowest byte would lie below 0 wraps to an address near 4 GiB, whose offset
-// fails the check as that of any address outside upper memory; once checked,
-// the host pointers are the memory base plus the addresses, as upwards.
-KRANX_ALWAYS_INLINE bool move_block_down(u32 size, u32 source_base, u32 esi, u32 edi, u32 ecx) {
+// ES base 0 is tested rather than added: the branch is predicted, so the
+// destination's address need not wait for the base to load and comes from EDI
+// alone, as the source's comes from ESI (a 1 KiB downward move that added the
+// base took about a twentieth longer, measured).
+//
+// It works on the guest addresses of the lowest bytes of the two ranges: the
+// first elements upwards, first element - length + size downwards. A range
+// whose lowest byte would lie below 0 wraps to an address near 4 GiB, whose
+// offset fails the check as that of any address outside upper memory. Once
+// checked, both ranges lie in upper memory, so their host pointers are the
+// memory base plus the addresses.
+template <bool down>
+KRANX_ALWAYS_INLINE bool move_block(u32 size, u32 source_base, u32 esi, u32 edi, u32 ecx) {
     const u64 length = u64{size} * ecx;
-    const u32 back = static_cast<u32>(length) - size;
+    const u32 back = down ? static_cast<u32>(length) - size : 0;
     const u32 source = source_base + esi - back, destination = edi - back;
     const u64 source_offset = upper_memory_offset(source), destination_offset = upper_memory_offset(destination);
     if (KRANX_UNLIKELY(regs.es_base != 0 || std::max(source_offset, destination_offset) + length > upper_memory_size ||
-                       source - destination < length))
+                       (down ? source - destination : destination - source) < length))
         return false;
     u8* const base = guest_memory_base;
-    set_moved_indexes(esi - static_cast<u32>(length), edi - static_cast<u32>(length));
+    const u32 step = down ? 0u - static_cast<u32>(length) : static_cast<u32>(length);
+    set_moved_indexes(esi + step, edi + step);
     move_plain_bytes(base + destination, base + source, length);
     return true;
 }
 
-// Copy from the source to the destination. The inline block path of a rep
-// form upwards (DF = 0) takes ES base 0 (the flat data segment the programs
-// keep in ES) with source and destination in upper memory, except where the
-// destination begins inside the part of the source not yet read (ahead of
-// the source) or on the source itself: the guest's copy repeats elements in
-// the first case, which the general form does element by element, and the
-// general form takes the second and every other ES base. Once checked, both
-// ranges lie in upper memory, so their host pointers are the memory base plus
-// the guest addresses. Downwards, move_block_down is the block path. ECX = 0
-// moves nothing here.
-//
-// ES base 0 is tested rather than added: the branch is predicted, so the
-// destination's address need not wait for the base to load and comes from EDI
-// alone, as the source's comes from ESI.
+// Copy from the source to the destination; rep forms take move_block's path
+// where it applies.
 //
 // ESI, EDI and ECX are read once, ECX is cleared at once, and every path
 // writes ESI and EDI before anything reads them again: the block paths as the
@@ -347,23 +345,9 @@ KRANX_ALWAYS_INLINE void movs(u32 size, u32 rep, u32 source_base) {
     if (rep) {
         const u32 esi = regs.esi, edi = regs.edi, ecx = regs.ecx;
         regs.ecx = 0;
-        if (KRANX_LIKELY(regs.df == 0)) {
-            if (KRANX_LIKELY(regs.es_base == 0)) {
-                const u64 length = u64{size} * ecx;
-                const u32 source = source_base + esi, destination = edi;
-                const u64 source_offset = upper_memory_offset(source);
-                const u64 destination_offset = upper_memory_offset(destination);
-                if (KRANX_LIKELY(std::max(source_offset, destination_offset) + length <= upper_memory_size &&
-                                 destination - source >= length)) {
-                    u8* const base = guest_memory_base;
-                    set_moved_indexes(esi + static_cast<u32>(length), edi + static_cast<u32>(length));
-                    move_plain_bytes(base + destination, base + source, length);
-                    return;
-                }
-            }
-        } else if (KRANX_LIKELY(move_block_down(size, source_base, esi, edi, ecx))) {
-            return;
-        }
+        const bool moved = KRANX_LIKELY(regs.df == 0) ? move_block<false>(size, source_base, esi, edi, ecx)
+                                                      : move_block<true>(size, source_base, esi, edi, ecx);
+        if (KRANX_LIKELY(moved)) return;
         set_moved_indexes(esi, edi);
         regs.ecx = ecx;
     }
@@ -387,7 +371,7 @@ KRANX_ALWAYS_INLINE void rep_movs_down(u32 size, u32 source_base) {
     const u32 esi = regs.esi, edi = regs.edi, ecx = regs.ecx;
     regs.ecx = 0;
     if (KRANX_UNLIKELY(regs.df != 0)) regs.df = 0;
-    if (KRANX_LIKELY(move_block_down(size, source_base, esi, edi, ecx))) return;
+    if (KRANX_LIKELY(move_block<true>(size, source_base, esi, edi, ecx))) return;
     set_moved_indexes(esi, edi);
     regs.ecx = ecx;
     regs.df = 1;

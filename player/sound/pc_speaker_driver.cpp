@@ -24,10 +24,8 @@ constexpr u16 speaker_port = 0x61, pit_mode_port = 0x43, pit_channel2_port = 0x4
 constexpr u8 channel2_square_wave = 0xB6;  // channel 2, low then high byte, mode 3, binary
 constexpr u8 gate_and_data = 3, gate = 1;
 
-i32 signed_read(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // True when EAX names a voice of the driver (0 to count - 1, signed).
-bool is_voice(u32 v) { return static_cast<i32>(v) >= 0 && static_cast<i32>(v) < signed_read(speaker_voice_count); }
+bool is_voice(u32 v) { return static_cast<i32>(v) >= 0 && static_cast<i32>(v) < read_i32(speaker_voice_count); }
 }  // namespace
 
 // player_gus_convert_address16 (0x40da20): EAX = GUS memory address; EAX =
@@ -146,14 +144,14 @@ GUEST_FUNCTION(player_speaker_step_voice) {
     regs.ebx = regs.eax;
     // 1.
     const u32 s = mem_read32(mem_read32(regs.ebx + voice::step));
-    const i32 volume = signed_read(regs.ebx + voice::volume);
-    const i32 duty = signed_read(regs.ebx + voice::duty);
+    const i32 volume = read_i32(regs.ebx + voice::volume);
+    const i32 duty = read_i32(regs.ebx + voice::duty);
     if (s != speaker_pattern::rest && volume + duty >= full_volume) {
         // 2.
         guest_call(player_speaker_on, player_speaker_step_voice_address);
         // The low 32 bits of the signed products, shifted right by 16 with their sign.
         const i32 f =
-            mul_wrapping(signed_read(regs.ebx + voice::pitch_scale), signed_read(regs.ebx + voice::frequency)) >> 16;
+            mul_wrapping(read_i32(regs.ebx + voice::pitch_scale), read_i32(regs.ebx + voice::frequency)) >> 16;
         regs.eax = static_cast<u32>(mul_wrapping(static_cast<i32>(s), f) >> 16);
         guest_call(player_speaker_set_tone, player_speaker_step_voice_address);
         mem_write32(regs.ebx + voice::duty, static_cast<u32>(duty + volume - full_volume));
@@ -187,7 +185,7 @@ GUEST_FUNCTION(player_speaker_tick) {
     regs.eax = voice::at(next);
     guest_call(player_speaker_step_voice, player_speaker_tick_address);
     mem_write32(speaker_next_voice,
-                static_cast<u32>(guest_irem(static_cast<i32>(next + 1), signed_read(speaker_voice_count))));
+                static_cast<u32>(guest_irem(static_cast<i32>(next + 1), read_i32(speaker_voice_count))));
     regs.eax = tick_rate;
     guest_call(player_pit_divisor_for_rate, player_speaker_tick_address);
     regs.eax &= 0xFFFF;
@@ -239,7 +237,7 @@ GUEST_FUNCTION(player_speaker_off) {
 // pattern entry marked unloaded. Keeps all but EAX. Calls
 // player_speaker_reset_voice.
 GUEST_FUNCTION(player_speaker_reset_samples) {
-    const i32 count = signed_read(speaker_voice_count);
+    const i32 count = read_i32(speaker_voice_count);
     for (i32 v = 0; v < count; ++v) {
         regs.eax = voice::at(static_cast<u32>(v));
         guest_call(player_speaker_reset_voice, player_speaker_reset_samples_address);

@@ -27,8 +27,6 @@ constexpr u16 pic_command_port = 0x20, input_status_port = 0x3da;
 constexpr u8 end_of_irq_0 = 0x60;
 constexpr u8 vertical_retrace = 8;
 
-i32 signed_read(u32 address) { return static_cast<i32>(mem_read32(address)); }
-
 // PIT channel 0 programmed with the low 16 bits of EAX.
 void program_pit(u32 count, u32 caller) {
     regs.eax = count & 0xFFFF;
@@ -126,7 +124,7 @@ GUEST_FUNCTION(retrace_timer_interrupt) {
     // 2.
     if (mem_read32(resync_interval) != 0) {
         mem_write32(resync_counter, mem_read32(resync_counter) + 1);
-        if (signed_read(resync_counter) >= signed_read(resync_interval)) {
+        if (read_i32(resync_counter) >= read_i32(resync_interval)) {
             mem_write32(resync_counter, 0);
             program_pit(0, retrace_timer_interrupt_address);
             if (mem_read32(before_callback) != 0)
@@ -146,10 +144,10 @@ GUEST_FUNCTION(retrace_timer_interrupt) {
         guest_return();
     };
     // 3.
-    for (u32 i = 1; static_cast<i32>(i) < signed_read(client_count); ++i) {
+    for (u32 i = 1; static_cast<i32>(i) < read_i32(client_count); ++i) {
         const u32 countdown = client::at(i) + client::countdown;
         mem_write32(countdown, mem_read32(countdown) - mem_read32(period));
-        while (signed_read(countdown) < 0) {
+        while (read_i32(countdown) < 0) {
             regs.eax = regs.ebx = regs.edx = client::size * i;
             regs.ecx = i;
             run_client(i);
@@ -314,7 +312,7 @@ GUEST_FUNCTION(retrace_timer_close) {
     mem_write32(open_count, count);
     if (count == 0 && mem_read32(inhibit) == 0) guest_call(retrace_timer_remove, retrace_timer_close_address);
     // 2.
-    if (signed_read(open_count) < 0) {
+    if (read_i32(open_count) < 0) {
         push32(retrace_timer_close_message);
         guest_call(rt_printf, retrace_timer_close_address);
         regs.esp += 4;
