@@ -6,9 +6,16 @@
 # --digests-from-copy (with --game-dir, not passed on) builds Kranx64.exe with
 # the digests of that copy's two executables (scripts/digests-of-copy.sh);
 # they stay in the build, so later runs need it no more.
+# An argument that is not one of the program's options, or an option without
+# its value, stops the script at once with a line that lists the options.
+# Without --user-dir the program is given the save folder Kranx64 in the
+# user's data folder (${XDG_DATA_HOME:-~/.local/share}), so that the saves
+# outlive the build folder (scripts/run-arguments.sh).
 set -euo pipefail
 caller=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/run-arguments.sh"
+check_run_arguments "$@" || exit 2
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: there is no display (DISPLAY is not set), so the game's window cannot open." >&2
@@ -21,6 +28,7 @@ args=()
 expect_path=0
 game_dir=
 has_game_dir=0
+has_user_dir=0
 digests_from_copy=0
 for arg in "$@"; do
   if [ "$expect_path" != 0 ] && [ -n "$arg" ] && [ "${arg#/}" = "$arg" ] && [[ ! "$arg" =~ ^[A-Za-z]: ]]; then
@@ -30,7 +38,8 @@ for arg in "$@"; do
   expect_path=0
   case "$arg" in
     --game-dir) expect_path=game has_game_dir=1 ;;
-    --user-dir|--log) expect_path=1 ;;
+    --user-dir) expect_path=1 has_user_dir=1 ;;
+    --log) expect_path=1 ;;
     --digests-from-copy)
       digests_from_copy=1
       continue
@@ -41,6 +50,10 @@ done
 if [ "$digests_from_copy" = 1 ] && [ "$has_game_dir" = 0 ]; then
   echo "run.sh: --digests-from-copy takes the digests of the copy that --game-dir names; give --game-dir <folder>." >&2
   exit 1
+fi
+if [ "$has_user_dir" = 0 ]; then
+  save_folder=$(run_save_folder "$root") || exit 1
+  args+=(--user-dir "$save_folder")
 fi
 
 cd "$root"

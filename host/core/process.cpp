@@ -40,20 +40,36 @@ u8* read_verified_executable(const program_record* program, const char* dos_path
     u8* buffer = read_whole_file(host_path, largest_executable, length, result);
     if (!buffer) fatal("cannot read %s", host_path);
 
-    // The way on for a user who vouches for the copy found.
-    static const char build_with_its_digests[] =
-        "build the program with its digests: ./scripts/run.sh --game-dir <game folder> --digests-from-copy";
+    // The way on. A copy in the save folder comes before the game folder's
+    // and the CD image's, and a build with the game's own digests refuses it
+    // again: that copy is to go. Any other file is the user's copy of the game.
     char digest[41];
     sha1_hex(buffer, length, digest);
-    if (std::strcmp(program->expected_sha1, no_digest) == 0)
+    const bool no_digest_built_in = std::strcmp(program->expected_sha1, no_digest) == 0;
+    char way_on[host_path_capacity + 160];
+    char overlay[host_path_capacity];
+    if (dos_overlay_path(dos_path, overlay, sizeof overlay) && std::strcmp(overlay, host_path) == 0) {
+        char normalized[host_path_capacity];
+        dos_normalize(dos_path, normalized, sizeof normalized);
+        const char* source = normalized[0] == 'D' ? "the CD image's" : "the game folder's";
+        std::snprintf(way_on, sizeof way_on,
+                      "It is the save folder's copy of %s, which is used before %s: remove it, or replace it with %s "
+                      "file.",
+                      normalized, source, source);
+    } else {
+        std::snprintf(way_on, sizeof way_on,
+                      "%s, build the program with its digests: ./scripts/run.sh --game-dir <game folder> "
+                      "--digests-from-copy",
+                      no_digest_built_in ? "If it is your own copy of the game" : "If you vouch for that copy");
+    }
+    if (no_digest_built_in)
         fatal(
             "This build of Kranx Medley 64bit holds no digest of %s, so it cannot check that %s (SHA-1 %s) is the "
-            "version the code was recompiled from. If it is your own copy of the game, %s",
-            program->file_name, host_path, digest, build_with_its_digests);
+            "version the code was recompiled from. %s",
+            program->file_name, host_path, digest, way_on);
     if (std::strcmp(digest, program->expected_sha1) != 0)
-        fatal(
-            "%s is not the version this program was built from (SHA-1 %s, expected %s). If you vouch for that copy, %s",
-            host_path, digest, program->expected_sha1, build_with_its_digests);
+        fatal("%s is not the version this program was built from (SHA-1 %s, expected %s). %s", host_path, digest,
+              program->expected_sha1, way_on);
     return buffer;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/core/launch_configuration.h"
+#include "host/core/log.h"
 #include "host/core/time_slice.h"
 #include "host/shell/audio_output.h"
 #include "host/shell/platform.h"
@@ -273,6 +274,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
             show_box(text, MB_OK | MB_ICONWARNING);
         }
     }
+    for (const std::string& argument : options.ignored)
+        log_line("ignored the argument \"%s\": it is not an option of this program", argument.c_str());
     std::snprintf(configuration.start_command, sizeof configuration.start_command, "%s", options.start_command.c_str());
     configuration.no_intro = options.no_intro ? 1 : 0;
 
@@ -283,6 +286,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     } else if (FindResourceW(nullptr, L"GAMEPAK", RT_RCDATA)) {
         use_pack = true;
     } else if (!find_game_folder(game_folder, settings_path)) {
+        log_line("no game folder was found or chosen: the program ends");
         LocalFree(argv);
         return 1;
     }

@@ -63,6 +63,8 @@ shell_options parse_shell_options(const std::vector<std::string>& arguments) {
             options.no_activate = true;
         } else if (option == "--no-intro") {
             options.no_intro = true;
+        } else {
+            options.ignored.push_back(option);
         }
         if (takes_value(option) && i + 1 < arguments.size()) ++i;
     }

@@ -8,7 +8,7 @@
 
 // The options as given (each compared exactly, case included). An option that
 // takes a value takes the next argument, or the empty value when there is
-// none; any other argument is skipped.
+// none; any other argument is skipped, and kept in `ignored` for the log.
 struct shell_options {
     bool has_game_dir = false;
     std::string game_dir;  // UTF-8
@@ -24,6 +24,7 @@ struct shell_options {
     int aspect = -1;  // -1 not given, else 0 (square pixels) or 1 (4:3)
     bool no_activate = false;
     bool no_intro = false;
+    std::vector<std::string> ignored;  // the skipped arguments, in order
 };
 
 // The arguments after the program name, UTF-8.

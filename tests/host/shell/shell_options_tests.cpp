@@ -34,6 +34,7 @@ TEST(shell_options, every_option_of_the_table_is_read) {
     EXPECT_EQ(none.crt, -1);
     EXPECT_EQ(none.aspect, -1);
     EXPECT_FALSE(none.fullscreen || none.no_activate || none.no_intro);
+    EXPECT_TRUE(o.ignored.empty());
 }
 
 TEST(shell_options, options_are_exact_and_values_are_taken_whole) {
@@ -48,6 +49,10 @@ TEST(shell_options, options_are_exact_and_values_are_taken_whole) {
     EXPECT_TRUE(o.has_game_dir);
     EXPECT_EQ(o.game_dir, "");
     EXPECT_EQ(parse_shell_options({"--verbose", "x2"}).verbose, 0u);
+    // The skipped arguments are kept in order for the log; taken values are not among them.
+    EXPECT_EQ(o.ignored, (std::vector<std::string>{"--Fullscreen", "--help", "stray"}));
+    EXPECT_EQ(parse_shell_options({"--gamedir", "/g", "--crt", "--gamedir"}).ignored,
+              (std::vector<std::string>{"--gamedir", "/g"}));
 }
 
 TEST(shell_options, crt_and_aspect_values) {

@@ -486,13 +486,20 @@ case_exit_codes() {
 # file that cannot be made.
 case_start_up_errors() {
   new_program_folder prog
-  # No game folder anywhere: the folder picker; cancelled, the program ends with 1.
-  start --start 'C:\BIN\ENDS.EXE'
+  # No game folder anywhere (a misspelt option is no game folder): the folder
+  # picker; cancelled, the program ends with 1. The log names each argument
+  # it ignored and why it ended.
+  start --gamedir ../game --start 'C:\BIN\ENDS.EXE' --log picker.log
   picker=$(find_window '^Choose the Kranx Medley folder' 30) || fail "no folder picker"
   sleep 0.5
   keys "$picker" Escape
   finish_within 10
   [ "$rc" -eq 1 ] || fail "exit code $rc after cancelling the picker, expected 1"
+  printf '%s\n' 'ignored the argument "--gamedir": it is not an option of this program' \
+    'ignored the argument "../game": it is not an option of this program' \
+    'no game folder was found or chosen: the program ends' > "$work/$case_name/picker.expected"
+  tr -d '\r' < "$work/$case_name/picker.log" | cmp -s - "$work/$case_name/picker.expected" \
+    || fail "the log after the cancelled picker: $(cat "$work/$case_name/picker.log")"
 
   # A game folder without the CD image, and an empty one: the error box names
   # the folder it looked in (and the log holds its text), then 1.
@@ -661,7 +668,10 @@ case_first_run() {
   expect_box_text 20 'were not both found in the game folder'
   dismiss_box "^$title\$"
   finish_within 10
-  "$source/scripts/run.sh" --game-dir "$work/nocd" --digests-from-copy > "$run_out" 2>&1
+  # (Its own save folder: without one, run.sh would take the user's and move
+  # the saves of the source tree's build folder there.)
+  "$source/scripts/run.sh" --game-dir "$work/nocd" --user-dir "$work/$case_name/save" --digests-from-copy \
+    > "$run_out" 2>&1
   run_rc=$?
   [ "$run_rc" -eq 1 ] || fail "run.sh on a folder without the game ended with $run_rc, expected 1: $(cat "$run_out")"
   [ "$(tail -n 1 "$run_out")" = "$(head -n 1 "$work/$case_name/box.txt")" ] \
