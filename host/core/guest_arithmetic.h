@@ -64,8 +64,10 @@ inline i32 guest_idiv_wide(i64 dividend, i32 divisor) {
 // A signed division of tallies read from the settings file. The file may be
 // damaged or edited by hand, and what it holds must never end the game, so
 // this division does not fault as guest_idiv does: a quotient that does not
-// fit in 32 bits wraps (INT32_MIN / -1 is INT32_MIN), and a zero count gives
-// 0, the figure shown for a tally without matches.
+// fit in 32 bits wraps (INT32_MIN / -1 is INT32_MIN). Its caller, the
+// creature ranking, gives a tally without matches no figure before it
+// divides, so it never passes a zero count; the zero branch is a safety net
+// that keeps the division from trapping on the host, and gives 0.
 inline i32 settings_tally_idiv(i32 dividend, i32 divisor) {
     if (divisor == 0) return 0;
     if (divisor == -1) return neg_wrapping(dividend);

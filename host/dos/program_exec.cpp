@@ -24,8 +24,10 @@ const char* const environment_strings[] = {
     "KRANXCFG=C:\\KRANX.CFG",  "KRANXCD=D:",
 };
 
-// Copies text into out, cut to the capacity less its terminating 0.
+// Copies text into out, cut to the capacity less its terminating 0; a
+// capacity of 0 has no room even for the 0, so nothing is written.
 void copy_cut(char* out, size_t capacity, const char* text) {
+    if (capacity == 0) return;
     const size_t length = std::min(std::strlen(text), capacity - 1);
     std::memcpy(out, text, length);
     out[length] = 0;

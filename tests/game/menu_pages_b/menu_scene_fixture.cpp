@@ -39,6 +39,7 @@
 #include "host/devices/sound_mixer.h"
 #include "host/devices/vga.h"
 #include "host/dos/program_exec.h"
+#include "programs/program_records.h"
 #include "runtime/library.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/sound/bank_files.h"
@@ -151,8 +152,6 @@ void write_scene_texts() {
     write_guest_string(sp::load_message, "LOADING");
 }
 
-constexpr u32 krnx_image_end = 0x671200;
-
 }  // namespace
 
 // The page handlers' jump table as the game's code holds it: a call site for
@@ -207,8 +206,8 @@ void menu_scene_fixture::SetUp() {
         ASSERT_TRUE(start_program_run(folders.game, folders.save, cd_image)) << cd_image;
     }
     start_interrupts_on_fake_clock(fake_clock_now);
-    fake_clock_read_step = 7;  // the clock moves on while the guest polls (retrace waits end)
-    image_end = krnx_image_end;
+    fake_clock_read_step = 7;      // the clock moves on while the guest polls (retrace waits end)
+    image_end = krnx_initial_esp;  // the game's image ends at its stack top
     dpmi_memory_init();
     rt_reset_state();
     build_psp(0x2000, "", "C:\\BIN\\KRNX.EXE");

@@ -43,6 +43,7 @@
 #include "host/devices/sound_blaster.h"
 #include "host/devices/sound_mixer.h"
 #include "host/dos/program_exec.h"
+#include "programs/program_records.h"
 #include "runtime/entries.h"
 #include "runtime/library.h"
 #include "tests/game/ai/open_field.h"
@@ -60,7 +61,6 @@ namespace {
 using namespace krnx;
 namespace sds = sound_driver_state;
 
-constexpr u32 krnx_image_end = 0x671200;
 constexpr u32 dsp_write_port = 0x22C, dma_address_port = 0x02;
 constexpr i32 cd_track = 2;  // the first audio track: KRANX1.OGG
 const char* const bank_names[4] = {"SCENEA", "SCENEB", "SCENEC", "SCENED"};
@@ -147,7 +147,7 @@ protected:
         ASSERT_TRUE(file_exists(files->image())) << "no CD image of the scene";
         ASSERT_TRUE(start_program_run(files->folders.game, files->folders.save, files->image()));
         start_interrupts_on_fake_clock(fake_clock_now);
-        image_end = krnx_image_end;  // the heap's arenas above the game's image
+        image_end = krnx_initial_esp;  // the game's image ends at its stack top; the heap's arenas lie above it
         dpmi_memory_init();
         rt_reset_state();
         build_psp(0x2000, "", "C:\\BIN\\KRNX.EXE");

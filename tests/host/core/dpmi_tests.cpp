@@ -12,6 +12,7 @@
 #include "host/devices/mouse.h"
 #include "host/devices/vga.h"
 #include "host/dos/dos_int21.h"
+#include "programs/program_records.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/guest_fixture.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         guest_fixture::SetUp();
         reset_descriptor_table();
-        image_end = 0x671200;
+        image_end = krnx_initial_esp;  // the game's image ends at its stack top
         dpmi_memory_init();
         saved_log_level = log_level;
         log_level = 0;

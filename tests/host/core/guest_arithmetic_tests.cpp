@@ -2,8 +2,9 @@
 // and magnitudes modulo 2^32 at both ends of the range, usable in constant
 // expressions as recompiled code's tables use them; and the division of
 // tallies from the settings file, signed and truncated toward zero like the
-// guest's idiv, but a quotient that does not fit wraps and a zero count gives
-// 0, where guest_idiv would raise the divide error.
+// guest's idiv, but a quotient that does not fit wraps and a zero count (which
+// its caller tests for first) gives 0, where guest_idiv would raise the divide
+// error.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,6 +50,8 @@ struct unary_case {
 TEST(wrapping_arithmetic, negation_and_magnitude_leave_the_lowest_value_as_it_is) {
     const unary_case cases[] = {
         {0, 0, 0},
+        {1, -1, 1},
+        {-1, 1, 1},
         {5, -5, 5},
         {-5, 5, 5},
         {INT32_MAX, -INT32_MAX, INT32_MAX},

@@ -4,6 +4,7 @@
 
 #include "host/core/memory_pools.h"
 #include "host/core/process.h"
+#include "programs/program_records.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
@@ -12,7 +13,7 @@ class memory_pool_test : public guest_fixture {
 protected:
     void SetUp() override {
         guest_fixture::SetUp();
-        image_end = 0x671200;
+        image_end = krnx_initial_esp;  // the game's image ends at its stack top
         dpmi_memory_init();
     }
     memory_pool& pool = extended_pool;
@@ -38,8 +39,8 @@ TEST_F(memory_pool_test, extended_pool_starts_above_the_image_on_64k_but_not_bel
     struct bound {
         u32 image_end, start;
     };
-    const bound table[] = {{0x671200, 0x680000}, {0x680000, 0x680000}, {0x680001, 0x690000},
-                           {0x150000, 0x200000}, {0, 0x200000},        {0x200001, 0x210000}};
+    const bound table[] = {{krnx_initial_esp, 0x680000}, {0x680000, 0x680000}, {0x680001, 0x690000},
+                           {0x150000, 0x200000},         {0, 0x200000},        {0x200001, 0x210000}};
     for (const bound& b : table) {
         SCOPED_TRACE(b.image_end);
         image_end = b.image_end;

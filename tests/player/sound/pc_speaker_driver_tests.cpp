@@ -5,6 +5,7 @@
 // start and the stop; and the GUS's 16-bit address halving.
 #include <vector>
 
+#include "host/core/ports.h"
 #include "host/devices/pit.h"
 #include "player/sound/entries.h"
 #include "player/sound/retrace_timer_state.h"
@@ -318,6 +319,60 @@ TEST_F(pc_speaker_test, shutdown_closes_the_gate_and_takes_the_tick_out_of_the_t
     ASSERT_TRUE(call_guest(retrace_timer_close));
     EXPECT_EQ(mem_read32(retrace_timer_state::open_count), 0u);
     EXPECT_EQ(pit.divisor, 65536u);
+}
+
+// Port 61h as a test sets it: reads give the chosen value (the machine's own
+// port reads 20h, no bit of the gate or the data set).
+u8 port_61_value = 0;
+bool claims_port_61(u16 port) { return port == 0x61; }
+u8 read_port_61(u16) { return port_61_value; }
+void write_port_61(u16, u8) {}
+constexpr port_device port_61_device = {claims_port_61, read_port_61, write_port_61};
+
+class pc_speaker_port_test : public pc_speaker_test {
+protected:
+    void SetUp() override {
+        pc_speaker_test::SetUp();
+        plug_port_device(&port_61_device);
+    }
+    void TearDown() override {
+        plug_port_device(nullptr);
+        pc_speaker_test::TearDown();
+    }
+    // The value the routine wrote to port 61h after reading `read`; also
+    // its EAX, and the one write it makes.
+    static u32 written_after_reading(recompiled_fn routine, u8 read) {
+        port_61_value = read;
+        recorded_port_writes.clear();
+        const guest_registers before = regs;
+        EXPECT_TRUE(call_guest(routine));
+        EXPECT_TRUE(kept(before, {reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+        EXPECT_EQ(recorded_port_writes.size(), 1u);
+        if (recorded_port_writes.size() != 1 || recorded_port_writes[0].port != 0x61) return 0xFFFFFFFF;
+        EXPECT_EQ(regs.eax, recorded_port_writes[0].value) << "EAX = the value written";
+        return recorded_port_writes[0].value;
+    }
+};
+
+TEST_F(pc_speaker_port_test, off_clears_only_the_gate_bit_and_on_sets_the_gate_and_data_bits) {
+    struct row {
+        u8 read, off, on;
+    };
+    for (const row r : {row{0xF3, 0xF2, 0xF3}, row{0x03, 0x02, 0x03}, row{0xFF, 0xFE, 0xFF}, row{0x01, 0x00, 0x03},
+                        row{0x02, 0x02, 0x03}, row{0xFC, 0xFC, 0xFF}, row{0x20, 0x20, 0x23}, row{0x00, 0x00, 0x03}}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << "read " << u32{r.read});
+        EXPECT_EQ(written_after_reading(player_speaker_off, r.read), r.off) << "bit 0 cleared, bits 1-7 as read";
+        EXPECT_EQ(written_after_reading(player_speaker_on, r.read), r.on) << "bits 0 and 1 set, bits 2-7 as read";
+    }
+}
+
+TEST_F(pc_speaker_port_test, shutdown_keeps_the_data_bit_and_the_upper_bits_of_port_61h) {
+    init(1);
+    port_61_value = 0xF3;
+    recorded_port_writes.clear();
+    ASSERT_TRUE(call_guest(player_speaker_shutdown));
+    ASSERT_EQ(writes_to(0x61).size(), 1u);
+    EXPECT_EQ(writes_to(0x61)[0].value, 0xF2u) << "bit 0 clear, bits 1-7 as read";
 }
 
 TEST_F(pc_speaker_test, the_tick_runs_once_per_retrace_timer_interrupt) {

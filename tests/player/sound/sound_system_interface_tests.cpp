@@ -387,6 +387,9 @@ TEST_F(sound_interface_test, the_arena_hands_out_blocks_of_whole_dwords_while_th
     } const cases[] = {
         {"no arena", 0, 0, 0, 16, 0, 16, 16},
         {"no arena, nothing asked", 0, 0, 0, 0, 0, 0, 0},
+        {"a size but no base", 0, 0x1000, 0x40, 8, 0, 0x48, 8},
+        {"a size but no base, nothing asked", 0, 0x1000, 0x40, 0, 0, 0x40, 0},
+        {"a size reaching the cursor but no base", 0, 0x480100, 0x480000, 5, 0, 0x480008, 8},
         {"five bytes take eight", 0x480000, 0x100, 0x480000, 5, 0x480000, 0x480008, 8},
         {"nothing asked", 0x480000, 0x100, 0x480040, 0, 0x480040, 0x480040, 0},
         {"the last dwords", 0x480000, 0x100, 0x4800f8, 8, 0x4800f8, 0x480100, 8},
