@@ -163,7 +163,11 @@ u16 gus_card::register_value(u8 number) {
             dma_irq_ = false;
             return value;
         }
-        case sampling_control: return static_cast<u16>(globals_[sampling_control] & ~0x40);
+        case sampling_control: {
+            const u16 value = static_cast<u16>((globals_[sampling_control] & ~0x40) | (sampling_irq_ ? 0x40 : 0));
+            sampling_irq_ = false;
+            return value;
+        }
         case voice_irq_source: {
             if (voice_interrupts_.empty()) return no_voice_interrupt;
             const u8 entry = voice_interrupts_.front();
@@ -182,7 +186,7 @@ void gus_card::after_register_write(u8 number) {
         case reset:
             if (!(globals_[reset] & 1)) {
                 voice_interrupts_.clear();
-                dma_irq_ = false;
+                dma_irq_ = sampling_irq_ = false;
             }
             return;
         default: return;
@@ -190,13 +194,15 @@ void gus_card::after_register_write(u8 number) {
 }
 
 u8 gus_card::status() const {
-    u8 bits = static_cast<u8>((dma_irq_ ? 0x80 : 0) | (timer_status & 0x0C) | (midi_status & 0x03));
+    u8 bits = static_cast<u8>((dma_irq_ || sampling_irq_ ? 0x80 : 0) | (timer_status & 0x0C) | (midi_status & 0x03));
     for (u8 entry : voice_interrupts_) {
         if (!(entry & 0x80)) bits |= 0x20;
         if (!(entry & 0x40)) bits |= 0x40;
     }
     return bits;
 }
+
+void gus_card::raise_dma_interrupt(bool sampling) { (sampling ? sampling_irq_ : dma_irq_) = true; }
 
 void gus_card::queue_voice_interrupt(u8 voice, bool wavetable, bool ramp) {
     voice_interrupts_.push_back(static_cast<u8>((voice & 31) | (wavetable ? 0 : 0x80) | (ramp ? 0 : 0x40)));

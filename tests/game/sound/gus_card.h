@@ -97,6 +97,9 @@ public:
     u8 status() const;
     void queue_voice_interrupt(u8 voice, bool wavetable, bool ramp);
     bool dma_interrupt_pending() const { return dma_irq_; }
+    // A DMA terminal count made pending without a transfer: the card-memory
+    // DMA's (reported in 41h) or, with `sampling`, the sampling DMA's (49h).
+    void raise_dma_interrupt(bool sampling);
     // A voice's position as a 20-bit DRAM address with its 9-bit fraction.
     u32 voice_position(u32 voice) const;
     // Bytes the card's DMA took from the 8237 so far.
@@ -131,6 +134,7 @@ private:
     u32 reads_ = 0;
     std::deque<u8> voice_interrupts_;
     bool dma_irq_ = false;
+    bool sampling_irq_ = false;
     u32 dma_bytes_ = 0;
     u32 dma_address_ = 0;
 };

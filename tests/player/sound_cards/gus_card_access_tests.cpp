@@ -98,13 +98,22 @@ TEST_F(gus_card_access_test, the_control_writers_keep_their_bits_and_mark_16_bit
     };
     const row rows[] = {
         {&player_gus_set_dma_control, gus_driver_state::transfer_channel, 0x41, 1, 0x80, 0xA1},
-        {&player_gus_set_dma_control, gus_driver_state::transfer_channel, 0x41, 5, 0x80, 0xA5},
         {&player_gus_set_dma_control, gus_driver_state::transfer_channel, 0x41, 3, 0xFF, 0xE3},
+        {&player_gus_set_dma_control, gus_driver_state::transfer_channel, 0x41, 4, 0x80, 0xA5},  // 4 and up: 16-bit
+        {&player_gus_set_dma_control, gus_driver_state::transfer_channel, 0x41, 5, 0x80, 0xA5},
+        {&player_gus_set_dma_control, gus_driver_state::transfer_channel, 0x41, 7, 0x00, 0x25},
+        // -1 is below 4: a signed compare.
+        {&player_gus_set_dma_control, gus_driver_state::transfer_channel, 0x41, 0xFFFFFFFF, 0x00, 0x21},
         {&player_gus_set_sampling_control, gus_driver_state::sampling_channel, 0x49, 1, 0xFF, 0xA3},
+        {&player_gus_set_sampling_control, gus_driver_state::sampling_channel, 0x49, 3, 0x80, 0xA1},
+        {&player_gus_set_sampling_control, gus_driver_state::sampling_channel, 0x49, 4, 0x80, 0xA5},
+        {&player_gus_set_sampling_control, gus_driver_state::sampling_channel, 0x49, 5, 0xFF, 0xA7},
         {&player_gus_set_sampling_control, gus_driver_state::sampling_channel, 0x49, 7, 0x00, 0x25},
+        {&player_gus_set_sampling_control, gus_driver_state::sampling_channel, 0x49, 0xFFFFFFFF, 0x00, 0x21},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(r.out);
+        SCOPED_TRACE(::testing::Message()
+                     << "register " << std::hex << +r.number << ", channel " << static_cast<i32>(r.channel));
         c.clear_log();
         mem_write32(r.channel_word, r.channel);
         regs.if_ = 1;

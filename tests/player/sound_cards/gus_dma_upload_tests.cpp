@@ -73,6 +73,30 @@ TEST_F(gus_dma_upload_test, a_page_crossing_leaves_its_second_part_in_the_record
     EXPECT_EQ(start_pc(0x30000, 2, 0x10, 3), 6u);
 }
 
+TEST_F(gus_dma_upload_test, a_16_bit_second_part_starts_in_the_upper_half_of_an_odd_page_only) {
+    struct row {
+        u32 address;
+        u32 next_page, next_address;
+        u32 first_offset;
+    };
+    const row rows[] = {
+        {0x1FF00, 2, 0x0000, 0xFF80},  // into an even page: its lower half
+        {0x2FF00, 3, 0x8000, 0x7F80},  // into an odd page: its upper half
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.next_page);
+        mem_write8(dma_record::at(5) + dma_record::state_flags, 0);
+        EXPECT_EQ(start_pc(r.address, 2, 0x200, 5), 1u);
+        EXPECT_EQ(mem_read8(dma_record::at(5) + dma_record::state_flags), 0x16);
+        EXPECT_EQ(field(5, dma_record::page), r.next_page - 1);
+        EXPECT_EQ(field(5, dma_record::address), r.first_offset) << "in words";
+        EXPECT_EQ(field(5, dma_record::part_length), 0x80u) << "0x80 words below the page boundary";
+        EXPECT_EQ(field(5, dma_record::next_page), r.next_page);
+        EXPECT_EQ(field(5, dma_record::next_address), r.next_address);
+        EXPECT_EQ(field(5, dma_record::next_count), 0x7Fu) << "and 0x80 words above it";
+    }
+}
+
 TEST_F(gus_dma_upload_test, a_busy_channel_refuses_and_changes_nothing) {
     mem_write8(dma_record::at(1) + dma_record::state_flags, 0x02);
     card->clear_log();

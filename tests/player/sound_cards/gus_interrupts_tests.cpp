@@ -28,6 +28,7 @@ struct hook_row {
 };
 const hook_row hook_rows[] = {
     {dma_done_hook, &player_speaker_reset_voice, player_speaker_reset_voice_address},
+    {sampling_done_hook, &player_speaker_shutdown, player_speaker_shutdown_address},
     {wavetable_hook, &player_speaker_play, player_speaker_play_address},
     {ramp_hook, &player_speaker_set_volume, player_speaker_set_volume_address},
     {midi_transmit_hook, &player_speaker_set_period, player_speaker_set_period_address},
@@ -103,6 +104,30 @@ TEST_F(gus_interrupts_test, equal_lines_and_line_0_hook_one_vector) {
     EXPECT_EQ(pic.mask[0], 0xFF);
 }
 
+TEST_F(gus_interrupts_test, masking_leaves_line_0_and_the_cascade_line_2_unmasked) {
+    struct row {
+        u32 first, second;
+        u8 master, slave;  // the controllers' masks afterwards, from all unmasked
+    };
+    const row rows[] = {
+        {5, 11, 0x20, 0x08},  // each line at its controller, the cascade left
+        {2, 5, 0x20, 0x00},   // line 2 never
+        {11, 2, 0x00, 0x08},  // nor as the second line
+        {2, 2, 0x00, 0x00},   // nor twice
+        {0, 2, 0x00, 0x00},   // line 0 is none
+        {3, 3, 0x08, 0x00},   // masked twice
+        {0, 15, 0x00, 0x80},  // the second line alone
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.first << ", " << r.second);
+        pic.mask[0] = pic.mask[1] = 0x00;
+        call(player_gus_mask_irqs, r.first, r.second);
+        EXPECT_EQ(pic.mask[0], r.master);
+        EXPECT_EQ(pic.mask[1], r.slave);
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx}));
+    }
+}
+
 TEST_F(gus_interrupts_test, a_voice_at_its_loop_end_is_served_once_and_stopped_unless_it_loops) {
     start_lines(5, 5);
     // Voice 3 plays once up to 0x100 with its end interrupt; voice 4 loops.
@@ -132,6 +157,35 @@ TEST_F(gus_interrupts_test, a_voice_at_its_loop_end_is_served_once_and_stopped_u
     EXPECT_EQ(pic.in_service[0], 0) << "acknowledged with the line's end of interrupt";
     EXPECT_EQ(card->status(), 0);
     EXPECT_FALSE(card->deliver()) << "nothing left";
+}
+
+TEST_F(gus_interrupts_test, a_wavetable_interrupt_stops_a_voice_only_if_it_neither_loops_nor_rolls_over) {
+    struct row {
+        const char* name;
+        u8 voice_control, volume_control;
+        bool stopped;
+    };
+    const row rows[] = {
+        {"one-shot", 0x20, 0x00, true},
+        {"rolling over", 0x20, 0x04, false},
+        {"looping", 0x28, 0x00, false},
+        {"looping and rolling over", 0x28, 0x04, false},
+    };
+    const recording_double& wave = hook(wavetable_hook);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const u32 calls = wave.count();
+        card->set_voice_register(6, 0x00, r.voice_control);
+        card->set_voice_register(6, 0x0D, r.volume_control);
+        card->queue_voice_interrupt(6, true, false);
+        call(player_gus_service_voices);
+        EXPECT_EQ(card->voice_register(6, 0x00) & 3, r.stopped ? 3 : 0);
+        EXPECT_EQ(card->voice_register(6, 0x0D) & 4, r.stopped ? 0 : r.volume_control & 4);
+        ASSERT_EQ(wave.count(), calls + 1) << "the hook is called all the same";
+        EXPECT_EQ(wave.calls().back().registers.eax, 6u);
+        EXPECT_EQ(hook(ramp_hook).count(), 0u);
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+    }
 }
 
 TEST_F(gus_interrupts_test, midi_and_timer_sources_reach_their_hooks) {
@@ -212,6 +266,43 @@ TEST_F(gus_interrupts_test, a_split_transfer_ends_after_its_second_piece) {
     EXPECT_EQ(mem_read32(dma_state), 0u);
     EXPECT_EQ(card->dma_bytes(), 0x18u);
     for (u32 i = 0; i < 0x18; ++i) EXPECT_EQ(card->dram(i), i ^ 0x80) << i;
+}
+
+TEST_F(gus_interrupts_test, each_kind_of_dma_end_clears_its_own_busy_bit_and_keeps_the_other) {
+    mem_write32(transfer_channel, 1);
+    mem_write32(sampling_channel, 3);
+    struct row {
+        const char* name;
+        bool sampling;
+        u32 ended, running;  // channels
+        u32 hook_word, other_hook_word;
+        u32 busy_left;
+    };
+    const row rows[] = {
+        {"card-memory transfer", false, 1, 3, dma_done_hook, sampling_done_hook, sampling_running},
+        {"sampling transfer", true, 3, 1, sampling_done_hook, dma_done_hook, upload_running},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (u32 channel : {1u, 3u}) {
+            mem_write8(dma_record::at(channel) + dma_record::state_flags, 0x12);
+            mem_write32(dma_record::at(channel) + dma_record::done_length, 0x100);
+            mem_write32(dma_record::at(channel) + dma_record::part_length, 0x40);
+        }
+        mem_write32(dma_state, upload_running | sampling_running);
+        const u32 calls = hook(r.hook_word).count(), other_calls = hook(r.other_hook_word).count();
+        card->raise_dma_interrupt(r.sampling);
+        call(player_gus_service_dma);
+        EXPECT_EQ(mem_read32(dma_state), r.busy_left);
+        EXPECT_EQ(mem_read8(dma_record::at(r.ended) + dma_record::state_flags), 0x10);
+        EXPECT_EQ(mem_read32(dma_record::at(r.ended) + dma_record::done_length), 0x140u);
+        EXPECT_EQ(mem_read8(dma_record::at(r.running) + dma_record::state_flags), 0x12);
+        EXPECT_EQ(mem_read32(dma_record::at(r.running) + dma_record::done_length), 0x100u);
+        ASSERT_EQ(hook(r.hook_word).count(), calls + 1);
+        EXPECT_EQ(hook(r.hook_word).calls().back().registers.eax, dma_record::at(r.ended));
+        EXPECT_EQ(hook(r.other_hook_word).count(), other_calls);
+        EXPECT_TRUE(preserved({reg_ebx, reg_edx}));
+    }
 }
 
 TEST_F(gus_interrupts_test, a_dma_end_with_register_bit_6_clear_leaves_the_record) {

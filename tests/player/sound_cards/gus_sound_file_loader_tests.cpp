@@ -129,6 +129,37 @@ TEST_F(gus_loader_test, a_looping_sample_ramps_its_lead_in_and_repeats_its_loop_
     }
 }
 
+TEST_F(gus_loader_test, the_loop_offset_against_the_length_decides_the_mode_and_the_tail) {
+    const std::vector<u8> data = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19};
+    auto cycle = [](const std::vector<u8>& bytes) {
+        std::vector<u8> tail;
+        for (u32 i = 0; i < 32; ++i) tail.push_back(bytes[i % bytes.size()]);
+        return tail;
+    };
+    struct row {
+        i32 loop;
+        u8 mode;
+        std::vector<u8> tail;
+    };
+    const row rows[] = {
+        {6, 8, cycle({0x16, 0x17, 0x18, 0x19})},         // below the length: the loop repeated behind the end
+        {10, 0, std::vector<u8>(32, 0)},                 // the length: one-shot, the faded first byte
+        {15, 8, cycle({0xAF, 0xB0, 0xB1, 0xB2, 0xB3})},  // past the length: looping from beyond the end
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.loop);
+        const u32 at = mem_read32(next_free);
+        for (u32 i = 0; i < 64; ++i) call(player_gus_poke, at + i, 0xA0 + i);  // what card memory held
+        EXPECT_EQ(load(chunk(code8, "L" + std::to_string(r.loop), r.loop, 10, data), 0), 1);
+        const u32 index = static_cast<u32>(names.size() - 1);
+        EXPECT_EQ(mem_read8(gus_sample_record::at(index) + gus_sample_record::mode), r.mode);
+        EXPECT_EQ(record_field(index, gus_sample_record::start), at);
+        EXPECT_EQ(record_field(index, gus_sample_record::loop_start), at + static_cast<u32>(r.loop));
+        EXPECT_EQ(record_field(index, gus_sample_record::end), at + 10);
+        EXPECT_EQ(dram(at + 10, 32), r.tail);
+    }
+}
+
 TEST_F(gus_loader_test, a_name_already_loaded_reads_only_its_head) {
     const std::vector<u8> bytes = chunk(code8, "ONCE", 4, 4, {1, 2, 3, 4});
     EXPECT_EQ(load(bytes, 0), 1);

@@ -177,6 +177,26 @@ TEST_F(gus_stream_test, the_half_follows_the_position_with_b_plus_c_in_the_secon
     }
 }
 
+TEST_F(gus_stream_test, the_hook_is_off_while_the_refill_runs_and_back_on_after_it) {
+    EXPECT_EQ(start(0, 11025, 20), 11025);
+    const u32 base = mem_read32(stream_base), chunk = mem_read32(stream_chunk);
+    std::vector<u32> hook_seen;
+    recording_double producer(player_speaker_init, 0,
+                              [&hook_seen](const recorded_call&) { hook_seen.push_back(mem_read32(wavetable_hook)); });
+    recording_double upload(player_gus_upload, 4,
+                            [&hook_seen](const recorded_call&) { hook_seen.push_back(mem_read32(wavetable_hook)); });
+    mem_write32(stream_refill_callback, player_speaker_init_address);
+    for (u32 position : {base + chunk, base + chunk - 1}) {
+        SCOPED_TRACE(position - base);
+        hook_seen.clear();
+        card->set_voice_register(0, 0x0A, static_cast<u16>(position >> 7));
+        card->set_voice_register(0, 0x0B, static_cast<u16>((position & 0x7F) << 9));
+        call(player_gus_refill_stream, 0);
+        EXPECT_EQ(hook_seen, (std::vector<u32>{0, 0})) << "the producer and the upload run with the hook clear";
+        EXPECT_EQ(mem_read32(wavetable_hook), player_gus_refill_stream_address) << "and it is set again after";
+    }
+}
+
 TEST_F(gus_stream_test, positions_of_16_bit_voices_come_back_as_bytes) {
     card->set_voice_register(1, 0x0A, 0x0800);
     card->set_voice_register(1, 0x0B, 0x0200);

@@ -65,15 +65,20 @@ TEST_F(gus_voice_control_test, the_ramp_rate_picks_the_range_from_the_step_time)
         u32 rate;
     };
     const row rows[] = {
-        {0, 1000, 1, 0x01 | 0 << 6},  // 1 us per step: range 0, (2 + 1) / 1 = 3
-        {0, 200, 1, 0x44},            // 5 us: range 1, (16 + 8) / 5
-        {1000, 0, 1000, 0xC1},        // 1000 us, at or above 64 x the base
+        {0, 1000, 1, 0x03},     // 1 us per step: range 0, (2 + 1) / 1 = 3
+        {0, 500, 1, 0x4C},      // 2 us, the base itself: range 1, (16 + 8) / 2 = 12
+        {0, 200, 1, 0x44},      // 5 us: range 1, (16 + 8) / 5
+        {1000, 0, 15, 0x41},    // 15 us, just below 8 x the base: range 1, 24 / 15
+        {0, 125, 2, 0x8C},      // 16 us, 8 x the base: range 2, (128 + 64) / 16 = 12
+        {0, 1000, 127, 0x81},   // 127 us, just below 64 x the base: range 2, 192 / 127
+        {125, 0, 16, 0xC1},     // 128 us, 64 x the base: range 3
+        {1000, 0, 1000, 0xC1},  // 1000 us, at or above 64 x the base
         {0, 1, 1, 0xC1},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.rate);
         call(player_gus_compute_ramp_rate, r.a, r.b, r.ms);
-        EXPECT_EQ(regs.eax, r.rate == 0x01 ? 0x03u : r.rate);
+        EXPECT_EQ(regs.eax, r.rate);
         EXPECT_TRUE(preserved({reg_ecx, reg_esi, reg_edi, reg_ebp}));
     }
 }
@@ -246,6 +251,40 @@ TEST_F(gus_voice_control_test, a_channel_starts_its_idle_voice_and_ramps_the_oth
     EXPECT_EQ(card->values_written(0x0D, 5).back(), 0x40u) << "only the sounding voice ramps down";
     EXPECT_TRUE(card->values_written(0x00, 4).empty());
     EXPECT_EQ(mem_read32(gus_channel_record::at(2) + gus_channel_record::toggle), 0u);
+}
+
+TEST_F(gus_voice_control_test, the_offset_is_capped_at_the_samples_length_by_a_signed_compare) {
+    mem_write32(gus_rate_table::at(14), 44100);
+    mem_write32(gus_ramp_base_table::at(14), 23);
+    const u32 record = gus_sample_record::at(4);  // sample 5: 0x1000 bytes from 0x1000
+    mem_write32(record + gus_sample_record::start, 0x1000);
+    mem_write32(record + gus_sample_record::loop_start, 0x2000);
+    mem_write32(record + gus_sample_record::end, 0x2000);
+    mem_write8(record + gus_sample_record::mode, 0);
+    struct row {
+        u32 offset;
+        u32 begin;
+    };
+    const row rows[] = {
+        {0, 0x1000},                        // from the start
+        {static_cast<u32>(-0x10), 0x0FF0},  // negative: below the cap, taken as it is
+        {0x0FFF, 0x1FFF},                   // the last byte
+        {0x1000, 0x2000},                   // the length itself
+        {0x1001, 0x2000},                   // past it: the end
+        {0x7FFFFFFF, 0x2000},               // the largest positive offset
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(static_cast<i32>(r.offset));
+        mem_write32(gus_channel_record::at(2) + gus_channel_record::toggle, 0);
+        push_arguments({428});
+        regs.eax = 2;
+        regs.edx = 5;
+        regs.ebx = r.offset;
+        regs.ecx = 64;
+        ASSERT_TRUE(call_guest(player_gus_play_channel, 4));
+        EXPECT_EQ(card->voice_position(5) >> 9, r.begin) << "voice 5 begins there";
+        EXPECT_EQ(card->voice_register(5, 0x04), 0x2000 >> 7) << "and ends at the sample's end";
+    }
 }
 
 }  // namespace
