@@ -31,6 +31,28 @@ constexpr u32 psp_address = 0x2000;
 // A file too large to be an executable of these programs is refused as unreadable.
 constexpr i64 largest_executable = 64 << 20;
 
+// The last sentence of a digest box: the way on. A copy in the save folder
+// comes before the game folder's and the CD image's, and a build with the
+// game's own digests would refuse it again: that copy is to go. Any other
+// file is the user's copy of the game, which the build can take its digests from.
+void way_on_for(const char* dos_path, const char* host_path, bool no_digest_built_in, char* out, size_t size) {
+    char overlay[host_path_capacity];
+    if (dos_overlay_path(dos_path, overlay, sizeof overlay) && std::strcmp(overlay, host_path) == 0) {
+        char normalized[host_path_capacity];
+        dos_normalize(dos_path, normalized, sizeof normalized);
+        const char* source = normalized[0] == 'D' ? "the CD image's" : "the game folder's";
+        std::snprintf(out, size,
+                      "It is the save folder's copy of %s, which is used before %s: remove it, or replace it with %s "
+                      "file.",
+                      normalized, source, source);
+    } else {
+        std::snprintf(out, size,
+                      "%s, build the program with its digests: ./scripts/run.sh --game-dir <game folder> "
+                      "--digests-from-copy",
+                      no_digest_built_in ? "If it is your own copy of the game" : "If you vouch for that copy");
+    }
+}
+
 // The whole executable, verified against the record's digest; host_path
 // receives where it was found.
 u8* read_verified_executable(const program_record* program, const char* dos_path, u64& length, char* host_path) {
@@ -40,36 +62,21 @@ u8* read_verified_executable(const program_record* program, const char* dos_path
     u8* buffer = read_whole_file(host_path, largest_executable, length, result);
     if (!buffer) fatal("cannot read %s", host_path);
 
-    // The way on. A copy in the save folder comes before the game folder's
-    // and the CD image's, and a build with the game's own digests refuses it
-    // again: that copy is to go. Any other file is the user's copy of the game.
     char digest[41];
     sha1_hex(buffer, length, digest);
-    const bool no_digest_built_in = std::strcmp(program->expected_sha1, no_digest) == 0;
     char way_on[host_path_capacity + 160];
-    char overlay[host_path_capacity];
-    if (dos_overlay_path(dos_path, overlay, sizeof overlay) && std::strcmp(overlay, host_path) == 0) {
-        char normalized[host_path_capacity];
-        dos_normalize(dos_path, normalized, sizeof normalized);
-        const char* source = normalized[0] == 'D' ? "the CD image's" : "the game folder's";
-        std::snprintf(way_on, sizeof way_on,
-                      "It is the save folder's copy of %s, which is used before %s: remove it, or replace it with %s "
-                      "file.",
-                      normalized, source, source);
-    } else {
-        std::snprintf(way_on, sizeof way_on,
-                      "%s, build the program with its digests: ./scripts/run.sh --game-dir <game folder> "
-                      "--digests-from-copy",
-                      no_digest_built_in ? "If it is your own copy of the game" : "If you vouch for that copy");
-    }
-    if (no_digest_built_in)
+    if (std::strcmp(program->expected_sha1, no_digest) == 0) {
+        way_on_for(dos_path, host_path, true, way_on, sizeof way_on);
         fatal(
             "This build of Kranx Medley 64bit holds no digest of %s, so it cannot check that %s (SHA-1 %s) is the "
             "version the code was recompiled from. %s",
             program->file_name, host_path, digest, way_on);
-    if (std::strcmp(digest, program->expected_sha1) != 0)
+    }
+    if (std::strcmp(digest, program->expected_sha1) != 0) {
+        way_on_for(dos_path, host_path, false, way_on, sizeof way_on);
         fatal("%s is not the version this program was built from (SHA-1 %s, expected %s). %s", host_path, digest,
               program->expected_sha1, way_on);
+    }
     return buffer;
 }
 
