@@ -96,7 +96,6 @@ public:
     bool deliver();
     u8 status() const;
     void queue_voice_interrupt(u8 voice, bool wavetable, bool ramp);
-    bool dma_interrupt_pending() const { return dma_irq_; }
     // A DMA terminal count made pending without a transfer: the card-memory
     // DMA's (reported in 41h) or, with `sampling`, the sampling DMA's (49h).
     void raise_dma_interrupt(bool sampling);

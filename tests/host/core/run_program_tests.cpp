@@ -107,26 +107,26 @@ TEST_F(run_program_test, executables_of_more_than_64_mib_cannot_be_read) {
 // Where the refused file lies decides the way on. A copy in the save folder
 // comes first and a build with the game's digests would refuse it again, so
 // its box says to remove or replace it and gives no build command; a file of
-// the game folder or the CD image gets the command.
-TEST_F(run_program_test, the_digest_boxes_way_on_fits_where_the_refused_file_lies) {
+// the game folder or the CD image gets the command. Each box names the file
+// found and its digest, and the one expected.
+TEST_F(run_program_test, the_digest_boxes_name_the_file_found_and_a_way_on_that_fits_where_it_lies) {
     const std::string build_command =
-        "build the program with its digests: ./scripts/run.sh --game-dir <game folder> --digests-from-copy";
+        "If you vouch for that copy, build the program with its digests: ./scripts/run.sh --game-dir <game folder> "
+        "--digests-from-copy";
+    const std::string save_copy_of_test =
+        "It is the save folder's copy of C:\\BIN\\TEST.EXE, which is used before the game folder's: remove it, or "
+        "replace it with the game folder's file.";
     struct digest_case {
         const char* command;
         const char* save_copy;  // below the save folder, or null for the game's own file
         bool no_digest_built_in;
-        const char* way_on;  // the box's last sentence
+        std::string way_on;  // the box's last sentence
     };
-    const std::string game_way = "If you vouch for that copy, " + build_command;
     const digest_case cases[] = {
-        {"C:\\BIN\\TEST.EXE", nullptr, false, game_way.c_str()},
-        {"D:\\FMV\\CHILD.EXE", nullptr, false, game_way.c_str()},
-        {"C:\\BIN\\TEST.EXE", "BIN/TEST.EXE", false,
-         "It is the save folder's copy of C:\\BIN\\TEST.EXE, which is used before the game folder's: remove it, or "
-         "replace it with the game folder's file."},
-        {"C:\\BIN\\TEST.EXE", "BIN/TEST.EXE", true,
-         "It is the save folder's copy of C:\\BIN\\TEST.EXE, which is used before the game folder's: remove it, or "
-         "replace it with the game folder's file."},
+        {"C:\\BIN\\TEST.EXE", nullptr, false, build_command},
+        {"D:\\FMV\\CHILD.EXE", nullptr, false, build_command},
+        {"C:\\BIN\\TEST.EXE", "BIN/TEST.EXE", false, save_copy_of_test},
+        {"C:\\BIN\\TEST.EXE", "BIN/TEST.EXE", true, save_copy_of_test},
         {"D:\\FMV\\CHILD.EXE", "CD/FMV/CHILD.EXE", false,
          "It is the save folder's copy of D:\\FMV\\CHILD.EXE, which is used before the CD image's: remove it, or "
          "replace it with the CD image's file."},
@@ -136,47 +136,40 @@ TEST_F(run_program_test, the_digest_boxes_way_on_fits_where_the_refused_file_lie
     for (const digest_case& c : cases) {
         SCOPED_TRACE(std::to_string(n) + ": " + c.command + (c.save_copy ? " from the save folder" : ""));
         const bool child = std::strcmp(c.command, "D:\\FMV\\CHILD.EXE") == 0;
-        char* expected = child ? test_child_program_sha1 : test_program_sha1;
-        std::snprintf(test_program_sha1, sizeof test_program_sha1, "%s", kept_test.c_str());
-        std::snprintf(test_child_program_sha1, sizeof test_child_program_sha1, "%s", kept_child.c_str());
-        std::string host_path;
+        char* const expected = child ? test_child_program_sha1 : test_program_sha1;
+        std::string found = child ? "<cd>/FMV/CHILD.EXE" : test_exe;
+        std::string digest = child ? kept_child : kept_test;
         if (c.save_copy) {
             // A copy of the game's own file, one byte changed.
-            host_path = folders.save + "/" + c.save_copy;
-            make_folders(std::filesystem::path(host_path).parent_path().string());
+            found = folders.save + "/" + c.save_copy;
+            make_folders(std::filesystem::path(found).parent_path().string());
             std::vector<u8> changed = child ? build_child_exe() : build_test_exe();
             changed[100] ^= 1;
-            save_bytes(host_path, changed);
-        } else if (!child) {
-            host_path = test_exe;
+            save_bytes(found, changed);
+            digest = sha1_of(found);
+        } else {
+            std::snprintf(expected, sizeof test_program_sha1, "%s", std::string(40, 'a').c_str());
         }
-        if (c.no_digest_built_in) std::snprintf(expected, 41, "%s", no_digest);
-        if (!c.save_copy && !c.no_digest_built_in) std::snprintf(expected, 41, "%s", std::string(40, 'a').c_str());
+        if (c.no_digest_built_in) std::snprintf(expected, sizeof test_program_sha1, "%s", no_digest);
+        const std::string box =
+            c.no_digest_built_in
+                ? "This build of Kranx Medley 64bit holds no digest of TEST.EXE, so it cannot check that " + found +
+                      " (SHA-1 " + digest + ") is the version the code was recompiled from. " + c.way_on
+                : found + " is not the version this program was built from (SHA-1 " + digest + ", expected " +
+                      expected + "). " + c.way_on;
         const std::string log = folders.root + "/digest-" + std::to_string(n++) + ".log";
-        const std::string found = host_path.empty() ? std::string("FMV/CHILD.EXE") : host_path;
         EXPECT_EXIT(
             {
                 open_log_file(log.c_str());
                 exec_command(c.command);
             },
-            ::testing::ExitedWithCode(3), regex_literal(found) + ".*" + regex_literal(c.way_on));
+            ::testing::ExitedWithCode(3), regex_literal(box));
         const std::string logged = read_file(log);
-        EXPECT_NE(logged.find(std::string(c.way_on) + "\n"), std::string::npos) << logged;
-        EXPECT_EQ(logged.find("--digests-from-copy") != std::string::npos, c.save_copy == nullptr) << logged;
-        if (c.save_copy) std::filesystem::remove(host_path);
+        EXPECT_NE(logged.find(box + "\n"), std::string::npos) << logged;
+        if (c.save_copy) std::filesystem::remove(found);
+        std::snprintf(test_program_sha1, sizeof test_program_sha1, "%s", kept_test.c_str());
+        std::snprintf(test_child_program_sha1, sizeof test_child_program_sha1, "%s", kept_child.c_str());
     }
-}
-
-// The box names both digests.
-TEST_F(run_program_test, a_changed_copy_in_the_save_folder_takes_precedence_and_is_fatal) {
-    std::vector<u8> changed = build_test_exe();
-    changed[100] ^= 1;
-    make_folders(folders.save + "/BIN");
-    save_bytes(folders.save + "/BIN/TEST.EXE", changed);
-    const std::string changed_digest = sha1_of(folders.save + "/BIN/TEST.EXE");
-    EXPECT_EXIT(exec_command("C:\\BIN\\TEST.EXE"), ::testing::ExitedWithCode(3),
-                regex_literal(folders.save + "/BIN/TEST.EXE is not the version this program was built from (SHA-1 " +
-                              changed_digest + ", expected " + test_program_sha1 + ")."));
 }
 
 TEST_F(run_program_test, a_build_without_the_programs_digest_says_so_and_what_to_do) {
