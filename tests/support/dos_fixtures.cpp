@@ -21,6 +21,7 @@
 #include "host/dos/dos_state.h"
 #include "host/dos/game_pack.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/guest_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +117,7 @@ bool start_program_run(const std::string& game, const std::string& save, const s
 }
 
 void reset_host_state() {
+    clear_time_slice_state();
     reset_dos();
     reset_vga();
     reset_pit();

@@ -36,8 +36,9 @@ std::map<std::string, std::string> snapshot_tree(const std::string& folder);
 void map_drives(const std::string& game, const std::string& save);
 void unmap_drives();
 
-// The host's services and devices as a run finds them: DOS, VGA, timer,
-// keyboard, mouse, sound and CD audio reset.
+// The host's services and devices as a run finds them: the time slice
+// cleared (clear_time_slice_state), DOS, VGA, timer, keyboard, mouse, sound
+// and CD audio reset.
 void reset_host_state();
 // The state the game thread runs programs from: the drives mapped, the CD
 // image opened, the fake clock at 1 s and reset_host_state. False when the

@@ -9,6 +9,7 @@
 #include "host/devices/keyboard.h"
 #include "host/devices/sound_mixer.h"
 #include "host/shell/platform.h"
+#include "tests/support/guest_fixture.h"
 
 u64 fake_clock_now;
 u32 fake_clock_sleeps;
@@ -71,9 +72,7 @@ void start_interrupts_on_fake_clock(u64 start) {
     pic = pic_state{};
     interrupt_depth = 0;
     set_interrupt_jump_depth(0);
-    restart_time_slice_clocks();
-    slice_clocks.pending_timer_interrupts = 0;
-    slice_clocks.quick_calls = 0;
+    clear_time_slice_state();
 }
 
 void install_fake_local_time(const local_time& fixed) {

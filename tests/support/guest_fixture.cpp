@@ -3,6 +3,14 @@
 #include <cstdlib>
 
 #include "host/core/process.h"
+#include "host/core/time_slice.h"
+
+void clear_time_slice_state() {
+    restart_time_slice_clocks();
+    slice_clocks.pending_timer_interrupts = 0;
+    slice_clocks.quick_calls = 0;
+    set_paused(0);
+}
 
 void allocate_guest_memory() {
     free_guest_memory();
@@ -20,6 +28,7 @@ void guest_fixture::SetUp() {
     regs = guest_registers{};
     cycle_budget = 1;
     current_process = nullptr;
+    clear_time_slice_state();
 }
 
 void guest_fixture::TearDown() {
