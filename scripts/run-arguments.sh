@@ -8,6 +8,26 @@ run_flag_options=(--fullscreen --no-activate --no-intro --digests-from-copy)
 run_options_line='--game-dir <folder>, --user-dir <folder>, --start "<DOS command>", --log <file>, --verbose <level>,'
 run_options_line+=' --fullscreen, --crt on|off, --aspect square|4:3, --no-activate, --no-intro, --digests-from-copy'
 
+# What -h or --help prints: how to call run.sh, and each option on a line.
+run_usage() {
+  cat <<'USAGE'
+usage: scripts/run.sh [option...]
+Installs what is needed, builds Kranx64.exe and starts it under Wine. Options:
+  --game-dir <folder>      the game folder (no search)
+  --user-dir <folder>      the save folder (default: Kranx64 in ${XDG_DATA_HOME:-~/.local/share})
+  --start "<DOS command>"  run this one command instead of the intros and the game
+  --log <file>             write the log to this file
+  --verbose <level>        log level: 1 the register dump at exit, 2 service traces, 3 per-event traces
+  --fullscreen             start in full screen
+  --crt on|off             the CRT scanline filter on or off, for this run
+  --aspect square|4:3      square pixels or the 4:3 aspect, for this run
+  --no-activate            show the window without activating it
+  --no-intro               skip the four intro films
+  --digests-from-copy      build with the digests of the copy in --game-dir (its first run; not passed on)
+  -h, --help               print this and stop
+USAGE
+}
+
 # 0 when $1 is one of the options in the array named $2.
 run_is_one_of() {
   local -n list=$2
@@ -22,11 +42,17 @@ run_is_one_of() {
 # and every option that takes a value has one; else prints one line that names
 # the first argument at fault and lists the options, and returns 2. A value
 # that is itself one of the options counts as none: "--log --no-intro" has
-# lost its file name.
+# lost its file name. -h or --help in place of an option prints the usage on
+# standard output and returns 1 (the arguments before it are checked first;
+# as a value it counts as an option too).
 check_run_arguments() {
   while [ "$#" -gt 0 ]; do
-    if run_is_one_of "$1" run_value_options; then
-      if [ "$#" -lt 2 ] || run_is_one_of "$2" run_value_options || run_is_one_of "$2" run_flag_options; then
+    if [ "$1" = -h ] || [ "$1" = --help ]; then
+      run_usage
+      return 1
+    elif run_is_one_of "$1" run_value_options; then
+      if [ "$#" -lt 2 ] || run_is_one_of "$2" run_value_options || run_is_one_of "$2" run_flag_options ||
+        [ "$2" = -h ] || [ "$2" = --help ]; then
         echo "run.sh: $1 needs a value; the options are $run_options_line" >&2
         return 2
       fi
@@ -46,20 +72,24 @@ check_run_arguments() {
 # lives under build/ and a new build keeps the saves. A save folder with files
 # that an earlier run left beside the built program ($1 is the source folder)
 # is moved there, once, with a line on standard error; when the data folder
-# already holds files, both are left as they are and the line says so.
+# already holds files, both are left as they are and the line says which one
+# the game uses and how to end the line. A save folder that cannot be made
+# ends with a line that names the ways on.
 run_save_folder() {
   local root=$1 data=${XDG_DATA_HOME:-}
   # A relative XDG_DATA_HOME is not one.
   [ -n "$data" ] && [ "${data#/}" != "$data" ] || data=$HOME/.local/share
   local folder=$data/Kranx64 old=$root/build/windows/host/shell/Save
   if ! mkdir -p "$folder"; then
-    echo "run.sh: the save folder $folder cannot be created" >&2
+    echo "run.sh: the save folder $folder cannot be created; give the program a save folder with" \
+      "--user-dir <folder>, or set XDG_DATA_HOME to a folder you can write to" >&2
     return 1
   fi
   if [ -d "$old" ] && [ -n "$(ls -A "$old")" ]; then
     if [ -n "$(ls -A "$folder")" ]; then
       echo "run.sh: $old holds saves of an earlier run, but the saves are now kept in $folder, which holds" \
-        "files already; both are left as they are" >&2
+        "files already; both are left as they are. The game uses $folder: copy into it what you want to" \
+        "keep of $old (KRANX.CFG holds the teams), then remove $old, and this line stops" >&2
     elif rmdir "$folder" && mv "$old" "$folder"; then
       echo "run.sh: moved the saves of an earlier run from $old to $folder, where they are kept from now on" >&2
     else

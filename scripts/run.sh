@@ -7,7 +7,8 @@
 # the digests of that copy's two executables (scripts/digests-of-copy.sh);
 # they stay in the build, so later runs need it no more.
 # An argument that is not one of the program's options, or an option without
-# its value, stops the script at once with a line that lists the options.
+# its value, stops the script at once with a line that lists the options;
+# -h or --help prints each option on a line and stops.
 # Without --user-dir the program is given the save folder Kranx64 in the
 # user's data folder (${XDG_DATA_HOME:-~/.local/share}), so that the saves
 # outlive the build folder (scripts/run-arguments.sh).
@@ -15,7 +16,13 @@ set -euo pipefail
 caller=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/run-arguments.sh"
-check_run_arguments "$@" || exit 2
+status=0
+check_run_arguments "$@" || status=$?
+case "$status" in
+  0) ;;
+  1) exit 0 ;;  # the usage, asked for with -h or --help
+  *) exit 2 ;;
+esac
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: there is no display (DISPLAY is not set), so the game's window cannot open." >&2

@@ -2,8 +2,10 @@
 # scripts/run.sh, run from a copy of the scripts folder whose install step
 # only notes that it ran: an unknown argument or an option without its value
 # stops it before anything is installed, with one line that names the
-# argument and lists the options; without --user-dir the saves an earlier
-# run left in the build folder move to the user's data folder, once.
+# argument and lists the options; -h or --help prints each option on a line
+# and stops; without --user-dir the saves an earlier run left in the build
+# folder move to the user's data folder, once, and a save folder that cannot
+# be made names the ways on.
 #   run_script_test.sh <source folder> <work folder>
 set -u
 source=$1 work=$2
@@ -14,12 +16,15 @@ installed=$work/installed
 printf '#!/bin/sh\ntouch "%s"\nexit 7\n' "$installed" > "$work/root/scripts/install-deps.sh"
 chmod +x "$work/root/scripts/install-deps.sh"
 
-# run <arguments...>: run.sh on a display, its standard error in $err, its exit code in $rc.
+# run <arguments...>: run.sh on a display, its standard output in $out, its
+# standard error in $err, its exit code in $rc. The data folder is $data_home.
+data_home=$work/data
 run() {
   rm -f "$installed"
-  (cd "$work" && DISPLAY=:99 XDG_DATA_HOME=$work/data HOME=$work/home bash "$work/root/scripts/run.sh" "$@") \
+  (cd "$work" && DISPLAY=:99 XDG_DATA_HOME=$data_home HOME=$work/home bash "$work/root/scripts/run.sh" "$@") \
     > "$work/out.txt" 2> "$work/err.txt"
   rc=$?
+  out=$(cat "$work/out.txt")
   err=$(cat "$work/err.txt")
 }
 
@@ -40,11 +45,27 @@ while IFS='|' read -r expected arguments; do
 done <<'EOF'
 unknown argument "--gamedir"|--gamedir /games/kranx
 unknown argument "kranx"|--game-dir /games/kranx --no-intro kranx
-unknown argument "-h"|-h
+unknown argument "-help"|-help
 --log needs a value|--no-intro --log
+--log needs a value|--log --help
 --game-dir needs a value|--game-dir --digests-from-copy
 --start needs a value|--start --log x.log
 EOF
+
+# Help: the usage on standard output, a line for each option, before
+# anything is installed, wherever -h or --help stands among options.
+for arguments in '-h' '--help' '--game-dir /games/kranx --no-intro --help' '--log run.log -h --gamedir x'; do
+  eval "set -- $arguments"
+  run "$@"
+  [ "$rc" -eq 0 ] && [ -z "$err" ] || fail "help for $arguments: exit code $rc, $err"
+  [ -e "$installed" ] && fail "run.sh installed before its help for $arguments"
+  [ "$(head -n 1 <<< "$out")" = "usage: scripts/run.sh [option...]" ] || fail "the usage line for $arguments: $out"
+  for option in --game-dir --user-dir --start --log --verbose --fullscreen --crt --aspect --no-activate \
+    --no-intro --digests-from-copy; do
+    [ "$(grep -c -- "^  $option " <<< "$out")" -eq 1 ] || fail "no line of its own for $option in the help: $out"
+  done
+done
+[ ! -e "$data_home/Kranx64" ] || fail "the help made a save folder"
 
 # Accepted: every option of the program, run.sh's own, and values that look
 # odd but are values (the DOS command, a folder with blanks). The script goes
@@ -54,8 +75,22 @@ run --game-dir "/games/my kranx" --user-dir saves --start 'C:\BIN\KRNX.EXE /x' -
 [ "$rc" -eq 7 ] && [ -e "$installed" ] || fail "every option: exit code $rc, installed: $([ -e "$installed" ] && echo yes || echo no); $err"
 [ ! -e "$work/data/Kranx64" ] || fail "a save folder was made although --user-dir was given"
 
-# Without --user-dir: the saves of a run before are moved, once, with a line.
+# Without --user-dir, an empty save folder left in the build folder holds no
+# saves: nothing is moved and nothing said, whether the data folder holds
+# files or not.
 old=$work/root/build/windows/host/shell/Save
+mkdir -p "$old" || exit 1
+run --game-dir /games/kranx
+[ "$rc" -eq 7 ] && [ -z "$err" ] || fail "an empty old save folder: exit code $rc, $err"
+[ -d "$old" ] && [ -d "$work/data/Kranx64" ] && [ -z "$(ls -A "$work/data/Kranx64")" ] \
+  || fail "an empty old save folder was moved: $(ls -R "$work/data" "$old" 2>&1)"
+printf 'teams' > "$work/data/Kranx64/KRANX.CFG" || exit 1
+run --game-dir /games/kranx
+[ "$rc" -eq 7 ] && [ -z "$err" ] || fail "an empty old save folder beside saves: exit code $rc, $err"
+[ -d "$old" ] && [ "$(ls -A "$work/data/Kranx64")" = KRANX.CFG ] || fail "an empty old save folder beside saves changed"
+rm "$work/data/Kranx64/KRANX.CFG" || exit 1
+
+# The saves of a run before are moved, once, with a line.
 mkdir -p "$old/CD" && printf 'teams' > "$old/KRANX.CFG" && printf 'x' > "$old/CD/SCORES.DAT" || exit 1
 run --game-dir /games/kranx
 [ "$rc" -eq 7 ] || fail "exit code $rc with a save folder to move: $err"
@@ -74,16 +109,31 @@ run --game-dir /games/kranx
 [ "$(cat "$work/data/Kranx64/KRANX.CFG")" = teams ] && [ "$(cat "$old/KRANX.CFG")" = older ] \
   || fail "saves in both places were changed"
 case "$err" in
-  "run.sh: $old holds saves of an earlier run, but the saves are now kept in $work/data/Kranx64, which holds files already; both are left as they are") ;;
+  "run.sh: $old holds saves of an earlier run, but the saves are now kept in $work/data/Kranx64, which holds files already; both are left as they are. The game uses $work/data/Kranx64: copy into it what you want to keep of $old (KRANX.CFG holds the teams), then remove $old, and this line stops") ;;
   *) fail "the line for saves in both places: $err" ;;
 esac
+# Done as the line says, it stops.
+rm -rf "$old"
+run --game-dir /games/kranx
+[ "$rc" -eq 7 ] && [ -z "$err" ] || fail "after the old save folder was removed: exit code $rc, $err"
+
+# A save folder that cannot be made (the data folder under a file) ends the
+# script before it installs anything, with mkdir's line and one that names
+# the ways on.
+printf 'x' > "$work/a-file" || exit 1
+data_home=$work/a-file/data
+run --game-dir /games/kranx
+[ "$rc" -eq 1 ] || fail "exit code $rc for a save folder that cannot be made, expected 1: $err"
+[ -e "$installed" ] && fail "run.sh installed although the save folder cannot be made"
+[ "$(tail -n 1 <<< "$err")" = "run.sh: the save folder $data_home/Kranx64 cannot be created; give the program a save folder with --user-dir <folder>, or set XDG_DATA_HOME to a folder you can write to" ] \
+  || fail "the line for a save folder that cannot be made: $err"
+data_home=$work/data
 
 # A relative XDG_DATA_HOME is none: the folder lies under HOME.
-rm -rf "$old"
 (cd "$work" && XDG_DATA_HOME=relative HOME=$work/home bash -c '. "$1"; run_save_folder "$2"' _ \
   "$work/root/scripts/run-arguments.sh" "$work/root") > "$work/folder.txt" || fail "run_save_folder failed"
 [ "$(cat "$work/folder.txt")" = "$work/home/.local/share/Kranx64" ] && [ -d "$work/home/.local/share/Kranx64" ] \
   || fail "the folder for a relative XDG_DATA_HOME: $(cat "$work/folder.txt")"
 
 rm -rf "$work"
-echo "run.sh: $refused kinds of argument refused before installing, every option accepted, the saves moved once"
+echo "run.sh: $refused kinds of argument refused before installing, its help, every option accepted, the saves moved once"
