@@ -13,7 +13,9 @@ const char* const test_tone_effects[] = {
     "0.05 sine 440", "0.02 square 1000", "0.03 sine 300", "0.01 sine 2000", "0.04 sine 440", "0.03 sine 880",
     "0.01 sine 100", "0.02 square 600", "1.2 sine 500", "0.5 sine 700",
     // The scene: a second of 1000 Hz at full scale and the other banks' samples.
-    "1 sine 1000 gain -n", "0.1 square 300", "0.2 sine 500", "0.2 sine 700", "0.2 sine 900"};
+    "1 sine 1000 gain -n", "0.1 square 300", "0.2 sine 500", "0.2 sine 700", "0.2 sine 900",
+    // The test copy's effect.
+    "1 sine 1000 gain -n -1"};
 const u32 test_tone_effect_count = sizeof test_tone_effects / sizeof test_tone_effects[0];
 
 std::string tone_file_name(const std::string& effects) {

@@ -46,9 +46,10 @@ constexpr u32 turn_seconds = 30;
 // ALPHA's bank (SND/SCENEA.BNK): all 256 of its samples this one tone (every
 // entry of the bank's tables names the same bytes), so that every effect of
 // ALPHA's turns is heard at its frequency, apart from the CD's tracks (300
-// to 600 Hz).
+// to 600 Hz). The tone peaks 1 dB below full scale, so that neither sox's
+// change of rate nor its dither clips a sample.
 constexpr u32 effect_samples = 256;
-constexpr const char* effect_tone = "1 sine 1000 gain -n";
+constexpr const char* effect_tone = "1 sine 1000 gain -n -1";
 constexpr double effect_frequency = 1000;
 // The film every entry of the film table names, and where its name lies (past
 // the game's stack, where nothing else is).
