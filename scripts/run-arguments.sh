@@ -1,31 +1,39 @@
 # Sourced by scripts/run.sh: the check of its arguments against the program's
 # options, and the save folder it gives the program.
 
-# The options that take a value, and those that stand alone (--digests-from-copy
-# is run.sh's own).
-run_value_options=(--game-dir --user-dir --start --log --verbose --crt --aspect)
-run_flag_options=(--fullscreen --no-activate --no-intro --digests-from-copy)
-run_options_line='--game-dir <folder>, --user-dir <folder>, --start "<DOS command>", --log <file>, --verbose <level>,'
-run_options_line+=' --fullscreen, --crt on|off, --aspect square|4:3, --no-activate, --no-intro, --digests-from-copy'
+# The options, each given once (--digests-from-copy is run.sh's own): the
+# lists the check reads, the line that a refusal ends with and the lines of
+# the help all come from these rows.
+run_value_options=()
+run_flag_options=()
+run_options_line=
+run_usage_lines=
+# run_option <option> <its value, empty for one that stands alone> <what it does>
+run_option() {
+  if [ -n "$2" ]; then run_value_options+=("$1"); else run_flag_options+=("$1"); fi
+  run_options_line+="${run_options_line:+, }$1${2:+ $2}"
+  local line
+  printf -v line '  %-24s %s\n' "$1${2:+ $2}" "$3"
+  run_usage_lines+=$line
+}
+run_option --game-dir '<folder>' 'the game folder (no search)'
+run_option --user-dir '<folder>' 'the save folder (default: Kranx64 in ${XDG_DATA_HOME:-~/.local/share})'
+run_option --start '"<DOS command>"' 'run this one command instead of the intros and the game'
+run_option --log '<file>' 'write the log to this file'
+run_option --verbose '<level>' 'log level: 1 the register dump at exit, 2 service traces, 3 per-event traces'
+run_option --fullscreen '' 'start in full screen'
+run_option --crt 'on|off' 'the CRT scanline filter on or off, for this run'
+run_option --aspect 'square|4:3' 'square pixels or the 4:3 aspect, for this run'
+run_option --no-activate '' 'show the window without activating it'
+run_option --no-intro '' 'skip the four intro films'
+run_option --digests-from-copy '' 'build with the digests of the copy in --game-dir (its first run; not passed on)'
 
 # What -h or --help prints: how to call run.sh, and each option on a line.
 run_usage() {
-  cat <<'USAGE'
-usage: scripts/run.sh [option...]
-Installs what is needed, builds Kranx64.exe and starts it under Wine. Options:
-  --game-dir <folder>      the game folder (no search)
-  --user-dir <folder>      the save folder (default: Kranx64 in ${XDG_DATA_HOME:-~/.local/share})
-  --start "<DOS command>"  run this one command instead of the intros and the game
-  --log <file>             write the log to this file
-  --verbose <level>        log level: 1 the register dump at exit, 2 service traces, 3 per-event traces
-  --fullscreen             start in full screen
-  --crt on|off             the CRT scanline filter on or off, for this run
-  --aspect square|4:3      square pixels or the 4:3 aspect, for this run
-  --no-activate            show the window without activating it
-  --no-intro               skip the four intro films
-  --digests-from-copy      build with the digests of the copy in --game-dir (its first run; not passed on)
-  -h, --help               print this and stop
-USAGE
+  echo "usage: scripts/run.sh [option...]"
+  echo "Installs what is needed, builds Kranx64.exe and starts it under Wine. Options:"
+  printf '%s' "$run_usage_lines"
+  printf '  %-24s %s\n' "-h, --help" "print this and stop"
 }
 
 # 0 when $1 is one of the options in the array named $2.
@@ -36,6 +44,11 @@ run_is_one_of() {
     [ "$1" = "$option" ] && return 0
   done
   return 1
+}
+
+# 0 when $1 is any option of run.sh, its help included.
+run_is_option() {
+  run_is_one_of "$1" run_value_options || run_is_one_of "$1" run_flag_options || [ "$1" = -h ] || [ "$1" = --help ]
 }
 
 # Returns 0 when every argument is an option of the program (or run.sh's own)
@@ -51,8 +64,7 @@ check_run_arguments() {
       run_usage
       return 1
     elif run_is_one_of "$1" run_value_options; then
-      if [ "$#" -lt 2 ] || run_is_one_of "$2" run_value_options || run_is_one_of "$2" run_flag_options ||
-        [ "$2" = -h ] || [ "$2" = --help ]; then
+      if [ "$#" -lt 2 ] || run_is_option "$2"; then
         echo "run.sh: $1 needs a value; the options are $run_options_line" >&2
         return 2
       fi

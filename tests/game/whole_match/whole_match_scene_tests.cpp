@@ -104,13 +104,12 @@ protected:
         // scripts/test-copy.sh shows it.
         ::testing::internal::CaptureStderr();
         copy_made = write_test_copy(folders->game);
-        tools_said = new std::string(::testing::internal::GetCapturedStderr());
+        tools_said = ::testing::internal::GetCapturedStderr();
 #endif
         before = new std::map<std::string, std::string>(snapshot_tree(folders->game));
     }
     static void TearDownTestSuite() {
         delete before;
-        delete tools_said;
         delete folders;
     }
     void SetUp() override {
@@ -132,22 +131,19 @@ protected:
     static temp_folders* folders;
     static bool copy_made;
     static std::map<std::string, std::string>* before;
-    static std::string* tools_said;
+    static std::string tools_said;
     launch_configuration configuration{};
     fixed_start_time fixed_time;
 };
 temp_folders* whole_match::folders = nullptr;
 bool whole_match::copy_made = false;
 std::map<std::string, std::string>* whole_match::before = nullptr;
-std::string* whole_match::tools_said = nullptr;
+std::string whole_match::tools_said;
 
 #if !defined(_WIN32)
 // A user who writes the test copy sees no warning of its tools (a clipped
 // tone, say), which would read as a fault.
-TEST_F(whole_match, the_copy_is_written_without_a_word_from_its_tools) {
-    ASSERT_NE(tools_said, nullptr);
-    EXPECT_EQ(*tools_said, "");
-}
+TEST_F(whole_match, the_copy_is_written_without_a_word_from_its_tools) { EXPECT_EQ(tools_said, ""); }
 #endif
 
 constexpr u32 key_esc = 0x01, key_1 = 0x02, key_f2 = 0x3c, key_f9 = 0x43, key_left = 0x4b, key_right = 0x4d,
