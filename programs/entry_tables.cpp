@@ -33,12 +33,9 @@ namespace {
 
 constexpr entry_record krnx_rows[] = {
 #define GUEST_ENTRY(address, name) {address, &krnx::name},
-#define PENDING_ENTRY(address, name) {address, &krnx::name},
 #define ENTRY_ALIAS(address, name) {address, &krnx::name},
 #define SHARED_ENTRY(krnx_address, zuzi_address, name) {krnx_address, &krnx::name},
-#define SHARED_PENDING(krnx_address, zuzi_address, name) {krnx_address, &krnx::name},
 #define RUNTIME_ENTRY(krnx_address, zuzi_address, name) {krnx_address, &name},
-#define RUNTIME_PENDING(krnx_address, zuzi_address, name) {krnx_address, &name},
 #include "game/system/entries.inc"
 #include "game/main/entries.inc"
 #include "game/video_primitives/entries.inc"
@@ -58,12 +55,9 @@ constexpr entry_record krnx_rows[] = {
 #include "game/link/entries.inc"
 #include "runtime/entries.inc"
 #undef GUEST_ENTRY
-#undef PENDING_ENTRY
 #undef ENTRY_ALIAS
 #undef SHARED_ENTRY
-#undef SHARED_PENDING
 #undef RUNTIME_ENTRY
-#undef RUNTIME_PENDING
     {0, nullptr},
 };
 
@@ -71,12 +65,9 @@ constexpr entry_record krnx_rows[] = {
 
 constexpr entry_record zuzi_rows[] = {
 #define GUEST_ENTRY(address, name)
-#define PENDING_ENTRY(address, name)
 #define ENTRY_ALIAS(address, name)
 #define SHARED_ENTRY(krnx_address, zuzi_address, name) {zuzi_address, &krnx::name},
-#define SHARED_PENDING(krnx_address, zuzi_address, name) {zuzi_address, &krnx::name},
 #define RUNTIME_ENTRY(krnx_address, zuzi_address, name) {zuzi_address, &name},
-#define RUNTIME_PENDING(krnx_address, zuzi_address, name) {zuzi_address, &name},
 #include "game/system/entries.inc"
 #include "game/main/entries.inc"
 #include "game/video_primitives/entries.inc"
@@ -96,14 +87,10 @@ constexpr entry_record zuzi_rows[] = {
 #include "game/link/entries.inc"
 #include "runtime/entries.inc"
 #undef GUEST_ENTRY
-#undef PENDING_ENTRY
 #undef ENTRY_ALIAS
 #undef SHARED_ENTRY
-#undef SHARED_PENDING
 #undef RUNTIME_ENTRY
-#undef RUNTIME_PENDING
 #define GUEST_ENTRY(address, name) {address, &zuzi::name},
-#define PENDING_ENTRY(address, name) {address, &zuzi::name},
 #define ENTRY_ALIAS(address, name) {address, &zuzi::name},
 #include "player/main/entries.inc"
 #include "player/codec/entries.inc"
@@ -112,12 +99,7 @@ constexpr entry_record zuzi_rows[] = {
 #include "player/sound/entries.inc"
 #include "player/sound_cards/entries.inc"
 #undef GUEST_ENTRY
-#undef PENDING_ENTRY
 #undef ENTRY_ALIAS
-#undef SHARED_ENTRY
-#undef SHARED_PENDING
-#undef RUNTIME_ENTRY
-#undef RUNTIME_PENDING
     {0, nullptr},
 };
 
@@ -126,105 +108,9 @@ constexpr auto zuzi_table = sort_entry_table<count_table_rows(zuzi_rows)>(zuzi_r
 static_assert(repeated_entry_address(krnx_table) == 0, "an address repeats in the entry lists of KRNX.EXE");
 static_assert(repeated_entry_address(zuzi_table) == 0, "an address repeats in the entry lists of ZUZI.EXE");
 
-// ---- progress: written and pending rows of each folder -----------------------
-
-#define GUEST_ENTRY(address, name) entry_row_written,
-#define PENDING_ENTRY(address, name) entry_row_pending,
-#define ENTRY_ALIAS(address, name) entry_row_alias,
-#define SHARED_ENTRY(krnx_address, zuzi_address, name) entry_row_written,
-#define SHARED_PENDING(krnx_address, zuzi_address, name) entry_row_pending,
-#define RUNTIME_ENTRY(krnx_address, zuzi_address, name) entry_row_written,
-#define RUNTIME_PENDING(krnx_address, zuzi_address, name) entry_row_pending,
-// clang-format off
-constexpr folder_progress progress_rows[] = {
-    {"runtime", count_entry_rows({
-#include "runtime/entries.inc"
-        0})},
-    {"game/system", count_entry_rows({
-#include "game/system/entries.inc"
-        0})},
-    {"game/main", count_entry_rows({
-#include "game/main/entries.inc"
-        0})},
-    {"game/video_primitives", count_entry_rows({
-#include "game/video_primitives/entries.inc"
-        0})},
-    {"game/compositors", count_entry_rows({
-#include "game/compositors/entries.inc"
-        0})},
-    {"game/renderer", count_entry_rows({
-#include "game/renderer/entries.inc"
-        0})},
-    {"game/creatures_text", count_entry_rows({
-#include "game/creatures_text/entries.inc"
-        0})},
-    {"game/landscape", count_entry_rows({
-#include "game/landscape/entries.inc"
-        0})},
-    {"game/physics", count_entry_rows({
-#include "game/physics/entries.inc"
-        0})},
-    {"game/turn", count_entry_rows({
-#include "game/turn/entries.inc"
-        0})},
-    {"game/explosions", count_entry_rows({
-#include "game/explosions/entries.inc"
-        0})},
-    {"game/projectiles", count_entry_rows({
-#include "game/projectiles/entries.inc"
-        0})},
-    {"game/objects", count_entry_rows({
-#include "game/objects/entries.inc"
-        0})},
-    {"game/ai", count_entry_rows({
-#include "game/ai/entries.inc"
-        0})},
-    {"game/sound", count_entry_rows({
-#include "game/sound/entries.inc"
-        0})},
-    {"game/menu_pages_a", count_entry_rows({
-#include "game/menu_pages_a/entries.inc"
-        0})},
-    {"game/menu_pages_b", count_entry_rows({
-#include "game/menu_pages_b/entries.inc"
-        0})},
-    {"game/link", count_entry_rows({
-#include "game/link/entries.inc"
-        0})},
-    {"player/main", count_entry_rows({
-#include "player/main/entries.inc"
-        0})},
-    {"player/codec", count_entry_rows({
-#include "player/codec/entries.inc"
-        0})},
-    {"player/codec_fast", count_entry_rows({
-#include "player/codec_fast/entries.inc"
-        0})},
-    {"player/screen", count_entry_rows({
-#include "player/screen/entries.inc"
-        0})},
-    {"player/sound", count_entry_rows({
-#include "player/sound/entries.inc"
-        0})},
-    {"player/sound_cards", count_entry_rows({
-#include "player/sound_cards/entries.inc"
-        0})},
-};
-// clang-format on
-#undef GUEST_ENTRY
-#undef PENDING_ENTRY
-#undef ENTRY_ALIAS
-#undef SHARED_ENTRY
-#undef SHARED_PENDING
-#undef RUNTIME_ENTRY
-#undef RUNTIME_PENDING
-
 }  // namespace
 
 const entry_record* const krnx_entries = krnx_table.rows;
 const u32 krnx_entry_count = krnx_table.count;
 const entry_record* const zuzi_entries = zuzi_table.rows;
 const u32 zuzi_entry_count = zuzi_table.count;
-
-const folder_progress* const entry_progress = progress_rows;
-const u32 entry_progress_count = sizeof progress_rows / sizeof progress_rows[0];

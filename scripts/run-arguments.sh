@@ -1,6 +1,14 @@
 # Sourced by scripts/run.sh: the check of its arguments against the program's
 # options, and the save folder it gives the program.
 
+# The user's data folder: XDG_DATA_HOME when it is an absolute path (a
+# relative one is not one), else ~/.local/share.
+run_data_folder() {
+  local data=${XDG_DATA_HOME:-}
+  [ -n "$data" ] && [ "${data#/}" != "$data" ] || data=$HOME/.local/share
+  echo "$data"
+}
+
 # The options, each given once (--digests-from-copy is run.sh's own): the
 # lists the check reads, the line that a refusal ends with and the lines of
 # the help all come from these rows.
@@ -17,7 +25,7 @@ run_option() {
   run_usage_lines+=$line
 }
 run_option --game-dir '<folder>' 'the game folder (no search)'
-run_option --user-dir '<folder>' 'the save folder (default: Kranx64 in ${XDG_DATA_HOME:-~/.local/share})'
+run_option --user-dir '<folder>' "the save folder (default: $(run_data_folder)/Kranx64)"
 run_option --start '"<DOS command>"' 'run this one command instead of the intros and the game'
 run_option --log '<file>' 'write the log to this file'
 run_option --verbose '<level>' 'log level: 1 the register dump at exit, 2 service traces, 3 per-event traces'
@@ -35,6 +43,9 @@ run_usage() {
   printf '%s' "$run_usage_lines"
   printf '  %-24s %s\n' "-h, --help" "print this and stop"
 }
+
+# How a refusal ends.
+run_help_hint="-h or --help prints them with what each does"
 
 # 0 when $1 is one of the options in the array named $2.
 run_is_one_of() {
@@ -65,14 +76,14 @@ check_run_arguments() {
       return 1
     elif run_is_one_of "$1" run_value_options; then
       if [ "$#" -lt 2 ] || run_is_option "$2"; then
-        echo "run.sh: $1 needs a value; the options are $run_options_line" >&2
+        echo "run.sh: $1 needs a value; the options are $run_options_line; $run_help_hint" >&2
         return 2
       fi
       shift 2
     elif run_is_one_of "$1" run_flag_options; then
       shift
     else
-      echo "run.sh: unknown argument \"$1\"; the options are $run_options_line" >&2
+      echo "run.sh: unknown argument \"$1\"; the options are $run_options_line; $run_help_hint" >&2
       return 2
     fi
   done
@@ -88,10 +99,9 @@ check_run_arguments() {
 # the game uses and how to end the line. A save folder that cannot be made
 # ends with a line that names the ways on.
 run_save_folder() {
-  local root=$1 data=${XDG_DATA_HOME:-}
-  # A relative XDG_DATA_HOME is not one.
-  [ -n "$data" ] && [ "${data#/}" != "$data" ] || data=$HOME/.local/share
-  local folder=$data/Kranx64 old=$root/build/windows/host/shell/Save
+  local root=$1
+  local folder old=$root/build/windows/host/shell/Save
+  folder=$(run_data_folder)/Kranx64
   if ! mkdir -p "$folder"; then
     echo "run.sh: the save folder $folder cannot be created; give the program a save folder with" \
       "--user-dir <folder>, or set XDG_DATA_HOME to a folder you can write to" >&2

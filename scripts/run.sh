@@ -7,10 +7,10 @@
 # the digests of that copy's two executables (scripts/digests-of-copy.sh);
 # they stay in the build, so later runs need it no more.
 # An argument that is not one of the program's options, or an option without
-# its value, stops the script at once with a line that lists the options;
-# -h or --help prints each option on a line and stops.
+# its value, stops the script at once with a line that lists the options
+# (exit code 2); -h or --help prints each option on a line and stops (0).
 # Without --user-dir the program is given the save folder Kranx64 in the
-# user's data folder (${XDG_DATA_HOME:-~/.local/share}), so that the saves
+# user's data folder (XDG_DATA_HOME, else ~/.local/share), so that the saves
 # outlive the build folder (scripts/run-arguments.sh).
 set -euo pipefail
 caller=$(pwd)

@@ -37,8 +37,6 @@ native_build() {
 }
 stage "native build" native_build
 stage "native tests" ctest --test-dir build/native -j "$jobs" --output-on-failure
-# How far the recompiled code has come: functions written and pending per folder.
-build/native/programs/kranx_entry_progress
 
 stage "Windows build" ./scripts/build-windows.sh
 stage "Windows tests" ctest --test-dir build/windows --output-on-failure

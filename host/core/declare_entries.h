@@ -4,13 +4,11 @@
 #define GUEST_ENTRY(address, name) \
     DECLARE_GUEST_FUNCTION(name);  \
     constexpr u32 name##_address = address;
-#define PENDING_ENTRY(address, name) GUEST_ENTRY(address, name)
 #define ENTRY_ALIAS(address, name)
 #define SHARED_ENTRY(krnx_address, zuzi_address, name) \
     DECLARE_GUEST_FUNCTION(name);                      \
     constexpr u32 name##_address = krnx_address;       \
     constexpr u32 name##_zuzi_address = zuzi_address;
-#define SHARED_PENDING(krnx_address, zuzi_address, name) SHARED_ENTRY(krnx_address, zuzi_address, name)
 // A run-time function's own address is the game's, or the player's when the
 // game lacks it (it only names the caller in stack dumps).
 #define RUNTIME_ENTRY(krnx_address, zuzi_address, name)                              \
@@ -18,13 +16,9 @@
     constexpr u32 name##_address = (krnx_address) ? (krnx_address) : (zuzi_address); \
     constexpr u32 name##_krnx_address = krnx_address;                                \
     constexpr u32 name##_zuzi_address = zuzi_address;
-#define RUNTIME_PENDING(krnx_address, zuzi_address, name) RUNTIME_ENTRY(krnx_address, zuzi_address, name)
 #include ENTRY_LIST
 #undef GUEST_ENTRY
-#undef PENDING_ENTRY
 #undef ENTRY_ALIAS
 #undef SHARED_ENTRY
-#undef SHARED_PENDING
 #undef RUNTIME_ENTRY
-#undef RUNTIME_PENDING
 #undef ENTRY_LIST

@@ -6,25 +6,20 @@
 // an entries.inc with one row per guest function, in address order:
 //
 //   GUEST_ENTRY(0x402ce8, count_creatures_in_play)  // creature_records.cpp
-//   PENDING_ENTRY(0x4052d1, draw_frame)             // not written yet
 //   ENTRY_ALIAS(0x42c672, mixer_region_marker)      // the same function at another entry
 //   SHARED_ENTRY(0x4297d8, 0x408595, set_dac_colour) // one function, both programs
 //   RUNTIME_ENTRY(0x43a340, 0x000000, rt_strcmp)    // run-time library: KRNX, ZUZI (0 = none)
 //
-// (SHARED_PENDING and RUNTIME_PENDING are the pending forms of the two-address
-// rows.) The same list, included with different definitions of the macros,
+// Every row names a function defined with GUEST_FUNCTION, or another entry of
+// one. The same list, included with different definitions of the macros,
 // declares the slots and `<name>_address` in the folder's entries.h
-// (declare_entries.h), makes the slots of pending rows fatal placeholders in the
-// folder's pending.cpp (define_pending_entries.h), and builds the programs'
-// sorted entry tables in programs/. The game's folders declare their slots in
-// namespace krnx, the player's in namespace zuzi, the run-time library's at
-// global scope. A row becomes written by changing PENDING to GUEST (or
-// RUNTIME_PENDING to RUNTIME_ENTRY) when its function is defined with
-// GUEST_FUNCTION; nothing else changes.
+// (declare_entries.h) and builds the programs' sorted entry tables in
+// programs/; a row of any other kind does not compile. The game's folders
+// declare their slots in namespace krnx, the player's in namespace zuzi, the
+// run-time library's at global scope.
 #include <algorithm>
 #include <cstddef>
 
-#include "host/core/log.h"
 #include "host/core/programs.h"
 #include "host/core/recompiled.h"
 
@@ -63,23 +58,4 @@ constexpr u32 repeated_entry_address(const sorted_entry_table<N>& table) {
     for (u32 i = 1; i < table.count; ++i)
         if (table.rows[i].address == table.rows[i - 1].address) return table.rows[i].address;
     return 0;
-}
-
-// Rows of each kind in one entry list (aliases are not functions of their own).
-struct entry_list_counts {
-    u32 written;
-    u32 pending;
-};
-
-// Kinds as the counting pass of an entry list writes them.
-constexpr int entry_row_written = 1, entry_row_pending = 2, entry_row_alias = 3;
-
-template <std::size_t N>
-constexpr entry_list_counts count_entry_rows(const int (&kinds)[N]) {
-    entry_list_counts counts{0, 0};
-    for (int kind : kinds) {
-        if (kind == entry_row_written) ++counts.written;
-        if (kind == entry_row_pending) ++counts.pending;
-    }
-    return counts;
 }

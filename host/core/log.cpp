@@ -71,8 +71,6 @@ void divide_error() { fatal("divide error (eax=%08x edx=%08x)", regs.eax, regs.e
 
 void hlt() { fatal("hlt"); }
 
-void pending_function(const char* name, u32 address) { fatal("%s (guest %08x) is not recompiled yet", name, address); }
-
 void unimplemented(u32 guest_address, const char* instruction) {
     fatal("unimplemented instruction at %06x: %s", guest_address, instruction);
 }

@@ -21,5 +21,3 @@ void register_dump(const char* occasion);
 [[noreturn]] void divide_error();
 [[noreturn]] void hlt();
 [[noreturn]] void unimplemented(u32 guest_address, const char* instruction);
-// Reached through the slot of a recompiled function that is not written yet.
-[[noreturn]] void pending_function(const char* name, u32 address);

@@ -6,20 +6,13 @@
 #include "game/main/entries.h"
 #include "game/system/entries.h"
 #include "host/core/entry_lists.h"
-#include "host/core/log.h"
 #include "programs/entry_tables.h"
 #include "programs/program_records.h"
 #include "runtime/entries.h"
 
 namespace {
 
-u32 total(u32 entry_list_counts::*field) {
-    u32 n = 0;
-    for (u32 i = 0; i < entry_progress_count; ++i) n += entry_progress[i].counts.*field;
-    return n;
-}
-
-TEST(entry_tables, rows_and_placeholders_of_each_program) {
+TEST(entry_tables, rows_of_each_program) {
     // Rows: the functions of every folder's list with their other entries, and
     // the run-time functions the program has an address for.
     EXPECT_EQ(krnx_entry_count, 843u);
@@ -27,12 +20,6 @@ TEST(entry_tables, rows_and_placeholders_of_each_program) {
     EXPECT_EQ(krnx_program.entries, krnx_entries);
     EXPECT_EQ(krnx_program.entry_count, krnx_entry_count);
     EXPECT_EQ(zuzi_program.entry_count, zuzi_entry_count);
-
-    EXPECT_EQ(entry_progress_count, 24u);
-    // A row goes from pending to written when its function is; the rows of
-    // the lists stay the same.
-    EXPECT_EQ(total(&entry_list_counts::written) + total(&entry_list_counts::pending), 1180u);
-    EXPECT_GE(total(&entry_list_counts::written), 349u);
 }
 
 TEST(entry_tables, are_sorted_unique_and_point_at_slots) {
@@ -71,19 +58,6 @@ TEST(entry_tables, rows_name_their_lists_addresses) {
     EXPECT_EQ(find(zuzi_program, 0x43a340), nullptr);
     // The game's step_music_fade_in and the player's fill_dwords share an address.
     EXPECT_NE(find(krnx_program, 0x403d33)->function, find(zuzi_program, 0x403d33)->function);
-}
-
-namespace rows_under_test {
-#define ENTRY_LIST "tests/programs/pending_entry_list.inc"
-#include "host/core/declare_entries.h"
-#define ENTRY_LIST "tests/programs/pending_entry_list.inc"
-#include "host/core/define_pending_entries.h"
-}  // namespace rows_under_test
-
-TEST(entry_tables_death_test, a_pending_function_stops_naming_itself) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(rows_under_test::placeholder_under_test(), ::testing::ExitedWithCode(3),
-                "placeholder_under_test \\(guest 0040fffc\\) is not recompiled yet");
 }
 
 }  // namespace

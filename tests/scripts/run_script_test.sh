@@ -17,12 +17,16 @@ printf '#!/bin/sh\ntouch "%s"\nexit 7\n' "$installed" > "$work/root/scripts/inst
 chmod +x "$work/root/scripts/install-deps.sh"
 
 # run <arguments...>: run.sh on a display, its standard output in $out, its
-# standard error in $err, its exit code in $rc. The data folder is $data_home.
+# standard error in $err, its exit code in $rc. XDG_DATA_HOME is $data_home,
+# or not set when that is empty; the tools speak the C locale's words.
 data_home=$work/data
 run() {
   rm -f "$installed"
-  (cd "$work" && DISPLAY=:99 XDG_DATA_HOME=$data_home HOME=$work/home bash "$work/root/scripts/run.sh" "$@") \
-    > "$work/out.txt" 2> "$work/err.txt"
+  (
+    cd "$work" || exit 1
+    if [ -n "$data_home" ]; then export XDG_DATA_HOME=$data_home; else unset XDG_DATA_HOME; fi
+    DISPLAY=:99 HOME=$work/home LC_ALL=C bash "$work/root/scripts/run.sh" "$@"
+  ) > "$work/out.txt" 2> "$work/err.txt"
   rc=$?
   out=$(cat "$work/out.txt")
   err=$(cat "$work/err.txt")
@@ -38,7 +42,7 @@ while IFS='|' read -r expected arguments; do
   [ -e "$installed" ] && fail "run.sh installed before refusing $arguments"
   [ "$(wc -l < "$work/err.txt")" -eq 1 ] || fail "not one line for $arguments: $err"
   case "$err" in
-    "run.sh: $expected; the options are --game-dir <folder>, --user-dir <folder>, "*--no-intro,\ --digests-from-copy) ;;
+    "run.sh: $expected; the options are --game-dir <folder>, --user-dir <folder>, "*", --no-intro, --digests-from-copy; -h or --help prints them with what each does") ;;
     *) fail "the line for $arguments: $err" ;;
   esac
   refused=$((refused + 1))
@@ -52,20 +56,52 @@ unknown argument "-help"|-help
 --start needs a value|--start --log x.log
 EOF
 
-# Help: the usage on standard output, a line for each option, before
-# anything is installed, wherever -h or --help stands among options.
+# begins_lines <prefix>: how many lines of $out begin with "  <prefix>".
+begins_lines() {
+  local line n=0
+  while IFS= read -r line; do
+    [[ "$line" == "  $1"* ]] && n=$((n + 1))
+  done <<< "$out"
+  echo "$n"
+}
+
+# Help: the usage on standard output, a line for each option with its value
+# and one for -h and --help, before anything is installed, wherever -h or
+# --help stands among options.
 for arguments in '-h' '--help' '--game-dir /games/kranx --no-intro --help' '--log run.log -h --gamedir x'; do
   eval "set -- $arguments"
   run "$@"
   [ "$rc" -eq 0 ] && [ -z "$err" ] || fail "help for $arguments: exit code $rc, $err"
   [ -e "$installed" ] && fail "run.sh installed before its help for $arguments"
   [ "$(head -n 1 <<< "$out")" = "usage: scripts/run.sh [option...]" ] || fail "the usage line for $arguments: $out"
-  for option in --game-dir --user-dir --start --log --verbose --fullscreen --crt --aspect --no-activate \
-    --no-intro --digests-from-copy; do
-    [ "$(grep -c -- "^  $option " <<< "$out")" -eq 1 ] || fail "no line of its own for $option in the help: $out"
-  done
+  # Each option with its value, then a blank: "--log <file> ", not "--log ".
+  while IFS= read -r option; do
+    [ "$(begins_lines "$option ")" -eq 1 ] || fail "no line of its own beginning \"  $option \" in the help: $out"
+  done <<'EOF'
+--game-dir <folder>
+--user-dir <folder>
+--start "<DOS command>"
+--log <file>
+--verbose <level>
+--fullscreen
+--crt on|off
+--aspect square|4:3
+--no-activate
+--no-intro
+--digests-from-copy
+-h, --help
+EOF
 done
 [ ! -e "$data_home/Kranx64" ] || fail "the help made a save folder"
+# The help names the save folder a run without --user-dir gets: the data
+# folder's, which is ~/.local/share without XDG_DATA_HOME.
+for data_home in "$work/data" ""; do
+  run --help
+  folder=${data_home:-$work/home/.local/share}/Kranx64
+  [ "$(begins_lines "--user-dir <folder> ")" -eq 1 ] && [[ "$out" == *"  --user-dir <folder> "*"(default: $folder)"$'\n'* ]] \
+    || fail "the help's save folder for XDG_DATA_HOME=\"$data_home\", expected $folder: $out"
+done
+data_home=$work/data
 
 # Accepted: every option of the program, run.sh's own, and values that look
 # odd but are values (the DOS command, a folder with blanks). The script goes
@@ -118,15 +154,16 @@ run --game-dir /games/kranx
 [ "$rc" -eq 7 ] && [ -z "$err" ] || fail "after the old save folder was removed: exit code $rc, $err"
 
 # A save folder that cannot be made (the data folder under a file) ends the
-# script before it installs anything, with mkdir's line and one that names
-# the ways on.
+# script before it installs anything, with mkdir's line, which tells why, and
+# one that names the ways on.
 printf 'x' > "$work/a-file" || exit 1
 data_home=$work/a-file/data
 run --game-dir /games/kranx
 [ "$rc" -eq 1 ] || fail "exit code $rc for a save folder that cannot be made, expected 1: $err"
 [ -e "$installed" ] && fail "run.sh installed although the save folder cannot be made"
-[ "$(tail -n 1 <<< "$err")" = "run.sh: the save folder $data_home/Kranx64 cannot be created; give the program a save folder with --user-dir <folder>, or set XDG_DATA_HOME to a folder you can write to" ] \
-  || fail "the line for a save folder that cannot be made: $err"
+[ "$err" = "mkdir: cannot create directory '$work/a-file': Not a directory
+run.sh: the save folder $data_home/Kranx64 cannot be created; give the program a save folder with --user-dir <folder>, or set XDG_DATA_HOME to a folder you can write to" ] \
+  || fail "mkdir's reason and the line for a save folder that cannot be made: $err"
 data_home=$work/data
 
 # A relative XDG_DATA_HOME is none: the folder lies under HOME.
