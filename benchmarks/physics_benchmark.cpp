@@ -4,13 +4,14 @@
 // tumbling), each tick started from the same positions and speeds; in
 // microseconds and as a share of the 20 ms tick. And draw_creatures of one
 // frame with all 16 bodies and their name, health and damage labels queued.
-// The callees of other folders not in this build (pan, sample, crater, ...)
-// are small stand-ins.
+// Every callee is the real routine: from these starts the ticks call none of
+// those that would leave a trace beyond the creatures (no sample, blast,
+// crater, chunk, message or launch), so each tick is the creatures' own work
+// and starts from the same state.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
-#include "game/explosions/entries.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
@@ -18,12 +19,8 @@
 #include "game/main/frame_globals.h"
 #include "game/main/startup_files.h"
 #include "game/main/turn_state.h"
-#include "game/objects/entries.h"
 #include "game/physics/animation_table.h"
 #include "game/physics/entries.h"
-#include "game/projectiles/entries.h"
-#include "game/sound/entries.h"
-#include "game/turn/entries.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
 #include "programs/program_records.h"
@@ -44,42 +41,6 @@ void set_up_guest() {
     regs = guest_registers{};
     regs.esp = stack_top;
 }
-
-void returns() { guest_return(); }
-void returns_16() { guest_return(16); }
-void returns_4() { guest_return(4); }
-void pan_stand_in() {
-    regs.eax = 128;
-    guest_return();
-}
-void nothing_in_box() {
-    regs.eax = 0;
-    guest_return();
-}
-void taken_out() {
-    const u32 c = cr::at(regs.eax);
-    mem_write32(c + cr::x, 0);
-    mem_write32(c + cr::speed_x, 0);
-    mem_write32(c + cr::speed_y, 0);
-    mem_write32(c + cr::moving, 0);
-    guest_return();
-}
-
-// The stand-ins live as long as the benchmark.
-struct stand_ins {
-    function_double pan{creature_pan, pan_stand_in};
-    function_double sound{play_sound, returns};
-    function_double crater{draw_crater, returns_16};
-    function_double leaves{creature_leaves_playfield, taken_out};
-    function_double events{reset_creature_events, returns};
-    function_double message{post_message, returns};
-    function_double blast{start_explosion, returns_4};
-    function_double chunks{spawn_chunks, returns};
-    function_double box{other_creature_in_box, nothing_in_box};
-    function_double steered{launch_steered_projectile, returns};
-    function_double bouncing{launch_bouncing_projectile, returns};
-    function_double camera{camera_to_current_creature, returns};
-};
 
 void set_up_round() {
     set_up_guest();
@@ -139,7 +100,6 @@ void start_positions() {
 
 void creature_and_physics_tick(benchmark::State& state) {
     set_up_round();
-    const stand_ins doubles;
     start_positions();
     push32(0);
     update_all_occupancy();
@@ -160,7 +120,6 @@ BENCHMARK(creature_and_physics_tick)->Unit(benchmark::kMicrosecond);
 
 void draw_creatures_with_labels(benchmark::State& state) {
     set_up_round();
-    const stand_ins doubles;
     start_positions();
     for (u32 n = 0; n < 16; ++n) {
         const u32 c = cr::at(n);

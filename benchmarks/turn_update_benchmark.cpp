@@ -6,16 +6,17 @@
 // tool's timer and switch, takes all eleven F-keys' tools through the real
 // selectors with their name lines drawn into the message bar, walks and
 // starts a jump. Its callees (the walking step, the jump, the tools' per-tick
-// steps and use, the Space action, the turn change and the creature switch,
-// play_sound) are small stand-ins there, so the tick is turn_update's own
-// work; the two benchmarks after them run the turn change for real.
+// steps and use, the cord's drop test, the Space action, the turn change and
+// the creature switch, play_sound) are small stand-ins there, so the tick is
+// turn_update's own work; the two benchmarks after them run the turn change
+// for real.
 //
 // The turn change: a whole end_turn that hands the turn on at once through
 // start_next_turn, in a round of four teams of four, the next creature's kept
 // timed tool taken through its selector from the tool slot table; and Alt+M at
 // its worst, a turn_update whose creature switch goes round 17 times because
-// the current team has no creature left in play. Only the routines that are
-// not written yet and play_sound are stand-ins there.
+// the current team has no creature left in play. Every routine is the real one
+// there but play_sound, no sound driver being started.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,7 +24,6 @@
 #include <initializer_list>
 
 #include "game/ai/computer_player.h"
-#include "game/ai/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
@@ -35,7 +35,6 @@
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
-#include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/objects/entries.h"
 #include "game/sound/entries.h"
@@ -64,22 +63,17 @@ constexpr u32 game_keys[] = {0x1c, 0x2e, 0x32, 0x38, 0x39, 0x48, 0x4b, 0x4d, 0x5
 
 void returns() { guest_return(); }
 
-// The routines of other folders that are not written yet, and play_sound.
-void human_turn() {
-    regs.eax = 0;
-    guest_return();
-}
-struct pending_stand_ins {
+// play_sound stands in for the sound driver, which no benchmark starts: a
+// voice's step needs the mixing rate the driver sets.
+struct silent_sound {
     function_double sound{play_sound, returns};
-    function_double crate{drop_crate, returns};
-    function_double line_tools{reset_line_tools, returns};
-    function_double cord{check_cord_drop, returns};
-    function_double computer{is_computer_turn, human_turn};
 };
 
-// Those, and turn_update's own callees for the tick benchmarks.
+// turn_update's own callees for the tick benchmarks, each returning at once,
+// so that the tick is turn_update's own work; and the silent sound.
 struct stand_ins {
-    pending_stand_ins pending;
+    silent_sound sound;
+    function_double cord{check_cord_drop, returns};
     function_double end{end_turn, returns};
     function_double jump{launch_jump, returns};
     function_double tool_move{end_tool_move, returns};
@@ -222,7 +216,7 @@ void set_up_round() {
 
 void end_turn_with_start_next_turn(benchmark::State& state) {
     set_up_round();
-    const pending_stand_ins doubles;
+    const silent_sound sound;
     const game_process process;
     u32 handed_over = 0;
     for (auto _ : state) {
@@ -251,7 +245,7 @@ void counted_switch() {
 
 void creature_switch_at_its_worst(benchmark::State& state) {
     set_up_round();
-    const pending_stand_ins doubles;
+    const silent_sound sound;
     const game_process process;
     // Team 0, whose creature 0 has the turn, has nobody left in play: the
     // switch never comes back to it.

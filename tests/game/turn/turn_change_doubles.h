@@ -1,12 +1,14 @@
 #pragma once
 // The callees of the turn change and the turn sequencing on their slots, each
 // behaving as its routine does for what those rely on, with one trace of the
-// calls by name. The routines that exist (messages, stereo position, camera,
+// calls by name. A few small routines (messages, stereo position, camera,
 // replay reset, tool slot variants, replay request) run for real behind a
 // recording of their call; the turn start and reset, the next-creature search,
 // the losses, the computer player's turn test, the round timer, the crate and
-// the sound are played by doubles; the tool selectors reached through the tool
-// slot table are doubles that take their tool as set_tool does.
+// the sound are played by doubles, so that the tests see the turn change's own
+// work and set up only what it reads; the tool selectors reached through the
+// tool slot table are doubles that take their tool as set_tool does. The turn
+// control scene runs them for real, play_sound aside.
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -234,7 +236,11 @@ public:
             }
             regs.eax = 0x75757575;
         });
-        // Other folders' routines that are not written yet.
+        // Other folders' routines, played so that each test chooses what
+        // they answer (the computer's teams, the round's seconds left) or
+        // sees their calls and arguments (the crate, the sound, the message)
+        // without their own work: the crate's fall, a started sound driver,
+        // the message bar.
         watch(is_computer_turn, "is_computer_turn", [this](const recorded_call&) {
             regs.eax = (computer_teams >> (mem_read32(ts::current_creature) / 4)) & 1;
         });
@@ -251,7 +257,7 @@ public:
             message_bytes.push_back(mem_read8(c.registers.eax + text_line_table::team_out_digit_column));
             regs.eax = 0x72727272;
         });
-        // Routines that exist, with a double that only needs their effect here.
+        // Routines played for the one effect the turn change relies on.
         watch(speech_events, "speech_events", [this](const recorded_call&) {
             if (speech_hold != 0 && mem_read32(ts::damage_phase) == 0)
                 mem_write32(ts::camera_hold, static_cast<u32>(speech_hold));

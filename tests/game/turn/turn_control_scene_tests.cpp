@@ -1,10 +1,15 @@
-// A round of two turns through the real game_tick: turn control, the creature
-// update and physics, the occupancy mask, the camera, the message bar, the
-// instant replay's start, the tool selectors through the tool slot table and
-// every other routine that exists run for real. The routines that are not
-// written yet are silent doubles on their slots; the launchers and
-// play_sound record their calls. Keys are held in key_state_snapshot as the
-// main loop leaves them there.
+// A round of two turns through the real game_tick, each tick followed by its
+// frame as the main loop runs them (the frame's cross-hair sets the aim
+// offsets that the throw takes): turn control, the creature update and
+// physics, the occupancy mask, the camera, the message bar, the instant
+// replay's start, the tool selectors through the tool slot table, the
+// grenade's launch, flight and blast with its crater and debris, the computer
+// player (both teams a person's), the menus and every other routine run for
+// real. The sound driver is not started: play_sound records the samples in
+// place of playing them. Keys are held in key_state_snapshot as the main loop
+// leaves them there.
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "game/ai/entries.h"
 #include "game/creatures_text/message_queue.h"
 #include "game/explosions/entries.h"
+#include "game/explosions/explosion_data.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/main/creature_record.h"
@@ -29,12 +35,13 @@
 #include "game/menu_pages_b/round_timer.h"
 #include "game/objects/entries.h"
 #include "game/physics/animation_table.h"
+#include "game/projectiles/bouncing_projectile_record.h"
 #include "game/projectiles/entries.h"
+#include "game/renderer/sine_table.h"
 #include "game/sound/entries.h"
 #include "game/turn/entries.h"
 #include "game/turn/tool_line_texts.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
-#include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 
 namespace {
@@ -44,6 +51,7 @@ namespace cr = creature_record;
 namespace ts = turn_state_block;
 namespace rg = round_globals_block;
 namespace keys = key_state_snapshot;
+namespace bp = bouncing_projectile_record;
 
 constexpr i32 ground_row = 300;
 constexpr u32 key_up = 0x48, key_f2 = 0x3c;
@@ -94,11 +102,23 @@ protected:
                 for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
                     mem_write8(sheet + sprite_files::sprite_sheet_width * r + c,
                                r % 16 >= 4 && c % 16 >= 2 && c % 16 < 6 ? 0x22 : landscape_map::empty);
+        // The crater of the grenade's blast: a disc of radius 20 in its cell.
+        const explosion_data::crater_shape shape = explosion_data::medium_crater;
+        for (i32 r = 0; r < 41; ++r)
+            for (i32 c = 0; c < 41; ++c)
+                mem_write8(shape.address + static_cast<u32>(r * 320 + c),
+                           (c - 20) * (c - 20) + (r - 20) * (r - 20) <= 400 ? 0x44 : landscape_map::empty);
+        // The aim's sine in 1/256 turn, from which the frame's cross-hair
+        // takes the aim offsets of the throw.
+        for (u32 a = 0; a < sine_table::count; ++a)
+            write_i32(sine_table::at(a),
+                      static_cast<i32>(std::lround(65536.0 * std::sin(2 * std::numbers::pi * a / 256))));
         for (u32 s = 0; s < animation_rows; ++s) row(s, 60, 64, 4, 999);
         row(throw_action, throw_first, throw_last, throw_step, throw_event);
         // The texts: the font, the tool name templates, the switch words and
         // the count columns.
         write_font();
+        plant_team_bar_jump_table();
         for (u32 k = 0; k < text_line_table::tool_line_count; ++k) {
             write_text(text_line_table::tool_template(k), template_text(k));
             write_text(text_line_table::tool_line(k), "");
@@ -186,6 +206,7 @@ protected:
         ASSERT_TRUE(call_guest(game_tick));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp})) << ticks;
         mem_write32(ts::game_tick_count, mem_read32(ts::game_tick_count) + 1);
+        ASSERT_TRUE(call_guest(draw_frame)) << ticks;
     }
     void ticks_with(int count, std::initializer_list<u32> held) {
         for (int i = 0; i < count; ++i) tick(held);
@@ -204,50 +225,41 @@ protected:
 
     int ticks = 0;
     std::vector<sample> sound_ticks;
+    // A launch: its code, the shot's power, aim and aim offsets at the call,
+    // and the projectile record as the launch leaves it.
     struct launch {
         u32 code;
-        i32 power, aim;
+        i32 power, aim, offset_x, offset_y;
         int tick;
+        i32 x, y, speed_x, speed_y, timer, launch_code;
+        u32 sprite;
     };
     std::vector<launch> launches;
 
-    // The routines that are not written yet.
-    recording_double ai_{ai_tick};
-    recording_double mines_{mine_tick};
-    recording_double explosions_{explosion_tick};
-    recording_double steered_{steered_projectile_tick};
-    recording_double placement_{placement_tool_tick};
-    recording_double impact_{impact_marker_tick};
-    recording_double bouncing_{bouncing_projectile_tick};
-    recording_double chunks_{chunk_tick};
-    recording_double fragments_{fragment_tick};
-    recording_double crates_{crate_tick};
-    recording_double rope_{rope_tick};
-    recording_double cord_{cord_tick};
-    recording_double walker_{walker_tick};
-    recording_double menu_{menu_tick};
-    recording_double drop_crate_{drop_crate};
-    recording_double cord_drop_{check_cord_drop};
-    recording_double ai_random_{ai_random_range, 0,
-                                [](const recorded_call&) { landscape_fixtures::ai_random_range_model(); }};
-    // The rope and cord words cleared, EDX kept.
-    recording_double line_tools_{
-        reset_line_tools, 0, [](const recorded_call&) {
-            for (u32 w : {ts::rope_near_x, ts::rope_near_y, ts::rope_far_x, ts::rope_far_y, ts::rope_swing_values,
-                          ts::rope_swing_values + 4, ts::rope_state, ts::cord_state})
-                mem_write32(w, 0);
-        }};
-    // EAX = 1 while the current creature's team is played by the computer.
-    recording_double computer_turn_{is_computer_turn, 0, [](const recorded_call&) {
-                                        const u32 team = mem_read32(ts::current_creature) / 4;
-                                        regs.eax = read_i32(computer_player::team_control(team)) < 3 ? 1 : 0;
-                                    }};
-    recording_double launch_{
-        launch_bouncing_projectile, 0, [this](const recorded_call& c) {
-            launches.push_back({c.registers.eax, read_i32(ts::shot_power), read_i32(ts::aim_angle), ticks});
-            regs.eax = 0x4a4a4a4a;
-        }};
-    recording_double steered_launch_{launch_steered_projectile};
+    // The launcher runs for real, its launches recorded.
+    recompiled_fn real_launch_ = launch_bouncing_projectile;
+    recording_double launch_{launch_bouncing_projectile, 0, [this](const recorded_call& c) {
+                                 launch l{};
+                                 l.code = c.registers.eax;
+                                 l.power = read_i32(ts::shot_power);
+                                 l.aim = read_i32(ts::aim_angle);
+                                 l.offset_x = read_i32(ts::aim_offset_x);
+                                 l.offset_y = read_i32(ts::aim_offset_y);
+                                 l.tick = ticks;
+                                 push32(test_return_address);
+                                 real_launch_();
+                                 const u32 r = bp::at(0);
+                                 l.x = read_i32(r + bp::x);
+                                 l.y = read_i32(r + bp::y);
+                                 l.speed_x = read_i32(r + bp::speed_x);
+                                 l.speed_y = read_i32(r + bp::speed_y);
+                                 l.timer = read_i32(r + bp::timer);
+                                 l.launch_code = read_i32(r + bp::launch_code);
+                                 l.sprite = mem_read32(r + bp::sprite);
+                                 launches.push_back(l);
+                             }};
+    // The sound driver is not started here: play_sound records the sample
+    // and its tick.
     recording_double sound_{play_sound, 0, [this](const recorded_call& c) {
                                 sound_ticks.push_back({c.registers.eax, ticks});
                                 regs.eax = 0x50;
@@ -257,6 +269,14 @@ protected:
                             }};
     // Real routines whose calls the scene looks at.
     counted_call end_turn_{end_turn};
+    // start_explosion runs for real on the lift it was given, its calls
+    // recorded.
+    recompiled_fn real_start_explosion_ = start_explosion;
+    recording_double explosions_{start_explosion, 4, [this](const recorded_call& c) {
+                                     push32(c.arguments[0]);
+                                     push32(test_return_address);
+                                     real_start_explosion_();
+                                 }};
     counted_call select_tool_3_{select_tool_3};
     counted_call use_tool_{use_tool};
 };
@@ -319,26 +339,71 @@ TEST_F(turn_control_scene_test, a_shot_with_the_timed_tool_then_the_hand_over_an
     EXPECT_EQ(mem_read32(rg::replay_state), 0u);
 
     // The throw at the event frame: launch code 4 with the power and aim of
-    // the shot, then power at rest and no controls left.
+    // the shot, then power at rest and no controls left. The grenade starts
+    // 6 pixels right of and 12 above the creature with the fuse of the timer
+    // setting, its speed (power - 15) x 349 / 256 times the aim offsets that
+    // the last frame's cross-hair took from the sine of the aim, y upward.
     while (launches.empty() && ticks < release_tick + 100) tick();
     ASSERT_EQ(launches.size(), 1u);
-    EXPECT_EQ(launches[0].code, 4u);
-    EXPECT_EQ(launches[0].power, 56);
-    EXPECT_EQ(launches[0].aim, 10);
+    const launch& grenade = launches[0];
+    EXPECT_EQ(grenade.code, 4u);
+    EXPECT_EQ(grenade.power, 56);
+    EXPECT_EQ(grenade.aim, 10);
+    const i32 offset_x = read_i32(sine_table::at(10 + 64)) * 30 / 65536,
+              offset_y = read_i32(sine_table::at(10)) * 30 / 65536;
+    EXPECT_EQ(grenade.offset_x, offset_x);
+    EXPECT_EQ(grenade.offset_y, offset_y);
+    EXPECT_EQ(grenade.x, get(0, cr::x) + 3072);
+    EXPECT_EQ(grenade.y, get(0, cr::y) - 6144);
+    EXPECT_EQ(grenade.speed_x, offset_x * (56 - 15) * 349 / 256);
+    EXPECT_EQ(grenade.speed_y, -(offset_y * (56 - 15) * 349 / 256));
+    EXPECT_EQ(grenade.timer, 150);
+    EXPECT_EQ(grenade.launch_code, 4);
+    EXPECT_EQ(grenade.sprite, 0x50a220u);
     EXPECT_EQ(read_i32(ts::shot_power), 16);
     EXPECT_EQ(read_i32(ts::controls_enabled), 0);
     const int launch_tick = ticks;
 
-    // The hand-over once camera_hold has run out.
+    // Its flight keeps the camera on it; it goes off in the tick its fuse
+    // runs out, the 150th counting the launch: a size-45 blast 16 pixels left
+    // of and 24 above where it lies, far from every creature, that digs its
+    // crater into the ground there.
+    i32 last_x = 0, last_y = 0;
+    while (explosions_.count() == 0 && ticks < launch_tick + 200) {
+        last_x = read_i32(bp::at(0) + bp::x) / 512;
+        last_y = read_i32(bp::at(0) + bp::y) / 512;
+        EXPECT_NE(last_x, 0) << ticks;
+        EXPECT_EQ(read_i32(ts::camera_hold), 50) << ticks;
+        tick();
+    }
+    ASSERT_EQ(explosions_.count(), 1u);
+    EXPECT_EQ(ticks, launch_tick + 149);
+    EXPECT_EQ(read_i32(bp::at(0) + bp::x), 0);
+    EXPECT_EQ(end_turn_.count(), 0u);
+    const recorded_call& blast = explosions_.calls()[0];
+    EXPECT_EQ(blast.registers.ebx, 45u);
+    EXPECT_EQ(blast.arguments[0], 5u) << "the lift";
+    EXPECT_NEAR(static_cast<i32>(blast.registers.eax) / 512 + 16, last_x, 1);
+    EXPECT_NEAR(static_cast<i32>(blast.registers.edx) / 512 + 24, last_y, 1);
+    ASSERT_GT(last_x, 250 + 40);
+    ASSERT_LT(last_x, 400 - 40);
+    EXPECT_NE(mem_read8(landscape_map::at(static_cast<u32>(last_x), ground_row)), landscape_map::empty);
+    for (int i = 0; i < 10; ++i) tick();
+    EXPECT_EQ(mem_read8(landscape_map::at(static_cast<u32>(last_x), ground_row)), landscape_map::empty);
+    const int blast_tick = launch_tick + 149;
+
+    // The hand-over once camera_hold has run out, after the blast's debris
+    // has come to rest.
     const u32 turn_counter = mem_read32(ts::turn_counter), round_turns = mem_read32(ts::round_turn_count);
     i32 hold_before = read_i32(ts::camera_hold);
-    while (end_turn_.count() == 0 && ticks < launch_tick + 200) {
+    while (end_turn_.count() == 0 && ticks < blast_tick + 300) {
         hold_before = read_i32(ts::camera_hold);
         tick();
     }
     ASSERT_EQ(end_turn_.count(), 1u);
     EXPECT_EQ(hold_before, 1);  // game_tick took it to 0 before turn_update
     const int handover_tick = ticks;
+    for (u32 n : {0u, 1u, 4u, 5u}) EXPECT_EQ(get(n, cr::health), 100) << n;
     EXPECT_EQ(mem_read32(ts::current_creature), 4u);
     EXPECT_EQ(mem_read32(ts::current_team), 1u);
     EXPECT_EQ(get(0, cr::kept_tool), 2);
