@@ -27,9 +27,11 @@ void play_screen_fixture::set_mode_13h() {
     load_default_dac();
 }
 
-counted_call::counted_call(recompiled_fn& slot)
-    : real_(slot), double_(slot, 0, [this](const recorded_call&) {
-          // The real function returns past a return address of its own.
+counted_call::counted_call(recompiled_fn& slot, u32 stack_argument_bytes)
+    : real_(slot), double_(slot, stack_argument_bytes, [this, stack_argument_bytes](const recorded_call& call) {
+          // The real function gets the arguments again and returns past a
+          // return address of its own, removing its copies of them.
+          for (u32 n = stack_argument_bytes / 4; n > 0; --n) push32(call.arguments[n - 1]);
           push32(test_return_address);
           real_();
       }) {}

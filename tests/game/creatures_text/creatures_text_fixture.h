@@ -27,10 +27,12 @@ protected:
     call_interrupt_double interrupts;
 };
 
-// Counts the calls through a slot while the real function still runs.
+// Counts the calls through a slot while the real function still runs, on
+// the registers and the stack_argument_bytes of stack arguments it was called
+// with.
 class counted_call {
 public:
-    explicit counted_call(recompiled_fn& slot);
+    explicit counted_call(recompiled_fn& slot, u32 stack_argument_bytes = 0);
     u32 count() const { return double_.count(); }
     const std::vector<recorded_call>& calls() const { return double_.calls(); }
 
