@@ -1,9 +1,8 @@
 // A menu page build: the match set-up page's builder (the page started from
-// the menu background, title, heading and its twelve items, two of them
-// highlighted) in microseconds per page; and one menu tick's hit test of the
-// pointer over a page of 31 items with the hover moved, per tick. The page
-// start of the menu driver (not in this build) runs as a stand-in that copies
-// the background as it does.
+// the menu background by the menu driver's real page start, title, heading
+// and its twelve items, two of them highlighted) in microseconds per page;
+// and one menu tick's hit test of the pointer over a page of 31 items with
+// the hover moved, per tick.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,7 +12,6 @@
 #include "game/menu_pages_a/chosen_teams.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
-#include "game/menu_pages_a/menu_pictures.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
@@ -27,15 +25,6 @@ namespace {
 using namespace krnx;
 
 constexpr u32 stack_top = krnx_initial_esp, lines = 0x520000;
-
-void clear_menu_page_stand_in() {
-    for (u32 i = 0; i < 32; ++i) mem_write32(menu_items::item_highlight_counts + 4 * i, 0);
-    mem_write32(menu_state_block::hovered_item, 0);
-    mem_write32(menu_state_block::editor_state, 0);
-    for (u32 i = 0; i < menu_buffer::size; i += 4)
-        mem_write32(menu_buffer::first + i, mem_read32(menu_background::first + i));
-    guest_return();
-}
 
 // Into the guest memory of the benchmark's scope.
 void set_up_menu() {
@@ -61,7 +50,6 @@ void set_up_menu() {
 void build_match_page(benchmark::State& state) {
     guest_memory_scope memory;
     set_up_menu();
-    function_double page_start(clear_menu_page, clear_menu_page_stand_in);
     for (auto _ : state) {
         push32(0);
         build_page_10();

@@ -1,7 +1,8 @@
 // KRNX.EXE run from a real LE file (an image of zeros but for the two
 // strings main uses) with the program's real entry table: the C start-up
-// calls the real main, which brings the game up until it reaches the first
-// function that is not recompiled yet.
+// calls the real main, which brings the game up until it reaches the callee
+// a test puts a double on (the link set-up, or the first palette upload),
+// whose double notes what main has done so far and ends the run.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,13 +1,17 @@
 // play_movie running the video player for real: rt_spawn_path and int 21h
 // 4Bh start a synthetic child program registered as D:\FMV\ZUZI.EXE on a
 // genisoimage CD, which records its command tail; the game's own timer and
-// keyboard handlers, the real CD audio player over the CD-ROM extension and
-// the real page copies run around it on the emulated PC.
+// keyboard handlers, the real CD audio player over the CD-ROM extension, the
+// real panel painters and the real page copies run around it on the emulated
+// PC.
 #include <algorithm>
 #include <memory>
 
 #include "game/creatures_text/entries.h"
+#include "game/creatures_text/meter_picture.h"
 #include "game/main/entries.h"
+#include "game/main/startup_files.h"
+#include "game/main/turn_state.h"
 #include "game/renderer/entries.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
@@ -31,8 +35,30 @@ namespace {
 constexpr u32 game_clock = 0x6335e4, display_flag = 0x625510, work_buffer = 0x54b2f0, key_table = 0x632cd8;
 constexpr u32 film_name = 0x450600, cd_path = 0x450700, cd_paused = 0x66bd98;
 
-// The redrawn screen: a pattern with every byte value in it.
+// The redrawn playfield: a pattern with every byte value in it.
 u8 pattern(u32 i) { return static_cast<u8>(i * 7 + i / 320 + 1); }
+// The panel picture and the meter picture, each a pattern of its own.
+u8 panel_byte(u32 i) { return static_cast<u8>(0x80 + i % 61); }
+u8 meter_byte(u32 i) { return static_cast<u8>(0x10 + i % 47); }
+constexpr u32 panel_top = 168;
+
+// Pixel i of the redrawn play screen: the playfield over rows 0-167, the
+// panel picture below, with the power meter (149 columns at row 187, column
+// 165) and both wind halves (58 columns at row 176, columns 165 and 255)
+// empty, all three from the meter picture's first 6 rows and first columns.
+u8 redrawn(u32 i) {
+    const u32 y = i / 320, x = i % 320;
+    if (y < panel_top) return pattern(i);
+    const struct {
+        u32 row, column, width;
+    } meters[] = {{187, 165, meter_picture::power_width},
+                  {176, 165, meter_picture::wind_half_width},
+                  {176, 255, meter_picture::wind_half_width}};
+    for (const auto& m : meters)
+        if (y >= m.row && y < m.row + meter_picture::rows && x >= m.column && x < m.column + m.width)
+            return meter_byte(meter_picture::stride * (y - m.row) + (x - m.column));
+    return panel_byte(i - 320 * panel_top);
+}
 
 class movie_child_test : public timed_game_fixture {
 protected:
@@ -81,12 +107,19 @@ protected:
         regs.eax = 96;
         ASSERT_TRUE(call_guest(krnx::cd_set_volume));
         mem_write32(game_clock, 50000);
+        write_i32(turn_state_block::shot_power, 90);
+        write_i32(turn_state_block::wind, -7);
         fill_guest_memory(0x44, work_buffer, 64000);
+        for (u32 i = 0; i < 320 * 32; ++i) mem_write8(sprite_files::panel_picture + i, panel_byte(i));
+        for (u32 i = 0; i < meter_picture::stride * 2 * meter_picture::rows; ++i)
+            mem_write8(meter_picture::first + i, meter_byte(i));
         for (u32 page = 0; page < 4; ++page)
             for (u32 k = 0; k < 4; ++k) std::fill_n(vga.planes[k] + page * 0x4000, 16000, 0x99);
 
-        // What stays a double: the sound driver and the play screen's painters
-        // (not written yet), the palette fade and the retrace waits.
+        // The palette fade and the retrace waits are silent doubles (the test
+        // looks at the pages, not at the colours), and so is the sound
+        // driver, whose stop and restart around a film the sound scene plays
+        // through the Sound Blaster.
         trace.watch(krnx::wait_retrace, "wait_retrace");
         trace.watch(krnx::fade_run, "fade_run");
         trace.watch(krnx::sound_stop, "sound_stop");
@@ -95,10 +128,10 @@ protected:
             run_timer_interrupts(12);
             clock_after_install = mem_read32(game_clock);
         });
-        trace.watch(krnx::draw_panel_background, "draw_panel_background");
-        trace.watch(krnx::reset_power_and_wind, "reset_power_and_wind");
+        // A frame as the playfield it draws, the pattern over rows 0-167: a
+        // whole frame needs the state of a round in play.
         trace.watch(krnx::draw_frame, "draw_frame", 0, [](const recorded_call&) {
-            for (u32 i = 0; i < 64000; ++i) mem_write8(work_buffer + i, pattern(i));
+            for (u32 i = 0; i < 320 * panel_top; ++i) mem_write8(work_buffer + i, pattern(i));
         });
         trace.pass(rt_spawn_path, "rt_spawn_path");
     }
@@ -108,11 +141,11 @@ protected:
         timed_game_fixture::TearDown();
     }
 
-    // The pixels of mode-X page p that differ from the pattern.
+    // The pixels of mode-X page p that differ from the redrawn play screen.
     static u32 page_pixels_off(u32 page) {
         u32 off = 0;
         for (u32 i = 0; i < 64000; ++i)
-            if (vga.planes[i & 3][page * 0x4000 + i / 4] != pattern(i)) ++off;
+            if (vga.planes[i & 3][page * 0x4000 + i / 4] != redrawn(i)) ++off;
         return off;
     }
 
@@ -156,8 +189,11 @@ TEST_F(movie_child_test, the_child_gets_its_command_tail_and_the_game_takes_the_
     type_key_event(0x1E, 1);  // A
     EXPECT_EQ(mem_read8(key_table + 0x1E), 1u);
 
-    // The redrawn screen is on all four pages.
+    // The redrawn screen is on all four pages: the playfield over the panel
+    // picture with both meters empty, and the meters' values reset.
     for (u32 page = 0; page < 4; ++page) EXPECT_EQ(page_pixels_off(page), 0u) << "page " << page;
+    EXPECT_EQ(read_i32(turn_state_block::shot_power), 16);
+    EXPECT_EQ(read_i32(turn_state_block::wind), 0);
 
     // The music stays paused at volume 0 for whoever fades it in again.
     EXPECT_EQ(mem_read32(cd_paused), 1u);

@@ -6,8 +6,10 @@
 // Keys go through the keyboard controller to the game's keyboard handler, the
 // pointer and buttons through the mouse driver, the click sample through the
 // Sound Blaster driver into the sample ring; the settings file goes through
-// the game's run-time library and the DOS layer into the save folder. Only new_game
-// is a double: it records what it is started with.
+// the game's run-time library and the DOS layer into the save folder. No
+// routine is a double: new_game is watched for what it is started with, and
+// the scene ends with the match it asks for (whose rounds the match scene
+// plays).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -64,7 +66,8 @@ protected:
         return read_guest_string(mem_read32(ms::editor_line_table + 4 * line) + ms::name_offset, n);
     }
 
-    // What new_game is started with, and the frames menu_tick drew before.
+    // What new_game is started with, and the frames menu_tick drew before;
+    // then the real new_game runs.
     struct start {
         u32 mask, count, bank_team, menu_tick_frames;
         i32 slide, level;
@@ -72,13 +75,15 @@ protected:
     std::vector<start> starts;
     counted_call frames{draw_frame};
     recording_double game_start{
-        new_game, 0, [this](const recorded_call&) {
+        new_game, 0, [this, real = new_game](const recorded_call&) {
             const u32 drawn = static_cast<u32>(
                 std::count_if(frames.calls().begin(), frames.calls().end(),
                               [](const recorded_call& c) { return c.return_address == menu_tick_address; }));
             starts.push_back({mem_read32(chosen_teams::chosen_team_mask), mem_read32(chosen_teams::chosen_team_count),
                               mem_read32(ms::sound_bank_team), drawn, read_i32(ms::slide_offset),
                               read_i32(palette_fader_state::level)});
+            push32(test_return_address);  // the real one returns past a return address of its own
+            real();
         }};
     counted_call page_3{run_page_3}, page_1{run_page_1}, display{setup_display}, fade_out{fade_out_blocking};
 };
@@ -220,6 +225,11 @@ TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_
     EXPECT_EQ(mem_read32(game_options_block::menu_open_flag), 0u);
     EXPECT_EQ(read_i32(ms::page_id), 0);
     EXPECT_EQ(display.count(), 0u);
+    // The match new_game asked for: the two teams in slots 0 and 1, the
+    // other two empty, and a round to be set up at the next tick.
+    EXPECT_EQ(mem_read32(game_options_block::team_count), 2u);
+    for (u32 t = 0; t < 4; ++t) EXPECT_EQ(read_i32(ms::slot_team_table + 4 * t), t < 2 ? static_cast<i32>(t) : -1) << t;
+    EXPECT_EQ(mem_read32(game_options_block::round_start_request), 1u);
 
     // 10. A new run over that file: the image as it was saved, no display
     // switch.

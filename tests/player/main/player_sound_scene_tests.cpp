@@ -8,8 +8,9 @@
 // sample ring measured by sox holds the tone at the card's rate, the frames
 // keep their ticks while the sound steers the timer, and the close leaves
 // the card's line masked and the ring silent; a second run plays again.
-// Sound of 16 bits or two channels leaves the movie silent. A placeholder of
-// a function not written yet ends the run as fatal: none is reached.
+// Sound of 16 bits or two channels leaves the movie silent. No routine is a
+// double: the five wrappers below note what the run did and call the real
+// function of their slot.
 #include <algorithm>
 #include <memory>
 #include <string>

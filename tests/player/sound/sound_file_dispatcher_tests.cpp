@@ -1,8 +1,10 @@
 // load_sound_file over the real loaders and the real streams, with a double
-// on the GUS loader: files cut inside a header, chunk lengths below 8, the
-// devices each chunk kind goes to, an unknown chunk, loader failures, the
-// zero arena, and chunk lengths that put the next chunk out of the stream's
-// reach.
+// on the GUS loader that notes where in the stream each sample reaches it
+// and answers as the test sets (its load into the card's memory is tested
+// with the GUS drivers): files cut inside a header, chunk lengths below 8,
+// the devices each chunk kind goes to, an unknown chunk, loader failures,
+// the zero arena, and chunk lengths that put the next chunk out of the
+// stream's reach.
 #include <vector>
 
 #include "player/sound/mixer_sample_table.h"

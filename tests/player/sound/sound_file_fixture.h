@@ -1,9 +1,8 @@
 #pragma once
 // The loaders' test base: C: on a game and a save folder, the sound files
 // written into the save folder and read through the run-time library's
-// streams and DOS, the test image's data, an arena chosen by the test, a
-// double on the GUS loader (another folder's, not written yet) and the
-// messages recorded.
+// streams and DOS, the test image's data, an arena chosen by the test and
+// the messages recorded.
 #include <string>
 
 #include "host/core/memory_pools.h"
