@@ -4,8 +4,9 @@
 // 1:1 and 2:1; mine_tick with 24 mines in flight; and a tick plus a frame of
 // all of it. Each iteration starts from the same records (a host copy of
 // them, included in the time). In microseconds, as a share of the 20 ms tick,
-// and in time slices of 4000 back edges per call. The callees not written yet
-// and the sound are small stand-ins.
+// and in time slices of 4000 back edges per call. Every callee runs for real
+// (the mines' bounce, the box and distance tests among them) but the sound, a
+// silent stand-in: the sound driver is not started.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,8 +24,6 @@
 #include "game/main/frame_globals.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
-#include "game/objects/entries.h"
-#include "game/projectiles/entries.h"
 #include "game/sound/entries.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
@@ -45,25 +44,9 @@ constexpr i32 ground_row = 300;
 constexpr i32 budget = 1 << 30;
 
 void returns() { guest_return(); }
-void returns_4() { guest_return(4); }
-void larger_axis() {
-    const i32 dx = std::abs(static_cast<i32>(regs.eax)), dy = std::abs(static_cast<i32>(regs.edx));
-    regs.eax = static_cast<u32>(dx > dy ? dx : dy);
-    guest_return();
-}
-void nothing_in_box() {
-    regs.eax = 0;
-    guest_return();
-}
 
 struct stand_ins {
     function_double sound{play_sound, returns};
-    function_double axis{max_axis_distance, larger_axis};
-    function_double rope{release_rope, returns};
-    function_double cord{release_cord, returns};
-    function_double crate{restore_under_crate, returns};
-    function_double bounce{bounce_move, returns_4};
-    function_double box{creature_in_box, nothing_in_box};
 };
 
 // A guest range and its saved bytes.

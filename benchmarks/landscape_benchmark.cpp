@@ -1,8 +1,8 @@
 // A round's landscape from its seed through generate_landscape: the outline,
 // the ground passes, the scenery objects and the bridge, the bottom rows, the
 // four teams and eight mines placed, spread from the left or at random spots.
-// The scenery set's picture is planted in place of its files, and the
-// computer player's stream and near_mine (not in this build) run as models.
+// The scenery set's picture is planted in place of its files (no game folder
+// here); the computer player's stream and near_mine run for real.
 //
 // trace_line over free paths, with the time per visited pixel (one map byte
 // and one occupancy word each): the width of the map, a column from row 8
@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/ai/entries.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/landscape_tables.h"
@@ -24,7 +23,6 @@
 #include "game/main/game_options.h"
 #include "game/main/round_globals.h"
 #include "game/menu_pages_a/settings_image.h"
-#include "game/objects/entries.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
 #include "programs/program_records.h"
@@ -42,14 +40,6 @@ void scenery_stand_in() {
     for (u32 i = 0; i < sheet.size(); ++i) mem_write8(scenery_sheet::first + i, static_cast<u8>(sheet[i]));
     guest_return();
 }
-void ai_stand_in() {
-    landscape_fixtures::ai_random_range_model();
-    guest_return();
-}
-void near_mine_stand_in() {
-    landscape_fixtures::near_mine_model();
-    guest_return();
-}
 
 void generate_round(benchmark::State& state) {
     if (!guest_memory_base)
@@ -64,8 +54,6 @@ void generate_round(benchmark::State& state) {
     mem_write32(settings_image::random_placement_option, static_cast<u32>(state.range(0)));
     mem_write32(landscape_fixtures::ai_addend, 0x1234);
     function_double scenery(load_scenery_set, scenery_stand_in);
-    function_double ai(ai_random_range, ai_stand_in);
-    function_double mines(near_mine, near_mine_stand_in);
     u32 failed = 0;
     for (auto _ : state) {
         regs.eax = seed;

@@ -7,14 +7,14 @@
 // 3000 ticks. The same turn runs at the levels a settings file may hold
 // beyond 0-2 (-5 and 0x80000000), where every table look-up by level reads
 // only masked guest memory. And the turn with the real turn control after
-// the computer player in every tick, up to the strike's fragment row (a
-// double: the projectiles are not built yet) at the planned target.
-// Last whole turns through the real game_tick, every written routine real
-// and doubles only on the unwritten rows of the menus (and on play_sound, the
-// sound driver not being started): a turn with the bouncing shot the only
-// tool in stock from the take-over to the blast on the target and the game
-// state's digest, a turn without stock passed with the placement tool, the
-// 3000-tick timeout, and a walk attack with tool 6 whose walk back the
+// the computer player in every tick, up to the strike's fragment row (the
+// real one) over the planned target.
+// Last whole turns through the real game_tick, every routine real, the menu
+// driver too (it books the turn), but play_sound (a double: the sound driver
+// is not started): a turn with the bouncing shot the only tool in stock from
+// the take-over to the blast on the target, the turn's statistics and the
+// game state's digest, a turn without stock passed with the placement tool,
+// the 3000-tick timeout, and a walk attack with tool 6 whose walk back the
 // rising dig cuts short.
 #include <algorithm>
 #include <cstdlib>
@@ -33,16 +33,22 @@
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/creature_stats_record.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/team_stats_block.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/main/startup_files.h"
 #include "game/physics/animation_table.h"
 #include "game/objects/entries.h"
+#include "game/objects/fragment_record.h"
 #include "game/sound/entries.h"
 #include "game/projectiles/bouncing_projectile_record.h"
 #include "game/projectiles/entries.h"
 #include "game/system/entries.h"
+#include "game/system/palette_fader_state.h"
 #include "game/turn/entries.h"
+#include "game/turn/turn_event_block.h"
 #include "tests/game/ai/ai_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/landscape/landscape_round_fixture.h"
@@ -59,8 +65,6 @@ constexpr u32 scene_seed = 2256916;
 
 class computer_turn_scene : public landscape_round_fixture {
 protected:
-    computer_turn_scene() : landscape_round_fixture(true) {}
-
     void SetUp() override {
         landscape_round_fixture::SetUp();
         mem_write32(settings_image::mine_count_option, 0);
@@ -166,7 +170,8 @@ TEST_F(computer_turn_scene, levels_outside_0_to_2_run_a_turn_on_masked_guest_mem
 // tool choice, aim keys and strike tool real, the keys read in the tick they
 // are pressed and gone in the next): the drop shot's tool is picked with its
 // F-key, clicked at the planned target, and the strike fires its fragment row
-// at that point the tick after the click.
+// at that point the tick after the click: the row's last fragment 70 pixels
+// above the landscape straight over the target.
 TEST_F(computer_turn_scene, turn_control_takes_the_planned_strike_from_the_keys_and_the_click) {
     write_i32(cp::team_control(0), 0);
     mem_write32(ts::current_team, 0);
@@ -178,13 +183,21 @@ TEST_F(computer_turn_scene, turn_control_takes_the_planned_strike_from_the_keys_
         u32 tick;
         i32 cursor_x, cursor_y, target_x, target_y, tool_state;
         u32 controls;
+        i32 last_x, last_y;
+        u32 small_fragments;
     };
     std::vector<launch> launches;
     u32 tick = 0;
-    trace.watch(fragment_row, "fragment_row", 0, [&](const recorded_call&) {
+    const recompiled_fn real_row = fragment_row;
+    recording_double row(fragment_row, 0, [&](const recorded_call&) {
         launches.push_back({tick, read_i32(ts::target_cursor_x), read_i32(ts::target_cursor_y), read_i32(cp::target_x),
                             read_i32(cp::target_y), read_i32(cr::at(1) + cr::tool_state),
-                            mem_read32(ts::controls_enabled)});
+                            mem_read32(ts::controls_enabled), 0, 0, 0});
+        push32(test_return_address);
+        real_row();
+        launches.back().last_x = read_i32(fragment_record::at(7) + fragment_record::x);
+        launches.back().last_y = read_i32(fragment_record::at(7) + fragment_record::y);
+        launches.back().small_fragments = mem_read32(turn_event_block::small_fragment_flag);
     });
     u32 click_tick = 0;
     for (; tick < 600; ++tick) {
@@ -200,6 +213,9 @@ TEST_F(computer_turn_scene, turn_control_takes_the_planned_strike_from_the_keys_
     EXPECT_EQ(l.tool_state, 38);
     EXPECT_EQ(l.cursor_x / 4, l.target_x);
     EXPECT_EQ(l.cursor_y / 4, l.target_y);
+    EXPECT_EQ(l.last_x, l.target_x * 512);
+    EXPECT_EQ(l.last_y, -70 * 512);
+    EXPECT_EQ(l.small_fragments, 1u);
     EXPECT_EQ(l.controls, 0u);
     EXPECT_GT(click_tick, 0u);
     EXPECT_EQ(l.tick, click_tick + 1);
@@ -234,15 +250,15 @@ void plant_animation_rows() {
 }
 
 // The same landscape and creatures, now through the real game_tick: every
-// part of the game that exists runs for real, the computer player's keys
-// read by turn control in the tick it presses them. Only rows of the menus
-// that are not written yet have doubles; any other unwritten row reached
-// would end the run.
+// part of the game runs for real, the menu driver too, the computer player's
+// keys read by turn control in the tick it presses them. Only play_sound has
+// a double.
 class computer_turn_game_tick_scene : public computer_turn_scene {
 protected:
     void SetUp() override {
         computer_turn_scene::SetUp();
         trace.clear();  // the real functions from here on
+        trace.pass(menu_tick, "menu_tick");
         for (u32 sheet : {sprite_files::sprite_sheet, sprite_files::sprite_sheet_mirror})
             for (u32 r = 0; r < sprite_files::sprite_sheet_rows; ++r)
                 for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
@@ -256,6 +272,9 @@ protected:
             mem_write32(r + cr::box_y, mem_read32(r + cr::y));
             mem_write32(r + cr::sprite_set, sprite_files::sprite_sheet);
             write_i32(r + cr::health, 100);
+            // In play for the statistics, as setup_teams leaves it.
+            write_i32(creature_stats_record::at(n) + creature_stats_record::state, creature_stats_record::playing);
+            write_i32(creature_stats_record::at(n) + creature_stats_record::last_health, 100);
             // A tool state without standing poses: tool state 0 takes the
             // pose of the aim, which this scene's animation rows loop for
             // ever, holding the camera once a blast has stirred them.
@@ -270,6 +289,12 @@ protected:
         // The round timer of a 10-minute round as round_timer_set leaves it.
         mem_write32(settings_image::round_time_option, 10);
         mem_write32(round_timer::address, 10 * 3000 + 250);
+        // The menu driver as a round in play leaves it: no page up, the
+        // palette faded in, the first turn's booking to come.
+        write_i32(menu_state_block::slide_offset, 168);
+        write_i32(palette_fader_state::level, 255);
+        write_i32(palette_fader_state::target, 255);
+        write_i32(turn_tracking_block::tracked_creature, turn_tracking_block::first_check);
         mem_write32(ts::zoom, 0x10000);
         mem_write32(ts::speed_damping, 230);
         mem_write32(ts::idle_action_ticks, 500);
@@ -352,8 +377,6 @@ protected:
 
     u32 ticks = 0;
     std::vector<tick_record> record;
-    // The rows a turn reaches that the scene keeps out: the menu driver.
-    recording_double menu_{menu_tick};
     // The sound driver is not started in this scene: the samples asked for
     // are recorded.
     recording_double sound_{play_sound};
@@ -377,7 +400,7 @@ TEST_F(computer_turn_game_tick_scene, a_team_without_stock_passes_its_turn_with_
     for (u32 t = f9.front(); t < record.size(); ++t) EXPECT_EQ(record[t].team, t < record.size() - 1 ? 0u : 1u);
     expect_off_in_team_1s_first_running_tick();
     EXPECT_EQ(mem_read32(round_timer::round_ticks_played), ticks) << "the round timer ran every tick";
-    EXPECT_EQ(menu_.count(), ticks);
+    EXPECT_EQ(trace.count("menu_tick"), ticks);
 }
 
 // A plan that never ends (a state the machine leaves alone) runs into the
@@ -502,9 +525,27 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_turn_with_the_bouncing_shot_only
     EXPECT_EQ(target / 4, 1u);
     EXPECT_LT(read_i32(cr::at(target) + cr::health), 100);
     expect_off_in_team_1s_first_running_tick();
-    // The same game state natively and on Windows.
+    // The menu driver booked the turn once team 1's began: one turn of
+    // creature 0, the health each creature lost, and what it dealt to the
+    // other teams.
+    namespace st = creature_stats_record;
+    EXPECT_EQ(read_i32(turn_tracking_block::tracked_creature), static_cast<i32>(mem_read32(ts::current_creature)));
+    EXPECT_EQ(read_i32(st::at(0) + st::turns), 1);
+    i32 dealt = 0, hit = 0;
+    for (u32 n = 0; n < 16; ++n) {
+        const i32 lost = 100 - read_i32(cr::at(n) + cr::health);
+        EXPECT_EQ(read_i32(st::at(n) + st::times_hit), lost != 0 ? 1 : 0) << n;
+        EXPECT_EQ(read_i32(st::at(n) + st::damage_taken), lost) << n;
+        if (n / 4 != 0 && lost != 0) dealt += lost, ++hit;
+    }
+    EXPECT_GE(hit, 1);
+    EXPECT_EQ(read_i32(st::at(0) + st::enemies_hit), hit);
+    EXPECT_EQ(read_i32(st::at(0) + st::damage_dealt), dealt);
+    // The same game state natively and on Windows (end_of_round, called by
+    // the menu driver every tick of play, leaves turn_passed_flag at 0).
+    EXPECT_EQ(mem_read32(ts::turn_passed_flag), 0u);
     EXPECT_EQ(guest_sha1(game_state_region::first, game_state_region::size),
-              "98c8a62fd78f1dc13595bed26377cb0045f98e3d");
+              "b478efb7f1094301fcd5cd7bd14c9d774f0a5efd");
 }
 
 // Level 0 with only tool 6 in stock and an enemy of health 19 within its

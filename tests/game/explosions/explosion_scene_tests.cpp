@@ -1,13 +1,14 @@
 // A whole explosion through the real game_tick over a landscape made by the
 // real generator: turn control, the creature update and physics, the mines,
-// the explosions, the projectiles, the line trace, the undo, the random
-// stream, the pans, add_damage and play_sound (the game kept quiet) all run
-// for real; only the routines not written yet are silent doubles on their
-// slots. A size-45 explosion beside the current creature blasts it and two
-// others, sets off a crate and throws a placed mine against a creature,
-// samples the ground's colours, throws its debris and effects, cuts its
-// crater exactly as an independent rasterisation, and once camera_hold has
-// run out the turn passes. The landscape's digest after the scene is pinned.
+// the explosions, the projectiles, the object kinds (crates, fragments,
+// chunks, the placement tool, rope, cord and walker), the line trace, the
+// undo, the random stream, the pans, add_damage, play_sound (the game kept
+// quiet) and the menu driver all run for real. A size-45 explosion beside
+// the current creature blasts it and two others, sets off a crate and throws
+// a placed mine against a creature, samples the ground's colours, throws its
+// debris and effects, cuts its crater exactly as an independent
+// rasterisation, and once camera_hold has run out the turn passes and the
+// menu driver books it. The landscape's digest after the scene is pinned.
 #include <cstdint>
 #include <vector>
 
@@ -65,8 +66,9 @@ protected:
         write_i32(mr::at(thrown_mine) + mr::y, (ground_row - 12) * 512);
         // Crates 53 pixels left of the crates' blast centre (in reach of 54)
         // and 54 and a half right of it (out of reach: the centre lies half a
-        // pixel right of crate_centre_x); the crate update is not written
-        // yet, so they hang where they are put.
+        // pixel right of crate_centre_x). With no speed, no appearance delay
+        // and no parachute time they count as landed crates, which crate_tick
+        // leaves where they are put.
         crate_centre_x = cx + 5;
         crate_centre_y = ground_row - 7;
         write_i32(crate::at(1) + crate::x, (crate_centre_x - 53) * 512);
@@ -83,25 +85,8 @@ protected:
     };
     std::vector<toucher_state> at_mine_tick;
 
-    // The routines that are not written yet.
-    recording_double placement_{placement_tool_tick};
-    recording_double chunks_{chunk_tick};
-    recording_double fragments_{fragment_tick};
-    recording_double crates_{crate_tick};
-    recording_double rope_{rope_tick};
-    recording_double cord_{cord_tick};
-    recording_double walker_{walker_tick};
-    recording_double drop_crate_{drop_crate};
-    recording_double cord_drop_{check_cord_drop};
-    recording_double restore_{restore_under_crate};
-    recording_double release_rope_{release_rope};
-    recording_double release_cord_{release_cord};
-    recording_double line_tools_{
-        reset_line_tools, 0, [](const recorded_call&) {
-            for (u32 w : {ts::rope_near_x, ts::rope_near_y, ts::rope_far_x, ts::rope_far_y, ts::rope_swing_values,
-                          ts::rope_swing_values + 4, ts::rope_state, ts::cord_state})
-                mem_write32(w, 0);
-        }};
+    // Real routines whose calls the scene looks at.
+    counted_call restore_{restore_under_crate};
     recompiled_fn real_mine_tick_ = mine_tick;
     recording_double mine_tick_{
         mine_tick, 0, [this](const recorded_call&) {
@@ -270,6 +255,23 @@ TEST_F(explosion_scene_test, a_size_45_explosion_beside_the_current_creature_run
     while (mem_read32(ts::current_creature) == current && ticks < first_end + 1000) tick();
     EXPECT_NE(mem_read32(ts::current_creature), current);
     EXPECT_EQ(mem_read32(ts::current_team), 2u);
+    // The menu driver booked the turn as the next one began: the health each
+    // creature lost, what the current one dealt to the other teams.
+    namespace st = creature_stats_record;
+    EXPECT_EQ(read_i32(turn_tracking_block::tracked_creature), static_cast<i32>(mem_read32(ts::current_creature)));
+    EXPECT_EQ(read_i32(st::at(current) + st::turns), 1);
+    i32 dealt = 0, hit = 0;
+    for (u32 n = 0; n < cr::count; ++n) {
+        SCOPED_TRACE(n);
+        const i32 lost = 100 - read_i32(cr::at(n) + cr::health);
+        EXPECT_EQ(read_i32(st::at(n) + st::times_hit), lost != 0 ? 1 : 0);
+        EXPECT_EQ(read_i32(st::at(n) + st::damage_taken), lost);
+        if (n / 4 != current / 4 && lost != 0) dealt += lost, ++hit;
+    }
+    EXPECT_LT(read_i32(cr::at(current) + cr::health), 100);
+    EXPECT_EQ(hit, 2);  // the second and the toucher
+    EXPECT_EQ(read_i32(st::at(current) + st::enemies_hit), hit);
+    EXPECT_EQ(read_i32(st::at(current) + st::damage_dealt), dealt);
 
     // The landscape after the scene, the same on every platform.
     char digest[41];

@@ -5,11 +5,11 @@
 // team 1's first creature begun with tool 0 and the instant replay's undo
 // started. Around the current creature the ground is levelled at the row
 // below its feet and the others stand well clear of it; the generator's
-// mines are gone. Only the menu driver is a double on its slot; the round
-// timer and the computer player are real (every team a person's,
-// so it takes no turn), and so are its random stream and near_mine, which the
-// generator calls; play_sound and end_turn run for real with their calls
-// counted.
+// mines are gone. Every routine is real: the menu driver (its words as a
+// round in play leaves them, so it books the turns and watches for the end
+// of the round), the round timer and the computer player (every team a
+// person's, so it takes no turn), and its random stream and near_mine, which
+// the generator calls; play_sound and end_turn run with their calls counted.
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -41,15 +41,18 @@
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_b/creature_stats_record.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/team_stats_block.h"
 #include "game/objects/entries.h"
 #include "game/physics/animation_table.h"
 #include "game/renderer/sine_table.h"
 #include "game/projectiles/entries.h"
 #include "game/sound/entries.h"
+#include "game/system/palette_fader_state.h"
 #include "game/system/random_stream.h"
 #include "game/turn/entries.h"
 #include "host/core/sha1.h"
@@ -83,8 +86,6 @@ inline std::vector<u8> map_bytes() { return read_guest_bytes(landscape_map::firs
 
 class seeded_round_scene : public landscape_round_fixture {
 protected:
-    seeded_round_scene() : landscape_round_fixture(true) {}
-
     void SetUp() override {
         landscape_round_fixture::SetUp();
         mem_write32(settings_image::mine_count_option, 0);
@@ -134,6 +135,9 @@ protected:
             mem_write32(cr::at(n) + cr::sprite_set, sprite_files::sprite_sheet);
             mem_write32(cr::at(n) + cr::facing, 1);
             mem_write32(cr::at(n) + cr::tool_state, resting_tool_state);
+            // In play for the statistics, as setup_teams leaves it.
+            write_i32(creature_stats_record::at(n) + creature_stats_record::state, creature_stats_record::playing);
+            write_i32(creature_stats_record::at(n) + creature_stats_record::last_health, 100);
         }
         // The creatures' labels as the round set-up draws them.
         ASSERT_TRUE(call_guest(build_creature_labels));
@@ -150,6 +154,12 @@ protected:
         // The round timer of a 10-minute round as round_timer_set leaves it.
         mem_write32(settings_image::round_time_option, 10);
         mem_write32(round_timer::address, 10 * 3000 + 250);
+        // The menu driver as a round in play leaves it: no page up, the
+        // palette faded in, the first turn's booking to come.
+        write_i32(menu_state_block::slide_offset, 168);
+        write_i32(palette_fader_state::level, 255);
+        write_i32(palette_fader_state::target, 255);
+        write_i32(turn_tracking_block::tracked_creature, turn_tracking_block::first_check);
         mem_write32(ts::zoom, 0x10000);
         mem_write32(ts::speed_damping, 230);
         mem_write32(ts::idle_action_ticks, 500);
@@ -225,8 +235,6 @@ protected:
     i32 cx = 0, ground_row = 0;
     int ticks = 0;
 
-    // The menus.
-    recording_double menu_{menu_tick};
     // Real routines whose calls the scenes look at.
     counted_call sound_{play_sound};
     counted_call end_turn_{end_turn};

@@ -2,9 +2,8 @@
 // A whole round's landscape from generate_landscape: the real steps, the real
 // scenery loader reading its files from a game folder (load_file and the
 // clock freeze as recorded doubles, the real CD player watched), the computer
-// player's stream and near_mine as their models (or real, for the scenes of
-// a round in play). The tests that derive from it set the landscape options
-// of their own.
+// player's random stream and near_mine real. The tests that derive from it
+// set the landscape options of their own.
 #include <string>
 #include <vector>
 
@@ -19,8 +18,6 @@
 
 class landscape_round_fixture : public game_folder_test {
 protected:
-    explicit landscape_round_fixture(bool real_computer_player = false) : real_computer_player_(real_computer_player) {}
-
     void SetUp() override {
         game_folder_test::SetUp();
         landscape_fixtures::plant_scenery_game_folder(
@@ -30,12 +27,6 @@ protected:
         start_real_cd_player();
         watch_real_cd_player(trace, cd);
         trace.watch(krnx::wait_retrace, "wait_retrace");
-        if (!real_computer_player_) {
-            trace.watch(krnx::ai_random_range, "ai_random_range", 0,
-                        [](const recorded_call&) { landscape_fixtures::ai_random_range_model(); });
-            trace.watch(krnx::near_mine, "near_mine", 0,
-                        [](const recorded_call&) { landscape_fixtures::near_mine_model(); });
-        }
         mem_write32(landscape_fixtures::ai_seed, 0x0bad);
         mem_write32(landscape_fixtures::ai_addend, 0x1234);
         mem_write32(round_globals_block::special_landscape, 0xFFFFFFFFu);
@@ -47,7 +38,4 @@ protected:
     std::vector<file_load> loads;
     clock_freeze_model clock;
     cd_player_model cd;
-
-private:
-    bool real_computer_player_;
 };

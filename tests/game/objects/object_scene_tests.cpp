@@ -1,7 +1,7 @@
 // The object kinds through the real game_tick on a landscape made by the real
-// generator, each to its end state: every routine of the round runs for real
-// but the menus' and the round timer's (the computer player too, every team a
-// person's). A walker walks, hops a wall and goes off; a due crate waits,
+// generator, each to its end state: every routine of the round runs for real,
+// the menu driver, the round timer and the computer player (every team a
+// person's) too. A walker walks, hops a wall and goes off; a due crate waits,
 // floats, falls, bounces, lands and is taken, the map coming back; a boring
 // fragment bores and goes off; a dying creature's piece and marker come to
 // rest, and a piece down a shaft splashes. Shots of the turn, each tick

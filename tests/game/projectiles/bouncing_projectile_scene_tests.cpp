@@ -1,17 +1,18 @@
 // Throws of the bouncing projectile from creature 9 over a seeded landscape
 // made by the real generator: the aim from the real cross-hair, the real
 // launch, then the real tick in each game tick with the real trace, rebound,
-// camera, stereo position and random stream until the projectile ends; the
-// explosion (not written in this tree) and the sound are recorded. A throw
-// to the left rolls to rest on the ground, lies still for the rest of its
-// fuse, earns a bystander's remark and explodes where it lies; a steep throw
-// flies above the top of the map untraced; a second throw that comes to rest
-// earns no remark.
+// camera, stereo position and random stream until the projectile ends, and
+// the real start of its explosion; the sound is recorded (the driver is not
+// started). A throw to the left rolls to rest on the ground, lies still for
+// the rest of its fuse, earns a bystander's remark and explodes where it
+// lies; a steep throw flies above the top of the map untraced; a second
+// throw that comes to rest earns no remark.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/explosions/entries.h"
+#include "game/explosions/explosion_record.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/main/creature_record.h"
@@ -37,6 +38,7 @@ namespace ts = turn_state_block;
 constexpr u32 scene_seed = 2256916;  // all 16 creatures placed, gravity 40
 constexpr u32 thrower = 9;
 constexpr i32 fuse = 250, strength = 40, gravity = 40;
+constexpr u32 explosion_sample = 55;
 
 std::string digest(u32 address, u32 size) { return guest_sha1(address, size); }
 
@@ -48,6 +50,7 @@ struct step {
 class bouncing_projectile_scene_test : public landscape_round_fixture {
 protected:
     std::optional<recording_double> sound, explosion;
+    const recompiled_fn real_start_explosion_ = start_explosion;
 
     void SetUp() override {
         landscape_round_fixture::SetUp();
@@ -68,7 +71,12 @@ protected:
         sound.reset();
         explosion.reset();
         sound.emplace(play_sound, 0, sound_played);
-        explosion.emplace(start_explosion, 4, explosion_started);
+        // The real start, its registers at entry recorded.
+        explosion.emplace(start_explosion, 4, [this](const recorded_call& call) {
+            push32(call.arguments[0]);
+            push32(test_return_address);
+            real_start_explosion_();
+        });
         mem_write32(ts::aim_angle, angle);
         write_i32(ts::shot_power, power);
         write_i32(cr::at(thrower) + cr::facing, facing);
@@ -97,7 +105,23 @@ protected:
         }
         return found;
     }
-    void expect_explosion_at(i32 x, i32 y) {
+    // The samples play_sound was asked for, but the explosion's.
+    std::vector<recorded_call> remarks() const {
+        std::vector<recorded_call> out;
+        for (const recorded_call& c : sound->calls())
+            if (c.registers.eax != explosion_sample) out.push_back(c);
+        return out;
+    }
+    // The explosion's sound: size 45 plays sample 55 at full volume 160
+    // pixels left and 160 right of it.
+    u32 explosion_sounds() const {
+        u32 n = 0;
+        for (const recorded_call& c : sound->calls())
+            n += c.registers.eax == explosion_sample && c.registers.ebx == 255;
+        return n;
+    }
+    // Started at the point, and its record taken: the first free one.
+    void expect_explosion_at(i32 x, i32 y, u32 record) {
         ASSERT_EQ(explosion->count(), 1u);
         const guest_registers& at = explosion->calls()[0].registers;
         EXPECT_EQ(static_cast<i32>(at.eax), (x / px - 16) * px);
@@ -105,6 +129,14 @@ protected:
         EXPECT_EQ(at.ebx, 45u);
         EXPECT_EQ(static_cast<i32>(at.ecx), strength);
         EXPECT_EQ(explosion->calls()[0].arguments[0], 5u);
+        namespace er = explosion_record;
+        EXPECT_EQ(read_i32(er::at(record) + er::x), static_cast<i32>(at.eax));
+        EXPECT_EQ(read_i32(er::at(record) + er::y), static_cast<i32>(at.edx));
+        EXPECT_EQ(read_i32(er::at(record) + er::phase), 0);
+        EXPECT_EQ(read_i32(er::at(record) + er::blast_size), 45);
+        EXPECT_EQ(read_i32(er::at(record) + er::strength), strength);
+        EXPECT_EQ(read_i32(er::at(record) + er::lift), 5);
+        EXPECT_EQ(explosion_sounds(), 2u);
     }
 };
 
@@ -138,12 +170,12 @@ TEST_F(bouncing_projectile_scene_test, a_throw_rolls_to_rest_on_the_ground_earns
     // before the end, once.
     const i32 speaker = last_creature_near(still.x, still.y);
     ASSERT_GE(speaker, 0);
-    ASSERT_EQ(sound->count(), 1u);
-    const guest_registers& remark = sound->calls()[0].registers;
+    ASSERT_EQ(remarks().size(), 1u);
+    const guest_registers remark = remarks()[0].registers;
     EXPECT_TRUE(remark.eax == 16 || remark.eax == 23 || remark.eax == 31) << remark.eax;
     EXPECT_EQ(remark.ecx, static_cast<u32>(speaker));
     EXPECT_EQ(read_i32(remark_words::remark_x), still.x);
-    expect_explosion_at(still.x, still.y);
+    expect_explosion_at(still.x, still.y, 0);
     EXPECT_EQ(digest(landscape_map::first, landscape_map::size), map_before);
 
     // The next throw that comes to rest earns no remark: remark_x stays.
@@ -151,7 +183,8 @@ TEST_F(bouncing_projectile_scene_test, a_throw_rolls_to_rest_on_the_ground_earns
     ASSERT_EQ(second.size(), static_cast<size_t>(fuse + 1));
     EXPECT_EQ(second[second.size() - 2].speed_x, 0);
     EXPECT_EQ(second[second.size() - 2].speed_y, 0);
-    EXPECT_EQ(sound->count(), 0u);
+    EXPECT_TRUE(remarks().empty());
+    expect_explosion_at(second[second.size() - 2].x, second[second.size() - 2].y, 1);
     EXPECT_EQ(read_i32(speech_words::remark_countdown), 0);
 }
 
@@ -179,7 +212,9 @@ TEST_F(bouncing_projectile_scene_test, a_steep_throw_flies_above_the_top_untrace
     const guest_registers& at = explosion->calls()[0].registers;
     EXPECT_NEAR(static_cast<i32>(at.eax) / px, last_x - 16, 1);
     EXPECT_EQ(static_cast<i32>(at.edx), (last_y - 24) * px);
-    EXPECT_EQ(sound->count(), 0u);
+    EXPECT_EQ(read_i32(explosion_record::at(0) + explosion_record::x), static_cast<i32>(at.eax));
+    EXPECT_TRUE(remarks().empty());
+    EXPECT_EQ(explosion_sounds(), 2u);
 }
 
 }  // namespace
