@@ -84,7 +84,7 @@ protected:
     static bool holds(const std::vector<u32>& samples, u32 sample) {
         return std::find(samples.begin(), samples.end(), sample) != samples.end();
     }
-    counted_call explosions_{start_explosion};
+    counted_call explosions_{start_explosion, 4};
 };
 
 TEST_F(objects_scene_test, a_walker_walks_hops_a_wall_and_goes_off_in_its_500th_tick) {
@@ -135,10 +135,12 @@ TEST_F(objects_scene_test, a_walker_walks_hops_a_wall_and_goes_off_in_its_500th_
     EXPECT_EQ(blast.ebx, 75u);
     EXPECT_EQ(static_cast<i32>(blast.eax), last_x + walker(wr::speed_x) - 12 * 512);
     EXPECT_EQ(static_cast<i32>(blast.edx), last_y + walker(wr::speed_y) - read_i32(ts::gravity) - 24 * 512);
+    EXPECT_EQ(explosions_.calls()[0].arguments[0], 0u);  // no lift
     u32 found = 0;
     for (u32 g = 0; g < er::count; ++g)
         if (read_i32(er::at(g) + er::x) == static_cast<i32>(blast.eax) &&
-            read_i32(er::at(g) + er::y) == static_cast<i32>(blast.edx) && read_i32(er::at(g) + er::blast_size) == 75)
+            read_i32(er::at(g) + er::y) == static_cast<i32>(blast.edx) && read_i32(er::at(g) + er::blast_size) == 75 &&
+            read_i32(er::at(g) + er::lift) == 0)
             ++found;
     EXPECT_EQ(found, 1u);
 }
@@ -250,6 +252,12 @@ TEST_F(objects_scene_test, a_boring_fragment_bores_and_goes_off_in_the_12th_tick
     EXPECT_GT(deepest, contact_y);  // it bored into the ground
     ASSERT_EQ(explosions_.count(), 1u);
     EXPECT_EQ(explosions_.calls()[0].registers.ebx, 55u);
+    // Its blast lifts by 10 pixels, and the explosion record holds that.
+    EXPECT_EQ(explosions_.calls()[0].arguments[0], 10u);
+    u32 lifted = 0;
+    for (u32 g = 0; g < er::count; ++g)
+        lifted += read_i32(er::at(g) + er::blast_size) == 55 && read_i32(er::at(g) + er::lift) == 10;
+    EXPECT_EQ(lifted, 1u);
 }
 
 TEST_F(objects_scene_test, a_dying_creature_s_piece_and_marker_come_to_rest_quietly_or_splash_down_a_shaft) {
@@ -650,7 +658,7 @@ TEST_F(objects_scene_test, the_instant_replay_of_a_recorded_shot_gives_back_the_
     EXPECT_TRUE(state_outside_the_region() == outside_at_end);
     EXPECT_EQ(guest_sha1(game_state_region::first, game_state_region::size), end_state);
     // The same game state natively and on Windows.
-    EXPECT_EQ(end_state, "077815575c17c36cad7226921050af8e0879657b");
+    EXPECT_EQ(end_state, "133f82d4d6ed2a71538652c81db099d5cfb19468");
 }
 
 }  // namespace
