@@ -269,14 +269,7 @@ protected:
                             }};
     // Real routines whose calls the scene looks at.
     counted_call end_turn_{end_turn};
-    // start_explosion runs for real on the lift it was given, its calls
-    // recorded.
-    recompiled_fn real_start_explosion_ = start_explosion;
-    recording_double explosions_{start_explosion, 4, [this](const recorded_call& c) {
-                                     push32(c.arguments[0]);
-                                     push32(test_return_address);
-                                     real_start_explosion_();
-                                 }};
+    counted_call explosions_{start_explosion, 4};  // its lift on the stack
     counted_call select_tool_3_{select_tool_3};
     counted_call use_tool_{use_tool};
 };
