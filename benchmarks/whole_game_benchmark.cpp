@@ -56,8 +56,8 @@ void BM_demonstration_round_with_sound(benchmark::State& state) {
             return;
         }
         fixed_start_time fixed_time;
-        counted_call drawn(krnx::draw_frame);
-        counted_call stereo_blocks(krnx::sb_mix_stereo_block), mono_blocks(krnx::sb_mix_mono_block);
+        pass_through drawn(krnx::draw_frame);
+        pass_through stereo_blocks(krnx::sb_mix_stereo_block), mono_blocks(krnx::sb_mix_mono_block);
         const auto read_now = [&] {
             reading r;
             r.tick = game_tick_count();

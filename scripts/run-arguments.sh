@@ -16,13 +16,17 @@ run_value_options=()
 run_flag_options=()
 run_options_line=
 run_usage_lines=
+# run_usage_line <what is typed> <what it does>: one line of the help.
+run_usage_line() {
+  local line
+  printf -v line '  %-24s %s\n' "$1" "$2"
+  run_usage_lines+=$line
+}
 # run_option <option> <its value, empty for one that stands alone> <what it does>
 run_option() {
   if [ -n "$2" ]; then run_value_options+=("$1"); else run_flag_options+=("$1"); fi
   run_options_line+="${run_options_line:+, }$1${2:+ $2}"
-  local line
-  printf -v line '  %-24s %s\n' "$1${2:+ $2}" "$3"
-  run_usage_lines+=$line
+  run_usage_line "$1${2:+ $2}" "$3"
 }
 run_option --game-dir '<folder>' 'the game folder (no search)'
 run_option --user-dir '<folder>' "the save folder (default: $(run_data_folder)/Kranx64)"
@@ -35,13 +39,13 @@ run_option --aspect 'square|4:3' 'square pixels or the 4:3 aspect, for this run'
 run_option --no-activate '' 'show the window without activating it'
 run_option --no-intro '' 'skip the four intro films'
 run_option --digests-from-copy '' 'build with the digests of the copy in --game-dir (its first run; not passed on)'
+run_usage_line "-h, --help" "print this and stop"
 
 # What -h or --help prints: how to call run.sh, and each option on a line.
 run_usage() {
   echo "usage: scripts/run.sh [option...]"
   echo "Installs what is needed, builds Kranx64.exe and starts it under Wine. Options:"
   printf '%s' "$run_usage_lines"
-  printf '  %-24s %s\n' "-h, --help" "print this and stop"
 }
 
 # How a refusal ends.
@@ -57,9 +61,14 @@ run_is_one_of() {
   return 1
 }
 
+# 0 when $1 asks for the help.
+run_is_help() {
+  [ "$1" = -h ] || [ "$1" = --help ]
+}
+
 # 0 when $1 is any option of run.sh, its help included.
 run_is_option() {
-  run_is_one_of "$1" run_value_options || run_is_one_of "$1" run_flag_options || [ "$1" = -h ] || [ "$1" = --help ]
+  run_is_one_of "$1" run_value_options || run_is_one_of "$1" run_flag_options || run_is_help "$1"
 }
 
 # Returns 0 when every argument is an option of the program (or run.sh's own)
@@ -71,7 +80,7 @@ run_is_option() {
 # as a value it counts as an option too).
 check_run_arguments() {
   while [ "$#" -gt 0 ]; do
-    if [ "$1" = -h ] || [ "$1" = --help ]; then
+    if run_is_help "$1"; then
       run_usage
       return 1
     elif run_is_one_of "$1" run_value_options; then

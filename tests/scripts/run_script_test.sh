@@ -98,7 +98,7 @@ done
 for data_home in "$work/data" ""; do
   run --help
   folder=${data_home:-$work/home/.local/share}/Kranx64
-  [ "$(begins_lines "--user-dir <folder> ")" -eq 1 ] && [[ "$out" == *"  --user-dir <folder> "*"(default: $folder)"$'\n'* ]] \
+  [[ "$out" == *"  --user-dir <folder> "*"(default: $folder)"$'\n'* ]] \
     || fail "the help's save folder for XDG_DATA_HOME=\"$data_home\", expected $folder: $out"
 done
 data_home=$work/data

@@ -162,6 +162,18 @@ void recording_double::enter() {
     guest_return(stack_argument_bytes_);
 }
 
+void run_in_place(recompiled_fn real) {
+    real();
+    regs.esp -= 4;
+}
+
+pass_through::pass_through(recompiled_fn& slot, recording_double::behaviour before, recording_double::behaviour after)
+    : real_(slot), double_(slot, 0, [this, before, after](const recorded_call& call) {
+          if (before) before(call);
+          run_in_place(real_);
+          if (after) after(call);
+      }) {}
+
 // ---- guest memory ----------------------------------------------------------------
 
 guest_memory_snapshot::guest_memory_snapshot(u32 first, u32 end)

@@ -103,6 +103,28 @@ private:
     int index_;
 };
 
+// Puts a recording double into a slot that runs the slot's real function at
+// each call, on the caller's registers, return address and stack arguments
+// where the caller put them (the real function removes them itself). `before`
+// runs first and leaves the registers as they came; `after` runs once the real
+// function has returned, on the registers it left.
+class pass_through {
+public:
+    explicit pass_through(recompiled_fn& slot, recording_double::behaviour before = {},
+                          recording_double::behaviour after = {});
+    u32 count() const { return double_.count(); }
+    const std::vector<recorded_call>& calls() const { return double_.calls(); }
+
+private:
+    recompiled_fn real_;
+    recording_double double_;
+};
+
+// Runs a real function from a double's behaviour in place of the double: it
+// sees the return address and the arguments the double was called with, and
+// the double's own return afterwards removes nothing more.
+void run_in_place(recompiled_fn real);
+
 // ---- guest memory ----------------------------------------------------------
 
 // A copy of guest memory [first, end) taken when constructed; writes_outside

@@ -33,10 +33,7 @@
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
-#include "game/menu_pages_b/creature_stats_record.h"
 #include "game/menu_pages_b/entries.h"
-#include "game/menu_pages_b/menu_state.h"
-#include "game/menu_pages_b/team_stats_block.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/main/startup_files.h"
 #include "game/physics/animation_table.h"
@@ -46,12 +43,12 @@
 #include "game/projectiles/bouncing_projectile_record.h"
 #include "game/projectiles/entries.h"
 #include "game/system/entries.h"
-#include "game/system/palette_fader_state.h"
 #include "game/turn/entries.h"
 #include "game/turn/turn_event_block.h"
 #include "tests/game/ai/ai_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/landscape/landscape_round_fixture.h"
+#include "tests/game/menu_pages_b/round_in_play.h"
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 
@@ -188,17 +185,18 @@ TEST_F(computer_turn_scene, turn_control_takes_the_planned_strike_from_the_keys_
     };
     std::vector<launch> launches;
     u32 tick = 0;
-    const recompiled_fn real_row = fragment_row;
-    recording_double row(fragment_row, 0, [&](const recorded_call&) {
-        launches.push_back({tick, read_i32(ts::target_cursor_x), read_i32(ts::target_cursor_y), read_i32(cp::target_x),
-                            read_i32(cp::target_y), read_i32(cr::at(1) + cr::tool_state),
-                            mem_read32(ts::controls_enabled), 0, 0, 0});
-        push32(test_return_address);
-        real_row();
-        launches.back().last_x = read_i32(fragment_record::at(7) + fragment_record::x);
-        launches.back().last_y = read_i32(fragment_record::at(7) + fragment_record::y);
-        launches.back().small_fragments = mem_read32(turn_event_block::small_fragment_flag);
-    });
+    pass_through row(
+        fragment_row,
+        [&](const recorded_call&) {
+            launches.push_back({tick, read_i32(ts::target_cursor_x), read_i32(ts::target_cursor_y),
+                                read_i32(cp::target_x), read_i32(cp::target_y), read_i32(cr::at(1) + cr::tool_state),
+                                mem_read32(ts::controls_enabled), 0, 0, 0});
+        },
+        [&](const recorded_call&) {
+            launches.back().last_x = read_i32(fragment_record::at(7) + fragment_record::x);
+            launches.back().last_y = read_i32(fragment_record::at(7) + fragment_record::y);
+            launches.back().small_fragments = mem_read32(turn_event_block::small_fragment_flag);
+        });
     u32 click_tick = 0;
     for (; tick < 600; ++tick) {
         ASSERT_TRUE(call_guest(ai_tick)) << tick;
@@ -272,9 +270,6 @@ protected:
             mem_write32(r + cr::box_y, mem_read32(r + cr::y));
             mem_write32(r + cr::sprite_set, sprite_files::sprite_sheet);
             write_i32(r + cr::health, 100);
-            // In play for the statistics, as setup_teams leaves it.
-            write_i32(creature_stats_record::at(n) + creature_stats_record::state, creature_stats_record::playing);
-            write_i32(creature_stats_record::at(n) + creature_stats_record::last_health, 100);
             // A tool state without standing poses: tool state 0 takes the
             // pose of the aim, which this scene's animation rows loop for
             // ever, holding the camera once a blast has stirred them.
@@ -289,12 +284,7 @@ protected:
         // The round timer of a 10-minute round as round_timer_set leaves it.
         mem_write32(settings_image::round_time_option, 10);
         mem_write32(round_timer::address, 10 * 3000 + 250);
-        // The menu driver as a round in play leaves it: no page up, the
-        // palette faded in, the first turn's booking to come.
-        write_i32(menu_state_block::slide_offset, 168);
-        write_i32(palette_fader_state::level, 255);
-        write_i32(palette_fader_state::target, 255);
-        write_i32(turn_tracking_block::tracked_creature, turn_tracking_block::first_check);
+        round_in_play::put_menu_driver_in_play();
         mem_write32(ts::zoom, 0x10000);
         mem_write32(ts::speed_damping, 230);
         mem_write32(ts::idle_action_ticks, 500);
@@ -437,16 +427,13 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_turn_with_the_bouncing_shot_only
     write_i32(cr::at(0) + cr::saved_timer_setting, 100);
     write_i32(ts::tool_timer_setting, 100);
     // The shot's record as the hook leaves it, and the steps it took.
-    recompiled_fn real_place = ai_place_bouncing_shot;
     struct placed_shot {
         u32 tick;
         i32 x, y, speed_x, speed_y, fuse, steps;
     };
     std::vector<placed_shot> placed;
-    recording_double place{
-        ai_place_bouncing_shot, 0, [&](const recorded_call&) {
-            push32(test_return_address);
-            real_place();
+    pass_through place{
+        ai_place_bouncing_shot, {}, [&](const recorded_call&) {
             const u32 r = bouncing_projectile_record::at(0);
             namespace bp = bouncing_projectile_record;
             placed.push_back({ticks, read_i32(r + bp::x), read_i32(r + bp::y), read_i32(r + bp::speed_x),
@@ -528,19 +515,7 @@ TEST_F(computer_turn_game_tick_scene, a_level_0_turn_with_the_bouncing_shot_only
     // The menu driver booked the turn once team 1's began: one turn of
     // creature 0, the health each creature lost, and what it dealt to the
     // other teams.
-    namespace st = creature_stats_record;
-    EXPECT_EQ(read_i32(turn_tracking_block::tracked_creature), static_cast<i32>(mem_read32(ts::current_creature)));
-    EXPECT_EQ(read_i32(st::at(0) + st::turns), 1);
-    i32 dealt = 0, hit = 0;
-    for (u32 n = 0; n < 16; ++n) {
-        const i32 lost = 100 - read_i32(cr::at(n) + cr::health);
-        EXPECT_EQ(read_i32(st::at(n) + st::times_hit), lost != 0 ? 1 : 0) << n;
-        EXPECT_EQ(read_i32(st::at(n) + st::damage_taken), lost) << n;
-        if (n / 4 != 0 && lost != 0) dealt += lost, ++hit;
-    }
-    EXPECT_GE(hit, 1);
-    EXPECT_EQ(read_i32(st::at(0) + st::enemies_hit), hit);
-    EXPECT_EQ(read_i32(st::at(0) + st::damage_dealt), dealt);
+    EXPECT_GE(round_in_play::expect_turn_booked(0), 1);
     // The same game state natively and on Windows (end_of_round, called by
     // the menu driver every tick of play, leaves turn_passed_flag at 0).
     EXPECT_EQ(mem_read32(ts::turn_passed_flag), 0u);

@@ -27,15 +27,6 @@ void play_screen_fixture::set_mode_13h() {
     load_default_dac();
 }
 
-counted_call::counted_call(recompiled_fn& slot, u32 stack_argument_bytes)
-    : real_(slot), double_(slot, stack_argument_bytes, [this, stack_argument_bytes](const recorded_call& call) {
-          // The real function gets the arguments again and returns past a
-          // return address of its own, removing its copies of them.
-          for (u32 n = stack_argument_bytes / 4; n > 0; --n) push32(call.arguments[n - 1]);
-          push32(test_return_address);
-          real_();
-      }) {}
-
 std::unique_ptr<indexed_frame> shown_frame() {
     auto frame = std::make_unique<indexed_frame>();
     EXPECT_EQ(vga_frame(*frame), 1);

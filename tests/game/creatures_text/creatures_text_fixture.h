@@ -27,20 +27,6 @@ protected:
     call_interrupt_double interrupts;
 };
 
-// Counts the calls through a slot while the real function still runs, on
-// the registers and the stack_argument_bytes of stack arguments it was called
-// with.
-class counted_call {
-public:
-    explicit counted_call(recompiled_fn& slot, u32 stack_argument_bytes = 0);
-    u32 count() const { return double_.count(); }
-    const std::vector<recorded_call>& calls() const { return double_.calls(); }
-
-private:
-    recompiled_fn real_;
-    recording_double double_;
-};
-
 // The team bars' jump table as the game's code holds it: the six bar bodies,
 // slot by slot.
 void plant_team_bar_jump_table();

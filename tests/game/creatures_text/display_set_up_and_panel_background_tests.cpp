@@ -60,8 +60,8 @@ protected:
 };
 
 TEST_F(display_test, mode_x_is_set_once_and_every_page_shows_the_work_buffer) {
-    counted_call mode_x(krnx::set_mode_x);
-    counted_call planes(copy_screen_to_planes);
+    pass_through mode_x(krnx::set_mode_x);
+    pass_through planes(copy_screen_to_planes);
     mem_write32(frame_globals_block::display_flag, 1);
     mem_write32(game_options_block::mode_set_flag, 0);
     for (u32 n = 0; n < 2; ++n) {
@@ -86,8 +86,8 @@ TEST_F(display_test, mode_x_is_set_once_and_every_page_shows_the_work_buffer) {
 }
 
 TEST_F(display_test, mode_13h_is_set_once_with_every_colour_black_and_the_screen_gets_the_work_buffer) {
-    counted_call mode(set_screen_mode);
-    counted_call palette(set_palette);
+    pass_through mode(set_screen_mode);
+    pass_through palette(set_palette);
     vga_set_mode(0x03);
     mem_write32(frame_globals_block::display_flag, 0);
     mem_write32(game_options_block::mode_set_flag, 0);

@@ -86,13 +86,10 @@ protected:
     std::vector<toucher_state> at_mine_tick;
 
     // Real routines whose calls the scene looks at.
-    counted_call restore_{restore_under_crate};
-    recompiled_fn real_mine_tick_ = mine_tick;
-    recording_double mine_tick_{
-        mine_tick, 0, [this](const recorded_call&) {
+    pass_through restore_{restore_under_crate};
+    pass_through mine_tick_{
+        mine_tick, [this](const recorded_call&) {
             at_mine_tick.push_back({read_i32(cr::at(toucher) + cr::x), read_i32(cr::at(toucher) + cr::speed_x)});
-            push32(test_return_address);
-            real_mine_tick_();
         }};
 };
 
@@ -257,21 +254,8 @@ TEST_F(explosion_scene_test, a_size_45_explosion_beside_the_current_creature_run
     EXPECT_EQ(mem_read32(ts::current_team), 2u);
     // The menu driver booked the turn as the next one began: the health each
     // creature lost, what the current one dealt to the other teams.
-    namespace st = creature_stats_record;
-    EXPECT_EQ(read_i32(turn_tracking_block::tracked_creature), static_cast<i32>(mem_read32(ts::current_creature)));
-    EXPECT_EQ(read_i32(st::at(current) + st::turns), 1);
-    i32 dealt = 0, hit = 0;
-    for (u32 n = 0; n < cr::count; ++n) {
-        SCOPED_TRACE(n);
-        const i32 lost = 100 - read_i32(cr::at(n) + cr::health);
-        EXPECT_EQ(read_i32(st::at(n) + st::times_hit), lost != 0 ? 1 : 0);
-        EXPECT_EQ(read_i32(st::at(n) + st::damage_taken), lost);
-        if (n / 4 != current / 4 && lost != 0) dealt += lost, ++hit;
-    }
     EXPECT_LT(read_i32(cr::at(current) + cr::health), 100);
-    EXPECT_EQ(hit, 2);  // the second and the toucher
-    EXPECT_EQ(read_i32(st::at(current) + st::enemies_hit), hit);
-    EXPECT_EQ(read_i32(st::at(current) + st::damage_dealt), dealt);
+    EXPECT_EQ(round_in_play::expect_turn_booked(current), 2);  // the second and the toucher
 
     // The landscape after the scene, the same on every platform.
     char digest[41];

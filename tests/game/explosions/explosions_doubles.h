@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game/explosions/explosion_data.h"
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/turn_state.h"
@@ -29,6 +30,19 @@ inline i32 draw(i32 lo, i32 hi, u32& seed) {
 inline u32 seed_after(u32 seed, u32 draws) {
     for (u32 n = 0; n < draws; ++n) seed = next_seed(seed);
     return seed;
+}
+
+// The medium crater's shape over its cell of the sprite sheet: a disc of
+// radius 20 (colour 0x44) in the 41 x 41 cell, see-through around it.
+inline bool in_crater_shape(i32 c, i32 r) {
+    const i32 dx = c - 20, dy = r - 20;
+    return dx * dx + dy * dy <= 400;
+}
+inline void plant_medium_crater() {
+    for (i32 r = 0; r < 41; ++r)
+        for (i32 c = 0; c < 41; ++c)
+            mem_write8(explosion_data::medium_crater.address + static_cast<u32>(r * 320 + c),
+                       in_crater_shape(c, r) ? 0x44 : landscape_map::empty);
 }
 
 // x_pan of a position with the camera at quarter pixel camera_x.

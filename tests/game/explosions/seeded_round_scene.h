@@ -41,24 +41,23 @@
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
-#include "game/menu_pages_b/creature_stats_record.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
-#include "game/menu_pages_b/team_stats_block.h"
 #include "game/objects/entries.h"
 #include "game/physics/animation_table.h"
 #include "game/renderer/sine_table.h"
 #include "game/projectiles/entries.h"
 #include "game/sound/entries.h"
-#include "game/system/palette_fader_state.h"
 #include "game/system/random_stream.h"
 #include "game/turn/entries.h"
 #include "host/core/sha1.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
+#include "tests/game/explosions/explosions_doubles.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/landscape/landscape_round_fixture.h"
+#include "tests/game/menu_pages_b/round_in_play.h"
 #include "tests/game/objects/objects_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 
@@ -73,14 +72,10 @@ namespace keys = key_state_snapshot;
 constexpr u32 scene_seed = 2256916;  // all 16 creatures placed, gravity 40
 constexpr u32 human_control = 3;
 constexpr u32 animation_rows = 70;
-constexpr explosion_data::crater_shape shape = explosion_data::medium_crater;
 // The tool state the creatures hold between their turns: one without poses.
 constexpr u32 resting_tool_state = 36;
 
-inline bool in_crater_shape(i32 c, i32 r) {
-    const i32 dx = c - 20, dy = r - 20;
-    return dx * dx + dy * dy <= 400;
-}
+using explosions_test::in_crater_shape;
 
 inline std::vector<u8> map_bytes() { return read_guest_bytes(landscape_map::first, landscape_map::size); }
 
@@ -101,9 +96,7 @@ protected:
                 for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
                     mem_write8(sheet + sprite_files::sprite_sheet_width * r + c,
                                r % 16 >= 9 && c % 16 >= 2 && c % 16 < 6 ? 0x22 : landscape_map::empty);
-        for (i32 r = 0; r < 41; ++r)
-            for (i32 c = 0; c < 41; ++c)
-                mem_write8(shape.address + static_cast<u32>(r * 320 + c), in_crater_shape(c, r) ? 0x44 : 0x80);
+        explosions_test::plant_medium_crater();
         // Every animation row stands in place with its event out of reach;
         // the standing row of tool state 0 and its three poses run out.
         for (u32 s = 0; s < animation_rows; ++s) row(s, 60, 64, 4);
@@ -135,9 +128,6 @@ protected:
             mem_write32(cr::at(n) + cr::sprite_set, sprite_files::sprite_sheet);
             mem_write32(cr::at(n) + cr::facing, 1);
             mem_write32(cr::at(n) + cr::tool_state, resting_tool_state);
-            // In play for the statistics, as setup_teams leaves it.
-            write_i32(creature_stats_record::at(n) + creature_stats_record::state, creature_stats_record::playing);
-            write_i32(creature_stats_record::at(n) + creature_stats_record::last_health, 100);
         }
         // The creatures' labels as the round set-up draws them.
         ASSERT_TRUE(call_guest(build_creature_labels));
@@ -154,12 +144,7 @@ protected:
         // The round timer of a 10-minute round as round_timer_set leaves it.
         mem_write32(settings_image::round_time_option, 10);
         mem_write32(round_timer::address, 10 * 3000 + 250);
-        // The menu driver as a round in play leaves it: no page up, the
-        // palette faded in, the first turn's booking to come.
-        write_i32(menu_state_block::slide_offset, 168);
-        write_i32(palette_fader_state::level, 255);
-        write_i32(palette_fader_state::target, 255);
-        write_i32(turn_tracking_block::tracked_creature, turn_tracking_block::first_check);
+        round_in_play::put_menu_driver_in_play();
         mem_write32(ts::zoom, 0x10000);
         mem_write32(ts::speed_damping, 230);
         mem_write32(ts::idle_action_ticks, 500);
@@ -236,8 +221,8 @@ protected:
     int ticks = 0;
 
     // Real routines whose calls the scenes look at.
-    counted_call sound_{play_sound};
-    counted_call end_turn_{end_turn};
+    pass_through sound_{play_sound};
+    pass_through end_turn_{end_turn};
 };
 
 }  // namespace round_scene

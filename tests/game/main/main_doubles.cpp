@@ -26,10 +26,7 @@ recording_double& call_trace::pass(recompiled_fn& slot, const std::string& name,
     doubles_.push_back(
         std::make_unique<recording_double>(slot, 0, [this, name, real, after](const recorded_call& call) {
             names_.push_back(name);
-            // The real function sees its return address and arguments where
-            // the caller put them; the double's own return is then one too many.
-            real();
-            regs.esp -= 4;
+            run_in_place(real);
             if (after) after(call);
         }));
     return *doubles_.back();

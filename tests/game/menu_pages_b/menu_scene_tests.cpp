@@ -73,19 +73,17 @@ protected:
         i32 slide, level;
     };
     std::vector<start> starts;
-    counted_call frames{draw_frame};
-    recording_double game_start{
-        new_game, 0, [this, real = new_game](const recorded_call&) {
+    pass_through frames{draw_frame};
+    pass_through game_start{
+        new_game, [this](const recorded_call&) {
             const u32 drawn = static_cast<u32>(
                 std::count_if(frames.calls().begin(), frames.calls().end(),
                               [](const recorded_call& c) { return c.return_address == menu_tick_address; }));
             starts.push_back({mem_read32(chosen_teams::chosen_team_mask), mem_read32(chosen_teams::chosen_team_count),
                               mem_read32(ms::sound_bank_team), drawn, read_i32(ms::slide_offset),
                               read_i32(palette_fader_state::level)});
-            push32(test_return_address);  // the real one returns past a return address of its own
-            real();
         }};
-    counted_call page_3{run_page_3}, page_1{run_page_1}, display{setup_display}, fade_out{fade_out_blocking};
+    pass_through page_3{run_page_3}, page_1{run_page_1}, display{setup_display}, fade_out{fade_out_blocking};
 };
 
 TEST_F(menu_scene_test, teams_made_saved_and_chosen_start_a_match_and_the_saved_file_loads_as_it_was) {

@@ -84,7 +84,7 @@ protected:
     static bool holds(const std::vector<u32>& samples, u32 sample) {
         return std::find(samples.begin(), samples.end(), sample) != samples.end();
     }
-    counted_call explosions_{start_explosion, 4};
+    pass_through explosions_{start_explosion};
 };
 
 TEST_F(objects_scene_test, a_walker_walks_hops_a_wall_and_goes_off_in_its_500th_tick) {
@@ -261,7 +261,7 @@ TEST_F(objects_scene_test, a_boring_fragment_bores_and_goes_off_in_the_12th_tick
 }
 
 TEST_F(objects_scene_test, a_dying_creature_s_piece_and_marker_come_to_rest_quietly_or_splash_down_a_shaft) {
-    counted_call splash{play_splash_at_x};
+    pass_through splash{play_splash_at_x};
     // A shaft 5 pixels wide through the ground 60 pixels left of the creature.
     const i32 shaft = cx - 60;
     for (i32 c = shaft - 2; c <= shaft + 2; ++c)

@@ -49,8 +49,8 @@ struct step {
 
 class bouncing_projectile_scene_test : public landscape_round_fixture {
 protected:
-    std::optional<recording_double> sound, explosion;
-    const recompiled_fn real_start_explosion_ = start_explosion;
+    std::optional<recording_double> sound;
+    std::optional<pass_through> explosion;
 
     void SetUp() override {
         landscape_round_fixture::SetUp();
@@ -72,11 +72,7 @@ protected:
         explosion.reset();
         sound.emplace(play_sound, 0, sound_played);
         // The real start, its registers at entry recorded.
-        explosion.emplace(start_explosion, 4, [this](const recorded_call& call) {
-            push32(call.arguments[0]);
-            push32(test_return_address);
-            real_start_explosion_();
-        });
+        explosion.emplace(start_explosion);
         mem_write32(ts::aim_angle, angle);
         write_i32(ts::shot_power, power);
         write_i32(cr::at(thrower) + cr::facing, facing);

@@ -10,14 +10,6 @@
 #include "tests/support/iso_fixtures.h"
 #endif
 
-pass_through::pass_through(recompiled_fn& slot)
-    : real_(slot), double_(slot, 0, [this](const recorded_call&) {
-          // The real function sees its return address where the caller put
-          // it; the double's own return is then one too many.
-          real_();
-          regs.esp -= 4;
-      }) {}
-
 u32 real_to_linear(u32 pointer) { return (pointer >> 16) * 16 + (pointer & 0xFFFF); }
 
 // The CD fixture needs the POSIX tools (genisoimage, sox, oggenc).

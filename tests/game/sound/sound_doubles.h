@@ -1,8 +1,7 @@
 #pragma once
 // What the tests of game/sound share: the game fixture over the real CD-ROM
 // extension, with a CD image made by genisoimage and two audio tracks made by
-// sox and oggenc beside it, and a double that notes each call and then runs
-// the real function.
+// sox and oggenc beside it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,19 +38,6 @@ protected:
     u32 init_player();
 
     static cd_disc disc;
-};
-
-// A recording double that runs the function it stands in for after noting
-// the call.
-class pass_through {
-public:
-    explicit pass_through(recompiled_fn& slot);
-    u32 count() const { return double_.count(); }
-    const std::vector<recorded_call>& calls() const { return double_.calls(); }
-
-private:
-    recompiled_fn real_;
-    recording_double double_;
 };
 
 // Reads a real-mode pointer (segment high, offset low) as a linear address.

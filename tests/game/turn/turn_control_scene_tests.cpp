@@ -8,8 +8,6 @@
 // real. The sound driver is not started: play_sound records the samples in
 // place of playing them. Keys are held in key_state_snapshot as the main loop
 // leaves them there.
-#include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -17,7 +15,6 @@
 #include "game/ai/entries.h"
 #include "game/creatures_text/message_queue.h"
 #include "game/explosions/entries.h"
-#include "game/explosions/explosion_data.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
 #include "game/main/creature_record.h"
@@ -42,6 +39,8 @@
 #include "game/turn/entries.h"
 #include "game/turn/tool_line_texts.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
+#include "tests/game/explosions/explosions_doubles.h"
+#include "tests/game/projectiles/projectiles_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 
 namespace {
@@ -102,17 +101,10 @@ protected:
                 for (u32 c = 0; c < sprite_files::sprite_sheet_width; ++c)
                     mem_write8(sheet + sprite_files::sprite_sheet_width * r + c,
                                r % 16 >= 4 && c % 16 >= 2 && c % 16 < 6 ? 0x22 : landscape_map::empty);
-        // The crater of the grenade's blast: a disc of radius 20 in its cell.
-        const explosion_data::crater_shape shape = explosion_data::medium_crater;
-        for (i32 r = 0; r < 41; ++r)
-            for (i32 c = 0; c < 41; ++c)
-                mem_write8(shape.address + static_cast<u32>(r * 320 + c),
-                           (c - 20) * (c - 20) + (r - 20) * (r - 20) <= 400 ? 0x44 : landscape_map::empty);
-        // The aim's sine in 1/256 turn, from which the frame's cross-hair
-        // takes the aim offsets of the throw.
-        for (u32 a = 0; a < sine_table::count; ++a)
-            write_i32(sine_table::at(a),
-                      static_cast<i32>(std::lround(65536.0 * std::sin(2 * std::numbers::pi * a / 256))));
+        // The crater of the grenade's blast, and the aim's sine from which
+        // the frame's cross-hair takes the aim offsets of the throw.
+        explosions_test::plant_medium_crater();
+        projectiles_test::plant_sine_table();
         for (u32 s = 0; s < animation_rows; ++s) row(s, 60, 64, 4, 999);
         row(throw_action, throw_first, throw_last, throw_step, throw_event);
         // The texts: the font, the tool name templates, the switch words and
@@ -237,27 +229,28 @@ protected:
     std::vector<launch> launches;
 
     // The launcher runs for real, its launches recorded.
-    recompiled_fn real_launch_ = launch_bouncing_projectile;
-    recording_double launch_{launch_bouncing_projectile, 0, [this](const recorded_call& c) {
-                                 launch l{};
-                                 l.code = c.registers.eax;
-                                 l.power = read_i32(ts::shot_power);
-                                 l.aim = read_i32(ts::aim_angle);
-                                 l.offset_x = read_i32(ts::aim_offset_x);
-                                 l.offset_y = read_i32(ts::aim_offset_y);
-                                 l.tick = ticks;
-                                 push32(test_return_address);
-                                 real_launch_();
-                                 const u32 r = bp::at(0);
-                                 l.x = read_i32(r + bp::x);
-                                 l.y = read_i32(r + bp::y);
-                                 l.speed_x = read_i32(r + bp::speed_x);
-                                 l.speed_y = read_i32(r + bp::speed_y);
-                                 l.timer = read_i32(r + bp::timer);
-                                 l.launch_code = read_i32(r + bp::launch_code);
-                                 l.sprite = mem_read32(r + bp::sprite);
-                                 launches.push_back(l);
-                             }};
+    pass_through launch_{launch_bouncing_projectile,
+                         [this](const recorded_call& c) {
+                             launch l{};
+                             l.code = c.registers.eax;
+                             l.power = read_i32(ts::shot_power);
+                             l.aim = read_i32(ts::aim_angle);
+                             l.offset_x = read_i32(ts::aim_offset_x);
+                             l.offset_y = read_i32(ts::aim_offset_y);
+                             l.tick = ticks;
+                             launches.push_back(l);
+                         },
+                         [this](const recorded_call&) {
+                             const u32 r = bp::at(0);
+                             launch& l = launches.back();
+                             l.x = read_i32(r + bp::x);
+                             l.y = read_i32(r + bp::y);
+                             l.speed_x = read_i32(r + bp::speed_x);
+                             l.speed_y = read_i32(r + bp::speed_y);
+                             l.timer = read_i32(r + bp::timer);
+                             l.launch_code = read_i32(r + bp::launch_code);
+                             l.sprite = mem_read32(r + bp::sprite);
+                         }};
     // The sound driver is not started here: play_sound records the sample
     // and its tick.
     recording_double sound_{play_sound, 0, [this](const recorded_call& c) {
@@ -268,10 +261,10 @@ protected:
                                 regs.edx = 0xd0d0d0d0;
                             }};
     // Real routines whose calls the scene looks at.
-    counted_call end_turn_{end_turn};
-    counted_call explosions_{start_explosion, 4};  // its lift on the stack
-    counted_call select_tool_3_{select_tool_3};
-    counted_call use_tool_{use_tool};
+    pass_through end_turn_{end_turn};
+    pass_through explosions_{start_explosion};
+    pass_through select_tool_3_{select_tool_3};
+    pass_through use_tool_{use_tool};
 };
 
 TEST_F(turn_control_scene_test, a_shot_with_the_timed_tool_then_the_hand_over_and_the_end_of_the_round) {

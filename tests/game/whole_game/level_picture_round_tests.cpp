@@ -180,7 +180,7 @@ TEST_F(level_picture_round_test, the_demonstration_round_plays_on_the_level_dire
     u32 teams = 0, generated = 0;
     screen at_digest;
     std::string digest;
-    counted_call generate(krnx::generate_landscape);
+    pass_through generate(krnx::generate_landscape);
     round_tick_watch on_tick([&](u32 round_ticks) {
         if (round_ticks == 0) {
             teams = mem_read32(game_options_block::team_count);
