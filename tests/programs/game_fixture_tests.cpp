@@ -4,6 +4,7 @@
 #include "tests/support/game_fixture.h"
 
 #include <memory>
+#include <vector>
 
 #include "game/main/entries.h"
 #include "runtime/entries.h"
@@ -35,6 +36,47 @@ TEST_F(game_fixture_test, starts_with_markers_flat_selectors_and_the_stack) {
     EXPECT_TRUE(preserved({reg_eax, reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     EXPECT_EQ(entry_lookup(krnx::main_address)->function, &krnx::main);
 }
+
+// Holds a function of the test's in a slot for as long as it lives, as the
+// real function that a pass_through put in later runs.
+class held_slot {
+public:
+    held_slot(recompiled_fn& slot, recompiled_fn function) : slot_(slot), saved_(slot) { slot_ = function; }
+    ~held_slot() { slot_ = saved_; }
+    held_slot(const held_slot&) = delete;
+    held_slot& operator=(const held_slot&) = delete;
+
+private:
+    recompiled_fn& slot_;
+    recompiled_fn saved_;
+};
+
+// What a real function found on the stack and in EAX at its entry.
+struct entry_seen {
+    u32 return_address, first_argument, second_argument, eax;
+};
+std::vector<entry_seen> entries_seen;
+
+// Takes two stack arguments and removes them, and leaves EAX and ESI changed.
+recompiled_fn takes_two_arguments = [] {
+    entries_seen.push_back({mem_read32(regs.esp), mem_read32(regs.esp + 4), mem_read32(regs.esp + 8), regs.eax});
+    regs.eax = 0x5555;
+    regs.esi = 0x6666;
+    guest_return(8);
+};
+
+// Takes one stack argument, its depth, and while EAX counts calls to go,
+// enters its own slot once more at depth + 1; gives its depth in EAX.
+recompiled_fn enters_itself = [] {
+    const u32 depth = mem_read32(regs.esp + 4);
+    if (regs.eax != 0) {
+        --regs.eax;
+        push32(depth + 1);
+        guest_call(krnx::main, 0x401250);
+    }
+    regs.eax = depth;
+    guest_return(4);
+};
 
 TEST_F(game_fixture_test, call_guest_checks_the_stack_comes_back_exactly) {
     push_arguments({1, 2});
@@ -82,6 +124,69 @@ TEST_F(game_fixture_test, doubles_on_one_slot_ended_out_of_order_leave_the_real_
         EXPECT_NE(krnx::main, real);  // back to the first double
     }
     EXPECT_EQ(krnx::main, real);
+}
+
+TEST_F(game_fixture_test, a_pass_through_runs_the_real_function_where_the_caller_called_it) {
+    entries_seen.clear();
+    held_slot real(krnx::main, takes_two_arguments);
+    u32 eax_before = 0, eax_after = 0, esi_after = 0, esp_after = 0;
+    pass_through watched(
+        krnx::main, [&](const recorded_call&) { eax_before = regs.eax; },
+        [&](const recorded_call&) {
+            eax_after = regs.eax;
+            esi_after = regs.esi;
+            esp_after = regs.esp;
+        });
+    // Balanced only when the real function removed the two arguments and
+    // nothing else came off the stack.
+    ASSERT_TRUE(call_guest(calls_main));
+    ASSERT_EQ(entries_seen.size(), 1u);
+    EXPECT_EQ(entries_seen[0].return_address, 0x401234u);
+    EXPECT_EQ(entries_seen[0].first_argument, 0x22u);
+    EXPECT_EQ(entries_seen[0].second_argument, 0x11u);
+    EXPECT_EQ(entries_seen[0].eax, 7u);
+    ASSERT_EQ(watched.count(), 1u);
+    const recorded_call& call = watched.calls()[0];
+    EXPECT_EQ(call.return_address, 0x401234u);
+    EXPECT_EQ(call.arguments[0], 0x22u);
+    EXPECT_EQ(call.arguments[1], 0x11u);
+    EXPECT_EQ(eax_before, 7u);
+    // `after` and the caller see the registers the real function left, ESP
+    // with the return address and the arguments removed.
+    EXPECT_EQ(eax_after, 0x5555u);
+    EXPECT_EQ(esi_after, 0x6666u);
+    EXPECT_EQ(esp_after, call.registers.esp + 4 + 8);
+    EXPECT_EQ(regs.eax, 0x5555u);
+    EXPECT_EQ(regs.esi, 0x6666u);
+    EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_edi, reg_ebp}));
+}
+
+TEST_F(game_fixture_test, each_after_of_a_re_entered_pass_through_reads_its_own_call) {
+    held_slot real(krnx::main, enters_itself);
+    struct after_seen {
+        u32 depth, calls_to_go, return_address, result;
+    };
+    std::vector<after_seen> afters;
+    pass_through watched(krnx::main, {}, [&](const recorded_call& call) {
+        afters.push_back({call.arguments[0], call.registers.eax, call.return_address, regs.eax});
+    });
+    constexpr u32 calls = 20;  // enough for the records to move several times
+    push_arguments({0});
+    regs.eax = calls;
+    ASSERT_TRUE(call_guest(krnx::main, 4));
+    EXPECT_EQ(regs.eax, 0u);
+    ASSERT_EQ(watched.count(), calls + 1);
+    ASSERT_EQ(afters.size(), calls + 1);
+    for (u32 k = 0; k <= calls; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(watched.calls()[k].arguments[0], k);  // records in the order entered
+        const after_seen& seen = afters[k];             // the innermost returns first
+        const u32 depth = calls - k;
+        EXPECT_EQ(seen.depth, depth);
+        EXPECT_EQ(seen.calls_to_go, calls - depth);
+        EXPECT_EQ(seen.return_address, depth == 0 ? test_return_address : 0x401250u);
+        EXPECT_EQ(seen.result, depth);
+    }
 }
 
 TEST_F(game_fixture_test, the_snapshot_reports_writes_outside_the_expected_bytes) {

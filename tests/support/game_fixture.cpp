@@ -158,20 +158,21 @@ void recording_double::enter() {
     call.return_address = mem_read32(regs.esp);
     for (u32 i = 0; i < 8; ++i) call.arguments[i] = mem_read32(regs.esp + 4 + 4 * i);
     calls_.push_back(call);
-    if (run_) run_(calls_.back());
+    // The behaviour gets its own copy: a call that enters this slot again
+    // while it runs adds records, and the vector may move meanwhile.
+    if (run_) run_(call);
     guest_return(stack_argument_bytes_);
-}
-
-void run_in_place(recompiled_fn real) {
-    real();
-    regs.esp -= 4;
 }
 
 pass_through::pass_through(recompiled_fn& slot, recording_double::behaviour before, recording_double::behaviour after)
     : real_(slot), double_(slot, 0, [this, before, after](const recorded_call& call) {
           if (before) before(call);
-          run_in_place(real_);
+          // The real function removes the caller's return address and
+          // arguments itself; the double's own return, which follows, then
+          // removes nothing more.
+          real_();
           if (after) after(call);
+          regs.esp -= 4;
       }) {}
 
 // ---- guest memory ----------------------------------------------------------------

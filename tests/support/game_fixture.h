@@ -107,7 +107,8 @@ private:
 // each call, on the caller's registers, return address and stack arguments
 // where the caller put them (the real function removes them itself). `before`
 // runs first and leaves the registers as they came; `after` runs once the real
-// function has returned, on the registers it left.
+// function has returned, on the registers it left. Each behaviour reads its
+// own call, also when the real function enters the slot again.
 class pass_through {
 public:
     explicit pass_through(recompiled_fn& slot, recording_double::behaviour before = {},
@@ -119,11 +120,6 @@ private:
     recompiled_fn real_;
     recording_double double_;
 };
-
-// Runs a real function from a double's behaviour in place of the double: it
-// sees the return address and the arguments the double was called with, and
-// the double's own return afterwards removes nothing more.
-void run_in_place(recompiled_fn real);
 
 // ---- guest memory ----------------------------------------------------------
 

@@ -21,15 +21,10 @@ recording_double& call_trace::watch(recompiled_fn& slot, const std::string& name
     return *doubles_.back();
 }
 
-recording_double& call_trace::pass(recompiled_fn& slot, const std::string& name, recording_double::behaviour after) {
-    const recompiled_fn real = slot;
-    doubles_.push_back(
-        std::make_unique<recording_double>(slot, 0, [this, name, real, after](const recorded_call& call) {
-            names_.push_back(name);
-            run_in_place(real);
-            if (after) after(call);
-        }));
-    return *doubles_.back();
+pass_through& call_trace::pass(recompiled_fn& slot, const std::string& name, recording_double::behaviour after) {
+    passes_.push_back(std::make_unique<pass_through>(
+        slot, [this, name](const recorded_call&) { names_.push_back(name); }, std::move(after)));
+    return *passes_.back();
 }
 
 std::vector<std::string> call_trace::names_from(std::size_t first) const {

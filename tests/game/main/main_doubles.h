@@ -15,19 +15,23 @@ public:
     // The double's behaviour runs after the name is noted.
     recording_double& watch(recompiled_fn& slot, const std::string& name, u32 stack_argument_bytes = 0,
                             recording_double::behaviour run = {});
-    // Notes the name and runs the real function of the slot, then `after`
-    // with the registers the function left.
-    recording_double& pass(recompiled_fn& slot, const std::string& name, recording_double::behaviour after = {});
+    // Notes the name and runs the real function of the slot (a pass_through),
+    // then `after` with the registers the function left.
+    pass_through& pass(recompiled_fn& slot, const std::string& name, recording_double::behaviour after = {});
     const std::vector<std::string>& names() const { return names_; }
     // The names noted since the given count, and the count of one name.
     std::vector<std::string> names_from(std::size_t first) const;
     u32 count(const std::string& name) const;
     void note(const std::string& name) { names_.push_back(name); }
     // Every double taken off its slot again, the real functions back.
-    void clear() { doubles_.clear(); }
+    void clear() {
+        doubles_.clear();
+        passes_.clear();
+    }
 
 private:
     std::vector<std::unique_ptr<recording_double>> doubles_;
+    std::vector<std::unique_ptr<pass_through>> passes_;
     std::vector<std::string> names_;
 };
 

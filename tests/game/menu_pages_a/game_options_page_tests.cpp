@@ -140,7 +140,7 @@ TEST_F(game_options_page_test, the_cases_come_from_the_game_s_tables_at_use) {
 
 TEST_F(game_options_page_test, the_page_shows_eleven_options_and_the_two_further_items) {
     call_trace trace;
-    const recording_double& items = trace.pass(add_menu_item, "add_menu_item");
+    const pass_through& items = trace.pass(add_menu_item, "add_menu_item");
     mem_write32(turn_state_block::game_tick_count, 77);
     open();
     EXPECT_EQ(mem_read32(ms::pointer_x), 105u);

@@ -139,7 +139,7 @@ TEST_F(further_option_pages_test, the_pages_register_their_options_and_further_i
     for (const auto& c : cases) {
         SCOPED_TRACE(c.p->id);
         call_trace trace;
-        const recording_double& items = trace.pass(add_menu_item, "add_menu_item");
+        const pass_through& items = trace.pass(add_menu_item, "add_menu_item");
         set(*c.p, 1, 1);
         mem_write32(turn_state_block::game_tick_count, 99 + c.p->id);
         mem_write32(menu_items::menu_item_count, 5);
