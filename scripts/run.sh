@@ -10,8 +10,9 @@
 # its value, stops the script at once with a line that lists the options
 # (exit code 2); -h or --help prints each option on a line and stops (0).
 # Without --user-dir the program is given the save folder Kranx64 in the
-# user's data folder (XDG_DATA_HOME, else ~/.local/share), so that the saves
-# outlive the build folder (scripts/run-arguments.sh).
+# user's data folder (XDG_DATA_HOME when it is an absolute path, else
+# ~/.local/share), so that the saves outlive the build folder
+# (scripts/run-arguments.sh).
 set -euo pipefail
 caller=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)

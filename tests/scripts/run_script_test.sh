@@ -5,7 +5,8 @@
 # argument and lists the options; -h or --help prints each option on a line
 # and stops; without --user-dir the saves an earlier run left in the build
 # folder move to the user's data folder, once, and a save folder that cannot
-# be made names the ways on.
+# be made names the ways on; the help names the save folder the run makes,
+# with XDG_DATA_HOME absolute, relative or not set.
 #   run_script_test.sh <source folder> <work folder>
 set -u
 source=$1 work=$2
@@ -93,14 +94,27 @@ for arguments in '-h' '--help' '--game-dir /games/kranx --no-intro --help' '--lo
 EOF
 done
 [ ! -e "$data_home/Kranx64" ] || fail "the help made a save folder"
-# The help names the save folder a run without --user-dir gets: the data
-# folder's, which is ~/.local/share without XDG_DATA_HOME.
-for data_home in "$work/data" ""; do
+# The help names the save folder a run without --user-dir gets, and the run
+# makes that one: Kranx64 in XDG_DATA_HOME when it is an absolute path, else
+# in ~/.local/share, also when XDG_DATA_HOME is relative (the run starts in
+# $work, so a relative one taken as a folder would lie in $work/relative).
+for data_home in "$work/data" "" relative; do
+  case "$data_home" in
+    /*) folder=$data_home/Kranx64 ;;
+    *) folder=$work/home/.local/share/Kranx64 ;;
+  esac
+  rm -rf "$work/data" "$work/home" "$work/relative" || exit 1
   run --help
-  folder=${data_home:-$work/home/.local/share}/Kranx64
-  [[ "$out" == *"  --user-dir <folder> "*"(default: $folder)"$'\n'* ]] \
-    || fail "the help's save folder for XDG_DATA_HOME=\"$data_home\", expected $folder: $out"
+  named=$(sed -n 's/^  --user-dir <folder>  *the save folder (default: \(.*\))$/\1/p' <<< "$out")
+  [ "$named" = "$folder" ] \
+    || fail "the help's save folder for XDG_DATA_HOME=\"$data_home\" is \"$named\", expected $folder: $out"
+  [ ! -e "$folder" ] || fail "the help made the save folder $folder"
+  run --game-dir /games/kranx
+  [ "$rc" -eq 7 ] && [ -d "$folder" ] \
+    || fail "the run did not make the help's save folder $folder for XDG_DATA_HOME=\"$data_home\": exit code $rc, $err"
+  [ ! -e "$work/relative" ] || fail "the run made a save folder under the relative XDG_DATA_HOME"
 done
+rm -rf "$work/data" || exit 1
 data_home=$work/data
 
 # Accepted: every option of the program, run.sh's own, and values that look
@@ -166,11 +180,5 @@ run.sh: the save folder $data_home/Kranx64 cannot be created; give the program a
   || fail "mkdir's reason and the line for a save folder that cannot be made: $err"
 data_home=$work/data
 
-# A relative XDG_DATA_HOME is none: the folder lies under HOME.
-(cd "$work" && XDG_DATA_HOME=relative HOME=$work/home bash -c '. "$1"; run_save_folder "$2"' _ \
-  "$work/root/scripts/run-arguments.sh" "$work/root") > "$work/folder.txt" || fail "run_save_folder failed"
-[ "$(cat "$work/folder.txt")" = "$work/home/.local/share/Kranx64" ] && [ -d "$work/home/.local/share/Kranx64" ] \
-  || fail "the folder for a relative XDG_DATA_HOME: $(cat "$work/folder.txt")"
-
 rm -rf "$work"
-echo "run.sh: $refused kinds of argument refused before installing, its help, every option accepted, the saves moved once"
+echo "run.sh: $refused kinds of argument refused before installing, its help and the save folder it names, every option accepted, the saves moved once"

@@ -18,6 +18,8 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/renderer/entries.h"
 #include "game/sound/entries.h"
+#include "game/system/entries.h"
+#include "game/system/timer_state.h"
 #include "game/turn/entries.h"
 #include "tests/support/game_fixture.h"
 
@@ -81,6 +83,41 @@ TEST_F(pause_test, holding_the_key_toggles_every_12_ticks_with_the_music_faded_o
     EXPECT_EQ(message->calls()[0].registers.eax, text_line_table::pause_line);
     EXPECT_EQ(message->calls()[1].registers.eax, text_line_table::resume_line);
     EXPECT_EQ(mem_read32(frame_globals_block::message_time), 50u) << "the pause message stays out";
+}
+
+// Through the real fade: each switch waits one vertical retrace for every
+// step of 8 of its music fade, with the game clock frozen, so a held key's
+// 12 ticks come with that wait on top, the longer the louder the music.
+TEST_F(pause_test, a_switch_waits_one_retrace_a_step_of_its_music_fade_with_the_game_clock_still) {
+    struct {
+        u32 setting, volume_read, pausing_waits, resuming_waits, volume_reached;
+    } cases[] = {{10, 255, 32, 32, 248}, {5, 120, 16, 16, 120}, {0, 0, 0, 0, 0}};
+    fade.reset();
+    mem_write8(key_state_snapshot::at(key_state_snapshot::pause), 1);
+    for (const auto& c : cases) {
+        mem_write32(settings_image::music_volume_option, c.setting);
+        const u32 read = c.volume_read;
+        volume_get.reset();
+        volume_get =
+            std::make_unique<recording_double>(cd_get_volume, 0, [read](const recorded_call&) { regs.eax = read; });
+        // A tick of the game clock passes during every wait.
+        recording_double retrace(wait_retrace, 0, [](const recorded_call&) {
+            mem_write32(timer_state::game_clock, mem_read32(timer_state::game_clock) + 1);
+        });
+        mem_write32(timer_state::game_clock, 1000);
+        tick();
+        ASSERT_NE(mem_read32(round_globals_block::game_pause_flag), 0u) << c.setting;
+        EXPECT_EQ(retrace.count(), c.pausing_waits) << c.setting;
+        EXPECT_EQ(mem_read32(timer_state::game_clock), 1000u) << c.setting;
+        if (c.pausing_waits != 0) EXPECT_EQ(volume_set->calls().back().registers.eax, 0u);
+        mem_write32(round_globals_block::pause_key_delay, 0);
+        tick();
+        ASSERT_EQ(mem_read32(round_globals_block::game_pause_flag), 0u) << c.setting;
+        EXPECT_EQ(retrace.count(), c.pausing_waits + c.resuming_waits) << c.setting;
+        EXPECT_EQ(mem_read32(timer_state::game_clock), 1000u) << c.setting;
+        if (c.resuming_waits != 0) EXPECT_EQ(volume_set->calls().back().registers.eax, c.volume_reached);
+        mem_write32(round_globals_block::pause_key_delay, 0);
+    }
 }
 
 TEST_F(pause_test, the_key_is_not_taken_in_the_name_entry_the_menu_demo_mode_or_between_rounds) {
