@@ -8,8 +8,11 @@
 // from the same places and speeds; the bounce, the crater and play_sound are
 // small stand-ins there. And a whole game_tick with every kind full: 8
 // steered shots steering, 10 fragments, 32 chunks, 5 crates, the walker and
-// the current creature swinging on its rope, every routine real (the game
-// quiet, ten minutes of the round left) but the menu driver's.
+// the current creature swinging on its rope, every routine real, the menu
+// driver's too with its words as a round in play leaves them (no page up,
+// the round's first turn booked on the first tick); ten minutes of the round
+// left, and the game quiet as in a demonstration, so that play_sound returns
+// at once (no sound driver is started) and the driver polls the key queue.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,6 +30,7 @@
 #include "game/main/creature_record.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
+#include "game/main/game_options.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/round_timer.h"
@@ -46,6 +50,7 @@
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
 #include "programs/program_records.h"
+#include "tests/game/menu_pages_b/round_in_play.h"
 
 namespace {
 
@@ -211,6 +216,7 @@ void start_of_steered_shots() {
 void game_tick_with_every_kind_full(benchmark::State& state) {
     set_up_guest();
     mem_write32(ts::zoom, 0x10000);
+    round_in_play::put_menu_driver_in_play();
     mem_write32(menu_driver_words::quiet_flag, 1);  // play_sound returns at once
     mem_write32(ts::round_in_play, 1);
     mem_write32(ts::controls_enabled, 1);
@@ -222,7 +228,6 @@ void game_tick_with_every_kind_full(benchmark::State& state) {
     for (u32 k = 0; k < 9; ++k) mem_write32(lt::swing_drag_table + 4 * k, 65536 - 512 * k);
     plant_steering();
     mem_write32(settings_image::round_time_option, 10);
-    const function_double menu{menu_tick, returns};
     for (auto _ : state) {
         start_of_debris_tick();
         start_of_crates_and_walker();
@@ -236,8 +241,10 @@ void game_tick_with_every_kind_full(benchmark::State& state) {
         game_tick();
         benchmark::DoNotOptimize(mem_read32(lt::swing_angle));
     }
-    // What the last tick left: the rope still swinging, the chunk's row, the
-    // steered shots still flying.
+    // What the last tick left: the round still in play with no menu opened,
+    // the rope still swinging, the chunk's row, the steered shots still flying.
+    state.counters["round_in_play"] = mem_read32(ts::round_in_play);
+    state.counters["menu_open"] = mem_read32(game_options_block::menu_open_flag);
     state.counters["rope_state"] = mem_read32(lt::rope_state);
     state.counters["chunk_row"] = mem_read32(ch::at(0) + ch::y) / 512;
     u32 steered = 0;
