@@ -5,14 +5,16 @@
 // and 10 fragments moved through the real line trace and point tests, then
 // queued for drawing; and the same tick with the five crates falling and the
 // walker hopping as well. Everything flies in an empty sky, each tick started
-// from the same places and speeds; the bounce, the crater and play_sound are
-// small stand-ins there. And a whole game_tick with every kind full: 8
-// steered shots steering, 10 fragments, 32 chunks, 5 crates, the walker and
-// the current creature swinging on its rope, every routine real, the menu
-// driver's too with its words as a round in play leaves them (no page up,
-// the round's first turn booked on the first tick); ten minutes of the round
-// left, and the game quiet as in a demonstration, so that play_sound returns
-// at once (no sound driver is started) and the driver polls the key queue.
+// from the same places and speeds, every callee real (nothing lands or
+// bounces within the tick, so no crater is drawn and no sound played).
+//
+// And a whole game_tick with every kind full: 8 steered shots steering, 10
+// fragments, 32 chunks, 5 crates, the walker and the current creature
+// swinging on its rope, every routine real, the menu driver's too with its
+// words as a round in play leaves them (no page up, the round's first turn
+// booked on the first tick); ten minutes of the round left, and the game
+// quiet as in a demonstration, so that play_sound returns at once (no sound
+// driver is started) and the driver polls the key queue.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,7 +24,6 @@
 
 #include "benchmarks/steering_setup.h"
 #include "game/ai/computer_player.h"
-#include "game/explosions/entries.h"
 #include "game/explosions/explosion_record.h"
 #include "game/explosions/particle_record.h"
 #include "game/landscape/landscape_map.h"
@@ -31,7 +32,6 @@
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
-#include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -42,11 +42,9 @@
 #include "game/objects/fragment_record.h"
 #include "game/objects/line_tool_state.h"
 #include "game/objects/walker_record.h"
-#include "game/projectiles/entries.h"
 #include "game/projectiles/steered_projectile_record.h"
 #include "game/renderer/sine_table.h"
 #include "game/renderer/work_buffer.h"
-#include "game/sound/entries.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
 #include "programs/program_records.h"
@@ -63,9 +61,6 @@ namespace cr8 = crate_record;
 namespace wr = walker_record;
 
 constexpr u32 stack_top = krnx_initial_esp;
-
-void returns() { guest_return(); }
-void returns_4() { guest_return(4); }
 
 void set_up_guest() {
     if (!guest_memory_base)
@@ -152,9 +147,6 @@ void start_of_crates_and_walker() {
 void object_tick(benchmark::State& state, bool every_kind) {
     set_up_guest();
     mem_write32(ts::zoom, 0x10000);
-    const function_double sound{play_sound, returns};
-    const function_double bounce{bounce_move, returns_4};
-    const function_double crater{draw_crater, returns};
     const std::vector<recompiled_fn> debris{chunk_tick, fragment_tick, draw_chunks, draw_fragments};
     const std::vector<recompiled_fn> every{chunk_tick,  fragment_tick,  crate_tick,  walker_tick,
                                            draw_chunks, draw_fragments, draw_crates, draw_walker};
