@@ -197,7 +197,9 @@ void silent_ipx_driver() {
     guest_return();
 }
 
-// Counts the wait's passes on the way into the real link_timeout_poll.
+// Counts the wait's passes on the way into the real link_timeout_poll (a
+// plain counter: pass_through would record every pass, inside the
+// nanoseconds per pass measured).
 recompiled_fn real_timeout_poll;
 u64 passes, answer_at_pass;
 void counting_timeout_poll() {

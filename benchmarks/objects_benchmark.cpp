@@ -5,11 +5,16 @@
 // and 10 fragments moved through the real line trace and point tests, then
 // queued for drawing; and the same tick with the five crates falling and the
 // walker hopping as well. Everything flies in an empty sky, each tick started
-// from the same places and speeds; the bounce, the crater and play_sound are
-// small stand-ins there. And a whole game_tick with every kind full: 8
-// steered shots steering, 10 fragments, 32 chunks, 5 crates, the walker and
-// the current creature swinging on its rope, every routine real (the game
-// quiet, ten minutes of the round left) but the menu driver's.
+// from the same places and speeds, every callee real (nothing lands or
+// bounces within the tick, so no crater is drawn and no sound played).
+//
+// And a whole game_tick with every kind full: 8 steered shots steering, 10
+// fragments, 32 chunks, 5 crates, the walker and the current creature
+// swinging on its rope, every routine real, the menu driver's too with its
+// words as a round in play leaves them (no page up, the round's first turn
+// booked on the first tick); ten minutes of the round left, and the game
+// quiet as in a demonstration, so that play_sound returns at once (no sound
+// driver is started) and the driver polls the key queue.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,7 +24,6 @@
 
 #include "benchmarks/steering_setup.h"
 #include "game/ai/computer_player.h"
-#include "game/explosions/entries.h"
 #include "game/explosions/explosion_record.h"
 #include "game/explosions/particle_record.h"
 #include "game/landscape/landscape_map.h"
@@ -27,7 +31,7 @@
 #include "game/main/creature_record.h"
 #include "game/main/entries.h"
 #include "game/main/frame_globals.h"
-#include "game/menu_pages_b/entries.h"
+#include "game/main/game_options.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -38,14 +42,13 @@
 #include "game/objects/fragment_record.h"
 #include "game/objects/line_tool_state.h"
 #include "game/objects/walker_record.h"
-#include "game/projectiles/entries.h"
 #include "game/projectiles/steered_projectile_record.h"
 #include "game/renderer/sine_table.h"
 #include "game/renderer/work_buffer.h"
-#include "game/sound/entries.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
 #include "programs/program_records.h"
+#include "tests/game/menu_pages_b/round_in_play.h"
 
 namespace {
 
@@ -58,9 +61,6 @@ namespace cr8 = crate_record;
 namespace wr = walker_record;
 
 constexpr u32 stack_top = krnx_initial_esp;
-
-void returns() { guest_return(); }
-void returns_4() { guest_return(4); }
 
 void set_up_guest() {
     if (!guest_memory_base)
@@ -147,9 +147,6 @@ void start_of_crates_and_walker() {
 void object_tick(benchmark::State& state, bool every_kind) {
     set_up_guest();
     mem_write32(ts::zoom, 0x10000);
-    const function_double sound{play_sound, returns};
-    const function_double bounce{bounce_move, returns_4};
-    const function_double crater{draw_crater, returns};
     const std::vector<recompiled_fn> debris{chunk_tick, fragment_tick, draw_chunks, draw_fragments};
     const std::vector<recompiled_fn> every{chunk_tick,  fragment_tick,  crate_tick,  walker_tick,
                                            draw_chunks, draw_fragments, draw_crates, draw_walker};
@@ -211,6 +208,7 @@ void start_of_steered_shots() {
 void game_tick_with_every_kind_full(benchmark::State& state) {
     set_up_guest();
     mem_write32(ts::zoom, 0x10000);
+    round_in_play::put_menu_driver_in_play();
     mem_write32(menu_driver_words::quiet_flag, 1);  // play_sound returns at once
     mem_write32(ts::round_in_play, 1);
     mem_write32(ts::controls_enabled, 1);
@@ -222,7 +220,6 @@ void game_tick_with_every_kind_full(benchmark::State& state) {
     for (u32 k = 0; k < 9; ++k) mem_write32(lt::swing_drag_table + 4 * k, 65536 - 512 * k);
     plant_steering();
     mem_write32(settings_image::round_time_option, 10);
-    const function_double menu{menu_tick, returns};
     for (auto _ : state) {
         start_of_debris_tick();
         start_of_crates_and_walker();
@@ -236,8 +233,10 @@ void game_tick_with_every_kind_full(benchmark::State& state) {
         game_tick();
         benchmark::DoNotOptimize(mem_read32(lt::swing_angle));
     }
-    // What the last tick left: the rope still swinging, the chunk's row, the
-    // steered shots still flying.
+    // What the last tick left: the round still in play with no menu opened,
+    // the rope still swinging, the chunk's row, the steered shots still flying.
+    state.counters["round_in_play"] = mem_read32(ts::round_in_play);
+    state.counters["menu_open"] = mem_read32(game_options_block::menu_open_flag);
     state.counters["rope_state"] = mem_read32(lt::rope_state);
     state.counters["chunk_row"] = mem_read32(ch::at(0) + ch::y) / 512;
     u32 steered = 0;

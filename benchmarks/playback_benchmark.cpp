@@ -5,8 +5,10 @@
 // ring and decodes it through the real decode_frame and fast decoders (a
 // plasma picture from ImageMagick, 255 grey levels as palette indices,
 // encoded by the tests' reference encoder as a fill frame and as a
-// current-frame copy frame, 8 x 8 blocks); the chunk walk and the present
-// callback are stand-ins that do nothing but return.
+// current-frame copy frame, 8 x 8 blocks). The chunk walk (it answers with
+// the record's one chunk) and the present callback (it returns at once) stand
+// in, so that the figure is the decode's alone; the two benchmarks after it
+// run both for real.
 //
 // frame_tick_shown_mode_x, frame_tick_shown_mode_13h: the whole tick as an
 // intro plays it, nothing stood in: the real chunk walk, decode_frame with
@@ -253,6 +255,9 @@ void measure_250_ms(cpu_and_wall& total, loop body) {
 void full_ring_wait(benchmark::State& state) {
     guest_memory_scope memory;
     set_up_player(0x1000);
+    // The loop alone: no timer is installed (the timer routines return, the
+    // divisor is 25 frames a second's) and no movie file is open (the seeks
+    // return); the abort check ends the loop once the wall time has passed.
     function_double abort_check(check_abort_key, stop_when_due);
     function_double open_timer(open_player_timer, return_only);
     function_double close_timer(close_player_timer, return_only);

@@ -34,34 +34,13 @@ struct intro_costs {
     u32 refills = 0, sounding_refills = 0, short_refills = 0;
 };
 intro_costs costs;
-recompiled_fn real_decode, real_present, real_refill;
 
 double microseconds_since(clock_type::time_point start) {
     return std::chrono::duration<double, std::micro>(clock_type::now() - start).count();
 }
 
-void timed_decode() {
-    const auto start = clock_type::now();
-    costs.decoding = true;
-    real_decode();
-    costs.decoding = false;
-    costs.decode_us += microseconds_since(start);
-    ++costs.decodes;
-}
-
-void timed_present() {
-    const auto start = clock_type::now();
-    real_present();
-    const double us = microseconds_since(start);
-    costs.present_us += us;
-    if (costs.decoding) costs.present_in_decode_us += us;
-    ++costs.presents;
-}
-
 // A refill of the tone's stretch that holds a long run of silence.
-void checked_refill() {
-    const u32 buffer = regs.eax, bytes = regs.edx;
-    real_refill();
+void check_refill(u32 buffer, u32 bytes) {
     ++costs.refills;
     u32 run = 0, longest = 0;
     bool sound = false;
@@ -101,12 +80,30 @@ void BM_intro(benchmark::State& state) {
             return;
         }
         costs = intro_costs{};
-        real_decode = decode_next_frame;
-        real_present = present_frame_modex;
-        real_refill = audio_refill_callback;
-        function_double decode(decode_next_frame, timed_decode);
-        function_double present(present_frame_modex, timed_present);
-        function_double refill(audio_refill_callback, checked_refill);
+        // The real decode, present and refill, timed and looked at.
+        clock_type::time_point decode_start, present_start;
+        const pass_through decode(
+            decode_next_frame,
+            [&](const recorded_call&) {
+                decode_start = clock_type::now();
+                costs.decoding = true;
+            },
+            [&](const recorded_call&) {
+                costs.decoding = false;
+                costs.decode_us += microseconds_since(decode_start);
+                ++costs.decodes;
+            });
+        const pass_through present(
+            present_frame_modex, [&](const recorded_call&) { present_start = clock_type::now(); },
+            [&](const recorded_call&) {
+                const double us = microseconds_since(present_start);
+                costs.present_us += us;
+                if (costs.decoding) costs.present_in_decode_us += us;
+                ++costs.presents;
+            });
+        const pass_through refill(audio_refill_callback, {}, [](const recorded_call& call) {
+            check_refill(call.registers.eax, call.registers.edx);
+        });
         state.ResumeTiming();
         const auto start = clock_type::now();
         status = run_player_image(("D:\\FMV\\ZUZI.EXE /modex D:\\FMV\\" + intro.name + ".AVI").c_str());

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "benchmarks/guest_memory_scope.h"
-#include "host/core/interrupts.h"
 #include "host/core/process.h"
 #include "host/core/recompiled.h"
 #include "host/devices/vga.h"
@@ -32,16 +31,6 @@ namespace display = player_display_state;
 
 constexpr u32 frame_a = 0x500000, frame_b = 0x520000, stream = 0x600000, stack_top = 0x3f0000;
 constexpr u32 colours = 127;
-
-// The interrupt pair around the display start write, as cli and sti.
-void disable_interrupts() {
-    cli();
-    guest_return();
-}
-void enable_interrupts() {
-    sti();
-    guest_return();
-}
 
 void call(recompiled_fn routine) {
     push32(0);
@@ -82,8 +71,6 @@ void set_up(bool mode_x) {
 
 void present(benchmark::State& state, bool mode_x) {
     guest_memory_scope memory;
-    function_double disable(player_disable_interrupts, disable_interrupts);
-    function_double enable(player_enable_interrupts, enable_interrupts);
     set_up(mode_x);
     for (auto _ : state) {
         cycle_budget = 1 << 30;
@@ -104,8 +91,6 @@ void decode_and_present_mode_x(benchmark::State& state) {
     process.program = &zuzi_program;
     process.memory = guest_memory_base;
     current_process = &process;
-    function_double disable(player_disable_interrupts, disable_interrupts);
-    function_double enable(player_enable_interrupts, enable_interrupts);
     set_up(true);
     mem_write32(display::video_flags, 0x10);
     mem_write32(display::colour_count, colours);

@@ -1,17 +1,20 @@
 // The playfield per frame through draw_playfield at 1:1 and at zoom 0x20000
 // (top band cut, water visible), in the worst case where every front and
 // middle byte is see-through but not 0x80, so that all three layers merge
-// byte by byte; and a full queue of 255 zoomed 16 x 16 sprites. The frame
+// byte by byte; and a full queue of 255 zoomed 16 x 16 sprites, each placed
+// by draw_world_sprite and copied by copy_rect_scaled_see_through. The frame
 // period is 14.3 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "game/landscape/landscape_map.h"
 #include "game/main/frame_globals.h"
 #include "game/main/scenery_buffers.h"
 #include "game/main/turn_state.h"
 #include "game/renderer/entries.h"
+#include "game/renderer/work_buffer.h"
 #include "game/video_primitives/entries.h"
 #include "host/core/guest.h"
 #include "host/core/recompiled.h"
@@ -66,40 +69,35 @@ void draw_playfield_zoomed(benchmark::State& state) {
     report(state);
 }
 
-// The scaled copy as the primitives will do it; pending in this build.
-void copy_scaled(const u32 source, const u32 target, u32 width, u32 height, u32 step) {
-    for (u32 j = 0; j < height; ++j)
-        for (u32 i = 0; i < width; ++i) {
-            const u8 b =
-                mem_read8(source + 320 * static_cast<u32>(u64{j} * step >> 16) + static_cast<u32>(u64{i} * step >> 16));
-            if (b < 0x80) mem_write8(target + 320 * j + i, b);
-        }
-}
-GUEST_FUNCTION(scaled_copy_stand_in) {
-    copy_scaled(mem_read32(regs.esp + 4), mem_read32(regs.esp + 8), mem_read32(regs.esp + 12),
-                mem_read32(regs.esp + 16), mem_read32(regs.esp + 20));
-    guest_return();
+// 255 sprites spread over the view at zoom 1.5 (about 10 x 10 pixels on the
+// screen each, those at the right and bottom edges cut), queued and drawn.
+void queue_and_draw_sprites() {
+    mem_write32(frame_globals_block::sprite_queue_count, 0);
+    for (u32 n = 0; n < 255; ++n) {
+        push32(16);
+        push32(0);
+        regs.eax = sheet + 16 * (n % 20);
+        regs.edx = 100 + (n * 37) % 460;
+        regs.ebx = 100 + (n * 53) % 240;
+        regs.ecx = 16;
+        queue_sprite();
+    }
+    push32(0);
+    draw_sprite_queue();
 }
 
 void draw_full_sprite_queue_zoomed(benchmark::State& state) {
     set_up(0x18000, 100, 100);
-    const function_double copy(copy_rect_scaled_see_through, scaled_copy_stand_in);
     for (u32 i = 0; i < 16 * 320; ++i) mem_write8(sheet + i, i % 7 ? i & 0x7f : 0x80);
-    for (auto _ : state) {
-        mem_write32(frame_globals_block::sprite_queue_count, 0);
-        for (u32 n = 0; n < 255; ++n) {
-            push32(16);
-            push32(0);
-            regs.eax = sheet + 16 * (n % 20);
-            regs.edx = 100 + (n * 37) % 460;
-            regs.ebx = 100 + (n * 53) % 240;
-            regs.ecx = 16;
-            queue_sprite();
-        }
-        push32(0);
-        draw_sprite_queue();
-    }
+    for (auto _ : state) queue_and_draw_sprites();
     report(state);
+    // What one frame of them covers: the view's bytes the sprites wrote.
+    std::memset(guest_ptr(work_buffer::first), 0xff, work_buffer::width * work_buffer::view_rows);
+    queue_and_draw_sprites();
+    u32 written = 0;
+    for (u32 i = 0; i < work_buffer::width * work_buffer::view_rows; ++i)
+        written += mem_read8(work_buffer::first + i) != 0xff;
+    state.counters["view_bytes_written"] = written;
 }
 
 }  // namespace

@@ -235,7 +235,8 @@ void end_turn_with_start_next_turn(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The real creature switch, counted.
+// The real creature switch, counted by a plain counter: pass_through would
+// record each of the millions of calls a run makes, in the time measured.
 recompiled_fn real_switch = nullptr;
 u64 switches = 0;
 void counted_switch() {

@@ -303,11 +303,11 @@ const program_record& player_image_record() {
     return record;
 }
 
-u32 run_player_image(const char* command_line) {
+u32 run_player_image(const char* command_line, u64 guest_us) {
     parsed_command command;
     parse_command(command_line, command);
     u32 status = ~0u;
-    bounded_wait(std::string("the run of \"") + command_line + "\" to its end", {.guest_us = player_run_guest_us},
+    bounded_wait(std::string("the run of \"") + command_line + "\" to its end", {.guest_us = guest_us},
                  [&] { status = run_program(&player_image_record(), command.dos_path, command.tail); });
     return status;
 }

@@ -133,15 +133,16 @@ std::vector<u8> build_player_image();
 // ZUZI.EXE's record with the real entry table and the test image's digest.
 const program_record& player_image_record();
 
+// The guest time a run of the image may take: four times the longest movie
+// a test plays (3.6 s with its start and close).
+constexpr u64 player_run_guest_us = 15'000'000;
+
 // Runs a command line that names the image's file, as the host runs an intro
 // ("D:\FMV\ZUZI.EXE /modex D:\FMV\TEST.AVI"): the executable found
 // through the drive mapping, its digest checked, loaded and started at the
 // run-time start-up. The program's exit status; a run that has not ended
-// within player_run_guest_us of guest time fails the test and gives ~0u.
-u32 run_player_image(const char* command_line);
-// The guest time a run of the image may take: four times the longest movie
-// a test plays (3.6 s with its start and close).
-constexpr u64 player_run_guest_us = 15'000'000;
+// within guest_us of guest time fails the test and gives ~0u.
+u32 run_player_image(const char* command_line, u64 guest_us = player_run_guest_us);
 
 // The host ready for a run of the image from the CD image KRANX.ISO in the
 // game folder (start_program_run), the fake clock moving on 5 ms at each
