@@ -29,7 +29,6 @@
 #include "game/main/game_state_region.h"
 #include "game/main/frame_globals.h"
 #include "game/main/key_state_snapshot.h"
-#include "game/main/round_globals.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -277,22 +276,11 @@ protected:
             if (mem_read32(r + cr::facing) == 0) write_i32(r + cr::facing, 1);
         }
         mem_write32(game_options_block::instant_replay_option, 0);
-        mem_write32(settings_image::turn_time_option, 60);
-        write_i32(ts::turn_length, 3000);
-        write_i32(ts::turn_countdown, 3000);
-        mem_write32(ts::round_in_play, 1);
-        // The round timer of a 10-minute round as round_timer_set leaves it.
-        mem_write32(settings_image::round_time_option, 10);
-        mem_write32(round_timer::address, 10 * 3000 + 250);
-        round_in_play::put_menu_driver_in_play();
-        mem_write32(ts::zoom, 0x10000);
-        mem_write32(ts::speed_damping, 230);
-        mem_write32(ts::idle_action_ticks, 500);
+        // The round in play: turns of 60 seconds, the gravity the generated
+        // landscape's own, and the game's first turn (no turn started yet).
+        round_in_play::put_round_in_play({.turn_seconds = 60, .gravity = read_i32(ts::gravity), .turns_started = 0});
         mem_write32(ts::tool_timer_setting, 150);
         mem_write32(ts::input_blocked, 1);
-        mem_write32(frame_globals_block::music_ticks_left, 100000);
-        for (u32 team = 0; team < 4; ++team) mem_write32(ts::team_last_index + 4 * team, 3);
-        write_i32(round_globals_block::round_end_countdown, -1);
         ASSERT_TRUE(call_guest(update_all_occupancy));
         write_i32(cp::team_control(0), 0);
         write_i32(cp::active, 0);

@@ -31,18 +31,15 @@
 #include "game/landscape/occupancy_mask.h"
 #include "game/landscape/replay_words.h"
 #include "game/main/creature_record.h"
-#include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/entries.h"
 #include "game/main/key_state_snapshot.h"
-#include "game/main/round_globals.h"
 #include "game/main/startup_files.h"
 #include "game/main/text_line_table.h"
 #include "game/main/tool_stock_table.h"
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
-#include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "game/objects/entries.h"
@@ -132,25 +129,12 @@ protected:
         // The creatures' labels as the round set-up draws them.
         ASSERT_TRUE(call_guest(build_creature_labels));
         // The round's words as the game start and the round set-up leave
-        // them; the game kept quiet.
-        mem_write32(settings_image::turn_time_option, 30);
+        // them, the gravity the generated landscape's own; the game kept
+        // quiet.
+        round_in_play::put_round_in_play({.gravity = read_i32(ts::gravity)});
         mem_write32(settings_image::secondary_effects_option, 1);
         mem_write32(settings_image::mine_fuse_option, 0);
         mem_write32(menu_driver_words::quiet_flag, 1);
-        mem_write32(ts::turn_length, 1500);
-        mem_write32(ts::turn_countdown, 1500);
-        mem_write32(ts::round_in_play, 1);
-        mem_write32(ts::turn_counter, 20);
-        // The round timer of a 10-minute round as round_timer_set leaves it.
-        mem_write32(settings_image::round_time_option, 10);
-        mem_write32(round_timer::address, 10 * 3000 + 250);
-        round_in_play::put_menu_driver_in_play();
-        mem_write32(ts::zoom, 0x10000);
-        mem_write32(ts::speed_damping, 230);
-        mem_write32(ts::idle_action_ticks, 500);
-        mem_write32(frame_globals_block::music_ticks_left, 100000);
-        for (u32 team = 0; team < 4; ++team) mem_write32(ts::team_last_index + 4 * team, 3);
-        mem_write32(round_globals_block::round_end_countdown, static_cast<u32>(-1));
         // The turn of team 1's first creature, after team 0.
         ASSERT_TRUE(call_guest(reset_turn_state));
         mem_write32(ts::current_team, 0);

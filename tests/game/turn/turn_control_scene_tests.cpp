@@ -4,10 +4,11 @@
 // physics, the occupancy mask, the camera, the message bar, the instant
 // replay's start, the tool selectors through the tool slot table, the
 // grenade's launch, flight and blast with its crater and debris, the computer
-// player (both teams a person's), the menus and every other routine run for
-// real. The sound driver is not started: play_sound records the samples in
-// place of playing them. Keys are held in key_state_snapshot as the main loop
-// leaves them there.
+// player (both teams a person's), the menu driver (its words as a round in
+// play leaves them: it books the turns and, at the end, the round's result)
+// and every other routine run for real. The sound driver is not started:
+// play_sound records the samples in place of playing them. Keys are held in
+// key_state_snapshot as the main loop leaves them there.
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/entries.h"
-#include "game/menu_pages_b/round_timer.h"
+#include "game/menu_pages_b/match_flow_words.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/team_stats_block.h"
 #include "game/objects/entries.h"
 #include "game/physics/animation_table.h"
 #include "game/projectiles/bouncing_projectile_record.h"
@@ -40,6 +43,7 @@
 #include "game/turn/tool_line_texts.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/explosions/explosions_doubles.h"
+#include "tests/game/menu_pages_b/round_in_play.h"
 #include "tests/game/projectiles/projectiles_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 
@@ -49,6 +53,9 @@ using namespace krnx;
 namespace cr = creature_record;
 namespace ts = turn_state_block;
 namespace rg = round_globals_block;
+namespace ms = menu_state_block;
+namespace mfw = match_flow_words;
+namespace tsb = team_stats_block;
 namespace keys = key_state_snapshot;
 namespace bp = bouncing_projectile_record;
 
@@ -137,27 +144,18 @@ protected:
         ASSERT_TRUE(call_guest(update_all_occupancy));
         mem_write32(computer_player::team_control(0), human_control);
         mem_write32(computer_player::team_control(1), human_control);
-        // The round's words as the game start and the round set-up leave them.
+        // A match of two teams to two rounds won, as new_game leaves it: team
+        // records 0 and 1 in the first two places, none in the others.
         mem_write32(game_options_block::team_count, 2);
+        for (u32 t = 0; t < 4; ++t) write_i32(ms::slot_team_table + 4 * t, t < 2 ? static_cast<i32>(t) : -1);
+        mem_write32(settings_image::wins_option, 2);
         mem_write32(game_options_block::instant_replay_option, 1);
-        mem_write32(settings_image::turn_time_option, 30);
-        mem_write32(ts::turn_length, 1500);
-        mem_write32(ts::turn_countdown, 1500);
-        mem_write32(ts::round_in_play, 1);
-        mem_write32(ts::turn_counter, 20);
-        // The round timer of a 10-minute round as round_timer_set leaves it.
-        mem_write32(settings_image::round_time_option, 10);
-        mem_write32(round_timer::address, 10 * 3000 + 250);
-        mem_write32(ts::zoom, 0x10000);
-        mem_write32(ts::gravity, 40);
-        mem_write32(ts::speed_damping, 230);
-        mem_write32(ts::idle_action_ticks, 500);
+        // The round in play on this flat ground, the menu driver in it: it
+        // books the turns and watches for the end of the round.
+        round_in_play::put_round_in_play();
         mem_write32(ts::tool_timer_setting, 150);
         mem_write32(ts::tool_switch_setting, 1);
         mem_write32(ts::input_blocked, 1);
-        mem_write32(frame_globals_block::music_ticks_left, 100000);
-        for (u32 team = 0; team < 4; ++team) mem_write32(ts::team_last_index + 4 * team, 3);
-        mem_write32(rg::round_end_countdown, static_cast<u32>(-1));
         // The round's first turn: the turn state reset, creature 0 chosen
         // after team 3 and its turn view started, tool 0 in hand.
         ASSERT_TRUE(call_guest(reset_turn_state));
@@ -404,6 +402,8 @@ TEST_F(turn_control_scene_test, a_shot_with_the_timed_tool_then_the_hand_over_an
     EXPECT_EQ(mem_read32(ts::turn_counter), turn_counter + 1);
     EXPECT_EQ(mem_read32(ts::round_turn_count), round_turns + 1);
     EXPECT_EQ(mem_read32(ts::input_blocked), 1u);
+    // The menu driver booked creature 0's turn in the same tick: nobody hit.
+    EXPECT_EQ(round_in_play::expect_turn_booked(0), 0);
     // The turn-start message for creature 4, then tool 3's line queued
     // behind it rather than shown.
     const u32 written = mem_read32(message_queue::write_index);
@@ -448,6 +448,40 @@ TEST_F(turn_control_scene_test, a_shot_with_the_timed_tool_then_the_hand_over_an
     EXPECT_EQ(end[0].tick, round_end_tick + 74);
     EXPECT_EQ(mem_read32(rg::team_loss_flags), 0u);
     EXPECT_EQ(mem_read32(rg::team_loss_flags + 4), 1u);
+
+    // The menu driver's end_of_round evaluates the round in the tick the
+    // camera comes to rest (the message bar holds it while it shows the
+    // round's last messages), and only then.
+    i32 hold = read_i32(ts::camera_hold);
+    while (read_i32(mfw::round_result) == 0 && ticks < round_end_tick + 400) {
+        hold = read_i32(ts::camera_hold);
+        tick();
+    }
+    EXPECT_EQ(hold, 1);  // game_tick took it to 0 before menu_tick
+    // Team 0, the one team standing, won the round: its first of the two
+    // rounds the match needs, in the match's count and in the status strip's.
+    EXPECT_EQ(read_i32(mfw::round_result), mfw::round_won);
+    EXPECT_EQ(read_i32(mfw::winner_count), 1);
+    EXPECT_EQ(read_i32(mfw::loser_count), 1);
+    for (u32 t = 0; t < 4; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(read_i32(tsb::at(tsb::team_rounds_won, t)), t == 0 ? 1 : 0);
+        EXPECT_EQ(read_i32(team_totals_record::at(t) + team_totals_record::rounds_won), t == 0 ? 1 : 0);
+    }
+    // The match's figures the ranking read: the creatures missing from the
+    // two-creature teams counted at the first change of turn (team 1's as
+    // kills of team 0, whose turn it was), then team 1's two gone in its own
+    // turn.
+    EXPECT_EQ(read_i32(tsb::at(tsb::team_losses, 0)), 2);
+    EXPECT_EQ(read_i32(tsb::at(tsb::team_losses, 1)), 4);
+    EXPECT_EQ(read_i32(tsb::at(tsb::team_kills, 0)), 2);
+    EXPECT_EQ(read_i32(tsb::at(tsb::team_kills, 1)), 0);
+    // The round-won page comes in with the menu open (its first 5 rows in
+    // that tick) and the turn held.
+    EXPECT_EQ(mem_read32(game_options_block::menu_open_flag), 1u);
+    EXPECT_EQ(read_i32(ms::page_id), 21);
+    EXPECT_EQ(read_i32(ms::slide_offset), -168 + 5);
+    EXPECT_EQ(mem_read32(ts::input_blocked), 1u);
 }
 
 }  // namespace
