@@ -34,7 +34,6 @@
 #include "game/main/game_options.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/round_timer.h"
-#include "game/menu_pages_a/settings_image.h"
 #include "game/main/turn_state.h"
 #include "game/objects/chunk_record.h"
 #include "game/objects/crate_record.h"
@@ -207,19 +206,15 @@ void start_of_steered_shots() {
 
 void game_tick_with_every_kind_full(benchmark::State& state) {
     set_up_guest();
-    mem_write32(ts::zoom, 0x10000);
-    round_in_play::put_menu_driver_in_play();
+    round_in_play::put_round_in_play();
     mem_write32(menu_driver_words::quiet_flag, 1);  // play_sound returns at once
-    mem_write32(ts::round_in_play, 1);
     mem_write32(ts::controls_enabled, 1);
-    mem_write32(ts::turn_length, 1500);
     for (u32 team = 0; team < 4; ++team) mem_write32(computer_player::team_control(team), computer_player::human);
     for (u32 a = 0; a < fine_sine_table::count; ++a)
         mem_write32(fine_sine_table::at(a),
                     static_cast<u32>(static_cast<i32>(std::lround(std::sin(a * 6.283185307 / 4096) * 65536))));
     for (u32 k = 0; k < 9; ++k) mem_write32(lt::swing_drag_table + 4 * k, 65536 - 512 * k);
     plant_steering();
-    mem_write32(settings_image::round_time_option, 10);
     for (auto _ : state) {
         start_of_debris_tick();
         start_of_crates_and_walker();
