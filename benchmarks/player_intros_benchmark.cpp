@@ -30,38 +30,37 @@ using clock_type = std::chrono::steady_clock;
 struct intro_costs {
     double decode_us = 0, present_us = 0, present_in_decode_us = 0, run_us = 0;
     bool decoding = false;
+    clock_type::time_point decode_start, present_start;
     u32 decodes = 0, presents = 0;
     u32 refills = 0, sounding_refills = 0, short_refills = 0;
 };
 intro_costs costs;
-recompiled_fn real_decode, real_present, real_refill;
 
 double microseconds_since(clock_type::time_point start) {
     return std::chrono::duration<double, std::micro>(clock_type::now() - start).count();
 }
 
-void timed_decode() {
-    const auto start = clock_type::now();
+void start_decode(const recorded_call&) {
+    costs.decode_start = clock_type::now();
     costs.decoding = true;
-    real_decode();
+}
+void end_decode(const recorded_call&) {
     costs.decoding = false;
-    costs.decode_us += microseconds_since(start);
+    costs.decode_us += microseconds_since(costs.decode_start);
     ++costs.decodes;
 }
 
-void timed_present() {
-    const auto start = clock_type::now();
-    real_present();
-    const double us = microseconds_since(start);
+void start_present(const recorded_call&) { costs.present_start = clock_type::now(); }
+void end_present(const recorded_call&) {
+    const double us = microseconds_since(costs.present_start);
     costs.present_us += us;
     if (costs.decoding) costs.present_in_decode_us += us;
     ++costs.presents;
 }
 
 // A refill of the tone's stretch that holds a long run of silence.
-void checked_refill() {
-    const u32 buffer = regs.eax, bytes = regs.edx;
-    real_refill();
+void check_refill(const recorded_call& call) {
+    const u32 buffer = call.registers.eax, bytes = call.registers.edx;
     ++costs.refills;
     u32 run = 0, longest = 0;
     bool sound = false;
@@ -101,12 +100,9 @@ void BM_intro(benchmark::State& state) {
             return;
         }
         costs = intro_costs{};
-        real_decode = decode_next_frame;
-        real_present = present_frame_modex;
-        real_refill = audio_refill_callback;
-        function_double decode(decode_next_frame, timed_decode);
-        function_double present(present_frame_modex, timed_present);
-        function_double refill(audio_refill_callback, checked_refill);
+        const pass_through decode(decode_next_frame, start_decode, end_decode);
+        const pass_through present(present_frame_modex, start_present, end_present);
+        const pass_through refill(audio_refill_callback, {}, check_refill);
         state.ResumeTiming();
         const auto start = clock_type::now();
         status = run_player_image(("D:\\FMV\\ZUZI.EXE /modex D:\\FMV\\" + intro.name + ".AVI").c_str());

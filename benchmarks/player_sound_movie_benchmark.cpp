@@ -28,13 +28,9 @@ using namespace zuzi;
 
 constexpr u32 seconds = 60, frames = seconds * scene_movie::frames_per_second;
 
-recompiled_fn real_present;
 std::vector<u32> divisors;  // the counter at each shown frame
 
-void noting_present() {
-    real_present();
-    divisors.push_back(pit.divisor);
-}
+void note_divisor(const recorded_call&) { divisors.push_back(pit.divisor); }
 
 // The movie on a CD in the game folder; false when a tool failed.
 bool make_movie_cd(const temp_folders& folders) {
@@ -59,8 +55,7 @@ void BM_sixty_second_movie_with_sound(benchmark::State& state) {
             return;
         }
         divisors.clear();
-        real_present = present_frame_modex;
-        function_double present(present_frame_modex, noting_present);
+        const pass_through present(present_frame_modex, {}, note_divisor);
         state.ResumeTiming();
         status = run_player_image("D:\\FMV\\ZUZI.EXE /modex D:\\FMV\\LONG.AVI");
         state.PauseTiming();
