@@ -28,7 +28,6 @@
 #include "player/main/chunk_ring.h"
 #include "player/main/entries.h"
 #include "player/screen/entries.h"
-#include "tests/support/game_fixture.h"
 #include "tests/player/intros/intro_movies.h"
 #include "tests/player/intros/intro_programs.h"
 #include "tests/player/player_image.h"
@@ -36,6 +35,7 @@
 #include "tests/player/ring_note.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/picture_files.h"
 
