@@ -197,9 +197,10 @@ void silent_ipx_driver() {
     guest_return();
 }
 
-// Counts the wait's passes on the way into the real link_timeout_poll (a
-// plain counter: pass_through would record every pass, inside the
-// nanoseconds per pass measured).
+// Counts the wait's passes on the way into the real link_timeout_poll. A plain
+// function on the slot, not the test base's pass_through: the count runs
+// inside the timed wait, where a recording of every pass would add its own
+// cost and memory to what is timed.
 recompiled_fn real_timeout_poll;
 u64 passes, answer_at_pass;
 void counting_timeout_poll() {

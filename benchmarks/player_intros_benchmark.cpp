@@ -30,6 +30,7 @@ using clock_type = std::chrono::steady_clock;
 struct intro_costs {
     double decode_us = 0, present_us = 0, present_in_decode_us = 0, run_us = 0;
     bool decoding = false;
+    clock_type::time_point decode_start, present_start;
     u32 decodes = 0, presents = 0;
     u32 refills = 0, sounding_refills = 0, short_refills = 0;
 };
@@ -39,8 +40,27 @@ double microseconds_since(clock_type::time_point start) {
     return std::chrono::duration<double, std::micro>(clock_type::now() - start).count();
 }
 
+void start_decode(const recorded_call&) {
+    costs.decode_start = clock_type::now();
+    costs.decoding = true;
+}
+void end_decode(const recorded_call&) {
+    costs.decoding = false;
+    costs.decode_us += microseconds_since(costs.decode_start);
+    ++costs.decodes;
+}
+
+void start_present(const recorded_call&) { costs.present_start = clock_type::now(); }
+void end_present(const recorded_call&) {
+    const double us = microseconds_since(costs.present_start);
+    costs.present_us += us;
+    if (costs.decoding) costs.present_in_decode_us += us;
+    ++costs.presents;
+}
+
 // A refill of the tone's stretch that holds a long run of silence.
-void check_refill(u32 buffer, u32 bytes) {
+void check_refill(const recorded_call& call) {
+    const u32 buffer = call.registers.eax, bytes = call.registers.edx;
     ++costs.refills;
     u32 run = 0, longest = 0;
     bool sound = false;
@@ -80,30 +100,9 @@ void BM_intro(benchmark::State& state) {
             return;
         }
         costs = intro_costs{};
-        // The real decode, present and refill, timed and looked at.
-        clock_type::time_point decode_start, present_start;
-        const pass_through decode(
-            decode_next_frame,
-            [&](const recorded_call&) {
-                decode_start = clock_type::now();
-                costs.decoding = true;
-            },
-            [&](const recorded_call&) {
-                costs.decoding = false;
-                costs.decode_us += microseconds_since(decode_start);
-                ++costs.decodes;
-            });
-        const pass_through present(
-            present_frame_modex, [&](const recorded_call&) { present_start = clock_type::now(); },
-            [&](const recorded_call&) {
-                const double us = microseconds_since(present_start);
-                costs.present_us += us;
-                if (costs.decoding) costs.present_in_decode_us += us;
-                ++costs.presents;
-            });
-        const pass_through refill(audio_refill_callback, {}, [](const recorded_call& call) {
-            check_refill(call.registers.eax, call.registers.edx);
-        });
+        const pass_through decode(decode_next_frame, start_decode, end_decode);
+        const pass_through present(present_frame_modex, start_present, end_present);
+        const pass_through refill(audio_refill_callback, {}, check_refill);
         state.ResumeTiming();
         const auto start = clock_type::now();
         status = run_player_image(("D:\\FMV\\ZUZI.EXE /modex D:\\FMV\\" + intro.name + ".AVI").c_str());

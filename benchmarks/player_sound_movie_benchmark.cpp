@@ -30,6 +30,8 @@ constexpr u32 seconds = 60, frames = seconds * scene_movie::frames_per_second;
 
 std::vector<u32> divisors;  // the counter at each shown frame
 
+void note_divisor(const recorded_call&) { divisors.push_back(pit.divisor); }
+
 // The movie on a CD in the game folder; false when a tool failed.
 bool make_movie_cd(const temp_folders& folders) {
     const std::string tone_path = folders.save + "/tone.raw";
@@ -53,8 +55,7 @@ void BM_sixty_second_movie_with_sound(benchmark::State& state) {
             return;
         }
         divisors.clear();
-        const pass_through present(present_frame_modex, {},
-                                   [](const recorded_call&) { divisors.push_back(pit.divisor); });
+        const pass_through present(present_frame_modex, {}, note_divisor);
         state.ResumeTiming();
         // Bounded by the movie's 60 seconds and a test run's bound on top.
         status =

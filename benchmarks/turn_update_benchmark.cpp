@@ -235,8 +235,9 @@ void end_turn_with_start_next_turn(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The real creature switch, counted by a plain counter: pass_through would
-// record each of the millions of calls a run makes, in the time measured.
+// The real creature switch, counted. A plain function on the slot, not the
+// test base's pass_through: the count runs inside the timed loop, where a
+// recording of every call would add its own cost and memory to what is timed.
 recompiled_fn real_switch = nullptr;
 u64 switches = 0;
 void counted_switch() {

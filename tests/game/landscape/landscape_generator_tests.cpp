@@ -317,12 +317,8 @@ constexpr u32 round_seed = 2256916;
 TEST_F(landscape_round_test, a_seed_gives_a_whole_round) {
     // fill_shape as it is, noting who pastes.
     std::vector<u32> pasted_by;
-    const recompiled_fn real_fill = fill_shape;
-    recording_double pastes(fill_shape, 32, [&pasted_by, real_fill](const recorded_call& call) {
-        pasted_by.push_back(call.return_address);
-        real_fill();
-        regs.esp -= 36;  // the double's own return removes them
-    });
+    pass_through pastes(fill_shape,
+                        [&pasted_by](const recorded_call& call) { pasted_by.push_back(call.return_address); });
     generate(round_seed);
     u32 objects = 0, bridge_pieces = 0;
     for (u32 from : pasted_by) {

@@ -92,11 +92,11 @@ protected:
         fill_guest_memory(0x55, map, landscape_map::size);
         // Stale digits in the scenery sheet's room, where the number text goes.
         write_guest_string(landscape_picture::number_text, std::string(300, '7'));
-        pass_through(load_own_scenery, "load_own_scenery");
-        pass_through(decode_pcx, "decode_pcx");
-        pass_through(set_landscape_physics, "set_landscape_physics");
-        pass_through(restore_scenery_colours, "restore_scenery_colours");
-        pass_through(clear_occupancy, "clear_occupancy");
+        trace.pass(load_own_scenery, "load_own_scenery");
+        trace.pass(decode_pcx, "decode_pcx");
+        trace.pass(set_landscape_physics, "set_landscape_physics");
+        trace.pass(restore_scenery_colours, "restore_scenery_colours");
+        trace.pass(clear_occupancy, "clear_occupancy");
         trace.watch(compute_surface_heights, "compute_surface_heights");
         trace.watch(clear_bottom_rows, "clear_bottom_rows", 0,
                     [](const recorded_call&) { fill_guest_memory(0x80, map + 960 * 384, 960 * 16); });
@@ -106,14 +106,6 @@ protected:
         trace.watch(place_mines, "place_mines");
     }
 
-    // The real routine in the trace.
-    void pass_through(recompiled_fn& slot, const std::string& name) {
-        const recompiled_fn real = slot;
-        trace.watch(slot, name, 0, [real](const recorded_call&) {
-            real();
-            regs.esp -= 4;  // the real one removed the return address already
-        });
-    }
     void watch_scenery_requests() {
         trace.watch(load_scenery_set, "load_scenery_set", 0, [this](const recorded_call&) {
             requests.push_back(

@@ -103,14 +103,11 @@ protected:
         return read_guest_bytes(buffer, buffer_size) == std::vector<u8>(buffer_size, value);
     }
 
-    recompiled_fn real_decoder = decode_pcx_any_size;
     std::vector<u32> decoded_sizes;
-    recording_double decoder{decode_pcx_any_size, 0, [this](const recorded_call& call) {
-                                 decoded_sizes.push_back(call.registers.ecx);
-                                 EXPECT_EQ(mem_read32(pcx_full_palette_flag), 1u);
-                                 real_decoder();
-                                 regs.esp -= 4;  // the real one removed the return address already
-                             }};
+    pass_through decoder{decode_pcx_any_size, [this](const recorded_call& call) {
+                             decoded_sizes.push_back(call.registers.ecx);
+                             EXPECT_EQ(mem_read32(pcx_full_palette_flag), 1u);
+                         }};
 };
 
 TEST_F(own_scenery_test, two_imagemagick_pictures_become_both_buffers_with_their_colours) {

@@ -177,14 +177,13 @@ protected:
         }
         near = std::make_unique<recording_double>(near_mine, 0,
                                                   [](const recorded_call&) { landscape_fixtures::near_mine_model(); });
-        const recompiled_fn real = random_range;
-        duds = std::make_unique<recording_double>(random_range, 0, [this, real](const recorded_call& call) {
-            EXPECT_EQ(call.registers.eax, 0u);
-            EXPECT_EQ(call.registers.edx, 4u);
-            push32(0);
-            real();
-            dud_draws.push_back(regs.eax);
-        });
+        duds = std::make_unique<pass_through>(
+            random_range,
+            [](const recorded_call& call) {
+                EXPECT_EQ(call.registers.eax, 0u);
+                EXPECT_EQ(call.registers.edx, 4u);
+            },
+            [this](const recorded_call&) { dud_draws.push_back(regs.eax); });
     }
 
     static u32 mine_marker(u32 i, u32 f) { return 0x6000000 + (i << 12) + f; }
@@ -208,7 +207,8 @@ protected:
         EXPECT_EQ(mine(i, mine_record::previous_y), mine_marker(i, mine_record::previous_y));
     }
 
-    std::unique_ptr<recording_double> near, duds;
+    std::unique_ptr<recording_double> near;
+    std::unique_ptr<pass_through> duds;
     std::vector<u32> dud_draws;
 };
 

@@ -47,10 +47,7 @@ protected:
 
     void scatter(u32 step, u32 chance, u32 range, u32 first) {
         draws.clear();
-        const recompiled_fn real = random_range;
-        recording_double stream(random_range, 0, [this, real](const recorded_call& call) {
-            push32(0);
-            real();
+        pass_through stream(random_range, {}, [this](const recorded_call& call) {
             draws.push_back({static_cast<i32>(call.registers.eax), static_cast<i32>(call.registers.edx),
                              static_cast<i32>(regs.eax)});
         });

@@ -71,13 +71,12 @@ protected:
         ASSERT_TRUE(call_guest(clear_landscape_map));
         bounds.clear();
         results.clear();
-        const recompiled_fn real = random_range;
-        recording_double draws(random_range, 0, [this, real](const recorded_call& call) {
-            bounds.push_back({static_cast<i32>(call.registers.eax), static_cast<i32>(call.registers.edx)});
-            push32(0);
-            real();
-            results.push_back(static_cast<i32>(regs.eax));
-        });
+        pass_through draws(
+            random_range,
+            [this](const recorded_call& call) {
+                bounds.push_back({static_cast<i32>(call.registers.eax), static_cast<i32>(call.registers.edx)});
+            },
+            [this](const recorded_call&) { results.push_back(static_cast<i32>(regs.eax)); });
         reset_register_markers();
         ASSERT_TRUE(call_guest(draw_terrain_outline));
         EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));

@@ -77,8 +77,8 @@ protected:
         });
         watch(krnx::init_mouse, "init_mouse");
         // The game's own timer, so that the fake clock moves the game clock.
-        trace.watch(krnx::install_timer, "install_timer", 0, [this](const recorded_call&) { call_real(real_install); });
-        trace.watch(krnx::remove_timer, "remove_timer", 0, [this](const recorded_call&) { call_real(real_remove); });
+        trace.pass(krnx::install_timer, "install_timer");
+        trace.pass(krnx::remove_timer, "remove_timer");
         trace.watch(krnx::link_setup, "link_setup", 0, [this](const recorded_call&) {
             timer_hooked_at_link_setup = get_pm_vector(8) == krnx::timer_isr_address;
         });
@@ -168,10 +168,6 @@ protected:
     }
 
     void watch(recompiled_fn& slot, const std::string& name) { trace.watch(slot, name); }
-    static void call_real(recompiled_fn function) {
-        push32(0x405e30);
-        function();
-    }
 
     // main as the C start-up calls it: the status when link_abort ended it.
     std::optional<u32> run_main() {
@@ -192,8 +188,6 @@ protected:
         return out;
     }
 
-    const recompiled_fn real_install = krnx::install_timer;
-    const recompiled_fn real_remove = krnx::remove_timer;
     interrupt_doubles runtime;  // the real timer's vector calls
     call_trace trace;
 

@@ -243,13 +243,7 @@ TEST_F(scenario_round_test, a_scenario_without_a_level_file_keeps_the_name_and_g
 TEST_F(scenario_round_test, a_name_full_of_conversions_formats_inside_guest_memory) {
     scenario_file_exists = true;
     write_guest_string(scenario_name, "%s%n%s%n");
-    recompiled_fn real_sprintf = rt_sprintf;
-    std::vector<recorded_call> sprintf_calls;
-    trace.watch(rt_sprintf, "rt_sprintf", 0, [&](const recorded_call& call) {
-        sprintf_calls.push_back(call);
-        real_sprintf();
-        regs.esp -= 4;  // the real one removed the return address already
-    });
+    const recording_double& formats = trace.pass(rt_sprintf, "rt_sprintf");
     constexpr u32 first_text = 0x700000, first_count = 0x700100, second_text = 0x700200, second_count = 0x700300;
     regs.ebp = first_text;
     regs.edi = first_count;
@@ -263,8 +257,8 @@ TEST_F(scenario_round_test, a_name_full_of_conversions_formats_inside_guest_memo
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx}));
     EXPECT_EQ(regs.ebp, first_text);
     EXPECT_EQ(regs.edx, second_count);
-    ASSERT_EQ(sprintf_calls.size(), 2u);
-    const recorded_call& named = sprintf_calls[1];
+    ASSERT_EQ(formats.count(), 2u);
+    const recorded_call& named = formats.calls()[1];
     EXPECT_EQ(named.arguments[0], landscape_name);
     EXPECT_EQ(named.arguments[1], scenario_name);
     EXPECT_EQ(named.arguments[2], first_text);

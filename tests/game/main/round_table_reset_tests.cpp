@@ -45,12 +45,9 @@ TEST_F(round_table_reset_test, writes_exactly_its_tables_and_draws_once_after_th
     calls.watch(setup_mouse, "setup_mouse");
     // The real random stream, watched: one draw of 2..5.
     std::vector<std::pair<u32, u32>> draws;
-    recompiled_fn real_random = random_range;
-    recording_double random(random_range, 0, [&](const recorded_call& call) {
+    pass_through random(random_range, [&](const recorded_call& call) {
         calls.order.push_back("random_range");
         draws.emplace_back(call.registers.eax, call.registers.edx);
-        regs.esp -= 4;  // the double removes the return address; the real one does too
-        real_random();
     });
 
     fill_guest_memory(poison, 0x400000, 0x300000);

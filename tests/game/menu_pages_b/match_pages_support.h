@@ -61,10 +61,7 @@ inline std::vector<registered_item> registered_items() {
 // The real add_menu_item behind a recording double, so that the return
 // addresses its callers push are seen.
 struct watched_items {
-    recording_double calls{krnx::add_menu_item, 0, [real = krnx::add_menu_item](const recorded_call&) {
-                               push32(0);
-                               real();
-                           }};
+    pass_through calls{krnx::add_menu_item};
     std::vector<u32> return_addresses() const {
         std::vector<u32> r;
         for (const recorded_call& c : calls.calls()) r.push_back(c.return_address);

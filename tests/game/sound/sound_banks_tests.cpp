@@ -346,6 +346,8 @@ TEST_F(bank_test, a_bank_of_another_rate_is_resampled_chunk_by_chunk_and_its_tab
 
     message_doubles fresh;
     // Only the resampler's own open fails; the size query's opens go through.
+    // The double answers that one open itself and runs the real one only for
+    // the others, which a pass_through cannot do.
     const recompiled_fn open_for_real = rt_fopen;
     recording_double refuse(rt_fopen, 0, [open_for_real](const recorded_call& call) {
         if (call.registers.edx == sound_driver_strings::resampled_read_mode) {

@@ -206,21 +206,16 @@ struct unpacker_ran_on {
 // seconds instead of minutes.
 struct unpacker_guard {
     explicit unpacker_guard(u32 token_limit)
-        : tokens(krnx::read_length_token, 0,
+        : tokens(krnx::read_length_token,
                  [this, token_limit](const recorded_call&) {
                      if (tokens.count() > token_limit)
                          throw unpacker_ran_on{"more than " + std::to_string(token_limit) + " tokens read"};
-                     read_token();
-                     regs.esp -= 4;  // the real reader removed the return address the double removes too
                  }),
-          sums(krnx::pack_checksum, 0, [this](const recorded_call& call) {
+          sums(krnx::pack_checksum, [](const recorded_call& call) {
               if (call.registers.edx > guest_memory_size)
                   throw unpacker_ran_on{"a checksum over " + std::to_string(call.registers.edx) + " bytes"};
-              sum();
-              regs.esp -= 4;
           }) {}
-    recompiled_fn read_token = krnx::read_length_token, sum = krnx::pack_checksum;
-    recording_double tokens, sums;
+    pass_through tokens, sums;
 };
 
 TEST_F(file_loader_test, a_damaged_packed_file_fails_the_load_and_writes_nothing_past_what_it_holds) {

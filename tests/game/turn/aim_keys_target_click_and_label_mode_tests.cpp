@@ -43,10 +43,7 @@ protected:
     }
 
     // The real routine behind a recording double, so that the calls are seen.
-    recording_double face{face_left_if_unset, 0, [real = face_left_if_unset](const recorded_call&) {
-                              push32(0);
-                              real();
-                          }};
+    pass_through face{face_left_if_unset};
 };
 
 struct hold_case {

@@ -280,11 +280,7 @@ public:
                  {&select_tool_slot_5, "select_tool_slot_5"},
                  {&select_tool_slot_3, "select_tool_slot_3"},
                  {&select_tool_slot_9, "select_tool_slot_9"}}) {
-            const recompiled_fn real = *slot;
-            watch(*slot, name, [real](const recorded_call&) {
-                push32(0x00c0ffee);
-                real();
-            });
+            pass(*slot, name);
         }
         // The tool selectors: set_tool's words for the tool, the state left.
         for (const selector_slot& s : selector_slots()) {
@@ -318,8 +314,12 @@ public:
         entry(29, 9);
     }
 
-    const recording_double& operator[](const std::string& name) const { return *doubles_.at(name); }
-    u32 count(const std::string& name) const { return doubles_.at(name)->count(); }
+    // The calls of one routine, a double's or one that runs for real.
+    const std::vector<recorded_call>& calls(const std::string& name) const {
+        const auto real = passes_.find(name);
+        return real != passes_.end() ? real->second->calls() : doubles_.at(name)->calls();
+    }
+    u32 count(const std::string& name) const { return static_cast<u32>(calls(name).size()); }
 
     // The calls made with the given return address (by one routine), in order.
     std::vector<std::string> calls_from(u32 return_address) const {
@@ -362,7 +362,13 @@ private:
             if (run) run(c);
         });
     }
+    void pass(recompiled_fn& slot, const std::string& name) {
+        passes_[name] = std::make_unique<pass_through>(slot, [this, name](const recorded_call& c) {
+            trace.push_back({name, c.return_address, tick});
+        });
+    }
     std::map<std::string, std::unique_ptr<recording_double>> doubles_;
+    std::map<std::string, std::unique_ptr<pass_through>> passes_;
 };
 
 // A few game ticks as game_tick runs the turn: the hold and the turn

@@ -291,7 +291,7 @@ TEST_F(turn_change_fixture, a_tool_is_announced_on_the_turn_its_delay_is_reached
         EXPECT_EQ(mem_read32(slot + message_queue::text), text_line_table::tool_unlock_text);
         EXPECT_EQ(mem_read32(slot + message_queue::creature), ending);
         EXPECT_EQ(mem_read32(slot + message_queue::time), 75u);
-        const recorded_call& sound = (*callees)["play_sound"].calls().back();
+        const recorded_call& sound = callees->calls("play_sound").back();
         EXPECT_EQ(sound.registers.eax, 66u);
         EXPECT_EQ(sound.registers.ebx, 64u);
         EXPECT_EQ(sound.registers.ecx, next) << "the bank of the creature that plays next";
@@ -525,7 +525,7 @@ TEST_F(turn_change_fixture, the_second_shot_gives_the_creature_its_turn_back) {
     ASSERT_TRUE(call_guest(end_turn));
     ASSERT_EQ(callees->count("replay_reset"), 1u);
     EXPECT_EQ(callees->count("speech_events"), 1u);
-    EXPECT_EQ((*callees)["replay_reset"].calls()[0].registers.ebx, 0u);
+    EXPECT_EQ(callees->calls("replay_reset")[0].registers.ebx, 0u);
     EXPECT_EQ(read_i32(rg::replay_event_count), 0);
     EXPECT_EQ(mem_read32(ts::turn_timer_stopped), 0u);
     EXPECT_EQ(mem_read32(ts::damage_phase), 0u) << "speech_events set it; the second shot clears it";
@@ -558,7 +558,7 @@ TEST_F(turn_change_fixture, in_ticks_a_second_shot_a_speech_and_the_crate_before
     EXPECT_EQ(callees->ticks_of("camera_to_current_creature"), (std::vector<int>{30}));
     EXPECT_EQ(callees->ticks_of("speech_events"), (std::vector<int>{30, 60, 110}));
     EXPECT_EQ(callees->ticks_of("drop_crate"), (std::vector<int>{110}));
-    EXPECT_EQ((*callees)["drop_crate"].calls()[0].registers.eax, 4u) << "round_turn_count before the new turn";
+    EXPECT_EQ(callees->calls("drop_crate")[0].registers.eax, 4u) << "round_turn_count before the new turn";
     EXPECT_EQ(callees->ticks_of("select_next_creature"), (std::vector<int>{110}));
     EXPECT_EQ(mem_read32(ts::current_creature), next);
     // The camera reaches the new creature at the end of tick 110; the start
@@ -595,7 +595,7 @@ TEST_F(turn_change_fixture, in_ticks_the_replay_of_the_last_shot_then_the_end_of
     // The round-end sample 75 ticks after the round ended, the camera held
     // 100 ticks beyond it.
     EXPECT_EQ(callees->ticks_of("play_sound"), (std::vector<int>{134}));
-    EXPECT_EQ((*callees)["play_sound"].calls()[0].registers.eax, 61u);
+    EXPECT_EQ(callees->calls("play_sound")[0].registers.eax, 61u);
     EXPECT_EQ(read_i32(rg::round_end_countdown), -1);
 }
 

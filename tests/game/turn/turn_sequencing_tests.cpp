@@ -93,7 +93,7 @@ TEST_F(turn_sequencing_fixture, the_round_end_sample_plays_when_the_countdown_ru
         EXPECT_EQ(mem_read32(ts::camera_hold), r.hold_after);
         EXPECT_EQ(callees->count("play_sound") - sounds, r.sample ? 1u : 0u);
         if (r.sample) {
-            const recorded_call& c = (*callees)["play_sound"].calls().back();
+            const recorded_call& c = callees->calls("play_sound").back();
             EXPECT_EQ(c.registers.eax, r.sample);
             EXPECT_EQ(c.registers.ebx, 255u);
             EXPECT_EQ(c.registers.ecx, r.bank);
@@ -323,10 +323,10 @@ TEST_F(turn_sequencing_fixture, the_space_actions_end_the_turn_or_take_the_team_
         ASSERT_EQ(callees->message_bytes.size(), r.team_out ? 1u : 0u);
         if (r.team_out) {
             EXPECT_EQ(callees->message_bytes[0], r.digit);
-            EXPECT_EQ((*callees)["show_message"].calls()[0].registers.eax, text_line_table::team_out_message);
+            EXPECT_EQ(callees->calls("show_message")[0].registers.eax, text_line_table::team_out_message);
         }
         ASSERT_EQ(callees->count("play_sound"), 1u);
-        const recorded_call& c = (*callees)["play_sound"].calls()[0];
+        const recorded_call& c = callees->calls("play_sound")[0];
         EXPECT_EQ(c.registers.eax, 50u);
         EXPECT_EQ(c.registers.ebx, 255u);
         EXPECT_EQ(c.registers.ecx, r.creature);

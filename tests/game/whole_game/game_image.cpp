@@ -295,9 +295,7 @@ round_tick_watch::round_tick_watch(behaviour each, bool demonstration, std::func
     : each_(std::move(each)),
       demonstration_(demonstration),
       every_tick_(std::move(every_tick)),
-      real_(krnx::menu_tick),
-      on_menu_tick_(krnx::menu_tick, 0, [this](const recorded_call&) {
-          guest_call(real_, krnx::game_tick_address);
+      on_menu_tick_(krnx::menu_tick, {}, [this](const recorded_call&) {
           if (!round_start && mem_read32(turn_state_block::round_in_play) != 0 &&
               (mem_read32(menu_driver_words::quiet_flag) != 0) == demonstration_)
               round_start = game_tick_count();

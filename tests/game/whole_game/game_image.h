@@ -83,6 +83,5 @@ private:
     behaviour each_;
     bool demonstration_;
     std::function<void()> every_tick_;
-    recompiled_fn real_;
-    recording_double on_menu_tick_;
+    pass_through on_menu_tick_;
 };

@@ -166,17 +166,20 @@ protected:
 TEST_F(level_picture_round_test, the_demonstration_round_plays_on_the_level_directorys_picture) {
     fixed_start_time fixed_time(picture_round_start_time);
     picture_load loaded;
-    const recompiled_fn real_load = krnx::load_landscape_picture;
-    recording_double on_load{krnx::load_landscape_picture, 0, [&](const recorded_call&) {
-                                 const u32 flag = mem_read32(game_options_block::level_file_flag);
-                                 const std::string name = read_guest_string(level_file::name);
-                                 guest_call(real_load, krnx::setup_round_address);
-                                 const u32 calls = loaded.calls;
-                                 loaded = after_load();
-                                 loaded.calls = calls + 1;
-                                 loaded.flag_before = flag;
-                                 loaded.name = name;
-                             }};
+    u32 flag_before_load = 0;
+    std::string name_before_load;
+    pass_through on_load{krnx::load_landscape_picture,
+                         [&](const recorded_call&) {
+                             flag_before_load = mem_read32(game_options_block::level_file_flag);
+                             name_before_load = read_guest_string(level_file::name);
+                         },
+                         [&](const recorded_call&) {
+                             const u32 calls = loaded.calls;
+                             loaded = after_load();
+                             loaded.calls = calls + 1;
+                             loaded.flag_before = flag_before_load;
+                             loaded.name = name_before_load;
+                         }};
     u32 teams = 0, generated = 0;
     screen at_digest;
     std::string digest;

@@ -114,17 +114,15 @@ protected:
 // The page handler runs once its page is in place; the first time it runs
 // for page 1 the run stops there, or goes on through `then`.
 struct page_1_watch {
-    recompiled_fn real = krnx::run_page_handler;
     seen at_page_1;
     u32 handler_ticks = 0;
-    recording_double double_on_handler{krnx::run_page_handler, 0, [this](const recorded_call&) {
-                                           if (read_i32(ms::page_id) == 1 && !at_page_1.reached) {
-                                               at_page_1 = look();
-                                               exit_process(page_1_stop);
-                                           }
-                                           ++handler_ticks;
-                                           guest_call(real, krnx::menu_dispatch_address);
-                                       }};
+    pass_through on_handler{krnx::run_page_handler, [this](const recorded_call&) {
+                                if (read_i32(ms::page_id) == 1 && !at_page_1.reached) {
+                                    at_page_1 = look();
+                                    exit_process(page_1_stop);
+                                }
+                                ++handler_ticks;
+                            }};
 };
 
 TEST_F(whole_game_scene_test, the_game_starts_up_loads_its_files_starts_the_music_and_shows_page_1) {

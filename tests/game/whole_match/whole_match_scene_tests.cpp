@@ -189,14 +189,12 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     log_capture log;
     user_script user;
     std::vector<i32> pages;  // each page as its handler first runs, in order
-    recompiled_fn real_handler = krnx::run_page_handler;
-    recording_double on_handler(krnx::run_page_handler, 0, [&](const recorded_call&) {
+    pass_through on_handler(krnx::run_page_handler, [&](const recorded_call&) {
         const i32 page = read_i32(ms::page_id);
         if (pages.empty() || pages.back() != page) {
             pages.push_back(page);
             TRACE("tick %u page %d\n", game_tick_count(), page);
         }
-        guest_call(real_handler, krnx::menu_dispatch_address);
     });
     // The player: each run, its frames and its last screen; the host clock
     // moves on faster while it polls.
@@ -206,16 +204,12 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         bool child = false;
     };
     std::vector<player_run> player_runs;
-    recompiled_fn real_player_main = zuzi::player_main, real_present = zuzi::present_frame_modex,
-                  real_refill = zuzi::audio_refill_callback;
-    recording_double on_player(zuzi::player_main, 0, [&](const recorded_call&) {
+    pass_through on_player(zuzi::player_main, [&](const recorded_call&) {
         player_runs.push_back({});
         player_runs.back().child = current_process && current_process->parent;
         TRACE("player run %zu\n", player_runs.size());
-        guest_call(real_player_main, 0);
     });
-    recording_double on_present(zuzi::present_frame_modex, 0, [&](const recorded_call&) {
-        guest_call(real_present, 0);
+    pass_through on_present(zuzi::present_frame_modex, {}, [&](const recorded_call&) {
         player_run& run = player_runs.back();
         ++run.presents;
         static indexed_frame frame;
@@ -223,38 +217,33 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         if (vga_frame(frame) == 1 && frame.width == 320 && frame.height >= 200)
             for (u32 i = 0; i < 320 * 200; ++i) run.last_screen[i] = frame.palette[frame.pixels[i]];
     });
-    recording_double on_refill(zuzi::audio_refill_callback, 0, [&](const recorded_call&) {
-        ++player_runs.back().refills;
-        guest_call(real_refill, 0);
-    });
+    pass_through on_refill(zuzi::audio_refill_callback, [&](const recorded_call&) { ++player_runs.back().refills; });
     // The film between the game's handlers: the game's state around it.
     std::vector<u8> region_before_film, region_after_film;
     u32 ring_before_film = 0, ring_after_film = 0;
     i32 cd_paused_after_film = -1;
-    recompiled_fn real_play_movie = krnx::play_movie;
-    recording_double on_play_movie(krnx::play_movie, 0, [&](const recorded_call&) {
-        region_before_film = read_guest_bytes(game_state_region::first, game_state_region::size);
-        ring_before_film = sample_ring.write;
-        guest_call(real_play_movie, 0);
-        region_after_film = read_guest_bytes(game_state_region::first, game_state_region::size);
-        ring_after_film = sample_ring.write;
-        cd_paused_after_film = cd_audio.playing && cd_audio.paused ? 1 : 0;
-    });
+    pass_through on_play_movie(
+        krnx::play_movie,
+        [&](const recorded_call&) {
+            region_before_film = read_guest_bytes(game_state_region::first, game_state_region::size);
+            ring_before_film = sample_ring.write;
+        },
+        [&](const recorded_call&) {
+            region_after_film = read_guest_bytes(game_state_region::first, game_state_region::size);
+            ring_after_film = sample_ring.write;
+            cd_paused_after_film = cd_audio.playing && cd_audio.paused ? 1 : 0;
+        });
     // The game's own main: its return and its closing line.
     bool main_returned = false;
     std::string closing_line;
-    recompiled_fn real_main = krnx::main;
-    recording_double on_main(krnx::main, 0, [&](const recorded_call&) {
-        guest_call(real_main, 0);
+    pass_through on_main(krnx::main, {}, [&](const recorded_call&) {
         main_returned = true;
         closing_line = console_output();
     });
     // The end of each round as the evaluation finds it.
     std::vector<round_seen> rounds;
     u32 round_start_tick = 0;
-    recompiled_fn real_rank = krnx::rank_teams;
-    recording_double on_rank(krnx::rank_teams, 0, [&](const recorded_call&) {
-        guest_call(real_rank, 0);
+    pass_through on_rank(krnx::rank_teams, {}, [&](const recorded_call&) {
         round_seen r;
         r.mask = regs.eax;
         r.length = game_tick_count() - round_start_tick;
@@ -273,13 +262,13 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         i32 teams = 0, timer = 0;
     };
     std::vector<round_over_seen> ended_by_turn;
-    recompiled_fn real_round_over = krnx::check_round_over;
-    recording_double on_round_over(krnx::check_round_over, 0, [&](const recorded_call&) {
-        const i32 in_play = read_i32(ts::round_in_play);
-        guest_call(real_round_over, 0);
-        if (in_play != 0 && read_i32(ts::round_in_play) == 0)
-            ended_by_turn.push_back({rounds.size(), read_i32(ts::teams_in_play), read_i32(round_timer::address)});
-    });
+    i32 in_play_before_check = 0;
+    pass_through on_round_over(
+        krnx::check_round_over, [&](const recorded_call&) { in_play_before_check = read_i32(ts::round_in_play); },
+        [&](const recorded_call&) {
+            if (in_play_before_check != 0 && read_i32(ts::round_in_play) == 0)
+                ended_by_turn.push_back({rounds.size(), read_i32(ts::teams_in_play), read_i32(round_timer::address)});
+        });
     // The sound effects of ALPHA's first turn: the sample, the creature whose
     // bank it comes from, the game tick and where the ring stood.
     struct sound_played {
@@ -287,10 +276,8 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     };
     std::vector<sound_played> sounds;
     bool listening = false;
-    recompiled_fn real_play_sound = krnx::play_sound;
-    recording_double on_play_sound(krnx::play_sound, 0, [&](const recorded_call& call) {
+    pass_through on_play_sound(krnx::play_sound, [&](const recorded_call& call) {
         if (listening) sounds.push_back({call.registers.eax, call.registers.ecx, game_tick_count(), sample_ring.write});
-        guest_call(real_play_sound, 0);
     });
     // The computer player's turns: its ticks, whether its plan ran, what BETA
     // did and what became of ALPHA.
@@ -303,9 +290,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         u32 next_creature = 99;
     };
     std::vector<computer_turn> computer_turns;
-    recompiled_fn real_ai_tick = krnx::ai_tick;
-    recording_double on_ai_tick(krnx::ai_tick, 0, [&](const recorded_call&) {
-        guest_call(real_ai_tick, 0);
+    pass_through on_ai_tick(krnx::ai_tick, {}, [&](const recorded_call&) {
         if (!computer_turns.empty() && mem_read32(ts::current_creature) == 4 * test_copy::computer_team) {
             ++computer_turns.back().ai_ticks;
             if (read_i32(computer_player::state) != 0) ++computer_turns.back().planning_ticks;

@@ -35,6 +35,7 @@
 #include "tests/player/ring_note.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/picture_files.h"
 
@@ -58,8 +59,6 @@ struct intro_run {
 std::vector<intro_run> runs;
 u32 ring_read = 0;
 
-recompiled_fn real_player_main, real_present, real_refill, real_timer_isr;
-
 // The ring's frames since the last drain (the newest ones where it has
 // wrapped) onto the current run's.
 void drain_ring_into_this_run() {
@@ -69,21 +68,8 @@ void drain_ring_into_this_run() {
         runs.back().heard.push_back(sample_ring.frames[ring_read & (sample_ring_frames - 1)][0]);
 }
 
-void noting_player_main() {
-    drain_ring_into_this_run();
-    runs.emplace_back();
-    real_player_main();
-    drain_ring_into_this_run();
-}
-
-void draining_timer_isr() {
-    drain_ring_into_this_run();
-    real_timer_isr();
-}
-
-// The real present, then the frame the VGA model builds at once.
-void capturing_present() {
-    real_present();
+// After the real present, the frame the VGA model builds at once.
+void capture_screen(const recorded_call&) {
     intro_run& run = runs.back();
     ++run.presents;
     auto frame = std::make_unique<indexed_frame>();
@@ -93,11 +79,6 @@ void capturing_present() {
         for (u32 i = 0; i < screen_pixels; ++i) run.last_screen[i] = frame->palette[frame->pixels[i]];
     run.screen_hashes.push_back(std::hash<std::string_view>{}(
         std::string_view(reinterpret_cast<const char*>(run.last_screen.data()), run.last_screen.size() * sizeof(u32))));
-}
-
-void counting_refill() {
-    ++runs.back().refills;
-    real_refill();
 }
 
 // The game thread's sleeps while a player's film plays (run_playback's
@@ -165,19 +146,24 @@ protected:
         start_interrupts_on_fake_clock(1000000);
         fake_clock_read_step = 5000;  // the host clock moves on while the player polls it
         cycle_budget = cycles_per_slice;
-        real_player_main = player_main;
-        real_present = present_frame_modex;
-        real_refill = audio_refill_callback;
-        real_timer_isr = player_timer_isr;
-        doubles.push_back(std::make_unique<function_double>(player_main, noting_player_main));
-        doubles.push_back(std::make_unique<function_double>(present_frame_modex, capturing_present));
-        doubles.push_back(std::make_unique<function_double>(audio_refill_callback, counting_refill));
-        doubles.push_back(std::make_unique<function_double>(player_timer_isr, draining_timer_isr));
+        const auto drain = [](const recorded_call&) { drain_ring_into_this_run(); };
+        watches.push_back(std::make_unique<pass_through>(
+            player_main,
+            [](const recorded_call&) {
+                drain_ring_into_this_run();
+                runs.emplace_back();
+            },
+            drain));
+        watches.push_back(
+            std::make_unique<pass_through>(present_frame_modex, recording_double::behaviour{}, capture_screen));
+        watches.push_back(
+            std::make_unique<pass_through>(audio_refill_callback, [](const recorded_call&) { ++runs.back().refills; }));
+        watches.push_back(std::make_unique<pass_through>(player_timer_isr, drain));
         std::snprintf(configuration.game_folder, sizeof configuration.game_folder, "%s", folders->game.c_str());
         std::snprintf(configuration.save_folder, sizeof configuration.save_folder, "%s", folders->save.c_str());
     }
     void TearDown() override {
-        doubles.clear();
+        watches.clear();
         remove_fake_clock();
         unmap_drives();
         log_level = 0;
@@ -198,7 +184,7 @@ protected:
     static std::vector<u8>* tone;
     static std::vector<intro_movie>* intros;
     launch_configuration configuration{};
-    std::vector<std::unique_ptr<function_double>> doubles;
+    std::vector<std::unique_ptr<pass_through>> watches;
 };
 std::string* intro_test::folder = nullptr;
 temp_folders* intro_test::folders = nullptr;

@@ -66,8 +66,6 @@ struct gus_scene_record {
 gus_scene_record scene;
 gus_card* card = nullptr;
 
-recompiled_fn real_player_main, real_read_ahead, real_present, real_refill_stream, real_upload, real_gus_shutdown;
-
 u32 voice_address(u32 v) { return card->voice_position(v) >> 9; }
 u32 register_address(u32 v, u8 high, u8 low) {
     return static_cast<u32>(card->voice_register(v, high) & 0x1FFF) << 7 | card->voice_register(v, low) >> 9;
@@ -111,46 +109,36 @@ void with_gus_settings() {
     for (u32 i = 0; i < tail_bytes; ++i) mem_write8(end + i, tail[i]);
 }
 
-void player_main_with_gus_settings() {
-    with_gus_settings();
-    real_player_main();
-}
-
-void read_ahead_with_the_card_playing() {
-    run_card();
-    real_read_ahead();
-}
-
-void counting_present() {
-    real_present();
+void count_present(const recorded_call&) {
     ++scene.presents;
     run_card();
 }
 
-void noting_refill_stream() {
-    const u32 voice = regs.eax;
-    const u32 position = voice_address(voice);
-    real_refill_stream();
-    if (voice != 0) return;
+// The refilled voice's position as each refill began, the innermost last.
+std::vector<u32> positions_at_refill;
+
+void note_refill_start(const recorded_call& call) { positions_at_refill.push_back(voice_address(call.registers.eax)); }
+
+void note_refill(const recorded_call& call) {
+    const u32 position = positions_at_refill.back();
+    positions_at_refill.pop_back();
+    if (call.registers.eax != 0) return;
     scene.refills.push_back(
         {position, register_address(0, 0x02, 0x03), register_address(0, 0x04, 0x05), card->voice_register(0, 0x00)});
     scene.masks_while_playing[0] = pic.mask[0];
     scene.masks_while_playing[1] = pic.mask[1];
 }
 
-void noting_upload() {
+void note_upload(const recorded_call& call) {
     collect_uploads();
-    scene.uploads.push_back({regs.ebx, regs.ecx, card->dma_bytes()});
-    real_upload();
+    scene.uploads.push_back({call.registers.ebx, call.registers.ecx, card->dma_bytes()});
 }
 
-void noting_gus_shutdown() {
+void note_stream_before_shutdown(const recorded_call&) {
     run_card();
     collect_uploads();
     scene.base = mem_read32(gus_driver_state::stream_base);
     scene.chunk = mem_read32(gus_driver_state::stream_chunk);
-    real_gus_shutdown();
-    ++scene.shutdowns;
 }
 
 class player_gus_scene_test : public ::testing::Test {
@@ -168,21 +156,19 @@ protected:
         card = test_card.get();
         scene = gus_scene_record{};
         scene.card_clock = fake_clock_now;
-        real_player_main = player_main;
-        real_read_ahead = read_chunks_ahead;
-        real_present = present_frame_modex;
-        real_refill_stream = player_gus_refill_stream;
-        real_upload = player_gus_upload;
-        real_gus_shutdown = player_gus_shutdown;
-        doubles.push_back(std::make_unique<function_double>(player_main, player_main_with_gus_settings));
-        doubles.push_back(std::make_unique<function_double>(read_chunks_ahead, read_ahead_with_the_card_playing));
-        doubles.push_back(std::make_unique<function_double>(present_frame_modex, counting_present));
-        doubles.push_back(std::make_unique<function_double>(player_gus_refill_stream, noting_refill_stream));
-        doubles.push_back(std::make_unique<function_double>(player_gus_upload, noting_upload));
-        doubles.push_back(std::make_unique<function_double>(player_gus_shutdown, noting_gus_shutdown));
+        positions_at_refill.clear();
+        const recording_double::behaviour none;
+        watches.push_back(
+            std::make_unique<pass_through>(player_main, [](const recorded_call&) { with_gus_settings(); }));
+        watches.push_back(std::make_unique<pass_through>(read_chunks_ahead, [](const recorded_call&) { run_card(); }));
+        watches.push_back(std::make_unique<pass_through>(present_frame_modex, none, count_present));
+        watches.push_back(std::make_unique<pass_through>(player_gus_refill_stream, note_refill_start, note_refill));
+        watches.push_back(std::make_unique<pass_through>(player_gus_upload, note_upload));
+        watches.push_back(std::make_unique<pass_through>(player_gus_shutdown, note_stream_before_shutdown,
+                                                         [](const recorded_call&) { ++scene.shutdowns; }));
     }
     void TearDown() override {
-        doubles.clear();
+        watches.clear();
         card = nullptr;
         test_card.reset();
         end_program_run();
@@ -190,7 +176,7 @@ protected:
 
     static player_sound_scene_disc* disc;
     std::unique_ptr<gus_card> test_card;
-    std::vector<std::unique_ptr<function_double>> doubles;
+    std::vector<std::unique_ptr<pass_through>> watches;
 };
 player_sound_scene_disc* player_gus_scene_test::disc = nullptr;
 

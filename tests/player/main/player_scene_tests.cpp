@@ -48,21 +48,14 @@ struct scene_record {
 };
 scene_record scene;
 
-recompiled_fn real_timer_isr, real_present, real_set_callback, real_shutdown;
+void count_tick(const recorded_call&) { ++scene.ticks; }
 
-void counting_timer_isr() {
-    ++scene.ticks;
-    real_timer_isr();
+void note_callback_set(const recorded_call& call) {
+    if (call.registers.eax != 0) scene.callback_tick = scene.ticks;
 }
 
-void noting_set_callback() {
-    if (regs.eax != 0) scene.callback_tick = scene.ticks;
-    real_set_callback();
-}
-
-// The real present, then the frame the VGA model builds at once.
-void capturing_present() {
-    real_present();
+// After the real present, the frame the VGA model builds at once.
+void capture_screen(const recorded_call&) {
     scene.present_ticks.push_back(scene.ticks);
     scene.divisors.push_back(pit.divisor);
     scene.reloads.push_back(mem_read32(player_timer_state::frame_reload));
@@ -73,10 +66,9 @@ void capturing_present() {
     if (scene.shown() == scene.escape_after) queue_key_event(escape_scan_code, 1);
 }
 
-void noting_shutdown() {
+void note_vectors_before_shutdown(const recorded_call&) {
     scene.vector_8 = get_pm_vector(8);
     scene.vector_9 = get_pm_vector(9);
-    real_shutdown();
 }
 
 // The adapter's state that a picture depends on.
@@ -131,17 +123,14 @@ protected:
         fake_clock_read_step = 5000;      // the host clock moves on while the player polls it
         cycle_budget = cycles_per_slice;  // earlier tests leave it large: time slices as in a run
         scene = scene_record{};
-        real_timer_isr = player_timer_isr;
-        real_present = present_frame_modex;
-        real_set_callback = set_player_timer_callback;
-        real_shutdown = shutdown_avi_engine;
-        doubles.push_back(std::make_unique<function_double>(player_timer_isr, counting_timer_isr));
-        doubles.push_back(std::make_unique<function_double>(present_frame_modex, capturing_present));
-        doubles.push_back(std::make_unique<function_double>(set_player_timer_callback, noting_set_callback));
-        doubles.push_back(std::make_unique<function_double>(shutdown_avi_engine, noting_shutdown));
+        watches.push_back(std::make_unique<pass_through>(player_timer_isr, count_tick));
+        watches.push_back(
+            std::make_unique<pass_through>(present_frame_modex, recording_double::behaviour{}, capture_screen));
+        watches.push_back(std::make_unique<pass_through>(set_player_timer_callback, note_callback_set));
+        watches.push_back(std::make_unique<pass_through>(shutdown_avi_engine, note_vectors_before_shutdown));
     }
     void TearDown() override {
-        doubles.clear();
+        watches.clear();
         end_program_run();
     }
 
@@ -195,7 +184,7 @@ protected:
 
     static temp_folders* folders;
     static scene_movie* movie;
-    std::vector<std::unique_ptr<function_double>> doubles;
+    std::vector<std::unique_ptr<pass_through>> watches;
 };
 temp_folders* player_scene_test::folders = nullptr;
 scene_movie* player_scene_test::movie = nullptr;

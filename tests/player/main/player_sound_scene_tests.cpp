@@ -59,8 +59,6 @@ struct sound_scene_record {
 };
 sound_scene_record scene;
 
-recompiled_fn real_timer_isr, real_present, real_set_callback, real_refill, real_sound_shutdown;
-
 void drain_ring() {
     if (sample_ring.write - scene.ring_read > sample_ring_frames)
         scene.ring_read = sample_ring.write - sample_ring_frames;
@@ -68,33 +66,28 @@ void drain_ring() {
         scene.heard.push_back(sample_ring.frames[scene.ring_read & (sample_ring_frames - 1)][0]);
 }
 
-void counting_timer_isr() {
+void count_tick(const recorded_call&) {
     ++scene.ticks;
     drain_ring();
-    real_timer_isr();
 }
 
-void noting_set_callback() {
-    if (regs.eax != 0) scene.callback_tick = scene.ticks;
-    real_set_callback();
+void note_callback_set(const recorded_call& call) {
+    if (call.registers.eax != 0) scene.callback_tick = scene.ticks;
 }
 
-void noting_present() {
-    real_present();
+void note_present(const recorded_call&) {
     scene.present_ticks.push_back(scene.ticks);
     scene.divisors.push_back(pit.divisor);
 }
 
 // The two refills at the start fill both halves before the card plays; each
 // later one comes when the card has played the half it is given.
-void noting_refill() {
+void note_refill(const recorded_call& call) {
     if (scene.refills++ >= 2)
-        for (u32 i = 0; i < regs.edx; ++i) scene.taken.push_back(mem_read8(regs.eax + i));
-    real_refill();
+        for (u32 i = 0; i < call.registers.edx; ++i) scene.taken.push_back(mem_read8(call.registers.eax + i));
 }
 
-void noting_sound_shutdown() {
-    real_sound_shutdown();
+void note_sound_shutdown(const recorded_call&) {
     ++scene.shutdowns;
     scene.mask_after_shutdown = mem_read32(sound_active_mask);
     scene.base_divisor = mem_read32(sound_feed::timer_base_divisor);
@@ -110,19 +103,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(disc->start_run());
         ASSERT_NE(disc->tone[0], silence);
-        real_timer_isr = player_timer_isr;
-        real_present = present_frame_modex;
-        real_set_callback = set_player_timer_callback;
-        real_refill = audio_refill_callback;
-        real_sound_shutdown = player_sound_shutdown;
-        doubles.push_back(std::make_unique<function_double>(player_timer_isr, counting_timer_isr));
-        doubles.push_back(std::make_unique<function_double>(present_frame_modex, noting_present));
-        doubles.push_back(std::make_unique<function_double>(set_player_timer_callback, noting_set_callback));
-        doubles.push_back(std::make_unique<function_double>(audio_refill_callback, noting_refill));
-        doubles.push_back(std::make_unique<function_double>(player_sound_shutdown, noting_sound_shutdown));
+        const recording_double::behaviour none;
+        watches.push_back(std::make_unique<pass_through>(player_timer_isr, count_tick));
+        watches.push_back(std::make_unique<pass_through>(present_frame_modex, none, note_present));
+        watches.push_back(std::make_unique<pass_through>(set_player_timer_callback, note_callback_set));
+        watches.push_back(std::make_unique<pass_through>(audio_refill_callback, note_refill));
+        watches.push_back(std::make_unique<pass_through>(player_sound_shutdown, none, note_sound_shutdown));
     }
     void TearDown() override {
-        doubles.clear();
+        watches.clear();
         end_program_run();
     }
 
@@ -166,7 +155,7 @@ protected:
     }
 
     static player_sound_scene_disc* disc;
-    std::vector<std::unique_ptr<function_double>> doubles;
+    std::vector<std::unique_ptr<pass_through>> watches;
 };
 player_sound_scene_disc* player_sound_scene_test::disc = nullptr;
 

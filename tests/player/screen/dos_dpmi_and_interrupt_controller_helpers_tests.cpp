@@ -33,12 +33,10 @@ constexpr u32 offset_slot = 0x500010;    // u32 (u16 for the real-mode pair)
 class segment_call_recorder {
 public:
     segment_call_recorder()
-        : real_(rt_call_interrupt_seg), double_(rt_call_interrupt_seg, 0, [this](const recorded_call& call) {
+        : double_(rt_call_interrupt_seg, [this](const recorded_call& call) {
               for (u32 i = 0; i < 7; ++i) registers_.push_back(mem_read32(call.registers.edx + 4 * i));
               es_ = mem_read16(call.registers.ecx + rt_segment_block::es);
               ds_ = mem_read16(call.registers.ecx + rt_segment_block::ds);
-              real_();
-              regs.esp -= 4;  // the real function removed the return address already
           }) {}
     const recorded_call& call() const { return double_.calls().at(0); }
     u32 count() const { return double_.count(); }
@@ -47,8 +45,7 @@ public:
     u16 es_, ds_;
 
 private:
-    recompiled_fn real_;
-    recording_double double_;
+    pass_through double_;
     std::vector<u32> registers_;
 };
 

@@ -132,18 +132,12 @@ TEST_F(cd_rom_access_test, a_second_init_allocates_nothing_and_sends_each_reques
     for (const u32 p : player_cd_buffers::pointers) buffers.push_back(mem_read32(p));
     for (const u32 b : buffers) EXPECT_LT(b, 0x100000u) << "conventional memory";
     recording_double allocations(player_cd_alloc_conventional);
-    u32 sends = 0;
-    recompiled_fn real = rt_call_interrupt_seg;
-    recording_double calls(rt_call_interrupt_seg, 0, [&](const recorded_call&) {
-        ++sends;
-        real();
-        regs.esp -= 4;
-    });
+    const pass_through sends(rt_call_interrupt_seg);
     mem_write32(audio_busy, 7);
     mem_write32(second_flag, 7);
     EXPECT_EQ(init(), 1u);
     EXPECT_EQ(allocations.count(), 0u);
-    EXPECT_EQ(sends, 3u) << "the check, the disc information and the tray, each once";
+    EXPECT_EQ(sends.count(), 3u) << "the check, the disc information and the tray, each once";
     for (u32 i = 0; i < player_cd_buffers::count; ++i)
         EXPECT_EQ(mem_read32(player_cd_buffers::pointers[i]), buffers[i]);
     EXPECT_EQ(mem_read32(audio_busy), 0u);

@@ -33,21 +33,18 @@ constexpr u32 offset_slot = 0x500010;    // u32 (u16 for the real-mode pair)
 class segment_call_recorder {
 public:
     segment_call_recorder()
-        : real_(rt_call_interrupt_seg), double_(rt_call_interrupt_seg, 0, [this](const recorded_call& call) {
+        : double_(rt_call_interrupt_seg, [this](const recorded_call& call) {
               block_eax = mem_read32(call.registers.edx + rt_register_block::eax);
               block_edx = mem_read32(call.registers.edx + rt_register_block::edx);
               es = mem_read16(call.registers.ecx + rt_segment_block::es);
               ds = mem_read16(call.registers.ecx + rt_segment_block::ds);
-              real_();
-              regs.esp -= 4;  // the real function removed the return address already
           }) {}
-    const recording_double& calls() const { return double_; }
+    const pass_through& calls() const { return double_; }
     u32 block_eax = 0, block_edx = 0;
     u16 es = 0xFFFF, ds = 0xFFFF;
 
 private:
-    recompiled_fn real_;
-    recording_double double_;
+    pass_through double_;
 };
 
 class pc_services_test : public player_interrupts_fixture {

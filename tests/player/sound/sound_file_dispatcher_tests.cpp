@@ -26,10 +26,7 @@ protected:
             gus_positions.push_back(tell(call.registers.eax));
             regs.eax = gus_result;
         });
-        closes = std::make_unique<recording_double>(rt_fclose, 0, [this](const recorded_call&) {
-            real_fclose();
-            regs.esp -= 4;  // the real one has removed the return address already
-        });
+        closes = std::make_unique<pass_through>(rt_fclose);
     }
     void TearDown() override {
         closes.reset();
@@ -41,8 +38,8 @@ protected:
         save("FILE.SND", bytes);
         return load_file("FILE.SND");
     }
-    recompiled_fn real_fclose = rt_fclose;
-    std::unique_ptr<recording_double> gus, closes;
+    std::unique_ptr<recording_double> gus;
+    std::unique_ptr<pass_through> closes;
     std::vector<u32> gus_positions;
     u32 gus_result = 0;
 };
@@ -165,11 +162,8 @@ TEST_F(sound_file_dispatcher_test, a_chunk_length_reaching_2_gib_ends_the_walk_a
     // holds is stopped there.
     struct walk_went_round {};
     u32 headers = 0;
-    const recompiled_fn tell_for_real = rt_ftell;
-    recording_double tells(rt_ftell, 0, [&headers, tell_for_real](const recorded_call&) {
+    pass_through tells(rt_ftell, [&headers](const recorded_call&) {
         if (++headers > 100) throw walk_went_round{};
-        tell_for_real();
-        regs.esp -= 4;  // the real one has removed the return address already
     });
     seed_arena();
     const std::string block = block_chunk({"organ", 3, "xyz"});
