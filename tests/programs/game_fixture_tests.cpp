@@ -37,20 +37,6 @@ TEST_F(game_fixture_test, starts_with_markers_flat_selectors_and_the_stack) {
     EXPECT_EQ(entry_lookup(krnx::main_address)->function, &krnx::main);
 }
 
-// Holds a function of the test's in a slot for as long as it lives, as the
-// real function that a pass_through put in later runs.
-class held_slot {
-public:
-    held_slot(recompiled_fn& slot, recompiled_fn function) : slot_(slot), saved_(slot) { slot_ = function; }
-    ~held_slot() { slot_ = saved_; }
-    held_slot(const held_slot&) = delete;
-    held_slot& operator=(const held_slot&) = delete;
-
-private:
-    recompiled_fn& slot_;
-    recompiled_fn saved_;
-};
-
 // What a real function found on the stack and in EAX at its entry.
 struct entry_seen {
     u32 return_address, first_argument, second_argument, eax;
@@ -128,7 +114,7 @@ TEST_F(game_fixture_test, doubles_on_one_slot_ended_out_of_order_leave_the_real_
 
 TEST_F(game_fixture_test, a_pass_through_runs_the_real_function_where_the_caller_called_it) {
     entries_seen.clear();
-    held_slot real(krnx::main, takes_two_arguments);
+    function_double real(krnx::main, takes_two_arguments);  // the slot's real function
     u32 eax_before = 0, eax_after = 0, esi_after = 0, esp_after = 0;
     pass_through watched(
         krnx::main, [&](const recorded_call&) { eax_before = regs.eax; },
@@ -162,7 +148,7 @@ TEST_F(game_fixture_test, a_pass_through_runs_the_real_function_where_the_caller
 }
 
 TEST_F(game_fixture_test, each_after_of_a_re_entered_pass_through_reads_its_own_call) {
-    held_slot real(krnx::main, enters_itself);
+    function_double real(krnx::main, enters_itself);
     struct after_seen {
         u32 depth, calls_to_go, return_address, result;
     };

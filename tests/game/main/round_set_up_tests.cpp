@@ -243,7 +243,7 @@ TEST_F(scenario_round_test, a_scenario_without_a_level_file_keeps_the_name_and_g
 TEST_F(scenario_round_test, a_name_full_of_conversions_formats_inside_guest_memory) {
     scenario_file_exists = true;
     write_guest_string(scenario_name, "%s%n%s%n");
-    const recording_double& formats = trace.pass(rt_sprintf, "rt_sprintf");
+    const pass_through& formats = trace.pass(rt_sprintf, "rt_sprintf");
     constexpr u32 first_text = 0x700000, first_count = 0x700100, second_text = 0x700200, second_count = 0x700300;
     regs.ebp = first_text;
     regs.edi = first_count;
