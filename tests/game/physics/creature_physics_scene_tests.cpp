@@ -1,15 +1,20 @@
 // Scenes over a seeded landscape made by the real generator, each tick the
 // creature update and then the physics update as the game tick runs them:
 // the animation steps, the collision response, the push, the line trace, the
-// collision queries and the occupancy mask all real, the random stream real;
-// the pan, the sample, the crater, the leaving of the playfield, the event
-// reset and the message are the doubles of creature_motion_doubles.h. Every
-// cell of both sprite sheets holds the scenes' creature shape. The digests of
-// the map and the occupancy mask after a scene are pinned.
+// collision queries and the occupancy mask all real, the random stream real,
+// and so are the pan, the crater cut into the map, the leaving of the
+// playfield, the event reset and the message queue; the crater, the leaving
+// and the message are watched through pass_through. play_sound alone is a
+// double (creature_motion_doubles.h's): no sound driver is started here, and
+// the real routine would divide by the driver's mixing rate.
+// Every cell of both sprite sheets holds the scenes' creature shape; the
+// message queue stands as the start of creature 0's turn leaves it. The
+// digests of the map and the occupancy mask after a scene are pinned.
 #include <string>
 #include <vector>
 
 #include "game/ai/entries.h"
+#include "game/creatures_text/message_queue.h"
 #include "game/explosions/entries.h"
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
@@ -20,6 +25,7 @@
 #include "game/main/round_globals.h"
 #include "game/main/scenery.h"
 #include "game/main/startup_files.h"
+#include "game/main/text_line_table.h"
 #include "game/main/turn_state.h"
 #include "game/physics/animation_table.h"
 #include "game/menu_pages_a/settings_image.h"
@@ -29,6 +35,7 @@
 #include "game/system/entries.h"
 #include "game/system/random_stream.h"
 #include "game/turn/entries.h"
+#include "tests/game/explosions/explosions_doubles.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/landscape/landscape_round_fixture.h"
 #include "tests/game/main/main_doubles.h"
@@ -59,6 +66,7 @@ constexpr scene_row scene_rows[] = {
 };
 
 std::string digest(u32 address, u32 size) { return guest_sha1(address, size); }
+std::vector<u8> map_bytes() { return read_guest_bytes(landscape_map::first, landscape_map::size); }
 
 class physics_scene_test : public landscape_round_fixture {
 protected:
@@ -95,6 +103,14 @@ protected:
         mem_write32(turn::speed_damping, 230);
         mem_write32(turn::controls_enabled, 1);
         mem_write32(turn_state_block::current_creature, 0);
+        // The message queue as the start of creature 0's turn leaves it: its
+        // turn-start message posted and taken up by the bar.
+        mem_write32(message_queue::at(0) + message_queue::text, text_line_table::round_start_line);
+        mem_write32(message_queue::at(0) + message_queue::creature, 0);
+        mem_write32(message_queue::at(0) + message_queue::time, 50);
+        for (u32 counter : {message_queue::write_index, message_queue::posted_count, message_queue::read_index,
+                            message_queue::shown_count})
+            mem_write32(counter, 1);
         follow_boxes();
     }
 
@@ -128,16 +144,25 @@ protected:
         return played;
     }
 
-    recording_double pan_{creature_pan, 0, physics_test::pan_of_creature};
+    // No sound driver is started here, and the real play_sound would divide
+    // by the driver's mixing rate (0): a double records the samples asked for.
     recording_double sound_{play_sound, 0, physics_test::sound_played};
-    recording_double crater_{draw_crater, 16, physics_test::crater_cut};
-    recording_double leaves_{creature_leaves_playfield, 0, physics_test::creature_taken_out};
-    recording_double events_{reset_creature_events, 0, physics_test::creature_events_reset};
-    recording_double message_{post_message, 0, physics_test::message_posted};
+    // Real routines whose calls the scenes look at; the map as the last
+    // crater found it and as it left it.
+    std::vector<u8> map_before_cut_, map_after_cut_;
+    pass_through crater_{draw_crater, [this](const recorded_call&) { map_before_cut_ = map_bytes(); },
+                         [this](const recorded_call&) { map_after_cut_ = map_bytes(); }};
+    pass_through leaves_{creature_leaves_playfield};
+    pass_through message_{post_message};
 };
 
 TEST_F(physics_scene_test, a_dropped_current_creature_takes_fall_damage_once_and_lands_hard) {
     level(13, 53);
+    // A ledge of ground 4 rows high in columns 24-29, beside the landing
+    // point: clear of the creature's column and of its wall checks, inside
+    // the cell of its imprint.
+    for (u32 c = 24; c <= 29; ++c)
+        for (u32 r = ground_row - 4; r < ground_row; ++r) mem_write8(landscape_map::at(c, r), 0x10);
     place(0, 33, ground_row - 150);
     follow_boxes();
     mem_write32(turn_state_block::ground_check_counter, 15);  // its slot first
@@ -178,6 +203,31 @@ TEST_F(physics_scene_test, a_dropped_current_creature_takes_fall_damage_once_and
     EXPECT_EQ(cut.registers.eax, mem_read32(cr::at(0) + cr::sprite_set));  // the frame of that tick
     EXPECT_EQ(cut.registers.edx, landscape_map::first);
     EXPECT_EQ(cut.return_address, resolve_creature_contacts_address);
+    // The imprint is that frame cut into the map with its 16 x 16 cell's top
+    // left at (EBX, ECX): every map byte under an opaque byte of the frame
+    // emptied and no other byte. On the level ground the frame ends on the
+    // row the creature lands on and empties nothing; of the ledge it takes
+    // the 16 bytes under the frame's opaque columns 2-5, columns 26-29.
+    const u32 left = cut.registers.ebx, top = cut.registers.ecx;
+    EXPECT_EQ(left, 24u);
+    EXPECT_EQ(top + 15, static_cast<u32>(ground_row - 1));
+    std::vector<u8> cut_map = map_before_cut_;
+    for (u32 r = 0; r < 16; ++r)
+        for (u32 c = 0; c < 16; ++c)
+            if (mem_read8(cut.registers.eax + 320 * r + c) != landscape_map::empty)
+                cut_map[landscape_map::at(left + c, top + r) - landscape_map::first] = landscape_map::empty;
+    EXPECT_TRUE(map_after_cut_ == cut_map);
+    u32 ground_emptied = 0;
+    for (u32 a = 0; a < landscape_map::size; ++a)
+        if (map_before_cut_[a] != landscape_map::empty && map_after_cut_[a] == landscape_map::empty) ++ground_emptied;
+    EXPECT_EQ(ground_emptied, 16u);
+    for (u32 c = 24; c <= 29; ++c)
+        for (u32 r = ground_row - 4; r < ground_row; ++r)
+            EXPECT_EQ(mem_read8(landscape_map::at(c, r)), c >= 26 ? landscape_map::empty : 0x10) << c << ", " << r;
+    // The landing's sample at the creature's stereo position, from the real
+    // pan (camera at the left edge).
+    EXPECT_EQ(read_i32(turn::camera_x), 0);
+    EXPECT_EQ(sound_.calls()[0].registers.edx, explosions_test::pan_of(get(0, cr::x), 0));
     // The landing animation runs out and the creature stands in its tool
     // state's pose again, shown with the frames of those rows.
     i32 standing_tick = -1;
@@ -196,9 +246,10 @@ TEST_F(physics_scene_test, a_dropped_current_creature_takes_fall_damage_once_and
     EXPECT_EQ(get(0, cr::pending_damage), expected_damage);
     EXPECT_EQ(mem_read32(turn::fall_damage_taken), 1u);
     EXPECT_EQ(leaves_.count(), 0u);
-    // The landscape with the imprint, and the creatures where they came to
-    // rest, on every build.
-    EXPECT_EQ(digest(landscape_map::first, landscape_map::size), "4eb4acc3f86b64e46b5d6437c1a3d1aabb0bfe7e");
+    EXPECT_EQ(message_.count(), 0u);
+    // The landscape with the ledge as the imprint left it, and the creatures
+    // where they came to rest, on every build.
+    EXPECT_EQ(digest(landscape_map::first, landscape_map::size), "cefb434be38b538c723c2619072e647c7c55ddbc");
     EXPECT_EQ(digest(occupancy_mask::first, occupancy_mask::size), "d189deef99cfac68647e0e100874e558436ae89e");
 }
 
@@ -230,6 +281,28 @@ TEST_F(physics_scene_test, a_pushed_creature_slides_off_the_right_edge) {
     EXPECT_EQ(mem_read32(round_globals_block::replay_event_count), fallen_before + 1);
     EXPECT_EQ(get(rester, cr::x), 0);
     EXPECT_NE(get(pusher, cr::x), 0);  // the pusher stays on the playfield
+    // Taken off the playfield as a lost creature: no health, tool state 4,
+    // its team's loss flag set, its side sample at its place right of the
+    // view, and the message naming it queued behind the turn's.
+    EXPECT_EQ(get(rester, cr::health), 0);
+    EXPECT_EQ(get(rester, cr::tool_state), 4);
+    EXPECT_EQ(mem_read32(round_globals_block::team_loss_flags + 4 * (rester / 4)), 1u);
+    ASSERT_EQ(sound_.count(), 2u);
+    const recorded_call& leaving = sound_.calls()[1];
+    EXPECT_EQ(leaving.registers.eax, 42u);
+    EXPECT_EQ(leaving.registers.edx, 0u);
+    EXPECT_EQ(leaving.registers.ecx, rester);
+    EXPECT_EQ(leaving.return_address, creature_leaves_playfield_address);
+    ASSERT_EQ(message_.count(), 1u);
+    EXPECT_EQ(message_.calls()[0].registers.eax, message_templates::suffix_line);
+    EXPECT_EQ(message_.calls()[0].registers.edx, rester);
+    EXPECT_EQ(message_.calls()[0].return_address, creature_leaves_playfield_address);
+    EXPECT_EQ(mem_read32(message_queue::at(0) + message_queue::text), text_line_table::round_start_line);
+    EXPECT_EQ(mem_read32(message_queue::at(1) + message_queue::text), message_templates::suffix_line);
+    EXPECT_EQ(mem_read32(message_queue::at(1) + message_queue::creature), rester);
+    EXPECT_EQ(mem_read32(message_queue::at(1) + message_queue::time), 50u);
+    EXPECT_EQ(mem_read32(message_queue::write_index), 2u);
+    EXPECT_EQ(mem_read32(message_queue::posted_count), 2u);
     // One impact sample of the push.
     ASSERT_FALSE(samples().empty());
     EXPECT_GE(samples()[0], 6u);
