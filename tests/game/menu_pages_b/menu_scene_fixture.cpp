@@ -120,12 +120,7 @@ void put_team(std::vector<u8>& image, u32 t, const team_names& names, u32 contro
     put_word(image, si::team_control + 4 * t, control);
 }
 
-namespace {
-
-// The game's texts of the first pages, at the addresses the code knows them
-// by, and the lines its tables point to.
-void write_scene_texts() {
-    text_writer w;
+void write_first_page_texts(text_writer& w) {
     // Page 3: the five name lines (13 characters, the field, one more), the
     // control texts, the start-health and sound-bank lines and the picture.
     for (u32 k = 0; k < 5; ++k)
@@ -151,8 +146,6 @@ void write_scene_texts() {
     write_guest_string(sp::save_message, "SAVING");
     write_guest_string(sp::load_message, "LOADING");
 }
-
-}  // namespace
 
 // The page handlers' jump table as the game's code holds it: a call site for
 // each page with a handler, in page order, the exit for the others.
@@ -226,7 +219,8 @@ void menu_scene_fixture::SetUp() {
     write_guest_string(sound_driver_strings::bank_file_suffix, ".BNK");
     write_guest_string(file_name, "C:\\KRANX.CFG");
     mem_write32(settings_file_name::address, file_name);
-    write_scene_texts();
+    text_writer scene_texts;
+    write_first_page_texts(scene_texts);
     write_scancode_table();
     write_page_handler_table();
     // The settings: the built-in image, and the live one as a reset leaves it.

@@ -48,10 +48,19 @@ class text_writer {
 public:
     explicit text_writer(u32 from = texts) : next_(from) {}
     u32 add(const std::string& text);
+    u32 end() const { return next_; }  // the address past the last text
 
 private:
     u32 next_;
 };
+
+// The game's texts of the first pages, at the addresses the code knows them
+// by, and the lines its tables point to, written by `w`: the team editor's
+// five name lines (13 characters, the name field, one more), its control,
+// start-health, sound-bank and picture texts; the match set-up page's
+// sixteen team lines of 30 characters; the options page's title and five
+// items; the settings-file pages' items, titles and messages.
+void write_first_page_texts(text_writer& w);
 
 // The page is in place: its handler runs, slid all the way in.
 bool page_in_place(i32 page);

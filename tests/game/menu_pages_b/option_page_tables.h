@@ -1,8 +1,10 @@
 #pragma once
-// The switch tables of the option pages 41 and 42 and of their value texts
-// as the game's code holds them: each entry the case address of its index.
+// The switch tables of the option pages 5, 41 and 42 and of their value
+// texts as the game's code holds them: each entry the case address of its
+// index.
 #include <cstddef>
 
+#include "game/menu_pages_a/option_labels.h"
 #include "game/menu_pages_b/further_option_pages.h"
 #include "host/core/guest.h"
 
@@ -18,4 +20,11 @@ inline void plant_further_option_tables() {
     plant_cases(page_42_value_cases::table, page_42_value_cases::cases);
     plant_cases(five_way_value_cases::table, five_way_value_cases::cases);
     plant_cases(page_42_action_cases::table, page_42_action_cases::cases);
+}
+
+// Page 5's two tables, then those of pages 41 and 42.
+inline void plant_option_page_tables() {
+    plant_cases(game_option_value_cases::table, game_option_value_cases::cases);
+    plant_cases(game_option_action_cases::table, game_option_action_cases::cases);
+    plant_further_option_tables();
 }

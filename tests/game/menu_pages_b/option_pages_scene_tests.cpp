@@ -136,9 +136,7 @@ protected:
         write_guest_string(further_option_page_texts::page_41_title, "RULES");
         write_guest_string(further_option_page_texts::page_42_title, "MORE");
         write_guest_string(team_tallies_reset_page::title, "CLEAR");
-        plant_cases(game_option_value_cases::table, game_option_value_cases::cases);
-        plant_cases(game_option_action_cases::table, game_option_action_cases::cases);
-        plant_further_option_tables();
+        plant_option_page_tables();
         // Page 6: a name of 11 characters and the amount field per tool, the
         // option mode's names, codes and kept amounts.
         for (u32 t = 0; t < tool_item_labels::count; ++t) {

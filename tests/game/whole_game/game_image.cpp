@@ -16,11 +16,20 @@
 #include "game/main/music_table.h"
 #include "game/main/startup_files.h"
 #include "game/main/turn_state.h"
+#include "game/menu_pages_a/creature_ranking_page.h"
+#include "game/menu_pages_a/display_page.h"
+#include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/option_labels.h"
+#include "game/menu_pages_a/option_mode.h"
 #include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_a/sound_page.h"
 #include "game/menu_pages_a/team_record.h"
+#include "game/menu_pages_a/team_tallies_reset_page.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/further_option_pages.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
+#include "game/menu_pages_b/text_pages.h"
 #include "game/sound/sb_state.h"
 #include "game/system/packed_file.h"
 #include "game/system/palette_fader_state.h"
@@ -34,7 +43,9 @@
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/menu_pages_a/menu_fixture.h"
+#include "tests/game/menu_pages_a/sound_page_fixture.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
+#include "tests/game/menu_pages_b/option_page_tables.h"
 #include "tests/game/menu_pages_b/round_game_data.h"
 #include "tests/game/projectiles/projectiles_doubles.h"
 #include "tests/game/turn/tool_slot_selectors.h"
@@ -140,6 +151,93 @@ void write_settings(u32 base) {
     for (u32 tool = 0; tool < 21; ++tool) mem_write32(at(si::tool_amounts) + 4 * tool, tool == 0 ? 0xFFFFFFFFu : 3);
 }
 
+// The option pages' labels: each option's name, then its value field in
+// characters 24-29. Page 5 (the button to page 8 its name only), page 41,
+// page 42.
+const char* const option_names[option_labels::count] = {
+    "ROUNDS TO WIN",
+    "ROUND TIME",
+    "TURN TIME",
+    "PLACING",
+    "MINES",
+    "REPLAYS",
+    "ROUND CLOCK",
+    "EXTRA TIME",
+    "",
+    "BIG BLASTS",
+    "AUTO CAMERA",
+    "TOOL 11 WAIT",
+    "TOOL 10 WAIT",
+    "TOOL 1 WAIT",
+    "CRATES",
+    "WIND",
+    "CREATURE SWITCH",
+    "RETREAT TIME",
+    "PLACE NEAR",
+    "SECONDARY EFFECTS",
+    "FALL DAMAGE",
+    "KEEP TOOLS",
+    "CRATE CONTENTS",
+    "DUD MINES",
+    "MINE FUSE",
+    "SAME LANDSCAPE",
+    "PLAIN SCENERY",
+};
+constexpr u32 tallies_button = 8;
+
+const char* const info_lines[2][text_pages::line_count] = {
+    {"THE TEST COPY", "", "MADE BY THE TESTS:", "TEST IMAGES, SHORT FILMS,", "DATA AND A CD OF TONES.", "", "", "", "",
+     "", ""},
+    {"IT HOLDS NO SCENARIO", "THAT PLAYS.", "", "", "", "", "", "", "", "", ""},
+};
+
+// The menu's own texts of the image beyond write_menu_texts, in its text
+// room, and the switch tables of the option pages and the sound page.
+void write_menu_pages() {
+    menu_scene::text_writer w(menu_text_room);
+    // The team editor (page 3), the match set-up's team lines (page 10), the
+    // options page (4) and the settings-file pages (12-14).
+    menu_scene::write_first_page_texts(w);
+    // Pages 5, 41 and 42: labels of 30 characters; page 8 from page 5.
+    for (u32 k = 0; k < option_labels::count; ++k)
+        mem_write32(option_labels::first + 4 * k,
+                    w.add(k == tallies_button ? "CLEAR TEAM TALLIES" : menu_scene::padded(option_names[k], 30)));
+    write_guest_string(game_options_page_texts::title, "GAME OPTIONS");
+    write_guest_string(further_option_page_texts::page_41_title, "RULES");
+    write_guest_string(further_option_page_texts::page_42_title, "MORE RULES");
+    write_guest_string(team_tallies_reset_page::title, "CLEAR ALL TEAM TALLIES?");
+    plant_option_page_tables();
+    // Page 6: the name of 11 characters and the amount per tool.
+    for (u32 t = 0; t < tool_item_labels::count; ++t)
+        mem_write32(tool_item_labels::at(t), w.add(menu_scene::padded("TOOL " + std::to_string(t), 14)));
+    write_guest_string(tool_amount_page_texts::title, "TOOLS");
+    // Page 7: its labels and tables; the previews the music table's first
+    // entries, entry 0 on the way back.
+    plant_sound_page_tables();
+    for (u32 i = 0; i < sound_page::sound_items; ++i)
+        mem_write32(sound_page::sound_item_labels + 4 * i, w.add(sound_page_labels[i]));
+    for (u32 k = 0; k < sound_page::preview_music_count; ++k) mem_write32(sound_page::preview_music_table + 4 * k, k);
+    write_guest_string(sound_page::title, "SOUND");
+    write_guest_string(menu_texts::bank_pattern, "C:\\SND\\*.BNK");
+    // Page 9: the state in characters 24-26.
+    const char* const display_labels[display_page::switch_items] = {"FILMS", "DISPLAY", "HAND OVER"};
+    for (u32 i = 0; i < display_page::switch_items; ++i)
+        mem_write32(display_page::display_item_labels + 4 * i, w.add(menu_scene::padded(display_labels[i], 27)));
+    write_guest_string(display_page::title, "SCREEN");
+    // Page 16: eight lines of 30 characters; pages 11 and 46.
+    for (u32 r = 0; r < figure_row_texts::count; ++r)
+        mem_write32(figure_row_texts::at(r), w.add(std::string(figure_row_texts::end, ' ')));
+    write_guest_string(creature_ranking_texts::title, "RANKING");
+    write_guest_string(creature_ranking_texts::heading, "CREATURE TEAM FIGURE");
+    write_guest_string(text_pages::page_11_title, "INFO");
+    write_guest_string(text_pages::page_46_title, "MORE INFO");
+    for (u32 k = 0; k < text_pages::line_count; ++k) {
+        mem_write32(text_pages::page_11_texts + 4 * k, w.add(info_lines[0][k]));
+        mem_write32(text_pages::page_46_texts + 4 * k, w.add(info_lines[1][k]));
+    }
+    EXPECT_LE(w.end(), menu_text_room_end) << "the menu texts run past their room";
+}
+
 }  // namespace
 
 void write_game_image_data() {
@@ -168,6 +266,7 @@ void write_game_image_data() {
     // The menu's texts and tables; the game starts with the menu open between
     // pages, page 1 next, and waits demo_idle_seconds on it.
     write_menu_texts();
+    write_menu_pages();
     menu_scene::write_page_handler_table();
     menu_scene::write_scancode_table();
     mem_write32(game_options_block::menu_open_flag, 1);

@@ -17,6 +17,9 @@
 
 namespace game_image {
 constexpr u32 code_base = 0x400000, data_base = 0x450000, image_end = 0x680000;
+// The room of the image's own menu texts (labels and lines that the game's
+// tables point to): past the game's stack, where nothing else is.
+constexpr u32 menu_text_room = 0x678000, menu_text_room_end = 0x67f000;
 // The seconds the first menu page waits before a demonstration game.
 constexpr u32 demo_idle_seconds = 2;
 // The time in seconds a run's rt_time answers, from which the game seeds its
