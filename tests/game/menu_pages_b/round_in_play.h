@@ -21,7 +21,7 @@
 
 namespace round_in_play {
 
-// No page up, the palette faded in, the first turn's booking to come; the
+// No page up, the palette faded in, the first turn not booked yet; the
 // creatures of the playing teams that stand on the landscape in play for the
 // statistics with the health they have, the others out of the round, as
 // setup_teams leaves them.
