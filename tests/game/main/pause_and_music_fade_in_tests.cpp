@@ -109,13 +109,17 @@ TEST_F(pause_test, a_switch_waits_one_retrace_a_step_of_its_music_fade_with_the_
         ASSERT_NE(mem_read32(round_globals_block::game_pause_flag), 0u) << c.setting;
         EXPECT_EQ(retrace.count(), c.pausing_waits) << c.setting;
         EXPECT_EQ(mem_read32(timer_state::game_clock), 1000u) << c.setting;
-        if (c.pausing_waits != 0) EXPECT_EQ(volume_set->calls().back().registers.eax, 0u);
+        if (c.pausing_waits != 0) {
+            EXPECT_EQ(volume_set->calls().back().registers.eax, 0u);
+        }
         mem_write32(round_globals_block::pause_key_delay, 0);
         tick();
         ASSERT_EQ(mem_read32(round_globals_block::game_pause_flag), 0u) << c.setting;
         EXPECT_EQ(retrace.count(), c.pausing_waits + c.resuming_waits) << c.setting;
         EXPECT_EQ(mem_read32(timer_state::game_clock), 1000u) << c.setting;
-        if (c.resuming_waits != 0) EXPECT_EQ(volume_set->calls().back().registers.eax, c.volume_reached);
+        if (c.resuming_waits != 0) {
+            EXPECT_EQ(volume_set->calls().back().registers.eax, c.volume_reached);
+        }
         mem_write32(round_globals_block::pause_key_delay, 0);
     }
 }
