@@ -113,7 +113,7 @@ run_save_folder() {
   folder=$(run_data_folder)/Kranx64
   if ! mkdir -p "$folder"; then
     echo "run.sh: the save folder $folder cannot be created; give the program a save folder with" \
-      "--user-dir <folder>, or set XDG_DATA_HOME to a folder you can write to" >&2
+      "--user-dir <folder>, or set XDG_DATA_HOME to the absolute path of a folder you can write to" >&2
     return 1
   fi
   if [ -d "$old" ] && [ -n "$(ls -A "$old")" ]; then

@@ -176,7 +176,7 @@ run --game-dir /games/kranx
 [ "$rc" -eq 1 ] || fail "exit code $rc for a save folder that cannot be made, expected 1: $err"
 [ -e "$installed" ] && fail "run.sh installed although the save folder cannot be made"
 [ "$err" = "mkdir: cannot create directory '$work/a-file': Not a directory
-run.sh: the save folder $data_home/Kranx64 cannot be created; give the program a save folder with --user-dir <folder>, or set XDG_DATA_HOME to a folder you can write to" ] \
+run.sh: the save folder $data_home/Kranx64 cannot be created; give the program a save folder with --user-dir <folder>, or set XDG_DATA_HOME to the absolute path of a folder you can write to" ] \
   || fail "mkdir's reason and the line for a save folder that cannot be made: $err"
 data_home=$work/data
 
