@@ -104,21 +104,30 @@ constexpr u32 music_entries = 19;
 const char* const team_names[4] = {"ALPHA", "BETA", "GAMMA", "DELTA"};
 
 // The settings the image starts with, and its built-in copy: four teams of
-// four creatures each, played by the computer at level 0, each naming a
-// bank; rounds of 5 minutes, two wins a match, no films.
+// four creatures each (team records 0-3, the match set-up's first four
+// lines), played by the computer at level 0, each naming a bank, and the
+// demonstration's four (records 16-19) the same; records 4-15 empty, as
+// clear_team_record leaves a record (played by a person, health 100). As the
+// team editor keeps them: an entry is named exactly when it is in use, and
+// no two entries of records 0-15 share a name (each creature's name holds its
+// record's number). Rounds of 5 minutes, two wins a match, no films.
 void write_settings(u32 base) {
+    namespace tr = team_record;
     const auto at = [base](u32 address) { return base + (address - settings_image::first); };
-    for (u32 t = 0; t < team_record::count; ++t) {
-        const u32 record = at(team_record::at(t));
-        for (u32 k = 0; k < team_record::entries; ++k) {
-            std::string name = k == 0 ? team_names[t % 4]
-                                      : std::string(team_names[t % 4]).substr(0, 3) + " " + std::to_string(t) + "-" +
-                                            std::to_string(k);
-            name.resize(k == 0 ? team_record::team_name_length : team_record::creature_name_length, ' ');
-            write_guest_bytes(record + team_record::entry(k), name);
-            mem_write32(record + team_record::in_use + 4 * k, t < 4 || t >= 16 ? 1 : 0);
+    for (u32 t = 0; t < tr::count; ++t) {
+        const u32 record = at(tr::at(t));
+        const bool named = t < 4 || t >= 16;
+        for (u32 k = 0; k < tr::entries; ++k) {
+            std::string name;
+            if (named)
+                name = k == 0 ? team_names[t % 4]
+                              : std::string(team_names[t % 4]).substr(0, 3) + " " + std::to_string(t) + "-" +
+                                    std::to_string(k);
+            name.resize(tr::creature_name_length, ' ');
+            write_guest_bytes(record + tr::entry(k), name);
+            mem_write32(record + tr::in_use + 4 * k, named ? 1 : 0);
         }
-        mem_write32(at(settings_image::team_control) + 4 * t, 0);
+        mem_write32(at(settings_image::team_control) + 4 * t, named ? 0 : 3);
         mem_write32(at(settings_image::team_start_health) + 4 * t, 100);
         mem_write32(at(team_picture_number::at(t)), t % 8);
         std::string bank = bank_names[t % 4];

@@ -19,8 +19,8 @@ namespace match_checks {
 // to play the same match on each. A change to the scene's play changes them;
 // a failing check prints the value seen.
 inline constexpr const char* round_end_digests[] = {
-    "f0ba7a844432cb4fffc11be0b14e22c024c0b7ab",
-    "9d767f04c3992af5e29514ed8919512390d1a42b",
+    "7b724dc9d47229e07d1353e028d850d432925bd0",
+    "b9cdb00f77de6ecca7060c9e7a545e9333588870",
 };
 inline constexpr std::size_t round_count = sizeof round_end_digests / sizeof round_end_digests[0];
 }  // namespace match_checks

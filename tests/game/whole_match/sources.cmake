@@ -18,5 +18,6 @@ set(KRANX_WHOLE_MATCH_SOURCES
   ${KRANX_TEST_COPY_SOURCES}
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/match_programs.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/ring_spectrum.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/whole_match/test_copy_teams_tests.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/whole_match_scene_tests.cpp
 )

@@ -35,9 +35,13 @@ namespace tr = team_record;
 // The settings of the match, in the live image and in its built-in copy.
 void write_match_settings(u32 base) {
     const auto at = [base](u32 address) { return base + (address - si::first); };
-    // ALPHA and BETA: one creature each.
+    // ALPHA and BETA: one creature each, the other three lines blank and out
+    // of use, as the team editor leaves a line emptied.
     for (u32 t = 0; t < 2; ++t)
-        for (u32 k = 2; k < tr::entries; ++k) mem_write32(at(tr::at(t) + tr::in_use + 4 * k), 0);
+        for (u32 k = 2; k < tr::entries; ++k) {
+            write_guest_bytes(at(tr::at(t) + tr::entry(k)), std::string(tr::creature_name_length, ' '));
+            mem_write32(at(tr::at(t) + tr::in_use + 4 * k), 0);
+        }
     mem_write32(at(si::team_control) + 4 * keyboard_team, person_control);
     mem_write32(at(si::team_control) + 4 * computer_team, 0);
     mem_write32(at(si::team_start_health) + 4 * keyboard_team, static_cast<u32>(start_health));

@@ -15,8 +15,9 @@
 // with what a match needs beside it: the film table and the player's command
 // line, the texts of the in-game menu and of the result pages, the awards
 // page's tables, and built-in settings for a short match of two teams of one
-// creature each: ALPHA played from the keyboard, BETA by the computer, two
-// wins to the match, rounds of a minute, the films on.
+// creature each: ALPHA played from the keyboard, BETA by the computer (their
+// other three creature lines empty and out of use), two wins to the match,
+// rounds of a minute, the films on. GAMMA and DELTA, the whole game's, stay.
 //
 // Natively every tool runs here; under Wine, where none runs, the tone, the
 // CD image and its tracks come from the folder KRANX_TEST_COPY names, made

@@ -1,0 +1,182 @@
+// The teams of the whole game's test image and of the test copy, in the live
+// settings and in the built-in copy the settings page's defaults bring back:
+// each record as the team editor keeps it (an entry named exactly when it is
+// in use, the team in use only with a creature named too; names unique among
+// the editor's sixteen records), and the copy's team editor on its own data,
+// typed through the real key queue: Enter on every name left as it stands is
+// taken and changes nothing, a name of another team's is refused, and a name
+// typed into an empty line puts that creature in play.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/menu_pages_a/entries.h"
+#include "game/menu_pages_a/menu_texts.h"
+#include "game/menu_pages_a/settings_image.h"
+#include "game/menu_pages_a/team_record.h"
+#include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/menu_state.h"
+#include "game/system/key_queues.h"
+#include "game/system/timer_state.h"
+#include "tests/game/whole_game/game_image.h"
+#include "tests/game/whole_match/test_copy.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/guest_memory.h"
+
+namespace {
+
+using namespace krnx;
+namespace tr = team_record;
+namespace ms = menu_state_block;
+
+constexpr u32 editor_teams = 16;
+constexpr u32 enter = 10;
+
+u32 name_length(u32 k) { return k == 0 ? tr::team_name_length : tr::creature_name_length; }
+bool blank(const std::string& name) { return name.find_first_not_of(' ') == std::string::npos; }
+
+// The settings images of the data in guest memory: the live one and its
+// built-in copy, each by the address its records start at.
+struct settings_copy {
+    const char* name;
+    u32 base;
+};
+const settings_copy settings_copies[] = {{"live settings", settings_image::first},
+                                         {"built-in settings", default_settings::first}};
+
+std::string entry_name(u32 base, u32 t, u32 k) {
+    return read_guest_text(base + (tr::at(t) - settings_image::first) + tr::entry(k), name_length(k));
+}
+u32 entry_word(u32 base, u32 t, u32 field, u32 k) {
+    return mem_read32(base + (tr::at(t) - settings_image::first) + field + 4 * k);
+}
+
+// Every record as update_team_in_use leaves it, and no name twice among the
+// editor's records (team names among team names, creature names among
+// creature names, as validate_name compares them).
+void expect_teams_as_the_editor_keeps_them() {
+    for (const settings_copy& copy : settings_copies) {
+        SCOPED_TRACE(copy.name);
+        std::set<std::string> team_names, creature_names;
+        for (u32 t = 0; t < tr::count; ++t) {
+            SCOPED_TRACE("record " + std::to_string(t));
+            bool creature_named = false;
+            for (u32 k = 1; k < tr::entries; ++k) {
+                const std::string name = entry_name(copy.base, t, k);
+                EXPECT_EQ(entry_word(copy.base, t, tr::in_use, k), blank(name) ? 0u : 1u) << "creature " << k;
+                if (blank(name))
+                    for (u32 field : {tr::sum_a, tr::sum_b, tr::rounds})
+                        EXPECT_EQ(entry_word(copy.base, t, field, k), 0u) << "creature " << k << ", figure " << field;
+                creature_named = creature_named || !blank(name);
+                if (t < editor_teams && !blank(name))
+                    EXPECT_TRUE(creature_names.insert(name).second) << "\"" << name << "\" twice";
+            }
+            const std::string team = entry_name(copy.base, t, 0);
+            EXPECT_EQ(entry_word(copy.base, t, tr::in_use, 0), !blank(team) && creature_named ? 1u : 0u);
+            if (t < editor_teams && !blank(team))
+                EXPECT_TRUE(team_names.insert(team).second) << "\"" << team << "\" twice";
+        }
+    }
+}
+
+// The team editor over the test copy's data in guest memory (written by
+// each test).
+class copy_team_editor : public game_fixture {
+protected:
+
+    // The editor page for team t, as "next team" or the page's opening builds it.
+    void open(u32 t) {
+        mem_write32(ms::edited_team, t);
+        ASSERT_TRUE(call_guest(build_page_3));
+    }
+    // A click on name line `item` (1 the team name, 2-5 the creatures).
+    void click(u32 item) {
+        regs.eax = item;
+        ASSERT_TRUE(call_guest(begin_field_edit));
+    }
+    // One tick of typing with this character in the key queue.
+    void press(u32 character) {
+        const u32 w = mem_read32(timer_state::key_queue_write);
+        mem_write8(key_queue::buffer + (w & 15), static_cast<u8>(character));
+        mem_write32(timer_state::key_queue_write, (w + 1) & 15);
+        mem_write32(menu_driver_words::editor_active, 0);
+        ASSERT_TRUE(call_guest(field_edit_tick));
+    }
+    void type(const std::string& text) {
+        for (char c : text) press(static_cast<u8>(c));
+    }
+    u32 line() const { return mem_read32(ms::editor_state); }
+    u32 hint() const { return mem_read32(menu_page_words::editor_hint_flag); }
+    std::vector<u8> record(u32 t) const { return read_guest_bytes(tr::at(t), tr::size); }
+    u32 in_use(u32 t, u32 k) const { return mem_read32(tr::at(t) + tr::in_use + 4 * k); }
+};
+
+TEST_F(copy_team_editor, every_record_is_as_the_team_editor_keeps_it_and_no_name_is_used_twice) {
+    {
+        SCOPED_TRACE("the whole game's test image");
+        write_game_image_data();
+        expect_teams_as_the_editor_keeps_them();
+        // Four teams of four for the match set-up page, the other twelve
+        // empty, the demonstration's four named.
+        for (u32 t = 0; t < tr::count; ++t) EXPECT_EQ(mem_read32(tr::at(t) + tr::in_use), t < 4 || t >= 16 ? 1u : 0u);
+    }
+    {
+        SCOPED_TRACE("the test copy");
+        write_match_image_data();
+        expect_teams_as_the_editor_keeps_them();
+        // ALPHA and BETA one creature each, GAMMA and DELTA four.
+        for (u32 t = 0; t < 4; ++t)
+            for (u32 k = 1; k < tr::entries; ++k)
+                EXPECT_EQ(mem_read32(tr::at(t) + tr::in_use + 4 * k), t >= 2 || k == 1 ? 1u : 0u) << t << " " << k;
+    }
+}
+
+TEST_F(copy_team_editor, enter_through_every_line_of_every_team_as_it_stands_is_taken_and_changes_nothing) {
+    write_match_image_data();
+    for (u32 t = 0; t < editor_teams; ++t) {
+        SCOPED_TRACE("team " + std::to_string(t));
+        const std::vector<u8> before = record(t);
+        open(t);
+        click(1);
+        for (u32 item = 1; item <= 5; ++item) {
+            SCOPED_TRACE("line " + std::to_string(item));
+            ASSERT_EQ(line(), item);
+            press(enter);
+            EXPECT_EQ(hint(), 0u) << "refused";
+            EXPECT_EQ(line(), item < 5 ? item + 1 : 0u);
+        }
+        EXPECT_EQ(record(t), before);
+    }
+}
+
+TEST_F(copy_team_editor, another_teams_name_is_refused_and_a_name_typed_into_an_empty_line_plays) {
+    write_match_image_data();
+    // BETA renamed GAMMA: refused, the hint shown and the line kept open;
+    // the record keeps BETA.
+    open(1);
+    const std::vector<u8> beta = record(1);
+    click(1);
+    type("\b\b\b\b");  // "BETA" gone
+    type("GAMMA");
+    press(enter);
+    EXPECT_EQ(hint(), 1u);
+    EXPECT_EQ(line(), 1u);
+    EXPECT_EQ(record(1), beta);
+
+    // ALPHA's empty second creature line named: taken, in play; the first
+    // creature and the empty third and fourth as they were.
+    open(0);
+    ASSERT_EQ(in_use(0, 2), 0u);
+    click(3);
+    type("NEW ONE");
+    press(enter);
+    EXPECT_EQ(hint(), 0u);
+    EXPECT_EQ(line(), 4u);
+    EXPECT_EQ(read_guest_text(tr::at(0) + tr::entry(2), tr::creature_name_length), "NEW ONE         ");
+    for (u32 k = 0; k < tr::entries; ++k) EXPECT_EQ(in_use(0, k), k <= 2 ? 1u : 0u) << k;
+}
+
+}  // namespace
