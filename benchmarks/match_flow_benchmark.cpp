@@ -9,11 +9,17 @@
 // And game_tick over a whole round of two teams played by the computer at
 // level 0 (start health 20, 3 of every tool, 30-second turns, 5-minute
 // round) on a generated landscape, the round's tables planted as the match
-// scene plants them: one iteration is the round, from its first turn to the
-// tick that stops it; the time of every tick is kept, and its median and
-// 99th percentile reported (the computer player's planning ticks are the
-// 99th). The scenery set's picture stands in for its files; the sound
-// driver is not started (play_sound returns at once).
+// scene plants them and its words from the scenes' one set-up for a round in
+// play (the match's first round, the landscape's own gravity). One iteration
+// is the round as the game plays it, from its first turn until the menu
+// driver's end_of_round has booked its result: the turn code stops the round
+// when one team is left (in its 3459th tick), the action settles, rank_teams
+// ranks the teams and the round-won page opens (in the 3898th). The time of
+// every tick is kept, and its median and 99th percentile reported (the
+// computer player's planning ticks are the 99th); the counters say how many
+// rounds ended with a result booked and how many of them a team won. The
+// scenery set's picture stands in for its files; the sound driver is not
+// started (play_sound returns at once).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,6 +32,7 @@
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/creature_stats_record.h"
 #include "game/menu_pages_b/entries.h"
+#include "game/menu_pages_b/match_flow_words.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/team_stats_block.h"
 #include "game/ai/computer_player.h"
@@ -47,6 +54,7 @@
 #include "benchmarks/tick_percentiles.h"
 #include "tests/game/landscape/landscape_fixtures.h"
 #include "tests/game/menu_pages_b/round_game_data.h"
+#include "tests/game/menu_pages_b/round_in_play.h"
 
 namespace {
 
@@ -57,22 +65,23 @@ namespace ts = turn_state_block;
 
 constexpr u32 stack_top = krnx_initial_esp;
 
-void set_up_round() {
+void set_up_guest() {
     cycle_budget = 1 << 30;
     regs = guest_registers{};
     regs.esp = stack_top;
+}
+
+// Four teams of four standing, creature 0's turn, in a round of the no-limit
+// option.
+void set_up_round() {
+    set_up_guest();
     mem_write32(game_options_block::team_count, 4);
-    mem_write32(settings_image::round_time_option, round_timer::no_limit_minutes);
-    mem_write32(round_timer::address, 35 * round_timer::ticks_per_minute + 250);
     for (u32 c = 0; c < cr::count; ++c) {
         mem_write32(cr::at(c) + cr::x, (20 + 50 * c) * 512);
         mem_write32(cr::at(c) + cr::health, 100);
-        mem_write32(cs::at(c) + cs::last_health, 100);
-        mem_write32(cs::at(c) + cs::state, cs::playing);
     }
-    mem_write32(ts::round_in_play, 1);
     mem_write32(ts::current_creature, 0);
-    mem_write32(turn_tracking_block::tracked_creature, static_cast<u32>(turn_tracking_block::first_check));
+    round_in_play::put_round_in_play({.round_minutes = round_timer::no_limit_minutes});
 }
 
 void tick() {
@@ -109,6 +118,8 @@ BENCHMARK(tick_booking_a_turn)->Unit(benchmark::kMicrosecond);
 
 constexpr u32 scene_seed = 2256916;
 constexpr i32 start_health = 20;
+constexpr i32 turn_seconds = 30, round_minutes = 5;
+constexpr u32 tick_limit = 20000;
 
 void scenery_stand_in() {
     static const std::string sheet = landscape_fixtures::scenery_sheet_bytes(13);
@@ -127,7 +138,7 @@ void call(recompiled_fn fn) {
 // 0 and 1 (team records 0 and 1) played by the computer, the other places
 // empty, every tool 3 times, the first turn begun.
 void set_up_computer_round() {
-    set_up_round();
+    set_up_guest();
     namespace si = settings_image;
     landscape_fixtures::plant_generator_tables();
     round_game_data::plant(sprite_files::sprite_sheet_rows);
@@ -135,8 +146,6 @@ void set_up_computer_round() {
     mem_write32(game_options_block::team_count, 2);
     mem_write32(si::mine_count_option, 0);
     mem_write32(si::wind_option, 1);
-    mem_write32(si::turn_time_option, 30);
-    mem_write32(si::round_time_option, 5);
     mem_write32(si::replay_option, 1);
     mem_write32(si::wins_option, 2);
     mem_write32(si::secondary_effects_option, 1);
@@ -165,18 +174,14 @@ void set_up_computer_round() {
         mem_write32(cr::at(c) + cr::box_y, mem_read32(cr::at(c) + cr::y));
     }
     call(update_all_occupancy);
+    // The round's words: the match's first round (no turn begun before it),
+    // the generated landscape's own gravity.
+    round_in_play::put_round_in_play({.turn_seconds = turn_seconds,
+                                      .gravity = read_i32(ts::gravity),
+                                      .turns_started = 0,
+                                      .round_minutes = round_minutes});
     mem_write32(game_options_block::instant_replay_option, 1);
-    mem_write32(ts::turn_length, 1500);
-    mem_write32(ts::turn_countdown, 1500);
-    mem_write32(ts::zoom, 0x10000);
-    mem_write32(ts::speed_damping, 230);
-    mem_write32(ts::idle_action_ticks, 500);
     mem_write32(ts::tool_timer_setting, 150);
-    mem_write32(frame_globals_block::music_ticks_left, 1000000);
-    for (u32 team = 0; team < 4; ++team) mem_write32(ts::team_last_index + 4 * team, 3);
-    mem_write32(round_globals_block::round_end_countdown, 0xffffffffu);
-    mem_write32(round_timer::address, 5 * 3000 + 250);
-    mem_write32(ts::round_in_play, 1);
     call(reset_turn_state);
     mem_write32(ts::current_team, 1);
     call(select_next_creature);
@@ -193,23 +198,27 @@ void computer_round(benchmark::State& state) {
     function_double scenery(load_scenery_set, scenery_stand_in);
     function_double sound(play_sound, quiet_stand_in);
     std::vector<double> micros;
-    u32 rounds_stopped = 0;
+    u32 rounds_ended = 0, rounds_won = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::fill(guest_memory_base, guest_memory_base + guest_memory_size, u8{0});
         set_up_computer_round();
         state.ResumeTiming();
-        for (u32 t = 0; t < 20000 && mem_read32(ts::round_in_play) != 0; ++t) {
+        for (u32 t = 0; t < tick_limit && read_i32(match_flow_words::round_result) == match_flow_words::in_play; ++t) {
             const auto start = std::chrono::steady_clock::now();
             call(game_tick);
             mem_write32(ts::game_tick_count, mem_read32(ts::game_tick_count) + 1);
             micros.push_back(
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
-        rounds_stopped += mem_read32(ts::round_in_play) == 0;
+        const i32 result = read_i32(match_flow_words::round_result);
+        rounds_ended += result != match_flow_words::in_play;
+        rounds_won += result == match_flow_words::round_won || result == match_flow_words::match_over;
     }
     report_percentiles(state, micros);
-    state.counters["rounds_stopped"] = rounds_stopped;
+    // The rounds whose result end_of_round booked, and of them those a team won.
+    state.counters["rounds_ended"] = rounds_ended;
+    state.counters["rounds_won"] = rounds_won;
     current_process = nullptr;
 }
 BENCHMARK(computer_round)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -12,9 +12,10 @@
 // fragments, 32 chunks, 5 crates, the walker and the current creature
 // swinging on its rope, every routine real, the menu driver's too with its
 // words as a round in play leaves them (no page up, the round's first turn
-// booked on the first tick); ten minutes of the round left, and the game
-// quiet as in a demonstration, so that play_sound returns at once (no sound
-// driver is started) and the driver polls the key queue.
+// booked on the first tick, the gravity 61 as for every case here); ten
+// minutes of the round left, and the game quiet as in a demonstration, so
+// that play_sound returns at once (no sound driver is started) and the
+// driver polls the key queue.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -206,7 +207,8 @@ void start_of_steered_shots() {
 
 void game_tick_with_every_kind_full(benchmark::State& state) {
     set_up_guest();
-    round_in_play::put_round_in_play();
+    // The round's words, with the gravity the set-up gave the sky.
+    round_in_play::put_round_in_play({.gravity = read_i32(ts::gravity)});
     mem_write32(menu_driver_words::quiet_flag, 1);  // play_sound returns at once
     mem_write32(ts::controls_enabled, 1);
     for (u32 team = 0; team < 4; ++team) mem_write32(computer_player::team_control(team), computer_player::human);
@@ -229,9 +231,11 @@ void game_tick_with_every_kind_full(benchmark::State& state) {
         benchmark::DoNotOptimize(mem_read32(lt::swing_angle));
     }
     // What the last tick left: the round still in play with no menu opened,
-    // the rope still swinging, the chunk's row, the steered shots still flying.
+    // its gravity, the rope still swinging, the chunk's row, the steered
+    // shots still flying.
     state.counters["round_in_play"] = mem_read32(ts::round_in_play);
     state.counters["menu_open"] = mem_read32(game_options_block::menu_open_flag);
+    state.counters["gravity"] = read_i32(ts::gravity);
     state.counters["rope_state"] = mem_read32(lt::rope_state);
     state.counters["chunk_row"] = mem_read32(ch::at(0) + ch::y) / 512;
     u32 steered = 0;

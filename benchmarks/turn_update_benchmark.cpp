@@ -12,10 +12,11 @@
 // for real.
 //
 // The turn change: a whole end_turn that hands the turn on at once through
-// start_next_turn, in a round of four teams of four, the next creature's kept
-// timed tool taken through its selector from the tool slot table; and Alt+M at
-// its worst, a turn_update whose creature switch goes round 17 times because
-// the current team has no creature left in play. Every routine is the real one
+// start_next_turn, in a round of four teams of four (its words from the
+// scenes' one set-up for a round in play), the next creature's kept timed
+// tool taken through its selector from the tool slot table; and Alt+M at its
+// worst, a turn_update whose creature switch goes round 17 times because the
+// current team has no creature left in play. Every routine is the real one
 // there but play_sound, no sound driver being started.
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,6 @@
 #include "game/landscape/landscape_map.h"
 #include "game/landscape/occupancy_mask.h"
 #include "game/main/creature_record.h"
-#include "game/main/frame_globals.h"
 #include "game/main/game_options.h"
 #include "game/main/key_state_snapshot.h"
 #include "game/main/round_globals.h"
@@ -43,6 +43,7 @@
 #include "host/core/process.h"
 #include "host/core/recompiled.h"
 #include "programs/program_records.h"
+#include "tests/game/menu_pages_b/round_in_play.h"
 #include "tests/game/turn/tool_slot_selectors.h"
 
 namespace {
@@ -202,13 +203,9 @@ void set_up_round() {
         mem_write32(r + cr::saved_switch_setting, 1);
         mem_write32(r + cr::tool_state, 4);
     }
-    for (u32 team = 0; team < 4; ++team) {
-        mem_write32(ts::team_last_index + 4 * team, 3);
-        mem_write32(computer_player::team_control(team), 3);
-    }
-    mem_write32(ts::round_in_play, 1);
-    mem_write32(ts::turn_length, 1500);
-    mem_write32(frame_globals_block::music_ticks_left, 0x7fffffff);
+    for (u32 team = 0; team < 4; ++team) mem_write32(computer_player::team_control(team), 3);
+    // The round's words, the game's turn counter kept.
+    round_in_play::put_round_in_play({.turns_started = read_i32(ts::turn_counter)});
     mem_write32(ts::current_creature, 0);
     mem_write32(ts::current_team, 0);
     mem_write32(ts::current_tool, 2);

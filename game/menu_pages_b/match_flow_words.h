@@ -10,7 +10,7 @@ constexpr u32 match_round_count = 0x4620ef;  // i32 at an odd address (rounds_pl
 constexpr u32 round_result = 0x4621c8;
 constexpr u32 winner_count = 0x462123;  // i32 at an odd address, teams tied at the top of the last ranking
 constexpr u32 loser_count = 0x462127;   // i32 at an odd address, teams below the top; 0 when undecided
-constexpr i32 undecided = 1, round_won = 2, match_over = 3;
+constexpr i32 in_play = 0, undecided = 1, round_won = 2, match_over = 3;
 }  // namespace match_flow_words
 
 namespace match_flow_code {

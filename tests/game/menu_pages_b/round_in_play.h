@@ -46,15 +46,16 @@ struct round_words {
     i32 turn_seconds = 30;   // the turn time option; a turn lasts 50 ticks a second
     i32 gravity = 40;        // the landscape's: a generated one brings its own
     i32 turns_started = 20;  // turns since the game began: the tools' delays long past
+    i32 round_minutes = 10;  // the round time option; round_timer::no_limit_minutes: no time-out
 };
 
-// A 10-minute round in play as the game start and the round set-up leave it:
-// the turn length and a full turn countdown, the round timer as
-// round_timer_set leaves it, the view at 1:1, the physics' gravity and
-// damping, the idle action's countdown, music playing, every team's last
-// member 3 (its first turn goes to member 0), the round-end countdown idle;
-// and the menu driver in play. Call it after the creatures are placed and
-// their health set.
+// A round in play as the game start and the round set-up leave it: the turn
+// length and a full turn countdown, the round time option and the round
+// timer as round_timer_set leaves it in a game the user started, the view at
+// 1:1, the physics' gravity and damping, the idle action's countdown, music
+// playing, every team's last member 3 (its first turn goes to member 0), the
+// round-end countdown idle; and the menu driver in play. Call it after the
+// creatures are placed and their health set.
 inline void put_round_in_play(const round_words& words = {}) {
     using namespace krnx;
     namespace ts = turn_state_block;
@@ -63,8 +64,8 @@ inline void put_round_in_play(const round_words& words = {}) {
     write_i32(ts::turn_countdown, round_timer::ticks_per_second * words.turn_seconds);
     write_i32(ts::turn_counter, words.turns_started);
     mem_write32(ts::round_in_play, 1);
-    mem_write32(settings_image::round_time_option, 10);
-    write_i32(round_timer::address, 10 * round_timer::ticks_per_minute + 250);
+    write_i32(settings_image::round_time_option, words.round_minutes);
+    write_i32(round_timer::address, words.round_minutes * round_timer::ticks_per_minute + 250);
     write_i32(ts::zoom, 0x10000);
     write_i32(ts::gravity, words.gravity);
     write_i32(ts::speed_damping, 230);

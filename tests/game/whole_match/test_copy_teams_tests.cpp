@@ -86,7 +86,6 @@ void expect_teams_as_the_editor_keeps_them() {
 // each test).
 class copy_team_editor : public game_fixture {
 protected:
-
     // The editor page for team t, as "next team" or the page's opening builds it.
     void open(u32 t) {
         mem_write32(ms::edited_team, t);
