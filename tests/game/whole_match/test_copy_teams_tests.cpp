@@ -67,17 +67,20 @@ void expect_teams_as_the_editor_keeps_them() {
             for (u32 k = 1; k < tr::entries; ++k) {
                 const std::string name = entry_name(copy.base, t, k);
                 EXPECT_EQ(entry_word(copy.base, t, tr::in_use, k), blank(name) ? 0u : 1u) << "creature " << k;
-                if (blank(name))
+                if (blank(name)) {
                     for (u32 field : {tr::sum_a, tr::sum_b, tr::rounds})
                         EXPECT_EQ(entry_word(copy.base, t, field, k), 0u) << "creature " << k << ", figure " << field;
+                }
                 creature_named = creature_named || !blank(name);
-                if (t < editor_teams && !blank(name))
+                if (t < editor_teams && !blank(name)) {
                     EXPECT_TRUE(creature_names.insert(name).second) << "\"" << name << "\" twice";
+                }
             }
             const std::string team = entry_name(copy.base, t, 0);
             EXPECT_EQ(entry_word(copy.base, t, tr::in_use, 0), !blank(team) && creature_named ? 1u : 0u);
-            if (t < editor_teams && !blank(team))
+            if (t < editor_teams && !blank(team)) {
                 EXPECT_TRUE(team_names.insert(team).second) << "\"" << team << "\" twice";
+            }
         }
     }
 }
