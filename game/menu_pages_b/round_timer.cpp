@@ -17,7 +17,7 @@ namespace {
 
 namespace rt = round_timer;
 
-constexpr i32 demo_round = 6000, demo_long_round = 14000, extra_time = 15000, start_margin = 250;
+constexpr i32 demo_round = 6000, demo_long_round = 14000, extra_time = 15000;
 constexpr u32 long_round_draw = 5;  // random_range(0, 5) == 0: the demonstration's one long round
 
 void add_one(u32 address) { mem_write32(address, mem_read32(address) + 1); }
@@ -75,7 +75,7 @@ GUEST_FUNCTION(round_timer_set) {
     if (mem_read32(rt::extra_time_used) != 0) mem_write32(rt::address, extra_time);
     // 4.
     mem_write32(rt::round_ticks_played, 0);
-    regs.eax = mem_read32(rt::address) + start_margin;
+    regs.eax = mem_read32(rt::address) + rt::start_margin;
     mem_write32(rt::address, regs.eax);
     pop_registers({ebx, ecx, edx, esi, edi});
     guest_return();

@@ -14,4 +14,5 @@ constexpr u32 time_up_flag = 0x462073;        // i32, 1 when round_timer_seconds
 constexpr u32 extra_time_used = 0x461dbc;
 constexpr i32 ticks_per_second = 50, ticks_per_minute = 3000;
 constexpr i32 no_limit_minutes = 35;  // round_time_option: the timer does not count down
+constexpr i32 start_margin = 250;     // ticks round_timer_set adds to every round's time
 }  // namespace round_timer

@@ -31,6 +31,7 @@
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/game/menu_pages_b/menu_page_support.h"
+#include "tests/game/system/key_queue_input.h"
 #include "tests/support/guest_memory.h"
 
 namespace {
@@ -87,14 +88,7 @@ protected:
     }
 
     // Characters into key_queue behind the ones waiting.
-    static void type(const std::string& text) {
-        u32 w = mem_read32(timer_state::key_queue_write);
-        for (char c : text) {
-            mem_write8(key_queue::buffer + w, static_cast<u8>(c));
-            w = (w + 1) & 15;
-        }
-        mem_write32(timer_state::key_queue_write, w);
-    }
+    static void type(const std::string& text) { queue_keys(text); }
     static u32 waiting() {
         return (mem_read32(timer_state::key_queue_write) - mem_read32(timer_state::key_queue_read)) & 15;
     }

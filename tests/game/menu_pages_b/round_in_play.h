@@ -65,7 +65,7 @@ inline void put_round_in_play(const round_words& words = {}) {
     write_i32(ts::turn_counter, words.turns_started);
     mem_write32(ts::round_in_play, 1);
     write_i32(settings_image::round_time_option, words.round_minutes);
-    write_i32(round_timer::address, words.round_minutes * round_timer::ticks_per_minute + 250);
+    write_i32(round_timer::address, words.round_minutes * round_timer::ticks_per_minute + round_timer::start_margin);
     write_i32(ts::zoom, 0x10000);
     write_i32(ts::gravity, words.gravity);
     write_i32(ts::speed_damping, 230);

@@ -20,6 +20,7 @@
 #include "tests/game/main/main_doubles.h"
 #include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/game/menu_pages_b/scenario_support.h"
+#include "tests/game/system/key_queue_input.h"
 
 namespace {
 
@@ -44,13 +45,7 @@ protected:
         });
     }
 
-    void queue(const std::string& keys) {
-        for (char ch : keys) {
-            const u32 w = mem_read32(timer_state::key_queue_write);
-            mem_write8(key_queue::buffer + (w & 15), static_cast<u8>(ch));
-            mem_write32(timer_state::key_queue_write, (w + 1) & 15);
-        }
-    }
+    void queue(const std::string& keys) { queue_keys(keys); }
     // One step of the typing per key, as the handler runs one a tick.
     void type(const std::string& keys) {
         for (char ch : keys) {

@@ -15,6 +15,7 @@
 #include "game/system/key_queues.h"
 #include "game/system/timer_state.h"
 #include "tests/game/main/main_doubles.h"
+#include "tests/game/system/key_queue_input.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -66,11 +67,7 @@ protected:
 
     // One tick of typing with these characters queued before it.
     std::vector<std::string> type(const std::string& queued) {
-        for (char ch : queued) {
-            const u32 w = mem_read32(timer_state::key_queue_write);
-            mem_write8(key_queue::buffer + (w & 15), static_cast<u8>(ch));
-            mem_write32(timer_state::key_queue_write, (w + 1) & 15);
-        }
+        queue_keys(queued);
         mem_write32(md::editor_active, 0);  // menu_tick's first step
         const std::size_t before = trace.names().size();
         EXPECT_TRUE(call_guest(field_edit_tick));

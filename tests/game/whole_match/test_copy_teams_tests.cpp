@@ -19,8 +19,7 @@
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
-#include "game/system/key_queues.h"
-#include "game/system/timer_state.h"
+#include "tests/game/system/key_queue_input.h"
 #include "tests/game/whole_game/game_image.h"
 #include "tests/game/whole_match/test_copy.h"
 #include "tests/support/game_fixture.h"
@@ -33,7 +32,7 @@ namespace tr = team_record;
 namespace ms = menu_state_block;
 
 constexpr u32 editor_teams = 16;
-constexpr u32 enter = 10;
+constexpr char enter = 10;
 
 u32 name_length(u32 k) { return k == 0 ? tr::team_name_length : tr::creature_name_length; }
 bool blank(const std::string& name) { return name.find_first_not_of(' ') == std::string::npos; }
@@ -100,15 +99,13 @@ protected:
         ASSERT_TRUE(call_guest(begin_field_edit));
     }
     // One tick of typing with this character in the key queue.
-    void press(u32 character) {
-        const u32 w = mem_read32(timer_state::key_queue_write);
-        mem_write8(key_queue::buffer + (w & 15), static_cast<u8>(character));
-        mem_write32(timer_state::key_queue_write, (w + 1) & 15);
+    void press(char character) {
+        queue_keys(std::string(1, character));
         mem_write32(menu_driver_words::editor_active, 0);
         ASSERT_TRUE(call_guest(field_edit_tick));
     }
     void type(const std::string& text) {
-        for (char c : text) press(static_cast<u8>(c));
+        for (char c : text) press(c);
     }
     u32 line() const { return mem_read32(ms::editor_state); }
     u32 hint() const { return mem_read32(menu_page_words::editor_hint_flag); }
