@@ -85,6 +85,9 @@ TEST_F(team_editor_routines_test, which_names_are_refused) {
     name_entry(2, 3, "GEORGE");
     name_entry(9, 2, "ALICE");
     name_entry(9, 0, "BLUES");
+    name_entry(15, 0, "LASTS");
+    name_entry(15, 4, "ZED");
+    name_entry(16, 0, "PINKS");
     name_entry(17, 0, "GREENS");
     struct validate_case {
         const char* what;
@@ -101,6 +104,9 @@ TEST_F(team_editor_routines_test, which_names_are_refused) {
         {"a creature's name for a team", "FRED    ", 5, 0, 0},
         {"another team's name", "BLUES   ", 2, 0, 1},
         {"its own team name", "REDS    ", 2, 0, 0},
+        {"the team name of record 15, the editor's last", "LASTS   ", 2, 0, 1},
+        {"a creature of record 15", "ZED" + std::string(13, ' '), 2, 1, 1},
+        {"a name only record 16 has", "PINKS   ", 2, 0, 0},
         {"a name only record 17 has", "GREENS  ", 2, 0, 0},
         {"eight equal characters of a team", "BLUES   XYZ", 3, 0, 1},
     };

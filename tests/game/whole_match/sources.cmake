@@ -16,8 +16,10 @@ set(KRANX_TEST_COPY_SOURCES
 list(REMOVE_DUPLICATES KRANX_TEST_COPY_SOURCES)
 set(KRANX_WHOLE_MATCH_SOURCES
   ${KRANX_TEST_COPY_SOURCES}
+  ${CMAKE_SOURCE_DIR}/tests/game/whole_match/copy_run.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/match_programs.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/ring_spectrum.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/whole_match/test_copy_demonstration_tests.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/test_copy_teams_tests.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/whole_match_scene_tests.cpp
 )

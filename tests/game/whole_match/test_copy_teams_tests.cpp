@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/menu_pages_a/entries.h"
+#include "game/menu_pages_a/menu_items.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_a/team_record.h"
@@ -107,10 +108,25 @@ protected:
     void type(const std::string& text) {
         for (char c : text) press(c);
     }
+    // Team t's name line `item` clicked, typed into, then Enter on it and on
+    // every line after it: the typing ends.
+    void retype(u32 t, u32 item, const std::string& keys) {
+        open(t);
+        click(item);
+        type(keys);
+        for (u32 next = item; next <= 5; ++next) press(enter);
+        EXPECT_EQ(line(), 0u);
+    }
     u32 line() const { return mem_read32(ms::editor_state); }
     u32 hint() const { return mem_read32(menu_page_words::editor_hint_flag); }
     std::vector<u8> record(u32 t) const { return read_guest_bytes(tr::at(t), tr::size); }
     u32 in_use(u32 t, u32 k) const { return mem_read32(tr::at(t) + tr::in_use + 4 * k); }
+    // The match set-up page as it opens: the text of its team line `item`
+    // (1-8, the first half of the list).
+    std::string match_set_up_line(u32 item) {
+        EXPECT_TRUE(call_guest(open_page_10));
+        return read_guest_string(mem_read32(menu_item_entry::at(item) + menu_item_entry::text));
+    }
 };
 
 TEST_F(copy_team_editor, every_record_is_as_the_team_editor_keeps_it_and_no_name_is_used_twice) {
@@ -126,10 +142,20 @@ TEST_F(copy_team_editor, every_record_is_as_the_team_editor_keeps_it_and_no_name
         SCOPED_TRACE("the test copy");
         write_match_image_data();
         expect_teams_as_the_editor_keeps_them();
-        // ALPHA and BETA one creature each, GAMMA and DELTA four.
-        for (u32 t = 0; t < 4; ++t)
-            for (u32 k = 1; k < tr::entries; ++k)
-                EXPECT_EQ(mem_read32(tr::at(t) + tr::in_use + 4 * k), t >= 2 || k == 1 ? 1u : 0u) << t << " " << k;
+        // In both settings, so that the defaults bring the copy's teams back:
+        // ALPHA from the keyboard and BETA by the computer with one creature
+        // each, GAMMA and DELTA by the computer with four.
+        for (const settings_copy& copy : settings_copies) {
+            SCOPED_TRACE(copy.name);
+            for (u32 t = 0; t < 4; ++t) {
+                for (u32 k = 1; k < tr::entries; ++k)
+                    EXPECT_EQ(entry_word(copy.base, t, tr::in_use, k), t >= 2 || k == 1 ? 1u : 0u) << t << " " << k;
+                const u32 control = t == test_copy::keyboard_team ? test_copy::person_control : 0;
+                EXPECT_EQ(mem_read32(copy.base + (settings_image::team_control - settings_image::first) + 4 * t),
+                          control)
+                    << "team " << t;
+            }
+        }
     }
 }
 
@@ -176,6 +202,33 @@ TEST_F(copy_team_editor, another_teams_name_is_refused_and_a_name_typed_into_an_
     EXPECT_EQ(line(), 4u);
     EXPECT_EQ(read_guest_text(tr::at(0) + tr::entry(2), tr::creature_name_length), "NEW ONE         ");
     for (u32 k = 0; k < tr::entries; ++k) EXPECT_EQ(in_use(0, k), k <= 2 ? 1u : 0u) << k;
+}
+
+// A team the user makes in the first empty record: its name alone leaves it
+// out of play and off the match set-up's list; its first named creature puts
+// it on the list's fifth line, after the copy's four; emptying that
+// creature's name takes the creature and the team out again.
+TEST_F(copy_team_editor, a_new_team_plays_from_its_first_named_creature_to_its_last) {
+    write_match_image_data();
+    constexpr u32 team = 4;
+    const std::string empty_line = read_guest_string(menu_texts::placeholder);
+    ASSERT_EQ(match_set_up_line(5), empty_line);
+
+    // Team 4's name line, then Enter through its four empty lines.
+    retype(team, 1, "EPS");
+    EXPECT_EQ(in_use(team, 0), 0u);
+    EXPECT_EQ(match_set_up_line(5), empty_line);
+
+    retype(team, 2, "E ONE");
+    EXPECT_EQ(hint(), 0u);
+    for (u32 k = 0; k < tr::entries; ++k) EXPECT_EQ(in_use(team, k), k <= 1 ? 1u : 0u) << k;
+    EXPECT_EQ(match_set_up_line(5).rfind("EPS", 0), 0u) << match_set_up_line(5);
+    for (u32 item = 1; item <= 4; ++item) EXPECT_NE(match_set_up_line(item), empty_line) << item;
+
+    retype(team, 2, "\b\b\b\b\b");
+    EXPECT_EQ(in_use(team, 1), 0u);
+    EXPECT_EQ(in_use(team, 0), 0u);
+    EXPECT_EQ(match_set_up_line(5), empty_line);
 }
 
 }  // namespace

@@ -64,13 +64,12 @@
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/game/whole_game/game_image.h"
 #include "tests/game/whole_game/user_script.h"
+#include "tests/game/whole_match/copy_run.h"
 #include "tests/game/whole_match/match_checks.h"
-#include "tests/game/whole_match/match_programs.h"
 #include "tests/game/whole_match/ring_spectrum.h"
 #include "tests/game/whole_match/test_copy.h"
 #include "tests/player/intros/intro_movies.h"
 #include "tests/support/dos_fixtures.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
 #include "tests/support/log_capture.h"
@@ -93,57 +92,12 @@ bool tracing() { return std::getenv("KRANX_MATCH_TRACE") != nullptr; }
         }                                                                                        \
     } while (0)
 
-class whole_match : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        folders = new temp_folders;
-#if defined(_WIN32)
-        copy_made = write_test_copy(folders->game);
-#else
-        // What the tools that make the copy print (sox, oggenc, xorriso), as
-        // scripts/test-copy.sh shows it.
-        ::testing::internal::CaptureStderr();
-        copy_made = write_test_copy(folders->game);
-        tools_said = ::testing::internal::GetCapturedStderr();
-#endif
-        before = new std::map<std::string, std::string>(snapshot_tree(folders->game));
-    }
-    static void TearDownTestSuite() {
-        delete before;
-        delete folders;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(copy_made);
-        match_krnx_record = match_game_record();
-        match_zuzi_record = match_player_record();
-        start_interrupts_on_fake_clock(1000000);
-        fake_clock_read_step = 5000;
-        cycle_budget = cycles_per_slice;
-        std::snprintf(configuration.game_folder, sizeof configuration.game_folder, "%s", folders->game.c_str());
-        std::snprintf(configuration.save_folder, sizeof configuration.save_folder, "%s", folders->save.c_str());
-    }
-    void TearDown() override {
-        remove_fake_clock();
-        reset_cd_audio();
-        unmap_drives();
-    }
-
-    static temp_folders* folders;
-    static bool copy_made;
-    static std::map<std::string, std::string>* before;
-    static std::string tools_said;
-    launch_configuration configuration{};
-    fixed_start_time fixed_time;
-};
-temp_folders* whole_match::folders = nullptr;
-bool whole_match::copy_made = false;
-std::map<std::string, std::string>* whole_match::before = nullptr;
-std::string whole_match::tools_said;
+using whole_match = copy_run;
 
 #if !defined(_WIN32)
 // A user who writes the test copy sees no warning of its tools (a clipped
 // tone, say), which would read as a fault.
-TEST_F(whole_match, the_copy_is_written_without_a_word_from_its_tools) { EXPECT_EQ(tools_said, ""); }
+TEST_F(whole_match, the_copy_is_written_without_a_word_from_its_tools) { EXPECT_EQ(shared_test_copy().tools_said, ""); }
 #endif
 
 constexpr u32 key_esc = 0x01, key_1 = 0x02, key_f2 = 0x3c, key_f9 = 0x43, key_left = 0x4b, key_right = 0x4d,
@@ -583,7 +537,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         << "the explosion's sample";
     EXPECT_TRUE(heard_all) << "half a second of the ring after the explosion";
     EXPECT_FALSE(ring_overrun);
-    const std::vector<spectrum_bin> spectrum = ring_spectrum(heard, folders->save, "explosion");
+    const std::vector<spectrum_bin> spectrum = ring_spectrum(heard, save_folder(), "explosion");
     ASSERT_FALSE(spectrum.empty());
     for (const sound_played& sound : sounds)
         TRACE("sound %u creature %u tick %u\n", sound.sample, sound.creature, sound.tick);
@@ -671,8 +625,8 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     results(test_copy::computer_team, 0, 1, 0);
     put(team_record::at(test_copy::keyboard_team) + team_record::sum_a + 4, 1);
     put(team_record::at(test_copy::computer_team) + team_record::sum_b + 4, 1);
-    const std::string saved = folders->save + "/" + test_copy::settings_file;
-    const std::string wanted = folders->save + "/expected.cfg";
+    const std::string saved = save_folder() + "/" + test_copy::settings_file;
+    const std::string wanted = save_folder() + "/expected.cfg";
     save_bytes(wanted, expected);
     ASSERT_TRUE(file_exists(saved)) << "the settings file in the save folder";
     EXPECT_TRUE(same_file_bytes(wanted, saved));
@@ -686,7 +640,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     EXPECT_EQ(result, 0u);
 
     // Nothing of the game folder or the CD image changed.
-    EXPECT_TRUE(snapshot_tree(folders->game) == *before);
+    EXPECT_TRUE(snapshot_tree(game_folder()) == shared_test_copy().tree);
 }
 
 }  // namespace
