@@ -4,8 +4,10 @@
 // in use, the team in use only with a creature named too; names unique among
 // the editor's sixteen records), and the copy's team editor on its own data,
 // typed through the real key queue: Enter on every name left as it stands is
-// taken and changes nothing, a name of another team's is refused, and a name
-// typed into an empty line puts that creature in play.
+// taken and changes nothing, a name of another team's is refused, a name
+// typed into an empty line puts that creature in play, and a new team comes
+// into use, and onto the match set-up page's list, with its first named
+// creature.
 #include <gtest/gtest.h>
 
 #include <set>
