@@ -23,7 +23,6 @@
 #include "host/core/process.h"
 #include "host/devices/keyboard.h"
 #include "host/devices/mouse.h"
-#include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/game/whole_game/game_image.h"
 #include "tests/game/whole_game/user_script.h"
 #include "tests/game/whole_match/copy_run.h"
@@ -41,6 +40,8 @@ constexpr u32 key_up_arrow = 0xe048;
 constexpr u32 left_button = 0;  // in place of a key: a click of the left button
 constexpr u32 ticks_per_second = 50;
 constexpr u32 done_stop = 0x61, limit_stop = 0x62;
+// Past every case's end (the longest, a letter's, ends near tick 1850).
+constexpr u32 tick_limit = 4000;
 
 // The moment of the demonstration at which the key goes down.
 enum class moment {
@@ -156,7 +157,8 @@ TEST_P(test_copy_demonstration, a_key_ends_it_or_not) {
             if (!c.time_next) exit_process(done_stop);
             return true;
         });
-        user.then("the next demonstration", [&] { return next_start_tick != 0; });
+        // The menu driver's watch below ends the run there.
+        user.then("the next demonstration", [] { return false; });
     } else {
         user.wait_ticks(150);
         user.then([&] {
@@ -174,7 +176,7 @@ TEST_P(test_copy_demonstration, a_key_ends_it_or_not) {
             exit_process(done_stop);
         }
         user.tick();
-        if (now > 4000) exit_process(limit_stop);
+        if (now > tick_limit) exit_process(limit_stop);
     });
     ASSERT_EQ(game_main(configuration), done_stop) << "waiting for " << user.waiting_for();
     EXPECT_EQ(wait_seen, c.wait_after);

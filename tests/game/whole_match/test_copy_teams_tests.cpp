@@ -49,12 +49,13 @@ struct settings_copy {
 const settings_copy settings_copies[] = {{"live settings", settings_image::first},
                                          {"built-in settings", default_settings::first}};
 
+// The guest address in the settings copy at `base` of what lies at
+// `address` in the live settings.
+u32 in_copy(u32 base, u32 address) { return base + (address - settings_image::first); }
 std::string entry_name(u32 base, u32 t, u32 k) {
-    return read_guest_text(base + (tr::at(t) - settings_image::first) + tr::entry(k), name_length(k));
+    return read_guest_text(in_copy(base, tr::at(t) + tr::entry(k)), name_length(k));
 }
-u32 entry_word(u32 base, u32 t, u32 field, u32 k) {
-    return mem_read32(base + (tr::at(t) - settings_image::first) + field + 4 * k);
-}
+u32 entry_word(u32 base, u32 t, u32 field, u32 k) { return mem_read32(in_copy(base, tr::at(t) + field + 4 * k)); }
 
 // Every record as update_team_in_use leaves it, and no name twice among the
 // editor's records (team names among team names, creature names among
@@ -123,11 +124,14 @@ protected:
     u32 hint() const { return mem_read32(menu_page_words::editor_hint_flag); }
     std::vector<u8> record(u32 t) const { return read_guest_bytes(tr::at(t), tr::size); }
     u32 in_use(u32 t, u32 k) const { return mem_read32(tr::at(t) + tr::in_use + 4 * k); }
-    // The match set-up page as it opens: the text of its team line `item`
-    // (1-8, the first half of the list).
-    std::string match_set_up_line(u32 item) {
+    // The match set-up page as it opens: the texts of its eight team lines
+    // (the first half of the list), line 1 first.
+    std::vector<std::string> match_set_up_lines() {
         EXPECT_TRUE(call_guest(open_page_10));
-        return read_guest_string(mem_read32(menu_item_entry::at(item) + menu_item_entry::text));
+        std::vector<std::string> lines;
+        for (u32 item = 1; item <= 8; ++item)
+            lines.push_back(read_guest_string(mem_read32(menu_item_entry::at(item) + menu_item_entry::text)));
+        return lines;
     }
 };
 
@@ -153,8 +157,7 @@ TEST_F(copy_team_editor, every_record_is_as_the_team_editor_keeps_it_and_no_name
                 for (u32 k = 1; k < tr::entries; ++k)
                     EXPECT_EQ(entry_word(copy.base, t, tr::in_use, k), t >= 2 || k == 1 ? 1u : 0u) << t << " " << k;
                 const u32 control = t == test_copy::keyboard_team ? test_copy::person_control : 0;
-                EXPECT_EQ(mem_read32(copy.base + (settings_image::team_control - settings_image::first) + 4 * t),
-                          control)
+                EXPECT_EQ(mem_read32(in_copy(copy.base, settings_image::team_control + 4 * t)), control)
                     << "team " << t;
             }
         }
@@ -214,23 +217,24 @@ TEST_F(copy_team_editor, a_new_team_plays_from_its_first_named_creature_to_its_l
     write_match_image_data();
     constexpr u32 team = 4;
     const std::string empty_line = read_guest_string(menu_texts::placeholder);
-    ASSERT_EQ(match_set_up_line(5), empty_line);
+    ASSERT_EQ(match_set_up_lines()[4], empty_line);
 
     // Team 4's name line, then Enter through its four empty lines.
     retype(team, 1, "EPS");
     EXPECT_EQ(in_use(team, 0), 0u);
-    EXPECT_EQ(match_set_up_line(5), empty_line);
+    EXPECT_EQ(match_set_up_lines()[4], empty_line);
 
     retype(team, 2, "E ONE");
     EXPECT_EQ(hint(), 0u);
     for (u32 k = 0; k < tr::entries; ++k) EXPECT_EQ(in_use(team, k), k <= 1 ? 1u : 0u) << k;
-    EXPECT_EQ(match_set_up_line(5).rfind("EPS", 0), 0u) << match_set_up_line(5);
-    for (u32 item = 1; item <= 4; ++item) EXPECT_NE(match_set_up_line(item), empty_line) << item;
+    const std::vector<std::string> lines = match_set_up_lines();
+    EXPECT_EQ(lines[4].rfind("EPS", 0), 0u) << lines[4];
+    for (u32 k = 0; k < 4; ++k) EXPECT_NE(lines[k], empty_line) << "line " << k + 1;
 
     retype(team, 2, "\b\b\b\b\b");
     EXPECT_EQ(in_use(team, 1), 0u);
     EXPECT_EQ(in_use(team, 0), 0u);
-    EXPECT_EQ(match_set_up_line(5), empty_line);
+    EXPECT_EQ(match_set_up_lines()[4], empty_line);
 }
 
 }  // namespace
