@@ -1,5 +1,6 @@
 // Number fields, the team statistics lines with their signed difference, and
 // the league order with its pass limit.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,43 @@ TEST_F(number_fields_test, a_record_out_of_use_with_statistics_swaps_every_pass_
     EXPECT_EQ(v[1], 0u);
     use(0, 1);
     EXPECT_EQ(order()[0], 0u);
+}
+
+// Where such a record's line stands among the teams in use: below each one
+// that ranks as high or higher, anywhere among those that rank lower or have
+// not played (the first line too), and always ahead of the records out of
+// use that never played.
+TEST_F(number_fields_test, a_record_out_of_use_with_statistics_stands_below_the_teams_in_use_that_rank_as_high) {
+    struct team_figures {
+        u32 team;
+        i32 played, won, kills;
+    };
+    struct placement_case {
+        const char* name;
+        std::vector<u32> in_use;
+        std::vector<team_figures> figures;  // record 3, out of use, among them
+        std::vector<u32> first;             // the order's head; the rest follow in record order
+    };
+    const placement_case cases[] = {
+        {"three that never played", {0, 1, 2}, {{3, 1, 1, 1}}, {3, 0, 1, 2}},
+        {"four that never played", {0, 1, 2, 4}, {{3, 1, 1, 1}}, {0, 1, 2, 3, 4}},
+        {"one that ranks higher", {0, 1, 2}, {{3, 1, 1, 1}, {2, 1, 1, 3}}, {2, 0, 1, 3}},
+        {"one with the same figures", {0, 1, 2}, {{3, 1, 1, 1}, {2, 1, 1, 1}}, {2, 0, 1, 3}},
+        {"one with the same score in more matches", {0, 1, 2}, {{3, 1, 1, 1}, {2, 2, 1, 1}}, {3, 2, 0, 1}},
+    };
+    for (const placement_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (u32 t = 0; t < 16; ++t) {
+            use(t, 0);
+            stats(t, 0, 0, 0, 0, 0);
+        }
+        for (u32 t : c.in_use) use(t, 1);
+        for (const team_figures& f : c.figures) stats(f.team, f.played, f.won, f.kills, 0, f.won * 65536 + f.kills);
+        std::vector<u32> expected = c.first;
+        for (u32 t = 0; t < 16; ++t)
+            if (std::find(expected.begin(), expected.end(), t) == expected.end()) expected.push_back(t);
+        EXPECT_EQ(order(), expected);
+    }
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 // taken and changes nothing, a name of another team's is refused, a name
 // typed into an empty line puts that creature in play, and a new team comes
 // into use, and onto the match set-up page's list, with its first named
-// creature.
+// creature. Last, the copy run from the host's start-up with a user's clicks
+// and keys: a team taken out of use keeps the figures of its matches and
+// stands as an empty line above the teams in use, until the game options'
+// reset or the team editor's middle item clears them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -22,8 +25,12 @@
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_state.h"
+#include "host/core/process.h"
+#include "host/devices/keyboard.h"
 #include "tests/game/system/key_queue_input.h"
 #include "tests/game/whole_game/game_image.h"
+#include "tests/game/whole_game/user_script.h"
+#include "tests/game/whole_match/copy_run.h"
 #include "tests/game/whole_match/test_copy.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
@@ -235,6 +242,194 @@ TEST_F(copy_team_editor, a_new_team_plays_from_its_first_named_creature_to_its_l
     EXPECT_EQ(in_use(team, 1), 0u);
     EXPECT_EQ(in_use(team, 0), 0u);
     EXPECT_EQ(match_set_up_lines()[4], empty_line);
+}
+
+// The match set-up page's eight lines as it shows them, line 1 first: a
+// team's name at the start of its line, "" for a line that holds no team.
+std::vector<std::string> shown_team_lines() {
+    const std::string empty_line = read_guest_string(menu_texts::placeholder);
+    std::vector<std::string> lines;
+    for (u32 item = 1; item <= 8; ++item) {
+        const std::string text = read_guest_string(mem_read32(menu_item_entry::at(item) + menu_item_entry::text));
+        lines.push_back(text == empty_line ? "" : text.substr(0, text.find(' ')));
+    }
+    return lines;
+}
+
+// The figures of a match that DELTA (record 3) played and won, killing one
+// creature: what the end of a match would have added.
+constexpr u32 delta = 3;
+void give_delta_a_won_match() {
+    namespace st = team_stats_record;
+    mem_write32(st::at(delta) + st::played, 1);
+    mem_write32(st::at(delta) + st::won, 1);
+    mem_write32(st::at(delta) + st::kills, 1);
+    mem_write32(st::at(delta) + st::score, 65536 + 1);
+}
+std::vector<u8> figures(u32 t) { return read_guest_bytes(team_stats_record::at(t), team_stats_record::size); }
+
+// What the team editor keeps of a team: its record, the figures of its
+// matches, who plays it, its start health, its picture and its sound bank.
+struct team_state {
+    std::vector<u8> record, figures;
+    i32 control = -1, health = 0;
+    u32 picture = 99;
+    std::string bank;
+};
+team_state state_of(u32 t) {
+    return {read_guest_bytes(tr::at(t), tr::size),          figures(t),
+            read_i32(settings_image::team_control + 4 * t), read_i32(settings_image::team_start_health + 4 * t),
+            mem_read32(team_picture_number::at(t)),         read_guest_text(team_picture_number::at(t) + 4, 8)};
+}
+
+using test_copy_team_figures = copy_run;
+
+TEST_F(test_copy_team_figures, a_team_out_of_use_keeps_its_figures_and_its_line_until_they_are_cleared) {
+    configuration.no_intro = 1;
+    constexpr u32 key_backspace = 0x0e, key_enter = 0x1c, key_left_shift = 0x2a;
+    constexpr u32 done_stop = 0x63, limit_stop = 0x64, tick_limit = 6000;
+    // The team editor's items.
+    constexpr u32 team_name_item = 1, control_item = 6, next_item = 8, back_item = 9, health_item = 10,
+                  middle_item = 11;
+    const std::vector<std::string> delta_first = {"DELTA", "ALPHA", "BETA", "GAMMA", "", "", "", ""};
+    const std::vector<std::string> delta_out_first = {"", "ALPHA", "BETA", "GAMMA", "", "", "", ""};
+    const std::vector<std::string> delta_out_last = {"ALPHA", "BETA", "GAMMA", "", "", "", "", ""};
+
+    user_script user;
+    std::vector<std::vector<std::string>> lists;  // the match set-up's lines, each time it was in place
+    const auto look_at_the_list = [&] {
+        user.wait_for_page(1);
+        user.click_on(1);
+        user.wait_for_page(10);
+        user.then([&] {
+            lists.push_back(shown_team_lines());
+            return true;
+        });
+        user.click_on(9);  // back to the first page
+        user.wait_for_page(1);
+    };
+    std::vector<u8> delta_won, figures_after_emptying;
+    u32 delta_in_use_after_emptying = 99, figures_left_after_reset = 99;
+    team_state before_middle, after_middle;
+
+    user.wait_for_page(1);
+    user.then([&] {
+        give_delta_a_won_match();
+        delta_won = figures(delta);
+        return true;
+    });
+    look_at_the_list();  // DELTA in use, the one team that has played: first
+
+    // DELTA's name emptied in the team editor, its creatures' lines taken as
+    // they stand.
+    user.click_on(2);
+    user.wait_for_page(3);
+    for (int step = 0; step < 3; ++step) user.click_on(next_item);
+    user.then("DELTA in the editor", [] { return mem_read32(ms::edited_team) == delta; });
+    user.click_on(team_name_item);
+    user.key_down(key_left_shift);
+    user.wait_ticks(2);
+    user.press(key_backspace);
+    user.wait_ticks(3);
+    user.key_up(key_left_shift);
+    for (int line = 0; line < 5; ++line) {
+        user.press(key_enter);
+        user.wait_ticks(3);
+    }
+    user.then("the typing's end", [&] {
+        if (mem_read32(ms::editor_state) != 0) return false;
+        delta_in_use_after_emptying = mem_read32(tr::at(delta) + tr::in_use);
+        figures_after_emptying = figures(delta);
+        return true;
+    });
+    user.click_on(back_item);
+    look_at_the_list();  // DELTA out of use with its figures
+
+    // The game options' reset: the options, the game options, the item below
+    // them, its left choice; then back to the first page.
+    user.click_on(4);
+    user.wait_for_page(4);
+    user.click_on(1);
+    user.wait_for_page(5);
+    user.click_on(9);
+    user.wait_for_page(8);
+    user.click_on(1);
+    user.wait_for_page(5);
+    user.then([&] {
+        figures_left_after_reset = 0;
+        for (u32 t = 0; t < editor_teams; ++t)
+            for (u8 b : figures(t)) figures_left_after_reset += b != 0;
+        return true;
+    });
+    user.click_on(12);
+    user.wait_for_page(4);
+    user.click_on(6);
+    look_at_the_list();  // DELTA without figures: with the other empty lines
+
+    // DELTA's figures again, its health and who plays it stepped, then the
+    // editor's middle item.
+    user.then([] {
+        give_delta_a_won_match();
+        return true;
+    });
+    look_at_the_list();
+    user.click_on(2);
+    user.wait_for_page(3);
+    user.click_on(health_item);
+    user.click_on(control_item);
+    user.then("DELTA stepped", [&] {
+        if (mem_read32(ms::edited_team) != delta) return false;
+        before_middle = state_of(delta);
+        return true;
+    });
+    user.click_on(middle_item);
+    user.then([&] {
+        after_middle = state_of(delta);
+        return true;
+    });
+    user.click_on(back_item);
+    look_at_the_list();
+    user.then([] {
+        exit_process(done_stop);
+        return true;
+    });
+
+    pass_through on_menu_tick(krnx::menu_tick, {}, [&](const recorded_call&) {
+        user.tick();
+        if (game_tick_count() > tick_limit) exit_process(limit_stop);
+    });
+    ASSERT_EQ(game_main(configuration), done_stop) << "waiting for " << user.waiting_for();
+
+    ASSERT_EQ(lists.size(), 5u);
+    EXPECT_EQ(lists[0], delta_first);
+    // Emptying the name took DELTA out of use and left its figures; its line,
+    // empty, stands above the three teams in use, which have not played.
+    EXPECT_EQ(delta_in_use_after_emptying, 0u);
+    EXPECT_EQ(figures_after_emptying, delta_won);
+    EXPECT_EQ(lists[1], delta_out_first);
+    // The reset cleared every team's figures: DELTA's line with the empty ones.
+    EXPECT_EQ(figures_left_after_reset, 0u);
+    EXPECT_EQ(lists[2], delta_out_last);
+    EXPECT_EQ(lists[3], delta_out_first);
+    // The middle item: names, figures and the match figures gone, a person
+    // playing at 100 health, the picture and bank as they were.
+    EXPECT_EQ(before_middle.health, 125);
+    EXPECT_NE(before_middle.control, static_cast<i32>(test_copy::person_control));
+    ASSERT_EQ(after_middle.record.size(), tr::size);
+    const auto bytes = [&](u32 offset, u32 count) {
+        return std::string(after_middle.record.begin() + offset, after_middle.record.begin() + offset + count);
+    };
+    for (u32 k = 0; k < tr::entries; ++k) {
+        EXPECT_EQ(bytes(tr::entry(k), 16), std::string(16, ' ')) << "entry " << k;
+        for (u32 field : {tr::sum_a, tr::sum_b, tr::in_use, tr::rounds})
+            EXPECT_EQ(bytes(field + 4 * k, 4), std::string(4, '\0')) << "entry " << k << ", field " << field;
+    }
+    EXPECT_EQ(after_middle.figures, std::vector<u8>(team_stats_record::size, 0));
+    EXPECT_EQ(after_middle.health, 100);
+    EXPECT_EQ(after_middle.control, static_cast<i32>(test_copy::person_control));
+    EXPECT_EQ(after_middle.picture, before_middle.picture);
+    EXPECT_EQ(after_middle.bank, before_middle.bank);
+    EXPECT_EQ(lists[4], delta_out_last);
 }
 
 }  // namespace
