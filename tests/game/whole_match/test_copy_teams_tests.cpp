@@ -95,6 +95,21 @@ void expect_teams_as_the_editor_keeps_them() {
     }
 }
 
+// The match set-up page's eight lines as it shows them, line 1 first: the
+// team's name (its 8 characters, trailing spaces cut) or "" for a line that
+// holds no team.
+std::vector<std::string> shown_team_lines() {
+    const std::string empty_line = read_guest_string(menu_texts::placeholder);
+    std::vector<std::string> lines;
+    for (u32 item = 1; item <= 8; ++item) {
+        const std::string text = read_guest_string(mem_read32(menu_item_entry::at(item) + menu_item_entry::text));
+        std::string name = text == empty_line ? "" : text.substr(0, tr::team_name_length);
+        name.erase(name.find_last_not_of(' ') + 1);
+        lines.push_back(name);
+    }
+    return lines;
+}
+
 // The team editor over the test copy's data in guest memory (written by
 // each test).
 class copy_team_editor : public game_fixture {
@@ -131,14 +146,10 @@ protected:
     u32 hint() const { return mem_read32(menu_page_words::editor_hint_flag); }
     std::vector<u8> record(u32 t) const { return read_guest_bytes(tr::at(t), tr::size); }
     u32 in_use(u32 t, u32 k) const { return mem_read32(tr::at(t) + tr::in_use + 4 * k); }
-    // The match set-up page as it opens: the texts of its eight team lines
-    // (the first half of the list), line 1 first.
+    // The match set-up page's lines as it opens.
     std::vector<std::string> match_set_up_lines() {
         EXPECT_TRUE(call_guest(open_page_10));
-        std::vector<std::string> lines;
-        for (u32 item = 1; item <= 8; ++item)
-            lines.push_back(read_guest_string(mem_read32(menu_item_entry::at(item) + menu_item_entry::text)));
-        return lines;
+        return shown_team_lines();
     }
 };
 
@@ -223,37 +234,23 @@ TEST_F(copy_team_editor, another_teams_name_is_refused_and_a_name_typed_into_an_
 TEST_F(copy_team_editor, a_new_team_plays_from_its_first_named_creature_to_its_last) {
     write_match_image_data();
     constexpr u32 team = 4;
-    const std::string empty_line = read_guest_string(menu_texts::placeholder);
-    ASSERT_EQ(match_set_up_lines()[4], empty_line);
+    ASSERT_EQ(match_set_up_lines()[4], "");
 
     // Team 4's name line, then Enter through its four empty lines.
     retype(team, 1, "EPS");
     EXPECT_EQ(in_use(team, 0), 0u);
-    EXPECT_EQ(match_set_up_lines()[4], empty_line);
+    EXPECT_EQ(match_set_up_lines()[4], "");
 
     retype(team, 2, "E ONE");
     EXPECT_EQ(hint(), 0u);
     for (u32 k = 0; k < tr::entries; ++k) EXPECT_EQ(in_use(team, k), k <= 1 ? 1u : 0u) << k;
     const std::vector<std::string> lines = match_set_up_lines();
-    EXPECT_EQ(lines[4].rfind("EPS", 0), 0u) << lines[4];
-    for (u32 k = 0; k < 4; ++k) EXPECT_NE(lines[k], empty_line) << "line " << k + 1;
+    EXPECT_EQ(lines, (std::vector<std::string>{"ALPHA", "BETA", "GAMMA", "DELTA", "EPS", "", "", ""}));
 
     retype(team, 2, "\b\b\b\b\b");
     EXPECT_EQ(in_use(team, 1), 0u);
     EXPECT_EQ(in_use(team, 0), 0u);
-    EXPECT_EQ(match_set_up_lines()[4], empty_line);
-}
-
-// The match set-up page's eight lines as it shows them, line 1 first: a
-// team's name at the start of its line, "" for a line that holds no team.
-std::vector<std::string> shown_team_lines() {
-    const std::string empty_line = read_guest_string(menu_texts::placeholder);
-    std::vector<std::string> lines;
-    for (u32 item = 1; item <= 8; ++item) {
-        const std::string text = read_guest_string(mem_read32(menu_item_entry::at(item) + menu_item_entry::text));
-        lines.push_back(text == empty_line ? "" : text.substr(0, text.find(' ')));
-    }
-    return lines;
+    EXPECT_EQ(match_set_up_lines()[4], "");
 }
 
 // The figures of a match that DELTA (record 3) played and won, killing one
@@ -277,9 +274,12 @@ struct team_state {
     std::string bank;
 };
 team_state state_of(u32 t) {
-    return {read_guest_bytes(tr::at(t), tr::size),          figures(t),
-            read_i32(settings_image::team_control + 4 * t), read_i32(settings_image::team_start_health + 4 * t),
-            mem_read32(team_picture_number::at(t)),         read_guest_text(team_picture_number::at(t) + 4, 8)};
+    return {.record = read_guest_bytes(tr::at(t), tr::size),
+            .figures = figures(t),
+            .control = read_i32(settings_image::team_control + 4 * t),
+            .health = read_i32(settings_image::team_start_health + 4 * t),
+            .picture = mem_read32(team_picture_number::at(t)),
+            .bank = read_guest_text(team_picture_number::at(t) + 4, 8)};
 }
 
 using test_copy_team_figures = copy_run;
@@ -288,9 +288,14 @@ TEST_F(test_copy_team_figures, a_team_out_of_use_keeps_its_figures_and_its_line_
     configuration.no_intro = 1;
     constexpr u32 key_backspace = 0x0e, key_enter = 0x1c, key_left_shift = 0x2a;
     constexpr u32 done_stop = 0x63, limit_stop = 0x64, tick_limit = 6000;
-    // The team editor's items.
+    // The items clicked: the first page's, the team editor's, the match
+    // set-up's, the options pages' and the reset page's.
+    constexpr u32 match_set_up_item = 1, team_editor_item = 2, options_item = 4;
     constexpr u32 team_name_item = 1, control_item = 6, next_item = 8, back_item = 9, health_item = 10,
                   middle_item = 11;
+    constexpr u32 match_set_up_back_item = 9;
+    constexpr u32 game_options_item = 1, options_back_item = 6, reset_item = 9, game_options_back_item = 12;
+    constexpr u32 reset_choice = 1;
     const std::vector<std::string> delta_first = {"DELTA", "ALPHA", "BETA", "GAMMA", "", "", "", ""};
     const std::vector<std::string> delta_out_first = {"", "ALPHA", "BETA", "GAMMA", "", "", "", ""};
     const std::vector<std::string> delta_out_last = {"ALPHA", "BETA", "GAMMA", "", "", "", "", ""};
@@ -299,17 +304,17 @@ TEST_F(test_copy_team_figures, a_team_out_of_use_keeps_its_figures_and_its_line_
     std::vector<std::vector<std::string>> lists;  // the match set-up's lines, each time it was in place
     const auto look_at_the_list = [&] {
         user.wait_for_page(1);
-        user.click_on(1);
+        user.click_on(match_set_up_item);
         user.wait_for_page(10);
         user.then([&] {
             lists.push_back(shown_team_lines());
             return true;
         });
-        user.click_on(9);  // back to the first page
+        user.click_on(match_set_up_back_item);
         user.wait_for_page(1);
     };
-    std::vector<u8> delta_won, figures_after_emptying;
-    u32 delta_in_use_after_emptying = 99, figures_left_after_reset = 99;
+    std::vector<u8> delta_won, figures_after_emptying, figures_after_reset;
+    u32 delta_in_use_after_emptying = 99;
     team_state before_middle, after_middle;
 
     user.wait_for_page(1);
@@ -322,7 +327,7 @@ TEST_F(test_copy_team_figures, a_team_out_of_use_keeps_its_figures_and_its_line_
 
     // DELTA's name emptied in the team editor, its creatures' lines taken as
     // they stand.
-    user.click_on(2);
+    user.click_on(team_editor_item);
     user.wait_for_page(3);
     for (int step = 0; step < 3; ++step) user.click_on(next_item);
     user.then("DELTA in the editor", [] { return mem_read32(ms::edited_team) == delta; });
@@ -345,25 +350,22 @@ TEST_F(test_copy_team_figures, a_team_out_of_use_keeps_its_figures_and_its_line_
     user.click_on(back_item);
     look_at_the_list();  // DELTA out of use with its figures
 
-    // The game options' reset: the options, the game options, the item below
-    // them, its left choice; then back to the first page.
-    user.click_on(4);
+    // The game options' reset, then back to the first page.
+    user.click_on(options_item);
     user.wait_for_page(4);
-    user.click_on(1);
+    user.click_on(game_options_item);
     user.wait_for_page(5);
-    user.click_on(9);
+    user.click_on(reset_item);
     user.wait_for_page(8);
-    user.click_on(1);
+    user.click_on(reset_choice);
     user.wait_for_page(5);
     user.then([&] {
-        figures_left_after_reset = 0;
-        for (u32 t = 0; t < editor_teams; ++t)
-            for (u8 b : figures(t)) figures_left_after_reset += b != 0;
+        figures_after_reset = read_guest_bytes(team_stats_record::first, editor_teams * team_stats_record::size);
         return true;
     });
-    user.click_on(12);
+    user.click_on(game_options_back_item);
     user.wait_for_page(4);
-    user.click_on(6);
+    user.click_on(options_back_item);
     look_at_the_list();  // DELTA without figures: with the other empty lines
 
     // DELTA's figures again, its health and who plays it stepped, then the
@@ -373,7 +375,7 @@ TEST_F(test_copy_team_figures, a_team_out_of_use_keeps_its_figures_and_its_line_
         return true;
     });
     look_at_the_list();
-    user.click_on(2);
+    user.click_on(team_editor_item);
     user.wait_for_page(3);
     user.click_on(health_item);
     user.click_on(control_item);
@@ -408,7 +410,7 @@ TEST_F(test_copy_team_figures, a_team_out_of_use_keeps_its_figures_and_its_line_
     EXPECT_EQ(figures_after_emptying, delta_won);
     EXPECT_EQ(lists[1], delta_out_first);
     // The reset cleared every team's figures: DELTA's line with the empty ones.
-    EXPECT_EQ(figures_left_after_reset, 0u);
+    EXPECT_EQ(figures_after_reset, std::vector<u8>(editor_teams * team_stats_record::size, 0));
     EXPECT_EQ(lists[2], delta_out_last);
     EXPECT_EQ(lists[3], delta_out_first);
     // The middle item: names, figures and the match figures gone, a person
