@@ -7,6 +7,7 @@
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "host/core/saved_registers.h"
 #include "game/system/directory_names.h"
+#include "game/system/directory_scan.h"
 #include "game/system/entries.h"
 #include "runtime/entries.h"
 
@@ -96,6 +97,14 @@ GUEST_FUNCTION(check_level_file) {
 //
 // A level directory without files gives no name to load: the flag is left
 // alone and the round gets a generated landscape (the draws stay the same).
+//
+// The pages that list files (the sound page, the team editor's sound bank
+// item, the file list page) fill the same directory_names with their own
+// folder's names, and nothing empties it again: one of their names taken as
+// a level picture names no file, and the picture loader ends the game. So the
+// level directory is scanned again whenever the list holds another pattern's
+// names; while it holds the level directory's own, it is not, and the draws
+// are as they always were.
 GUEST_FUNCTION(pick_random_level_file) {
     push_registers({ebx, edx, esi});  // 1.
     regs.esp -= entry_buffer_size;
@@ -104,7 +113,8 @@ GUEST_FUNCTION(pick_random_level_file) {
     if (mem_read32(menu_driver_words::quiet_flag) != 0 && mem_read32(link_play::link_play_on) == 0 &&
         draw(0, 3, pick_random_level_file_address) == 0) {  // 3.
         // 4.
-        if (mem_read32(directory_names::directory_count) == 0) {
+        if (mem_read32(directory_names::directory_count) == 0 ||
+            !directory_names_scanned_for(level_file::search_pattern)) {
             regs.eax = level_file::search_pattern;
             guest_call(scan_directory, pick_random_level_file_address);
         }

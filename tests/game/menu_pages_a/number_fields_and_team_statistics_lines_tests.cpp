@@ -106,7 +106,11 @@ TEST_F(number_fields_test, the_league_order) {
 TEST_F(number_fields_test, a_record_out_of_use_with_statistics_swaps_every_pass_until_the_limit) {
     for (u32 t = 0; t < 16; ++t) use(t, t == 0 ? 0 : 1);
     stats(0, 5, 5, 0, 0, 5 * 65536);  // the best score, but out of use
-    // 0 and 1 change places on every pass: after 255 passes, an odd number, 1 stands first.
+    // Each pass that starts with 0 first takes it down to the last line, and
+    // each later one brings it up one line: a cycle of 16 passes, in which 1
+    // stands first and 0 second only after the 15th. So this holds the limit
+    // to one less than a multiple of 16 (15, 31, ..., 255): it tells 255 from
+    // 253, 254 or 256 passes, but not from 239 or 15.
     const std::vector<u32> v = order();
     EXPECT_EQ(v[0], 1u);
     EXPECT_EQ(v[1], 0u);
@@ -132,6 +136,9 @@ TEST_F(number_fields_test, a_record_out_of_use_with_statistics_stands_below_the_
     const placement_case cases[] = {
         {"three that never played", {0, 1, 2}, {{3, 1, 1, 1}}, {3, 0, 1, 2}},
         {"four that never played", {0, 1, 2, 4}, {{3, 1, 1, 1}}, {0, 1, 2, 3, 4}},
+        // A cycle of 7 passes: 255 passes leave the order as 3 do; 15 would
+        // leave it as 1 does (0, 1, 3, 2, ...).
+        {"six that never played", {0, 1, 2, 4, 5, 6}, {{3, 1, 1, 1}}, {3, 0, 1, 2}},
         {"one that ranks higher", {0, 1, 2}, {{3, 1, 1, 1}, {2, 1, 1, 3}}, {2, 0, 1, 3}},
         {"one with the same figures", {0, 1, 2}, {{3, 1, 1, 1}, {2, 1, 1, 1}}, {2, 0, 1, 3}},
         {"one with the same score in more matches", {0, 1, 2}, {{3, 1, 1, 1}, {2, 2, 1, 1}}, {3, 2, 0, 1}},

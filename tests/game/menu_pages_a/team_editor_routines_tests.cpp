@@ -149,7 +149,8 @@ TEST_F(team_editor_routines_test, names_go_between_the_record_and_the_editor_lin
             const bool blank = c.names[k].empty();
             EXPECT_EQ(flag(4, k), blank ? 0u : 1u) << c.what << " " << k;
             EXPECT_EQ(mem_read32(tr::at(4) + tr::sum_a + 4 * k), blank ? 0u : 9u) << c.what << " " << k;
-            EXPECT_EQ(mem_read32(tr::at(4) + tr::rounds + 4 * k), blank ? 0u : 9u);
+            EXPECT_EQ(mem_read32(tr::at(4) + tr::rounds + 4 * k), blank ? 0u : 9u) << c.what << " " << k;
+            EXPECT_EQ(mem_read32(tr::at(4) + tr::sum_b + 4 * k), blank ? 0u : 9u) << c.what << " " << k;
         }
         EXPECT_EQ(read_guest_text(tr::at(4), 8), (c.names[0] + std::string(8, ' ')).substr(0, 8));
     }

@@ -3,10 +3,13 @@
 // valley the test draws, and the picture's number file. Left alone, page 1
 // starts a demonstration game whose first round the round set-up plays on
 // that picture: the real pick_random_level_file names it and the real
-// load_landscape_picture takes it, and the round goes on over it.
+// load_landscape_picture takes it, and the round goes on over it. After a
+// visit to the sound page, whose bank names fill the same file list, the
+// demonstration round that asks for a picture takes that one all the same.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/landscape/entries.h"
 #include "game/landscape/landscape_map.h"
@@ -18,10 +21,12 @@
 #include "game/main/palettes.h"
 #include "game/main/round_globals.h"
 #include "game/main/turn_state.h"
+#include "game/menu_pages_b/entries.h"
 #include "host/core/process.h"
 #include "host/devices/vga_frame.h"
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/landscape/landscape_fixtures.h"
+#include "tests/game/whole_game/file_list_visits.h"
 #include "tests/game/whole_game/game_image.h"
 #include "tests/game/whole_game/level_picture.h"
 #include "tests/support/dos_fixtures.h"
@@ -232,6 +237,52 @@ TEST_F(level_picture_round_test, the_demonstration_round_plays_on_the_level_dire
     // The game's state at the round's tick 600, the same on every run and on
     // the Windows side.
     EXPECT_EQ(digest, picture_round_digest);
+}
+
+// The sound page visited first, then the first page left alone: the
+// demonstration round that asks for a level picture finds the sound banks in
+// the one file list, scans the level directory in their place and plays on
+// its picture; a typed key ends the demonstration, and the sound page lists
+// the banks again.
+TEST_F(level_picture_round_test, after_the_sound_page_the_demonstration_round_takes_the_level_picture) {
+    constexpr u32 key_k = 0x25;
+    constexpr u32 done_stop = 0x55, limit_stop = 0x56, tick_limit = 20000;
+    const std::vector<std::string> banks = {"SCENEA", "SCENEB", "SCENEC", "SCENED"};
+    fixed_start_time fixed_time;
+    user_script user;
+    level_pick_watch picks;
+    std::vector<std::string> loaded;
+    pass_through on_load{krnx::load_landscape_picture,
+                         [&](const recorded_call&) { loaded.push_back(read_guest_string(level_file::name)); }};
+    std::vector<std::vector<std::string>> listed;
+    const auto note_list = [&] { listed.push_back(file_list_names()); };
+    visit_file_list_page(user, file_list_visit::sound_page, note_list);
+    wait_for_a_demonstration_round_that_takes_a_level_picture(user, picks);
+    std::vector<std::string> list_in_play;
+    user.wait_ticks(50);
+    user.then([&] {
+        list_in_play = file_list_names();
+        return true;
+    });
+    user.press(key_k);
+    user.wait_for_page(1);
+    visit_file_list_page(user, file_list_visit::sound_page, note_list);
+    user.end_run(done_stop);
+    menu_tick_script script(user, tick_limit, limit_stop);
+    ASSERT_EQ(run_game_image(), done_stop) << "waiting for " << user.waiting_for();
+
+    const level_pick_watch::pick* taking = picks.taking();
+    ASSERT_NE(taking, nullptr);
+    EXPECT_EQ(taking->list_before, banks);
+    EXPECT_EQ(taking->scanned, std::vector<u32>{level_file::search_pattern});
+    EXPECT_EQ(taking->list_after, std::vector<std::string>{lp::base_name});
+    EXPECT_EQ(taking->picture, std::string("C:\\LEVELS\\") + lp::picture_file);
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_EQ(loaded.back(), taking->picture);
+    EXPECT_EQ(list_in_play, std::vector<std::string>{lp::base_name});
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0], banks);
+    EXPECT_EQ(listed[1], banks);
 }
 
 }  // namespace

@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "game/main/frame_globals.h"
+#include "game/main/turn_state.h"
 #include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_state.h"
 #include "host/core/guest.h"
+#include "host/core/process.h"
 #include "host/devices/keyboard.h"
 #include "host/devices/mouse.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
+#include "tests/support/game_fixture.h"
 
 class user_script {
 public:
@@ -81,6 +85,13 @@ public:
             return true;
         });
     }
+    // The last step: the program ends with `status`.
+    void end_run(u32 status) {
+        then([status] {
+            exit_process(status);
+            return true;
+        });
+    }
     void tick() {
         if (next_ < steps_.size() && steps_[next_].run()) ++next_;
     }
@@ -100,4 +111,19 @@ private:
     static i32 target_y(u32 item) { return read_i32(menu_item_entry::at(item) + menu_item_entry::top) + 5; }
     std::vector<named_step> steps_;
     std::size_t next_ = 0;
+};
+
+// The script run after every tick of the menu driver (the last step of the
+// game's tick) while this lives; past `tick_limit` game ticks the program
+// ends with `limit_status`.
+class menu_tick_script {
+public:
+    menu_tick_script(user_script& user, u32 tick_limit, u32 limit_status)
+        : on_menu_tick_(krnx::menu_tick, {}, [&user, tick_limit, limit_status](const recorded_call&) {
+              user.tick();
+              if (mem_read32(turn_state_block::game_tick_count) > tick_limit) exit_process(limit_status);
+          }) {}
+
+private:
+    pass_through on_menu_tick_;
 };

@@ -20,6 +20,7 @@ set(KRANX_WHOLE_MATCH_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/match_programs.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/ring_spectrum.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/test_copy_demonstration_tests.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/whole_match/test_copy_file_lists_tests.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/test_copy_teams_tests.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/whole_match/whole_match_scene_tests.cpp
 )

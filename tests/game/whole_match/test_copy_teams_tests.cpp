@@ -391,15 +391,8 @@ TEST_F(test_copy_team_figures, a_team_out_of_use_keeps_its_figures_and_its_line_
     });
     user.click_on(back_item);
     look_at_the_list();
-    user.then([] {
-        exit_process(done_stop);
-        return true;
-    });
-
-    pass_through on_menu_tick(krnx::menu_tick, {}, [&](const recorded_call&) {
-        user.tick();
-        if (game_tick_count() > tick_limit) exit_process(limit_stop);
-    });
+    user.end_run(done_stop);
+    menu_tick_script script(user, tick_limit, limit_stop);
     ASSERT_EQ(game_main(configuration), done_stop) << "waiting for " << user.waiting_for();
 
     ASSERT_EQ(lists.size(), 5u);
