@@ -193,23 +193,25 @@ TEST_F(level_pick_test, after_any_other_scan_the_pick_is_a_level_picture) {
     add_levels();
     add_banks();
     add_settings_files();
+    // A test address for the level pattern's text written a second time.
+    constexpr u32 another_address = 0x470000;
     struct {
         const char* name;
         u32 pattern;
-        const char* text;  // written at `pattern` before the scan; nullptr: as set up
+        const char* text;  // written at `pattern` before the scan
         u32 scans;         // by the first pick after it
     } cases[] = {
         {"the sound banks (the sound page, the team editor, the file list's second kind)", menu_texts::bank_pattern,
-         nullptr, 1},
-        {"the file list page's first kind", menu_texts::page_40_pattern, nullptr, 1},
-        {"the level pattern's own", level_file::search_pattern, nullptr, 0},
-        {"the level pattern's text at another address", menu_texts::page_40_pattern, "C:\\LEVELS\\*.PCX", 0},
-        {"a pattern that finds nothing", menu_texts::page_40_pattern, "C:\\NONE\\*.*", 1},
+         "C:\\SND\\*.BNK", 1},
+        {"the file list page's first kind", menu_texts::page_40_pattern, "C:\\*.CFG", 1},
+        {"the level pattern's own", level_file::search_pattern, "C:\\LEVELS\\*.PCX", 0},
+        {"the level pattern's text at another address", another_address, "C:\\LEVELS\\*.PCX", 0},
+        {"a pattern that finds nothing", another_address, "C:\\NONE\\*.*", 1},
     };
     const std::set<std::string> pictures = {"C:\\LEVELS\\HILL.PCX", "C:\\LEVELS\\ABCDEFGH.PCX", "C:\\LEVELS\\DUNE.PCX"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.text) write_guest_string(c.pattern, c.text);
+        write_guest_string(c.pattern, c.text);
         scan(c.pattern);
         for (u32 drawn : {2u, 1u, 0u}) {
             const std::string picked = pick({0, drawn});
@@ -220,7 +222,6 @@ TEST_F(level_pick_test, after_any_other_scan_the_pick_is_a_level_picture) {
             EXPECT_TRUE(pictures.count(picked)) << picked;
             EXPECT_EQ(picked, "C:\\LEVELS\\" + entry(drawn) + ".PCX");
         }
-        write_guest_string(menu_texts::page_40_pattern, "C:\\*.CFG");
     }
 }
 

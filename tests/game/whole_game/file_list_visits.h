@@ -13,31 +13,20 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/landscape_name.h"
-#include "game/main/turn_state.h"
-#include "game/menu_pages_b/menu_driver_words.h"
 #include "game/system/directory_names.h"
 #include "game/system/entries.h"
-#include "game/system/palette_fader_state.h"
 #include "host/core/guest.h"
 #include "host/devices/keyboard.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
+#include "tests/game/whole_game/game_image.h"
 #include "tests/game/whole_game/user_script.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
-
-// A step that runs `f` once.
-inline user_script::step once(std::function<void()> f) {
-    return [f = std::move(f)] {
-        f();
-        return true;
-    };
-}
 
 enum class file_list_visit {
     sound_page,        // the options' sound page opened and left
@@ -73,7 +62,7 @@ inline void visit_file_list_page(
             user.wait_for_page(4);
             user.click_on(sound_item);
             user.wait_for_page(7);
-            user.then(once(listed));
+            user.then_do(listed);
             user.click_on(sound_back_item);
             user.wait_for_page(4);
             user.click_on(options_back_item);
@@ -83,7 +72,7 @@ inline void visit_file_list_page(
             user.wait_for_page(3);
             user.click_on(bank_item);
             user.wait_ticks(2);
-            user.then(once(listed));
+            user.then_do(listed);
             user.click_on(editor_back_item);
             break;
         case file_list_visit::file_list_banks:
@@ -95,7 +84,7 @@ inline void visit_file_list_page(
             user.wait_for_page(40);
             user.click_on(file_kind_item);
             user.wait_ticks(2);
-            user.then(once(listed));
+            user.then_do(listed);
             user.click_on(file_list_back_item);
             user.wait_for_page(12);
             user.click_on(settings_file_back_item);
@@ -130,11 +119,7 @@ struct level_pick_watch {
         std::string picture;
     };
     std::vector<pick> picks;
-    bool taken() const {
-        for (const pick& p : picks)
-            if (p.takes_a_picture) return true;
-        return false;
-    }
+    // The first pick that took a picture, nullptr before one did.
     const pick* taking() const {
         for (const pick& p : picks)
             if (p.takes_a_picture) return &p;
@@ -163,15 +148,6 @@ private:
                           }};
 };
 
-// A demonstration's round in play on its full colours: a moment at which a
-// typed key ends the demonstration.
-inline bool demonstration_round_in_play() {
-    namespace go = game_options_block;
-    return mem_read32(menu_driver_words::quiet_flag) != 0 && mem_read32(turn_state_block::round_in_play) != 0 &&
-           mem_read32(go::menu_open_flag) == 0 && read_i32(go::preview_countdown) == 0 &&
-           read_i32(krnx::palette_fader_state::level) == 255;
-}
-
 // The first page left alone, demonstration after demonstration, until one
 // round's set-up draws the pick that takes a level picture: each
 // demonstration before it is ended with Esc held once its round is in play
@@ -199,7 +175,7 @@ inline void wait_for_a_demonstration_round_that_takes_a_level_picture(user_scrip
             return false;
         }
         if (!demonstration_round_in_play()) return false;
-        if (picks.taken()) return true;
+        if (picks.taking()) return true;
         queue_key_event(key_esc, 1);
         state->esc_ticks = 1;
         return false;

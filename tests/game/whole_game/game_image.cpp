@@ -94,8 +94,8 @@ void add_file(u32 name_at, const std::string& bytes) {
     write_guest_string(name_at, name);
 }
 
-// The four sound banks the teams name, each of its own tones.
-const char* const bank_names[4] = {"SCENEA", "SCENEB", "SCENEC", "SCENED"};
+// The tones of each of the four sound banks the teams name.
+using game_image::bank_names;
 const char* const bank_tones[4][2] = {
     {"0.2 sine 500", "0.1 square 300"}, {"0.2 sine 500", ""}, {"0.2 sine 700", ""}, {"0.2 sine 900", ""}};
 
@@ -390,6 +390,16 @@ bool start_game_run(const std::string& game, const std::string& save) {
 u32 run_game_image() { return run_program(&game_image_record(), "C:\\BIN\\KRNX.EXE", ""); }
 
 u32 game_tick_count() { return mem_read32(turn_state_block::game_tick_count); }
+
+bool demonstration_round_started() {
+    return mem_read32(menu_driver_words::quiet_flag) != 0 && mem_read32(turn_state_block::round_in_play) != 0 &&
+           mem_read32(game_options_block::menu_open_flag) == 0;
+}
+
+bool demonstration_round_in_play() {
+    return demonstration_round_started() && read_i32(game_options_block::preview_countdown) == 0 &&
+           read_i32(krnx::palette_fader_state::level) == 255;
+}
 
 std::string game_state_digest() { return guest_sha1(game_state_region::first, game_state_region::size); }
 

@@ -31,6 +31,9 @@ constexpr const char* final_format = "%d\n";
 // choices; choice 1 is the gravity of a generated landscape.
 constexpr u32 picture_gravity[3] = {48, 61, 80};
 constexpr u32 picture_friction[3] = {230, 240, 248};
+// The four sound banks of the game folder (SND/<name>.BNK), which the teams
+// name; in this order, which is also their sorted order.
+constexpr const char* bank_names[4] = {"SCENEA", "SCENEB", "SCENEC", "SCENED"};
 
 }  // namespace game_image
 
@@ -63,6 +66,11 @@ u32 run_game_image();
 
 // The game's tick count.
 u32 game_tick_count();
+// A demonstration's round set up and not in the menu; and that round in play
+// on its full colours (its landscape's showing over and its colours faded
+// in), a moment at which a typed key ends the demonstration.
+bool demonstration_round_started();
+bool demonstration_round_in_play();
 // SHA-1 of game_state_region, as hex.
 std::string game_state_digest();
 

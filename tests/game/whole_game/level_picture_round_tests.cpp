@@ -8,6 +8,7 @@
 // demonstration round that asks for a picture takes that one all the same.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -247,7 +248,7 @@ TEST_F(level_picture_round_test, the_demonstration_round_plays_on_the_level_dire
 TEST_F(level_picture_round_test, after_the_sound_page_the_demonstration_round_takes_the_level_picture) {
     constexpr u32 key_k = 0x25;
     constexpr u32 done_stop = 0x55, limit_stop = 0x56, tick_limit = 20000;
-    const std::vector<std::string> banks = {"SCENEA", "SCENEB", "SCENEC", "SCENED"};
+    const std::vector<std::string> banks(std::begin(game_image::bank_names), std::end(game_image::bank_names));
     fixed_start_time fixed_time;
     user_script user;
     level_pick_watch picks;
@@ -260,10 +261,7 @@ TEST_F(level_picture_round_test, after_the_sound_page_the_demonstration_round_ta
     wait_for_a_demonstration_round_that_takes_a_level_picture(user, picks);
     std::vector<std::string> list_in_play;
     user.wait_ticks(50);
-    user.then([&] {
-        list_in_play = file_list_names();
-        return true;
-    });
+    user.then_do([&] { list_in_play = file_list_names(); });
     user.press(key_k);
     user.wait_for_page(1);
     visit_file_list_page(user, file_list_visit::sound_page, note_list);

@@ -85,12 +85,16 @@ public:
             return true;
         });
     }
-    // The last step: the program ends with `status`.
-    void end_run(u32 status) {
-        then([status] {
-            exit_process(status);
+    // A step that does `f` and is done.
+    void then_do(std::function<void()> f) {
+        then([f = std::move(f)] {
+            f();
             return true;
         });
+    }
+    // The last step: the program ends with `status`.
+    void end_run(u32 status) {
+        then_do([status] { exit_process(status); });
     }
     void tick() {
         if (next_ < steps_.size() && steps_[next_].run()) ++next_;

@@ -15,7 +15,6 @@
 
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
-#include "game/main/turn_state.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/system/palette_fader_state.h"
@@ -32,7 +31,6 @@ namespace {
 
 namespace md = menu_driver_words;
 namespace go = game_options_block;
-namespace ts = turn_state_block;
 
 constexpr u32 key_esc = 0x01, key_k = 0x25, key_f1 = 0x3b, key_space = 0x39;
 // The arrow key of its own block, as the window passes it.
@@ -77,10 +75,6 @@ const demonstration_case cases[] = {
     // the film.
     {"a_letter_during_the_film", moment::film, key_k, 0, false, copy_wait, false},
 };
-
-bool demonstration_round_started() {
-    return mem_read32(md::quiet_flag) != 0 && mem_read32(ts::round_in_play) != 0 && mem_read32(go::menu_open_flag) == 0;
-}
 
 class test_copy_demonstration : public copy_run, public ::testing::WithParamInterface<demonstration_case> {
 protected:
@@ -128,10 +122,7 @@ TEST_P(test_copy_demonstration, a_key_ends_it_or_not) {
             user.wait_ticks(10);
             break;
         case moment::in_play:
-            user.then("the round in play", [] {
-                return demonstration_round_started() && read_i32(go::preview_countdown) == 0 &&
-                       read_i32(krnx::palette_fader_state::level) == 255;
-            });
+            user.then("the round in play", demonstration_round_in_play);
             user.wait_ticks(50);
             break;
     }

@@ -9,7 +9,7 @@
 // first page shows again, and the page lists the banks once more.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,18 +28,6 @@ constexpr u32 key_k = 0x25;
 constexpr u32 done_stop = 0x65, limit_stop = 0x66;
 constexpr u32 tick_limit = 20000;
 
-// The base names of the copy's sound banks (SND/*.BNK), sorted; the copy as
-// it was written, with either separator.
-std::vector<std::string> copy_banks() {
-    std::vector<std::string> names;
-    for (const auto& [path, bytes] : shared_test_copy().tree) {
-        const std::string folder = path.substr(0, 4);
-        if ((folder == "SND/" || folder == "SND\\") && path.size() > 8 && path.substr(path.size() - 4) == ".BNK")
-            names.push_back(path.substr(4, path.size() - 8));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 // Whether the copy has a level directory.
 bool copy_has_levels() {
     for (const auto& [path, bytes] : shared_test_copy().tree)
@@ -56,8 +44,7 @@ protected:
 };
 
 TEST_P(test_copy_file_lists, a_demonstration_after_a_page_of_banks_goes_on_without_a_picture) {
-    const std::vector<std::string> banks = copy_banks();
-    ASSERT_FALSE(banks.empty());
+    const std::vector<std::string> banks(std::begin(game_image::bank_names), std::end(game_image::bank_names));
     ASSERT_FALSE(copy_has_levels());
 
     user_script user;
