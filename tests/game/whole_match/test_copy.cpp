@@ -92,10 +92,8 @@ void write_copy_disc(const std::string& tree) { write_copy_disc_tree(tree, copy_
 void write_copy_disc_tree(const std::string& tree, const std::vector<u8>& tone) {
     make_folders(tree + "/FMV");
     save_bytes(tree + "/FMV/ZUZI.EXE", build_player_image());
-    const std::vector<intro_movie> intros = make_intro_movies(tone);
-    const std::vector<u8>& logo = intros[0].file.bytes;
-    save_bytes(tree + "/FMV/LOGO2.AVI", logo);
-    save_bytes(tree + "/FMV/" + match_film + ".AVI", logo);
+    save_bytes(tree + "/FMV/LOGO2.AVI", make_first_intro(tone, test_copy::logo_held_seconds).file.bytes);
+    save_bytes(tree + "/FMV/" + match_film + ".AVI", make_first_intro(tone).file.bytes);
 }
 
 void write_match_image_data() {

@@ -5,10 +5,10 @@
 //   <folder>/BIN/KRNX.EXE    the match image of the game (below)
 //   <folder>/F*.DAT, SND/    the data files the image names, the sound banks (sox)
 //   <folder>/KRANX.ISO       xorriso's CD image: FMV/ZUZI.EXE (the player's test
-//                            image), the first intro LOGO2 (2.4 s with sound; the
+//                            image), the first intro LOGO2 (5.4 s with sound; the
 //                            other three are left out, which the start-up passes
 //                            over) and the match film MATCH.AVI (LOGO2's pictures
-//                            and sound), made by the tests' AVI writer
+//                            and sound in 2.4 s), made by the tests' AVI writer
 //   <folder>/KRANX1.OGG ..   the CD's audio tracks (sox and oggenc)
 //
 // The match image is the whole game's test image (tests/game/whole_game)
@@ -69,6 +69,10 @@ constexpr const char* player_option_b = "/quiet";
 // save folder holds it.
 constexpr const char* settings_variable = "KRANXCFG";
 constexpr const char* settings_file = "KRANX.CFG";
+// LOGO2 holds its last picture for this many seconds, long enough for the
+// product's screenshots on a busy machine to see it; the match film, which
+// every demonstration with films on plays, holds it for the intros' usual 2.
+constexpr u32 logo_held_seconds = 5;
 }  // namespace test_copy
 
 // The match image's data written into guest memory, and the image as an LE file.

@@ -35,9 +35,11 @@ std::vector<u8> moved_picture(std::mt19937& random, const std::vector<u8>& from,
 }
 
 intro_movie make_intro(const char* name, u32 width, u32 height, u32 side, bool split, const std::vector<u8>* tone,
-                       u32 seed) {
+                       u32 seed, u32 held_seconds) {
     intro_movie movie;
     movie.name = name;
+    movie.held = held_seconds * intro_movie::frames_per_second;
+    const u32 frames = intro_movie::changing_frames + movie.held;
     movie.width = width;
     movie.height = height;
     movie.side = side;
@@ -56,7 +58,7 @@ intro_movie make_intro(const char* name, u32 width, u32 height, u32 side, bool s
     // Frame k is written into buffer k mod 2, the other holding frame k - 1.
     std::vector<u8> buffers[2] = {std::vector<u8>(frame_bytes, 0), std::vector<u8>(frame_bytes, 0)};
     std::vector<u8> picture;
-    for (u32 k = 0; k < intro_movie::frames; ++k) {
+    for (u32 k = 0; k < frames; ++k) {
         std::vector<u8>& current = buffers[k % 2];
         const std::vector<u8>& previous = buffers[(k + 1) % 2];
         // Both buffers filled whole first (in blocks that cover the picture),
@@ -95,7 +97,7 @@ intro_movie make_intro(const char* name, u32 width, u32 height, u32 side, bool s
     if (tone) {
         avi.with_sound = true;
         avi.sample_rate = intro_sample_rate;
-        for (u32 k = 0; k < intro_movie::frames; ++k) {
+        for (u32 k = 0; k < frames; ++k) {
             std::vector<u8> part(intro_record_sound, 0x80);
             for (u32 i = 0; i < intro_record_sound && k * intro_record_sound + i < tone->size(); ++i)
                 part[i] = (*tone)[k * intro_record_sound + i];
@@ -114,9 +116,15 @@ std::string intro_tone_command(const std::string& raw_path) {
            std::to_string(intro_movie::frames * intro_record_sound) + "s sine 440 0 25 vol 0.8";
 }
 
-std::vector<intro_movie> make_intro_movies(const std::vector<u8>& tone) {
-    return {make_intro("LOGO2", 320, 200, 8, false, &tone, 2), make_intro("LOGO1", 320, 200, 8, true, nullptr, 1),
-            make_intro("CINADD", 320, 200, 4, false, nullptr, 3), make_intro("ARMUP", 160, 100, 8, false, nullptr, 4)};
+intro_movie make_first_intro(const std::vector<u8>& tone, u32 held_seconds) {
+    return make_intro("LOGO2", 320, 200, 8, false, &tone, 2, held_seconds);
+}
+
+std::vector<intro_movie> make_intro_movies(const std::vector<u8>& tone, const intro_holds& held_seconds) {
+    return {make_first_intro(tone, held_seconds[0]),
+            make_intro("LOGO1", 320, 200, 8, true, nullptr, 1, held_seconds[1]),
+            make_intro("CINADD", 320, 200, 4, false, nullptr, 3, held_seconds[2]),
+            make_intro("ARMUP", 160, 100, 8, false, nullptr, 4, held_seconds[3])};
 }
 
 std::map<std::string, std::string> intro_disc_files(const std::vector<intro_movie>& intros) {

@@ -72,16 +72,23 @@ expected_picture() {
 }
 
 # Screenshots the window (or the root) until it differs from the expected
-# picture in at most $3 pixels; up to $4 ms (5 seconds).
+# picture in at most $3 pixels; up to $4 ms (5 seconds). Then $unseen_ms is
+# when the last screenshot that did not show it was begun (the one before
+# this call's first, which showed the picture the call before waited for):
+# the picture came after it.
+last_shot_ms=0
 expect_screen() {
   window=$1 expected=$2 allowed=$3
   shot=$work/$case_name/shot.png
   end=$(( $(now_ms) + ${4:-5000} ))
+  unseen_ms=$last_shot_ms
   while :; do
+    last_shot_ms=$(now_ms)
     import -window "$window" PNG24:"$shot" 2>/dev/null
     differing=$(compare -metric AE "$shot" "$expected" null: 2>&1)
     case $differing in *[!0-9]*|'') differing=999999999 ;; esac
     [ "$differing" -le "$allowed" ] && return 0
+    unseen_ms=$last_shot_ms
     [ "$(now_ms)" -lt "$end" ] || break
     sleep 0.2
   done
@@ -549,6 +556,16 @@ expected_intro() {
   echo "$out"
 }
 
+# How long intro $1 holds its last picture, in ms (the intro writer's holds.txt).
+held_ms() {
+  seconds=$(tr -d '\r' < "$work/introgame/holds.txt" | sed -n "s/^$1 \([0-9][0-9]*\)\$/\1/p")
+  [ -n "$seconds" ] || fail "no hold of $1 in holds.txt"
+  echo $(( seconds * 1000 ))
+}
+
+# The programs the log says were run and how each ended, one line each.
+runs_in_log() { tr -d '\r' < "$1" | grep '^run \| exited with '; }
+
 # Screenshots the window until it differs from the picture; fails after $3 ms.
 expect_screen_change() {
   window=$1 picture=$2
@@ -565,8 +582,8 @@ expect_screen_change() {
 }
 
 # The start-up without a start command: the four intros, each seen on its last
-# picture, Escape during the second's held picture starting the third at once,
-# then the game (the drawing program).
+# picture, Escape during the second's held picture ending it at once and
+# starting the third, then the game (the drawing program).
 case_intros() {
   new_program_folder prog
   start --game-dir ../introgame --aspect Square --log intros.log
@@ -574,17 +591,33 @@ case_intros() {
   expect_screen "$w" "$(expected_intro LOGO2)" 0 15000
   second=$(expected_intro LOGO1)
   expect_screen "$w" "$second" 0 10000
+  # LOGO1's picture came after $unseen_ms; unstopped, it stays on the screen
+  # for its hold from then on. Escape must end it 2 s before the hold could:
+  # a picture still there by then has not been ended by Escape.
+  seen=$(( $(now_ms) - unseen_ms ))
+  stopped_by=$(( unseen_ms + $(held_ms LOGO1) - 2000 ))
   keys "$w" Escape
   pressed=$(now_ms)
-  # Unstopped, the second would hold its picture for up to 2 s more.
-  expect_screen_change "$w" "$second" 1200
+  [ "$pressed" -lt "$stopped_by" ] \
+    || fail "Escape went $(( pressed - unseen_ms )) ms after LOGO1's picture could first show, too late to tell"
+  expect_screen_change "$w" "$second" $(( stopped_by - pressed ))
   left=$(( $(now_ms) - pressed ))
+  spare=$(( stopped_by - $(now_ms) ))
   expect_screen "$w" "$(expected_intro CINADD)" 0 10000
   third=$(( $(now_ms) - pressed ))
   expect_screen "$w" "$(expected_intro ARMUP)" 0 10000
   expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0 10000
   close_and_expect_0 "$w" 5
-  echo "intros: LOGO2, LOGO1 left $left ms after Escape, CINADD $third ms after, ARMUP, then the game"
+  # Escape stopped LOGO1's player (status 2) and no other.
+  printf '%s\n' 'run D:\FMV\ZUZI.EXE  /modex D:\FMV\LOGO2.AVI' 'D:\FMV\ZUZI.EXE exited with 0' \
+    'run D:\FMV\ZUZI.EXE  /modex D:\FMV\LOGO1.AVI' 'D:\FMV\ZUZI.EXE exited with 2' \
+    'run D:\FMV\ZUZI.EXE  /modex D:\FMV\CINADD.AVI' 'D:\FMV\ZUZI.EXE exited with 0' \
+    'run D:\FMV\ZUZI.EXE  /modex D:\FMV\ARMUP.AVI' 'D:\FMV\ZUZI.EXE exited with 0' \
+    'run C:\BIN\KRNX.EXE ' 'C:\BIN\KRNX.EXE exited with 0' > "$work/$case_name/runs.expected"
+  runs_in_log "$work/$case_name/intros.log" | cmp -s - "$work/$case_name/runs.expected" \
+    || fail "the runs in intros.log: $(runs_in_log "$work/$case_name/intros.log")"
+  echo "intros: LOGO2, LOGO1 seen within $seen ms of its picture, left $left ms after Escape ($spare ms before" \
+    "its hold could end), CINADD $third ms after, ARMUP, then the game"
 }
 
 # The first run with a user's copy: a copy of the intros' folder with the
@@ -652,7 +685,8 @@ case_first_run() {
   unset KRANX_KRNX_SHA1 KRANX_ZUZI_SHA1
   w=$(main_window)
   expect_screen "$w" "$(expected_intro LOGO2)" 0 15000
-  expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0 40000
+  # The intros' holds, about 27 s in all, and the game.
+  expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0 60000
   close_and_expect_0 "$w" 5
   for program in 'D:\FMV\ZUZI.EXE exited with 0' 'run C:\BIN\KRNX.EXE'; do
     grep -qF "$program" "$work/$case_name/digests.log" || fail "no '$program' in digests.log"
