@@ -14,6 +14,7 @@
 #include "game/system/entries.h"
 #include "host/dos/dos_int21.h"
 #include "runtime/entries.h"
+#include "tests/game/system/directory_entry.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
@@ -131,14 +132,9 @@ protected:
         return mem_read32(game_options_block::level_file_flag) != 0 ? read_guest_string(level_file::name) : "";
     }
     static u32 count() { return mem_read32(directory_names::directory_count); }
-    // Entry n of the list up to its first space.
-    static std::string entry(u32 n) {
-        std::string name = read_guest_text(directory_names::at(n), directory_names::entry_size);
-        return name.substr(0, name.find(' '));
-    }
     static u32 index_of(const std::string& name) {
         for (u32 n = 0; n < count(); ++n)
-            if (entry(n) == name) return n;
+            if (directory_entry_name(n) == name) return n;
         ADD_FAILURE() << name << " not in the list";
         return 0;
     }
@@ -220,7 +216,7 @@ TEST_F(level_pick_test, after_any_other_scan_the_pick_is_a_level_picture) {
             EXPECT_EQ(last_draws[1].registers.edx, 2u) << "drawn over the three pictures";
             EXPECT_EQ(count(), 3u);
             EXPECT_TRUE(pictures.count(picked)) << picked;
-            EXPECT_EQ(picked, "C:\\LEVELS\\" + entry(drawn) + ".PCX");
+            EXPECT_EQ(picked, "C:\\LEVELS\\" + directory_entry_name(drawn) + ".PCX");
         }
     }
 }

@@ -31,6 +31,7 @@
 #include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/game/menu_pages_a/sound_page_fixture.h"
 #include "tests/game/sound/bank_files.h"
+#include "tests/game/system/directory_entry.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/iso_fixtures.h"
@@ -107,9 +108,7 @@ protected:
         run_handler(krnx::run_page_7, tick++, item, left ? 1 : 0, left ? 0 : 2);
     }
     static std::string chosen_name() {
-        const u32 position = mem_read32(round_globals_block::file_list_position);
-        std::string name = read_guest_string(directory_names::at(position), directory_names::entry_size);
-        return name.substr(0, name.find(' '));
+        return directory_entry_name(mem_read32(round_globals_block::file_list_position));
     }
 
     static std::unique_ptr<temp_folders> folders;

@@ -42,6 +42,7 @@
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
 #include "tests/game/menu_pages_b/option_page_tables.h"
 #include "tests/game/sound/sound_scene_disc.h"
+#include "tests/game/system/directory_entry.h"
 #include "tests/player/ring_note.h"
 #include "tests/support/dos_fixtures.h"
 #include "tests/support/test_disc.h"
@@ -326,8 +327,7 @@ TEST_F(option_pages_scene_test, options_rules_tools_sound_and_display_are_steppe
     EXPECT_EQ(read_i32(round_globals_block::file_list_position), 0);
     EXPECT_EQ(mem_read32(sds::bank_name_hashes), 0u);
     {
-        std::string name = read_guest_string(directory_names::at(0), directory_names::entry_size);
-        name = name.substr(0, name.find(' '));
+        const std::string name = directory_entry_name(0);
         const std::vector<u8> file = load_bytes(folders.game + "/SND/" + name + ".BNK");
         ASSERT_FALSE(file.empty()) << name;
         EXPECT_TRUE(read_guest_bytes(mem_read32(sds::sample_buffer_table), static_cast<u32>(file.size())) == file)

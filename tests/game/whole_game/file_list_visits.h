@@ -23,6 +23,7 @@
 #include "host/core/guest.h"
 #include "host/devices/keyboard.h"
 #include "tests/game/menu_pages_b/menu_scene_fixture.h"
+#include "tests/game/system/directory_entry.h"
 #include "tests/game/whole_game/game_image.h"
 #include "tests/game/whole_game/user_script.h"
 #include "tests/support/game_fixture.h"
@@ -100,10 +101,7 @@ inline void visit_file_list_page(
 inline std::vector<std::string> file_list_names() {
     std::vector<std::string> names;
     const u32 count = mem_read32(krnx::directory_names::directory_count);
-    for (u32 n = 0; n < count && n < krnx::directory_names::count; ++n) {
-        std::string name = read_guest_text(krnx::directory_names::at(n), krnx::directory_names::entry_size);
-        names.push_back(name.substr(0, name.find(' ')));
-    }
+    for (u32 n = 0; n < count && n < krnx::directory_names::count; ++n) names.push_back(directory_entry_name(n));
     std::sort(names.begin(), names.end());
     return names;
 }

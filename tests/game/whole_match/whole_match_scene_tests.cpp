@@ -485,8 +485,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     EXPECT_EQ(runs[1], "D:\\FMV\\ZUZI.EXE exited with 0");
     EXPECT_EQ(runs[8], "run C:\\BIN\\KRNX.EXE ");
     ASSERT_EQ(player_runs.size(), 5u);
-    EXPECT_EQ(player_runs[0].presents,
-              intro_movie::changing_frames + test_copy::logo_held_seconds * intro_movie::frames_per_second);
+    EXPECT_EQ(player_runs[0].presents, intro_movie::frames_holding(test_copy::logo_held_seconds));
     EXPECT_GT(player_runs[0].refills, 0u) << "LOGO2's sound through the Sound Blaster";
     EXPECT_FALSE(player_runs[0].child);
     ASSERT_TRUE(at_page_1.reached);

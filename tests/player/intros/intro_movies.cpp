@@ -38,8 +38,8 @@ intro_movie make_intro(const char* name, u32 width, u32 height, u32 side, bool s
                        u32 seed, u32 held_seconds) {
     intro_movie movie;
     movie.name = name;
-    movie.held = held_seconds * intro_movie::frames_per_second;
-    const u32 frames = intro_movie::changing_frames + movie.held;
+    const u32 frames = intro_movie::frames_holding(held_seconds);
+    movie.held = frames - intro_movie::changing_frames;
     movie.width = width;
     movie.height = height;
     movie.side = side;

@@ -28,6 +28,8 @@ struct intro_movie {
     // An intro of the usual hold: 20 held frames, 24 in all (the tone's length).
     static constexpr u32 frames_per_second = 10, changing_frames = 4, held_frames = 20;
     static constexpr u32 frames = changing_frames + held_frames, colours = 100;
+    // The frames of an intro that holds its last picture for `held_seconds`.
+    static constexpr u32 frames_holding(u32 held_seconds) { return changing_frames + held_seconds * frames_per_second; }
     std::string name;        // "LOGO2"
     u32 held = held_frames;  // frames that keep the last picture
     u32 width = 320, height = 200, side = 8;

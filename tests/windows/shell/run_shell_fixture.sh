@@ -556,11 +556,12 @@ expected_intro() {
   echo "$out"
 }
 
-# How long intro $1 holds its last picture, in ms (the intro writer's holds.txt).
-held_ms() {
-  seconds=$(tr -d '\r' < "$work/introgame/holds.txt" | sed -n "s/^$1 \([0-9][0-9]*\)\$/\1/p")
-  [ -n "$seconds" ] || fail "no hold of $1 in holds.txt"
-  echo $(( seconds * 1000 ))
+# Sets $held to how long intro $1 holds its last picture, in ms (the intro
+# writer's holds.txt).
+intro_hold() {
+  held=$(tr -d '\r' < "$work/introgame/holds.txt" | sed -n "s/^$1 \([0-9][0-9]*\)\$/\1/p")
+  [ -n "$held" ] || fail "no hold of $1 in $work/introgame/holds.txt"
+  held=$(( held * 1000 ))
 }
 
 # The programs the log says were run and how each ended, one line each.
@@ -590,12 +591,13 @@ case_intros() {
   w=$(main_window)
   expect_screen "$w" "$(expected_intro LOGO2)" 0 15000
   second=$(expected_intro LOGO1)
+  intro_hold LOGO1
   expect_screen "$w" "$second" 0 10000
   # LOGO1's picture came after $unseen_ms; unstopped, it stays on the screen
   # for its hold from then on. Escape must end it 2 s before the hold could:
   # a picture still there by then has not been ended by Escape.
   seen=$(( $(now_ms) - unseen_ms ))
-  stopped_by=$(( unseen_ms + $(held_ms LOGO1) - 2000 ))
+  stopped_by=$(( unseen_ms + held - 2000 ))
   keys "$w" Escape
   pressed=$(now_ms)
   [ "$pressed" -lt "$stopped_by" ] \
@@ -679,14 +681,16 @@ case_first_run() {
   [ "$rc" -eq 3 ] || fail "exit code $rc without digests, expected 3"
   grep -qxF "$(cat "$work/$case_name/box.txt")" "$work/$case_name/none.log" || fail "the box's text is not in none.log"
 
-  # Built with the digests the step took: the intros play, then the game.
+  # Built with the digests the step took: the intros play, their holds about
+  # 25 s in all, then the game.
+  holds=0
+  for intro in LOGO2 LOGO1 CINADD ARMUP; do intro_hold "$intro" && holds=$(( holds + held )); done
   for line in $digests; do export "$line"; done
   start --game-dir copy --aspect Square --log digests.log
   unset KRANX_KRNX_SHA1 KRANX_ZUZI_SHA1
   w=$(main_window)
   expect_screen "$w" "$(expected_intro LOGO2)" 0 15000
-  # The intros' holds, about 27 s in all, and the game.
-  expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0 60000
+  expect_screen "$w" "$(expected_picture 960 600 960 720 0 60)" 0 $(( holds + 35000 ))
   close_and_expect_0 "$w" 5
   for program in 'D:\FMV\ZUZI.EXE exited with 0' 'run C:\BIN\KRNX.EXE'; do
     grep -qF "$program" "$work/$case_name/digests.log" || fail "no '$program' in digests.log"
