@@ -1,6 +1,6 @@
 // The match's statistics, booked once per turn: a tracker run every game tick
-// notices the change of the current creature, counts the creatures still on
-// the landscape per team, and compares every playing creature's health with
+// notices the change of the current creature, counts the creatures still
+// standing per team, and compares every playing creature's health with
 // the health it had when last booked.
 #include "game/main/creature_record.h"
 #include "game/main/game_options.h"
@@ -23,9 +23,21 @@ namespace tsb = team_stats_block;
 namespace ttb = turn_tracking_block;
 
 constexpr u32 positions = 4, team_size = 4;
-constexpr u32 full_team = 4;
 
 void add_to(u32 address, i32 value) { mem_write32(address, mem_read32(address) + static_cast<u32>(value)); }
+
+// Each team's creatures standing, added into the four counters at `counts`:
+// on the landscape and with health left. A creature whose health is gone no
+// longer counts though it may lie on the landscape a while yet, so the turn
+// that killed it books it, also the turn that ends the round; a team's empty
+// places never stand, so they are never booked as gone.
+void count_standing(u32 counts) {
+    for (u32 c = 0; c < cr::count; ++c) {
+        const u32 r = cr::at(c);
+        if (mem_read32(r + cr::x) != 0 && read_i32(r + cr::health) > 0) add_to(counts + 4 * (c / team_size), 1);
+        back_edge();
+    }
+}
 
 }  // namespace
 
@@ -98,10 +110,11 @@ GUEST_FUNCTION(record_turn_stats) {
 
 // track_turn_stats (0x417338): no arguments; from menu_tick every tick. Once
 // the followed turn is over (another current creature, or the round stopped)
-// books it: the creatures gone from the landscape into the teams' losses and
-// the turn's team's kills, then record_turn_stats; the first check of a round
-// only sets up. Stops tracking when the round is no longer in play. EAX =
-// tracked_creature; keeps ESI and EDI.
+// books it: the creatures no longer standing (gone from the landscape, or
+// with no health left) into the teams' losses and the turn's team's kills,
+// then record_turn_stats; the first check of a round only counts the
+// creatures standing. Stops tracking when the round is no longer in play.
+// EAX = tracked_creature; keeps ESI and EDI.
 GUEST_FUNCTION(track_turn_stats) {
     push_registers({esi, edi});
     // 1. The four counters lie on the guest stack.
@@ -120,15 +133,12 @@ GUEST_FUNCTION(track_turn_stats) {
                            read_i32(ts::game_tick_count) >= read_i32(ttb::tracked_since_tick)) ||
                           !in_play;
         if (over) {
+            // 5., 6.1.
+            count_standing(present);
             if (tracked == ttb::first_check) {
-                // 5.
-                for (u32 t = 0; t < positions; ++t) mem_write32(tsb::at(tsb::team_present, t), full_team);
+                for (u32 t = 0; t < positions; ++t)
+                    mem_write32(tsb::at(tsb::team_present, t), mem_read32(present + 4 * t));
             } else {
-                // 6.1.
-                for (u32 c = 0; c < cr::count; ++c) {
-                    if (mem_read32(cr::at(c) + cr::x) != 0) add_to(present + 4 * (c / team_size), 1);
-                    back_edge();
-                }
                 // 6.2.
                 const u32 turn_team = static_cast<u32>(tracked / static_cast<i32>(team_size));
                 const i32 teams = read_i32(game_options_block::team_count);

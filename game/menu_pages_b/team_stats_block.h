@@ -6,10 +6,10 @@
 
 namespace team_stats_block {
 constexpr u32 first = 0x63365c, size = 64;
-constexpr u32 team_losses = 0x63365c;      // 4 x i32, own creatures gone from the landscape in the match
+constexpr u32 team_losses = 0x63365c;      // 4 x i32, own creatures fallen in the match
 constexpr u32 team_rounds_won = 0x63366c;  // 4 x i32, rounds won in the match
-constexpr u32 team_kills = 0x63367c;       // 4 x i32, other teams' creatures gone in this team's turns
-constexpr u32 team_present = 0x63368c;     // 4 x i32, creatures on the landscape at the last check
+constexpr u32 team_kills = 0x63367c;       // 4 x i32, other teams' creatures fallen in this team's turns
+constexpr u32 team_present = 0x63368c;     // 4 x i32, creatures standing at the last check
 constexpr u32 at(u32 array, u32 team) { return array + 4 * team; }
 }  // namespace team_stats_block
 

@@ -1,9 +1,11 @@
 // The match statistics booked per turn, tick by tick through track_turn_stats
 // with the real record_turn_stats: the first check of a round, a turn that
 // books nothing until the current creature changes, creatures gone from the
-// landscape as team losses and kills, hits, damage, deaths and kills of the
+// landscape or killed as team losses and kills (once each, in the turn they
+// fell, never a team's empty places), hits, damage, deaths and kills of the
 // creature records (self-damage, a health gain, the best turn), a round
 // stopped in the middle of a turn, and the reset for a new match.
+#include <algorithm>
 #include <vector>
 
 #include "game/main/creature_record.h"
@@ -101,15 +103,97 @@ TEST_F(statistics_test, creatures_gone_from_the_landscape_are_losses_of_their_te
     EXPECT_EQ(team(tsb::team_present, 0), 3);
     EXPECT_EQ(team(tsb::team_present, 1), 3);
     EXPECT_EQ(team(tsb::team_present, 2), 3);
-    EXPECT_EQ(team(tsb::team_present, 3), 4) << "a position that does not play is not counted";
-    // A team short of creatures at the start has them counted at the first
-    // change of turn, for the team whose creature played first.
-    write_i32(ttb::tracked_creature, ttb::first_check);
-    mem_write32(ts::current_creature, 8);
-    track();
-    next_turn(0);
-    EXPECT_EQ(team(tsb::team_losses, 0), 2);
-    EXPECT_EQ(team(tsb::team_kills, 2), 2);
+    EXPECT_EQ(team(tsb::team_present, 3), 4) << "a position that does not play is not booked";
+}
+
+// Rounds of a match booked turn by turn: in each step some creatures lose
+// their health or leave the landscape, then the next creature's turn starts
+// or the round stops.
+struct turn_step {
+    std::vector<u32> killed, removed;
+    i32 next;  // the next turn's creature, or stop
+};
+constexpr i32 stop = -1;
+struct booking_case {
+    const char* name;
+    u32 teams;
+    std::vector<u32> roster;  // the creatures on the landscape at each round's start
+    u32 first;                // whose turn comes first
+    std::vector<std::vector<turn_step>> rounds;
+    i32 losses[4], kills[4];
+};
+
+TEST_F(statistics_test, a_match_books_each_creature_that_fell_once_in_the_turn_it_fell) {
+    const std::vector<u32> one_and_four = {0, 4, 5, 6, 7};
+    const booking_case cases[] = {
+        {"a team of one beside a team of four, nobody dying in two rounds",
+         2,
+         one_and_four,
+         0,
+         {{{{}, {}, 4}, {{}, {}, 0}, {{}, {}, 5}, {{}, {}, stop}}, {{{}, {}, 4}, {{}, {}, 0}, {{}, {}, stop}}},
+         {0, 0},
+         {0, 0}},
+        {"killed in one turn, gone from the landscape in the next: once, for the killer's team",
+         2,
+         one_and_four,
+         0,
+         {{{{5}, {}, 4}, {{}, {5}, 0}, {{}, {}, 6}, {{}, {}, stop}}},
+         {0, 1},
+         {1, 0}},
+        {"killed in the turn that decides the round, still on the landscape as it stops",
+         2,
+         one_and_four,
+         0,
+         {{{{}, {}, 4}, {{}, {}, 0}, {{4, 5, 6, 7}, {}, stop}}},
+         {0, 4},
+         {4, 0}},
+        {"each round booked afresh; one fallen in its own team's turn is no kill",
+         2,
+         one_and_four,
+         0,
+         {{{{6}, {}, 4}, {{}, {7}, 0}, {{}, {}, stop}}, {{{}, {}, 4}, {{0}, {}, stop}}},
+         {1, 2},
+         {1, 1}},
+        {"three teams: killed in team 0's turn, gone in team 1's",
+         3,
+         {0, 4, 8, 9},
+         0,
+         {{{{8}, {}, 4}, {{}, {8}, 9}, {{}, {}, stop}}},
+         {0, 0, 1},
+         {1, 0, 0}},
+    };
+    for (const booking_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mem_write32(game_options_block::team_count, c.teams);
+        for (u32 a = tsb::first; a < tsb::first + tsb::size; a += 4) mem_write32(a, 0);
+        for (const std::vector<turn_step>& round : c.rounds) {
+            for (u32 n = 0; n < 16; ++n) {
+                const bool on = std::find(c.roster.begin(), c.roster.end(), n) != c.roster.end();
+                write_i32(cr::at(n) + cr::x, on ? (30 + 55 * static_cast<i32>(n)) * px : 0);
+                hurt(n, 100);
+                write_i32(cs::at(n) + cs::last_health, 100);
+                write_i32(cs::at(n) + cs::state, on ? cs::playing : cs::not_playing);
+            }
+            mem_write32(ts::round_in_play, 1);
+            write_i32(ttb::tracked_creature, ttb::first_check);
+            mem_write32(ts::current_creature, c.first);
+            track();
+            for (const turn_step& step : round) {
+                for (u32 n : step.killed) hurt(n, 0);
+                for (u32 n : step.removed) remove(n);
+                if (step.next == stop) {
+                    mem_write32(ts::round_in_play, 0);
+                    EXPECT_EQ(track(), ttb::tracking_off);
+                } else {
+                    next_turn(static_cast<u32>(step.next));
+                }
+            }
+        }
+        for (u32 t = 0; t < 4; ++t) {
+            EXPECT_EQ(team(tsb::team_losses, t), c.losses[t]) << "team " << t;
+            EXPECT_EQ(team(tsb::team_kills, t), c.kills[t]) << "team " << t;
+        }
+    }
 }
 
 TEST_F(statistics_test, hits_damage_and_deaths_of_one_turn_with_self_damage_and_a_health_gain) {

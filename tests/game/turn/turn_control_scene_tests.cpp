@@ -468,13 +468,12 @@ TEST_F(turn_control_scene_test, a_shot_with_the_timed_tool_then_the_hand_over_an
         EXPECT_EQ(read_i32(tsb::at(tsb::team_rounds_won, t)), t == 0 ? 1 : 0);
         EXPECT_EQ(read_i32(team_totals_record::at(t) + team_totals_record::rounds_won), t == 0 ? 1 : 0);
     }
-    // The match's figures the ranking read: the creatures missing from the
-    // two-creature teams counted at the first change of turn (team 1's as
-    // kills of team 0, whose turn it was), then team 1's two gone in its own
-    // turn.
-    EXPECT_EQ(read_i32(tsb::at(tsb::team_losses, 0)), 2);
-    EXPECT_EQ(read_i32(tsb::at(tsb::team_losses, 1)), 4);
-    EXPECT_EQ(read_i32(tsb::at(tsb::team_kills, 0)), 2);
+    // The match's figures the ranking read: team 1's two gone in its own
+    // turn, no kill of anyone's; the empty places of the two-creature teams
+    // count for nothing.
+    EXPECT_EQ(read_i32(tsb::at(tsb::team_losses, 0)), 0);
+    EXPECT_EQ(read_i32(tsb::at(tsb::team_losses, 1)), 2);
+    EXPECT_EQ(read_i32(tsb::at(tsb::team_kills, 0)), 0);
     EXPECT_EQ(read_i32(tsb::at(tsb::team_kills, 1)), 0);
     // The round-won page comes in with the menu open (its first 5 rows in
     // that tick) and the turn held.

@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "game/menu_pages_a/entries.h"
-#include "game/menu_pages_a/menu_items.h"
-#include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_a/team_record.h"
 #include "game/menu_pages_b/entries.h"
@@ -31,6 +29,7 @@
 #include "tests/game/whole_game/game_image.h"
 #include "tests/game/whole_game/user_script.h"
 #include "tests/game/whole_match/copy_run.h"
+#include "tests/game/whole_match/match_set_up_lines.h"
 #include "tests/game/whole_match/test_copy.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/guest_memory.h"
@@ -95,21 +94,6 @@ void expect_teams_as_the_editor_keeps_them() {
     }
 }
 
-// The match set-up page's eight lines as it shows them, line 1 first: the
-// team's name (its 8 characters, trailing spaces cut) or "" for a line that
-// holds no team.
-std::vector<std::string> shown_team_lines() {
-    const std::string empty_line = read_guest_string(menu_texts::placeholder);
-    std::vector<std::string> lines;
-    for (u32 item = 1; item <= 8; ++item) {
-        const std::string text = read_guest_string(mem_read32(menu_item_entry::at(item) + menu_item_entry::text));
-        std::string name = text == empty_line ? "" : text.substr(0, tr::team_name_length);
-        name.erase(name.find_last_not_of(' ') + 1);
-        lines.push_back(name);
-    }
-    return lines;
-}
-
 // The team editor over the test copy's data in guest memory (written by
 // each test).
 class copy_team_editor : public game_fixture {
@@ -149,7 +133,7 @@ protected:
     // The match set-up page's lines as it opens.
     std::vector<std::string> match_set_up_lines() {
         EXPECT_TRUE(call_guest(open_page_10));
-        return shown_team_lines();
+        return shown_team_names();
     }
 };
 
@@ -307,7 +291,7 @@ TEST_F(test_copy_team_figures, a_team_out_of_use_keeps_its_figures_and_its_line_
         user.click_on(match_set_up_item);
         user.wait_for_page(10);
         user.then([&] {
-            lists.push_back(shown_team_lines());
+            lists.push_back(shown_team_names());
             return true;
         });
         user.click_on(match_set_up_back_item);

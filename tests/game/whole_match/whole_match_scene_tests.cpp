@@ -9,8 +9,9 @@
 // round ends with one team left. In the second the computer plays BETA's
 // turns, Esc opens the in-game menu, which holds the turn and the round's
 // time until its "play on", and the round ends by the time-up; the match and
-// awards pages follow, the awards page's SAVE writes the settings file, and
-// the user quits through pages 1 and 2. No routine is a double but the stop
+// awards pages follow, the awards page's SAVE writes the settings file, the
+// match set-up page shows each team's line with the creatures that fell in
+// the rounds, and the user quits through pages 1 and 2. No routine is a double but the stop
 // point and the fixed start time; the observers call the real routines.
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@
 #include "tests/game/whole_game/user_script.h"
 #include "tests/game/whole_match/copy_run.h"
 #include "tests/game/whole_match/match_checks.h"
+#include "tests/game/whole_match/match_set_up_lines.h"
 #include "tests/game/whole_match/ring_spectrum.h"
 #include "tests/game/whole_match/test_copy.h"
 #include "tests/player/intros/intro_movies.h"
@@ -250,6 +252,39 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
             if (read_i32(computer_player::state) != 0) ++computer_turns.back().planning_ticks;
         }
     });
+    // The creatures that fell in the rounds, as the rounds showed it: those
+    // standing (on the landscape, with health left) once a round is set up,
+    // and each of them that stops standing while the round is in play, a
+    // loss of its team and, when another team's creature had the turn in play
+    // as the tick began, a kill of that team.
+    struct fallen_count {
+        bool in_play = false, setting_up = false;
+        u32 turn = 0;
+        bool standing[16] = {};
+        i32 losses[4] = {}, kills[4] = {};
+    } fallen;
+    const auto count_fallen = [&fallen] {
+        const auto stands = [](u32 c) {
+            return read_i32(cr::at(c) + cr::x) != 0 && read_i32(cr::at(c) + cr::health) > 0;
+        };
+        const bool in_play = read_i32(ts::round_in_play) != 0;
+        if (in_play && !fallen.in_play) {
+            fallen.setting_up = true;  // the round's creatures are placed in a tick to come
+        } else if (fallen.setting_up) {
+            for (u32 c = 0; c < 16; ++c) fallen.standing[c] = stands(c);
+            fallen.setting_up = false;
+        } else if (fallen.in_play) {
+            for (u32 c = 0; c < 16; ++c)
+                if (fallen.standing[c] && !stands(c)) {
+                    fallen.standing[c] = false;
+                    ++fallen.losses[c / 4];
+                    if (fallen.turn / 4 != c / 4) ++fallen.kills[fallen.turn / 4];
+                    TRACE("creature %u fell in the turn of %u\n", c, fallen.turn);
+                }
+        }
+        fallen.in_play = in_play;
+        fallen.turn = mem_read32(ts::current_creature);
+    };
     // 2. The match set up from page 1: PLAY, both teams' lines, GO.
     seen at_page_1;
     std::vector<u8> settings_at_start;
@@ -388,6 +423,16 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         at_page_1_again = look();
         return true;
     });
+    // 8. The match set-up page's lines, with the match's figures.
+    std::vector<shown_team_line> lines_after_match;
+    user.click_on(1);
+    user.wait_for_page(10);
+    user.then([&] {
+        lines_after_match = shown_team_lines();
+        return true;
+    });
+    user.click_on(9);
+    user.wait_for_page(1);
     user.click_on(3);
     user.wait_for_page(2);
     user.click_on(1);
@@ -463,6 +508,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         false,
         [&] {
             hear();
+            count_fallen();
             user.tick();
             if (game_tick_count() > tick_limit) {
                 stopped_at = user.waiting_for();
@@ -498,7 +544,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     // by play_movie through the real player as the game's child program, to
     // its end, with its sound; the game's state as before but for the turn
     // timer's stop word, which play_movie clears, and the CD music paused.
-    EXPECT_EQ(pages, (std::vector<i32>{1, 10, 21, 30, 22, 23, 1, 2}));
+    EXPECT_EQ(pages, (std::vector<i32>{1, 10, 21, 30, 22, 23, 1, 10, 1, 2}));
     EXPECT_EQ(runs[9], "run D:\\FMV\\ZUZI.EXE  /sb /noskip /quiet D:\\FMV\\MATCH.AVI");
     EXPECT_EQ(runs[10], "D:\\FMV\\ZUZI.EXE exited with 0");
     EXPECT_TRUE(player_runs[4].child);
@@ -604,25 +650,28 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         for (u32 k = 0; k < 4; ++k)
             expected[address - si::first + k] = static_cast<u8>(static_cast<u32>(value) >> (8 * k));
     };
-    // Each team's three unused creature places count as creatures lost at
-    // the start of each round, in ALPHA's turn: ALPHA's kills are BETA's
-    // six. BETA's creature, out of the first round with its health gone,
-    // leaves the landscape only after the round's last booked turn, so no
-    // team figure counts it; the awards page tallies it, ALPHA's creature
-    // one kill and BETA's one death, and each team's creature one match.
-    constexpr i32 absent_per_match = 3 * 2;
-    const auto results = [&](u32 slot, i32 won, i32 lost, i32 kills) {
+    // Each team's figures count the creatures that fell in the rounds: BETA's
+    // one, in the first round, in ALPHA's turn that decided it, is BETA's
+    // loss and ALPHA's kill; the teams' empty creature places count for
+    // nothing. The awards page tallies ALPHA's creature one kill and BETA's
+    // one death, and each team's creature one match.
+    EXPECT_EQ(fallen.losses[test_copy::computer_team], 1);
+    EXPECT_EQ(fallen.kills[test_copy::keyboard_team], 1);
+    EXPECT_EQ(fallen.losses[test_copy::keyboard_team], 0);
+    EXPECT_EQ(fallen.kills[test_copy::computer_team], 0);
+    const auto results = [&](u32 slot, i32 won, i32 lost) {
         const u32 record = team_stats_record::at(slot);
+        const i32 kills = fallen.kills[slot], losses = fallen.losses[slot];
         put(record + team_stats_record::played, 1);
         put(record + team_stats_record::won, won);
         put(record + team_stats_record::lost, lost);
         put(record + team_stats_record::kills, kills);
-        put(record + team_stats_record::losses, absent_per_match);
-        put(record + team_stats_record::score, won * 65536 + kills - absent_per_match);
+        put(record + team_stats_record::losses, losses);
+        put(record + team_stats_record::score, won * 65536 + kills - losses);
         put(team_record::at(slot) + team_record::rounds + 4, 1);
     };
-    results(test_copy::keyboard_team, 1, 0, absent_per_match);
-    results(test_copy::computer_team, 0, 1, 0);
+    results(test_copy::keyboard_team, 1, 0);
+    results(test_copy::computer_team, 0, 1);
     put(team_record::at(test_copy::keyboard_team) + team_record::sum_a + 4, 1);
     put(team_record::at(test_copy::computer_team) + team_record::sum_b + 4, 1);
     const std::string saved = save_folder() + "/" + test_copy::settings_file;
@@ -631,6 +680,22 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     ASSERT_TRUE(file_exists(saved)) << "the settings file in the save folder";
     EXPECT_TRUE(same_file_bytes(wanted, saved));
     std::remove(wanted.c_str());
+
+    // 8. The match set-up page after the match: ALPHA, which won, first and
+    // BETA second, each line with one match played, the kills and losses
+    // the rounds showed and their difference; the copy's other two teams,
+    // which did not play, after them with none.
+    const auto figures = [&fallen](u32 team, i32 won) {
+        const i32 kills = fallen.kills[team], losses = fallen.losses[team], d = kills - losses;
+        return "1 " + std::to_string(won) + " " + std::to_string(kills) + " " + std::to_string(losses) + " " +
+               (d > 0 ? "+" : "") + std::to_string(d);
+    };
+    ASSERT_EQ(lines_after_match.size(), 8u);
+    EXPECT_EQ(lines_after_match[0].name, "ALPHA");
+    EXPECT_EQ(lines_after_match[0].figures, figures(test_copy::keyboard_team, 1));
+    EXPECT_EQ(lines_after_match[1].name, "BETA");
+    EXPECT_EQ(lines_after_match[1].figures, figures(test_copy::computer_team, 0));
+    for (u32 line = 2; line < 4; ++line) EXPECT_EQ(lines_after_match[line].figures, "0 0 0 0 0") << "line " << line + 1;
 
     // 7. Quit through pages 1 and 2: the game's main returned with its
     // closing line; the game's own end is game_main's 0, with no box (a box
