@@ -11,8 +11,9 @@
 // time until its "play on", and the round ends by the time-up; the match and
 // awards pages follow, the awards page's SAVE writes the settings file, the
 // match set-up page shows each team's line with the creatures that fell in
-// the rounds, and the user quits through pages 1 and 2. No routine is a double but the stop
-// point and the fixed start time; the observers call the real routines.
+// the rounds, and the user quits through pages 1 and 2. No routine is a
+// double but the stop point and the fixed start time; the observers call the
+// real routines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
