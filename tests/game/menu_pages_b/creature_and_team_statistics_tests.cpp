@@ -65,7 +65,7 @@ protected:
     static void remove(u32 c) { write_i32(cr::at(c) + cr::x, 0); }
 };
 
-TEST_F(statistics_test, the_first_check_sets_four_present_and_a_turn_books_nothing_until_the_creature_changes) {
+TEST_F(statistics_test, the_first_check_counts_who_stands_and_a_turn_books_nothing_until_the_creature_changes) {
     for (u32 t = 0; t < 4; ++t) EXPECT_EQ(team(tsb::team_present, t), 4);
     EXPECT_EQ(read_i32(ttb::tracked_creature), 1);
     EXPECT_EQ(read_i32(ttb::tracked_since_tick), 500);
