@@ -34,17 +34,24 @@ protected:
     void SetUp() override {
         game_fixture::SetUp();
         mem_write32(game_options_block::team_count, 3);
-        for (u32 c = 0; c < 16; ++c) {
-            write_i32(cr::at(c) + cr::x, (30 + 55 * static_cast<i32>(c)) * px);
-            write_i32(cr::at(c) + cr::health, 100);
-            write_i32(cs::at(c) + cs::last_health, 100);
-            write_i32(cs::at(c) + cs::state, c < 12 ? cs::playing : cs::not_playing);
-        }
-        mem_write32(ts::round_in_play, 1);
+        for (u32 c = 0; c < 16; ++c) set_up_creature(c, true, c < 12);
         mem_write32(ts::game_tick_count, 500);
+        start_round(1);  // creature 1 (team 0) is followed
+    }
+    // Creature c as a round's set-up leaves it: with 100 health, on the
+    // landscape or not, playing or not.
+    static void set_up_creature(u32 c, bool on_landscape, bool playing) {
+        write_i32(cr::at(c) + cr::x, on_landscape ? (30 + 55 * static_cast<i32>(c)) * px : 0);
+        write_i32(cr::at(c) + cr::health, 100);
+        write_i32(cs::at(c) + cs::last_health, 100);
+        write_i32(cs::at(c) + cs::state, playing ? cs::playing : cs::not_playing);
+    }
+    // A round in play from its first check, creature `first` followed.
+    void start_round(u32 first) {
+        mem_write32(ts::round_in_play, 1);
         write_i32(ttb::tracked_creature, ttb::first_check);
-        mem_write32(ts::current_creature, 1);
-        track();  // the first check: creature 1 (team 0) is followed
+        mem_write32(ts::current_creature, first);
+        track();
     }
     // One tick of the tracker, the clock moving on.
     i32 track() {
@@ -86,6 +93,14 @@ TEST_F(statistics_test, the_first_check_counts_who_stands_and_a_turn_books_nothi
     EXPECT_EQ(read_i32(ttb::tracked_since_tick), 502);
     next_turn(9);
     EXPECT_EQ(stat(5, cs::event_turns), 0) << "the flag is seen afresh in every turn";
+    // The next round's first check counts only who stands: team 0 short of
+    // one, team 1's creature 6 on the landscape without health.
+    remove(2);
+    hurt(6, 0);
+    start_round(0);
+    EXPECT_EQ(team(tsb::team_present, 0), 3);
+    EXPECT_EQ(team(tsb::team_present, 1), 3);
+    EXPECT_EQ(team(tsb::team_present, 2), 4);
 }
 
 TEST_F(statistics_test, creatures_gone_from_the_landscape_are_losses_of_their_teams_and_kills_of_the_turns_team) {
@@ -169,15 +184,9 @@ TEST_F(statistics_test, a_match_books_each_creature_that_fell_once_in_the_turn_i
         for (const std::vector<turn_step>& round : c.rounds) {
             for (u32 n = 0; n < 16; ++n) {
                 const bool on = std::find(c.roster.begin(), c.roster.end(), n) != c.roster.end();
-                write_i32(cr::at(n) + cr::x, on ? (30 + 55 * static_cast<i32>(n)) * px : 0);
-                hurt(n, 100);
-                write_i32(cs::at(n) + cs::last_health, 100);
-                write_i32(cs::at(n) + cs::state, on ? cs::playing : cs::not_playing);
+                set_up_creature(n, on, on);
             }
-            mem_write32(ts::round_in_play, 1);
-            write_i32(ttb::tracked_creature, ttb::first_check);
-            mem_write32(ts::current_creature, c.first);
-            track();
+            start_round(c.first);
             for (const turn_step& step : round) {
                 for (u32 n : step.killed) hurt(n, 0);
                 for (u32 n : step.removed) remove(n);
