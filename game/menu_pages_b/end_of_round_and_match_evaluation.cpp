@@ -2,7 +2,7 @@
 // evaluated once the action has settled (the teams ranked, rounds won
 // counted, a decided match added to the teams' lasting results), then the
 // menu opened with the page that fits the outcome over a dimmed picture.
-#include <utility>
+#include <compare>
 
 #include "game/main/creature_record.h"
 #include "game/main/game_options.h"
@@ -30,83 +30,96 @@ namespace ts = turn_state_block;
 namespace tsb = team_stats_block;
 namespace mfw = match_flow_words;
 namespace str = team_stats_record;
+namespace ttb = turn_tracking_block;
 
 constexpr u32 positions = 4, team_size = 4;
 constexpr i32 no_timer = -1;
-constexpr u32 position_bits = 15;
-constexpr u32 health_offset = 2000, health_weight = 256, kills_weight = 16;
-constexpr i32 standing_key = 65536;
+constexpr i32 health_offset = 2000;
 constexpr u32 won_weight = 65536;
 constexpr i32 demo_restart_seconds = 5;
 
 void add_to(u32 address, i32 value) { mem_write32(address, mem_read32(address) + static_cast<u32>(value)); }
 u32 slot_of(u32 t) { return mem_read32(menu_state_block::slot_team_table + 4 * t); }
 
+// A team position's place in the ranking, compared field by field: a
+// position without a team below any team; then the creatures standing, each
+// weighing its health + 2000 (so with health below 2000 one more creature
+// outweighs any health), in the last-team-standing mode only whether any
+// stands; then the team's kills in the match.
+struct rank_key {
+    bool plays = false;
+    i64 standing = 0;
+    i64 kills = 0;
+    auto operator<=>(const rank_key&) const = default;
+};
+
 void stop_round() {
     mem_write32(ts::round_in_play, 0);
     mem_write32(ts::camera_hold, 0);
 }
 
+// The round stops as its turn passes. Where the statistics already took up
+// the creature the turn passed to (on this tick, after booking the turn that
+// ended), that turn is never played and is not booked: tracking ends here.
+// Where the turn has not yet passed to another creature, the tracker books
+// the turn that ended on its next call, as for a round that stops by itself.
+void end_tracking_of_a_turn_not_played() {
+    const i32 tracked = read_i32(ttb::tracked_creature);
+    if (tracked >= 0 && tracked == read_i32(ts::current_creature) &&
+        mem_read32(ttb::tracked_since_tick) == mem_read32(ts::game_tick_count)) {
+        mem_write32(ttb::tracked_creature, static_cast<u32>(ttb::tracking_off));
+        mem_write32(ttb::turn_event_seen, 0);
+    }
+}
+
 }  // namespace
 
 // rank_teams (0x417483): no arguments. One key per team position from the
-// creatures standing (their number and health, then the team's kills modulo
-// 16; in the last-team-standing mode only whether any stands), sorted
-// downward; EAX = the mask of the positions at the top, winner_count and
+// creatures standing (their number and health, then the team's kills in the
+// match, however many; in the last-team-standing mode only whether any
+// stands); EAX = the mask of the positions at the top, winner_count and
 // loser_count written; 0 when nothing is decided. Keeps ESI, EDI, EBP; EBX,
 // ECX, EDX changed.
 GUEST_FUNCTION(rank_teams) {
     push_registers({esi, edi, ebp});
     const bool last_standing = mem_read32(settings_image::extra_time_option) != 0;
     // 1.
-    i32 keys[positions];
+    rank_key keys[positions];
     for (u32 t = 0; t < positions; ++t) {
-        if (static_cast<i32>(slot_of(t)) < 0)
-            keys[t] = -1;
-        else if (!last_standing)
-            keys[t] = static_cast<i32>(((mem_read32(tsb::at(tsb::team_kills, t)) * kills_weight) | t) & 0xff);
-        else
-            keys[t] = static_cast<i32>(t);
+        keys[t].plays = static_cast<i32>(slot_of(t)) >= 0;
+        if (keys[t].plays && !last_standing) keys[t].kills = read_i32(tsb::at(tsb::team_kills, t));
     }
     // 2.
     for (u32 c = 0; c < cr::count; ++c) {
         const u32 r = cr::at(c);
         if (mem_read32(r + cr::x) != 0 && mem_read32(r + cr::out_of_play) == 0) {
-            const u32 team = c / team_size;
+            rank_key& key = keys[c / team_size];
             if (last_standing)
-                keys[team] = static_cast<i32>(team) + standing_key;
+                key.standing = 1;
             else
-                keys[team] = add_wrapping(
-                    keys[team], static_cast<i32>((mem_read32(r + cr::health) + health_offset) * health_weight));
+                key.standing += read_i32(r + cr::health) + i64{health_offset};
         }
         back_edge();
     }
-    // 3.
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (u32 i = 0; i + 1 < positions; ++i) {
-            if (keys[i] < keys[i + 1]) {
-                std::swap(keys[i], keys[i + 1]);
-                swapped = true;
-            }
-        }
-        back_edge();
-    }
-    // 4.
+    // 3., 4. The best key; every playing position that equals it shares the
+    // top, unless nothing stands and nobody has a kill.
+    rank_key top{};
+    for (const rank_key& key : keys)
+        if (key.plays && top < key) top = key;
     i32 winners = 0;
     u32 mask = 0;
-    const i32 top = keys[0] & ~static_cast<i32>(position_bits);
-    if (top != 0) {
-        for (u32 i = 0; i < positions; ++i) {
-            if ((keys[i] & ~static_cast<i32>(position_bits)) == top) {
-                mask |= 1u << (static_cast<u32>(keys[i]) & position_bits);
+    if (top.standing != 0 || top.kills != 0) {
+        for (u32 t = 0; t < positions; ++t) {
+            if (keys[t] == top) {
+                mask |= 1u << t;
                 ++winners;
             }
+            back_edge();
         }
     }
     mem_write32(mfw::winner_count, static_cast<u32>(winners));
     // 5.
-    i32 losers = read_i32(game_options_block::team_count) - winners;
+    i32 losers = sub_wrapping(read_i32(game_options_block::team_count), winners);
     if (last_standing && winners > 1) losers = 0;
     if (losers < 1) {
         losers = 0;
@@ -168,9 +181,9 @@ GUEST_FUNCTION(record_match_results) {
 // change of turn stops the round. Once the round is stopped, the camera still
 // and no replay playing back: rank_teams, rounds won, record_match_results
 // for a decided match, the menu opened (centre_menu_pointer) with the turn
-// held, page 20, 21 or 22 by the outcome with EAX = the mask (page 1 in a
-// demonstration or with the timer at -1), and start_fade_dim. EAX = 0; keeps
-// EBX, ECX, EDX, ESI, EDI, EBP.
+// held, page 20 or 21 with EAX = the round's winners or page 22 with the
+// match's (page 1 in a demonstration or with the timer at -1), and
+// start_fade_dim. EAX = 0; keeps EBX, ECX, EDX, ESI, EDI, EBP.
 GUEST_FUNCTION(end_of_round) {
     push_callee_saved();
     // 1.
@@ -180,7 +193,10 @@ GUEST_FUNCTION(end_of_round) {
     }
     // 2., 3.
     guest_call(round_timer_seconds, end_of_round_address);
-    if (regs.eax == 0 && mem_read32(ts::turn_passed_flag) != 0) stop_round();
+    if (regs.eax == 0 && mem_read32(ts::turn_passed_flag) != 0) {
+        stop_round();
+        end_tracking_of_a_turn_not_played();
+    }
     mem_write32(ts::turn_passed_flag, 0);
     // 4.
     const i32 replay = read_i32(round_globals_block::replay_state);
@@ -191,20 +207,26 @@ GUEST_FUNCTION(end_of_round) {
         const u32 mask = regs.eax;
         if (mem_read32(mfw::winner_count) == 0) mem_write32(round_timer::extra_time_used, 1);
         // 6.
+        // Every team at the top wins the round; those of them that reach the
+        // rounds to win (all of them in a demonstration) win the match, and
+        // only they are booked and named as its winners.
         const bool demo = mem_read32(menu_driver_words::quiet_flag) != 0;
+        u32 match_winners = 0;
         if (mask != 0) {
             mem_write32(mfw::round_result, mfw::round_won);
             for (u32 t = 0; t < positions; ++t) {
                 if ((mask >> t) & 1) {
                     const u32 won = tsb::at(tsb::team_rounds_won, t);
                     add_to(won, 1);
-                    if (read_i32(won) >= read_i32(settings_image::wins_option) || demo)
+                    if (read_i32(won) >= read_i32(settings_image::wins_option) || demo) {
                         mem_write32(mfw::round_result, mfw::match_over);
+                        match_winners |= 1u << t;
+                    }
                 }
                 back_edge();
             }
             if (read_i32(mfw::round_result) == mfw::match_over) {
-                regs.eax = mask;
+                regs.eax = match_winners;
                 guest_call(record_match_results, end_of_round_address);
             }
             for (u32 t = 0; t < positions; ++t) {
@@ -222,7 +244,7 @@ GUEST_FUNCTION(end_of_round) {
         const bool demo_now = mem_read32(menu_driver_words::quiet_flag) != 0;
         if (read_i32(round_timer::address) != no_timer && !demo_now) {
             const i32 result = read_i32(mfw::round_result);
-            regs.eax = mask;
+            regs.eax = result == mfw::match_over ? match_winners : mask;
             if (result == mfw::undecided)
                 guest_call(open_page_20, end_of_round_address);
             else if (result == mfw::round_won)

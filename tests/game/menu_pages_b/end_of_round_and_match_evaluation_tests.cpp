@@ -1,5 +1,5 @@
 // The end of a round with the real ranking, results and round timer: the
-// ranking keys (creatures standing, their health, kills modulo 16, the last
+// ranking (creatures standing, their health, the kills however many, the last
 // team standing), the time-out at a change of turn, the waits for the camera
 // and a replay, the outcome and its page, rounds won, a decided match added
 // to the lasting results (or not), a demonstration and the timer at -1.
@@ -77,18 +77,19 @@ protected:
                                   {&open_page_21, "open_page_21"},
                                   {&open_page_22, "open_page_22"}})
             trace.watch(*slot, name, 0, [this](const recorded_call& c) { page_masks.push_back(c.registers.eax); });
-        trace.pass(record_match_results, "record_match_results");
+        results = &trace.pass(record_match_results, "record_match_results");
         trace.pass(centre_menu_pointer, "centre_menu_pointer");
         trace.pass(start_fade_dim, "start_fade_dim");
     }
 
     call_trace trace;
     std::vector<u32> page_masks;
+    pass_through* results = nullptr;
 };
 
 // ---- the ranking -----------------------------------------------------------
 
-TEST_F(round_end_test, the_ranking_weighs_creatures_standing_then_health_then_kills_modulo_16) {
+TEST_F(round_end_test, the_ranking_weighs_creatures_standing_then_health_then_kills_however_many) {
     struct rank_case {
         const char* name;
         u32 last_standing, teams;
@@ -101,9 +102,17 @@ TEST_F(round_end_test, the_ranking_weighs_creatures_standing_then_health_then_ki
         {"two of 10 beat one of 150", 0, 2, {{0, 10}, {1, 10}, {4, 150}}, {0, 0}, 1, 1, 1},
         {"more health wins", 0, 2, {{0, 60}, {5, 61}}, {5, 0}, 2, 1, 1},
         {"equal: the kills decide", 0, 2, {{0, 50}, {4, 50}}, {1, 3}, 2, 1, 1},
-        {"kills modulo 16: a tie", 0, 2, {{0, 50}, {4, 50}}, {17, 1}, 0, 2, 0},
+        {"equal: 16 kills beat 1", 0, 2, {{0, 50}, {4, 50}}, {16, 1}, 1, 1, 1},
+        {"equal: 20 kills beat 4", 0, 2, {{0, 50}, {4, 50}}, {4, 20}, 2, 1, 1},
+        {"equal: 17 kills beat 2", 0, 2, {{0, 50}, {4, 50}}, {17, 2}, 1, 1, 1},
+        {"equal: 300 kills beat 299", 0, 2, {{0, 50}, {4, 50}}, {300, 299}, 1, 1, 1},
+        {"equal kills past 15: a tie", 0, 2, {{0, 50}, {4, 50}}, {33, 33}, 0, 2, 0},
+        {"one more health outweighs the most kills", 0, 2, {{0, 51}, {4, 50}}, {0, 2147483647}, 1, 1, 1},
+        {"one more creature outweighs health and kills", 0, 2, {{0, 1}, {1, 1}, {4, 1999}}, {0, 100000}, 1, 1, 1},
+        {"a creature standing outweighs any kills", 0, 2, {{5, 1}}, {1000, 0}, 2, 1, 1},
         {"nobody standing: the kills", 0, 2, {}, {3, 1}, 1, 1, 1},
-        {"nobody standing, kills of 16: nobody at the top", 0, 2, {}, {16, 32}, 0, 0, 2},
+        {"nobody standing: 32 kills beat 16", 0, 2, {}, {16, 32}, 2, 1, 1},
+        {"nobody standing, no kills: nobody at the top", 0, 2, {}, {0, 0}, 0, 0, 2},
         {"two at the top, a third below", 0, 3, {{0, 40}, {4, 40}, {8, 20}}, {2, 2, 0}, 3, 2, 1},
         {"last standing: one team left", 1, 2, {{5, 1}, {6, 200}}, {9, 0}, 2, 1, 1},
         {"last standing: two teams left", 1, 3, {{0, 5}, {9, 300}}, {0, 0, 0}, 0, 2, 0},
@@ -228,6 +237,62 @@ TEST_F(round_end_test, a_won_round_counts_and_the_match_ends_with_the_rounds_to_
     EXPECT_EQ(read_i32(str::at(3) + str::score), -4);
 }
 
+// Three teams, teams 0 and 1 sharing the deciding round's top and team 2
+// below: both win the round, only those that reach the rounds to win win the
+// match, are booked as its winners and are given to the results page.
+TEST_F(round_end_test, a_shared_deciding_round_makes_match_winners_only_of_the_teams_that_reach_the_rounds_to_win) {
+    struct share_case {
+        const char* name;
+        i32 won_before_0, won_before_1;
+        u32 match_winners;
+    };
+    const share_case cases[] = {
+        {"team 1 short of the rounds to win", 1, 0, 0b001},
+        {"team 0 short of the rounds to win", 0, 1, 0b010},
+        {"both reach them", 1, 1, 0b011},
+    };
+    const u32 slots[] = {3, 7, 11};
+    for (const share_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        watch_pages();
+        mem_write32(game_options_block::team_count, 3);
+        for (u32 t = 0; t < 3; ++t) {
+            mem_write32(menu_state_block::slot_team_table + 4 * t, slots[t]);
+            write_i32(team_totals_record::at(t) + team_totals_record::rounds_won, t == 2 ? 0 : 1);
+            for (u32 field = 0; field < str::size; field += 4) write_i32(str::at(slots[t]) + field, 0);
+            write_i32(tsb::at(tsb::team_kills, t), 2);
+        }
+        write_i32(tsb::at(tsb::team_rounds_won, 0), c.won_before_0);
+        write_i32(tsb::at(tsb::team_rounds_won, 1), c.won_before_1);
+        write_i32(tsb::at(tsb::team_rounds_won, 2), 0);
+        for (u32 n = 0; n < 16; ++n) write_i32(cr::at(n) + cr::x, 0);
+        stand(0, 40);
+        stand(4, 40);
+        stand(8, 20);
+        EXPECT_EQ(end(), (names{"record_match_results", "centre_menu_pointer", "open_page_22", "start_fade_dim"}));
+        EXPECT_EQ(read_i32(mfw::round_result), mfw::match_over);
+        EXPECT_EQ(read_i32(mfw::winner_count), 2);
+        ASSERT_EQ(results->count(), 1u);
+        EXPECT_EQ(results->calls()[0].registers.eax, c.match_winners);
+        EXPECT_EQ(page_masks, (std::vector<u32>{c.match_winners})) << "the results page names the match's winners";
+        // Every team of the round's top has its round won.
+        EXPECT_EQ(read_i32(tsb::at(tsb::team_rounds_won, 0)), c.won_before_0 + 1);
+        EXPECT_EQ(read_i32(tsb::at(tsb::team_rounds_won, 1)), c.won_before_1 + 1);
+        EXPECT_EQ(read_i32(tsb::at(tsb::team_rounds_won, 2)), 0);
+        for (u32 t = 0; t < 3; ++t) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(read_i32(team_totals_record::at(t) + team_totals_record::rounds_won), t == 2 ? 0 : 2);
+            const bool won = (c.match_winners >> t) & 1;
+            EXPECT_EQ(read_i32(str::at(slots[t]) + str::played), 1);
+            EXPECT_EQ(read_i32(str::at(slots[t]) + str::won), won ? 1 : 0);
+            EXPECT_EQ(read_i32(str::at(slots[t]) + str::lost), won ? 0 : 1);
+            EXPECT_EQ(read_i32(str::at(slots[t]) + str::score), (won ? 65536 : 0) + 2);
+        }
+        trace.clear();
+        page_masks.clear();
+    }
+}
+
 TEST_F(round_end_test, with_one_win_needed_the_results_are_recorded_once_unless_the_option_says_not) {
     watch_pages();
     mem_write32(settings_image::wins_option, 1);
@@ -339,6 +404,64 @@ TEST_F(round_end_test, menu_tick_books_the_deciding_turn_before_the_round_is_eva
     EXPECT_EQ(read_i32(str::at(7) + str::losses), 4);
     EXPECT_EQ(read_i32(mfw::round_result), mfw::match_over);
     EXPECT_EQ(read_i32(menu_state_block::page_id), 22);
+}
+
+// menu_tick over two ticks as the round's time runs out at a change of turn:
+// the turn that ended (creature 2's, which hit creature 5) is booked once; the
+// turn passed to creature 5 as the round stopped is never played and never
+// booked, whether the tracker had already taken it up (the turn passed at
+// once) or not (the turn still to pass, after the camera's zoom).
+TEST_F(round_end_test, a_round_stopped_by_the_clock_at_a_change_of_turn_books_the_turn_that_ended_only) {
+    struct stop_case {
+        const char* name;
+        u32 current_after_pass;
+    };
+    const stop_case cases[] = {{"passed at once", 5}, {"still to pass", 2}};
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recording_double options{poll_option_keys};
+        recording_double page{open_page_21, 0, [](const recorded_call&) { page_frame::enter_page(21); }};
+        namespace cs = creature_stats_record;
+        for (u32 n = 0; n < 8; ++n) {
+            stand(n, 100);
+            for (u32 field = 0; field < cs::size; field += 4) write_i32(cs::at(n) + field, 0);
+            write_i32(cs::at(n) + cs::last_health, 100);
+            write_i32(cs::at(n) + cs::state, cs::playing);
+        }
+        write_i32(tsb::at(tsb::team_rounds_won, 0), 0);
+        mem_write32(menu_state_block::page_id, 0);
+        mem_write32(menu_state_block::slide_offset, 168);
+        write_i32(palette_fader_state::level, 255);
+        write_i32(menu_driver_words::demo_idle_seconds, 1000);
+        mem_write32(menu_driver_words::idle_since_tick, 4000);
+        mem_write32(ts::game_tick_count, 4000);
+        write_i32(turn_tracking_block::tracked_creature, 2);
+        write_i32(turn_tracking_block::tracked_since_tick, 3900);
+        write_i32(tsb::at(tsb::team_present, 0), 4);
+        write_i32(tsb::at(tsb::team_present, 1), 4);
+        // Creature 2's turn ends with creature 5 hit; the turn passes with
+        // less than a second of round time left.
+        write_i32(cr::at(5) + cr::health, 60);
+        mem_write32(ts::current_creature, c.current_after_pass);
+        mem_write32(ts::turn_passed_flag, 1);
+        mem_write32(ts::round_in_play, 1);
+        write_i32(round_timer::address, 30);
+        for (int tick = 0; tick < 2; ++tick) {
+            reset_register_markers();
+            ASSERT_TRUE(call_guest(menu_tick));
+            mem_write32(ts::game_tick_count, mem_read32(ts::game_tick_count) + 1);
+        }
+        EXPECT_EQ(mem_read32(ts::round_in_play), 0u);
+        EXPECT_EQ(page.count(), 1u);
+        EXPECT_EQ(read_i32(turn_tracking_block::tracked_creature), turn_tracking_block::tracking_off);
+        EXPECT_EQ(read_i32(cs::at(2) + cs::turns), 1);
+        EXPECT_EQ(read_i32(cs::at(2) + cs::enemies_hit), 1);
+        EXPECT_EQ(read_i32(cs::at(2) + cs::damage_dealt), 40);
+        EXPECT_EQ(read_i32(cs::at(5) + cs::times_hit), 1);
+        EXPECT_EQ(read_i32(cs::at(5) + cs::turns), 0) << "the turn passed as the round stopped is never booked";
+        for (u32 n = 0; n < 8; ++n)
+            if (n != 2) EXPECT_EQ(read_i32(cs::at(n) + cs::turns), 0) << n;
+    }
 }
 
 }  // namespace
