@@ -25,6 +25,7 @@ namespace tx = scenario_page_texts;
 constexpr u32 centre = 160, first_row = 24, row_step = 12, item_row = 153;
 constexpr u32 shown = 10, blanked = 20, name_bytes = 8;
 constexpr u32 score_column = 12, score_width = 5, share_column = 22, share_width = 2;
+constexpr i32 whole_share = 100;  // all scenarios reached: one more character, on the left
 constexpr u32 first_page = 1;
 
 u32 line(u32 i) { return mem_read32(tx::result_line_table + 4 * i); }
@@ -41,8 +42,8 @@ void number(u32 field, u32 value, u32 width) {
 // format_scenario_results (0x41460d): no arguments; writes result entries 0-9
 // into the ten result lines: characters 0-19 blanked, then the 8 name bytes,
 // the score in characters 12-16 and the scenarios reached x 100 / 25 in 22-23
-// (int_to_text, the last digits where a number is too long). Keeps EBX, ECX,
-// EDX, ESI, EDI, EBP.
+// (int_to_text, the last digits where a number is too long), a share of 100
+// in 21-23. Keeps EBX, ECX, EDX, ESI, EDI, EBP.
 GUEST_FUNCTION(format_scenario_results) {
     push_callee_saved();
     regs.esp -= 4;  // the line's table offset
@@ -62,7 +63,8 @@ GUEST_FUNCTION(format_scenario_results) {
         number(line(i) + score_column, mem_read32(entry + re::score), score_width);
         const i32 share =
             static_cast<i32>(mem_read32(entry + re::reached) * 100) / static_cast<i32>(scenario_record::count);
-        number(line(i) + share_column, static_cast<u32>(share), share_width);
+        const u32 wider = share == whole_share ? 1 : 0;
+        number(line(i) + share_column - wider, static_cast<u32>(share), share_width + wider);
         back_edge();
     }
     regs.esp += 4;

@@ -1,7 +1,8 @@
 // The time lines of the results pages, through the real int_to_text: two
-// digits in every field (a leading 0, the last two digits of 100 minutes or
-// more), the scenario's own line, the rounds with their plural letter, and
-// the line drawn centred on the row given.
+// digits in every field (a leading 0; the round's line keeps the last two
+// digits of 100 minutes or more, the match's line stops at 99:59), the
+// scenario's own line, the rounds with their plural letter, and the line
+// drawn centred on the row given.
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ TEST_F(time_lines_test, the_round_line_shows_minutes_and_seconds_as_two_digits_e
         {3049, "ROUND LASTED 01:00"},
         {(7 * 60 + 5) * 50, "ROUND LASTED 07:05"},
         {(59 * 60 + 59) * 50 + 49, "ROUND LASTED 59:59"},
-        {6000 * 50, "ROUND LASTED 00:00"},
+        {6000 * 50, "ROUND LASTED 00:00"},  // past 99:59 the last two digits of the minutes
+        {(100 * 60 + 1) * 50, "ROUND LASTED 00:01"},
         {(123 * 60 + 45) * 50, "ROUND LASTED 23:45"},
     };
     for (const round_case& c : cases) {
@@ -95,7 +97,13 @@ TEST_F(time_lines_test, the_match_line_adds_the_rounds_and_their_plural_letter) 
         {0, 0, "TIME: 00:00  00 ROUND "},
         {(3 * 60 + 9) * 50, 1, "TIME: 03:09  01 ROUND "},
         {(25 * 60) * 50, 2, "TIME: 25:00  02 ROUNDS"},
-        {(100 * 60 + 1) * 50, 12, "TIME: 00:01  12 ROUNDS"},
+        {(99 * 60 + 59) * 50 - 1, 9, "TIME: 99:58  09 ROUNDS"},
+        {(99 * 60 + 59) * 50, 9, "TIME: 99:59  09 ROUNDS"},
+        {(99 * 60 + 59) * 50 + 49, 9, "TIME: 99:59  09 ROUNDS"},
+        {6000 * 50, 10, "TIME: 99:59  10 ROUNDS"},  // past 99:59 the line stays at 99:59
+        {(100 * 60 + 1) * 50, 12, "TIME: 99:59  12 ROUNDS"},
+        {(123 * 60 + 45) * 50, 14, "TIME: 99:59  14 ROUNDS"},
+        {0x7fffffff, 99, "TIME: 99:59  99 ROUNDS"},
         {50, 1, "TIME: 00:01  01 ROUND "},  // the letter taken back
     };
     for (const match_case& c : cases) {

@@ -1,7 +1,8 @@
 // Page 44, the results list: the lines written from the list through the real
 // number routine (long and negative scores, the share of the 25 scenarios in
-// two characters), the page's title, lines and item, the series entered when
-// the page opens in scenario mode and left alone otherwise, and the handler.
+// two characters, 100 in three ending where the two end), the page's title,
+// lines and item, the series entered when the page opens in scenario mode and
+// left alone otherwise, and the handler.
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ TEST_F(results_page_test, each_line_shows_the_name_the_score_and_the_share_reach
         std::string line;
     };
     const line_case cases[] = {
-        {"ALPHA   ", 1234, 25, "ALPHA        1234   UV00yz[END]"},  // all 25: the last two digits
+        {"ALPHA   ", 1234, 25, "ALPHA        1234   U100yz[END]"},  // all 25: 100, its 1 over the V
         {"BRAVO123", 0, 1, "BRAVO123        0   UV 4yz[END]"},      // lost at the first: a space and 4
         {"C\x01"
          "D     ",

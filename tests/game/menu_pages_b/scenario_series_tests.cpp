@@ -2,7 +2,7 @@
 // real set-up, score and results routines and a real settings file on the
 // save folder: every game set up from the player's own settings, the scores
 // of the won scenarios, page 45 after the last, page 44 entering the series
-// (all 25 reached: "00") and saving the copy of the player's settings, and
+// (all 25 reached: "100") and saving the copy of the player's settings, and
 // page 1 giving the player's image back byte for byte; then a series lost at
 // its first scenario.
 #include <algorithm>
@@ -154,7 +154,7 @@ TEST_F(scenario_series_test, a_series_of_all_25_scenarios_is_entered_saved_and_t
     const std::string line = read_guest_string(mem_read32(tx::result_line_table));
     const std::string score = std::to_string(total);
     EXPECT_EQ(line.substr(0, 17), "HEROES      " + std::string(5 - score.size(), ' ') + score);
-    EXPECT_EQ(line.substr(22, 2), "00");
+    EXPECT_EQ(line.substr(17), "   .100..");
     EXPECT_EQ(mem_read32(sr::scenario_score), 0u);
     expect_saved(player_with_list());
     // Page 1 gives the player's settings back and ends the series.
