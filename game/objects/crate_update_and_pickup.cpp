@@ -108,6 +108,13 @@ void give_tool(u32 team, i32 code) {
     } else if (code == 19) {
         upgrade_slot(creature_record::option_slot_9, select_tool_slot_9);
     }
+    // The tool in hand of the current team: its name line takes the new
+    // count, so that the line that comes back after the crate's message shows
+    // it. Only the line's text changes; the bar keeps what it shows.
+    if (team == mem_read32(ts::current_team) && static_cast<u32>(code) == mem_read32(ts::current_tool)) {
+        regs.eax = mem_read32(ts::current_tool_line);
+        guest_call(write_tool_count, crate_tick_address);
+    }
 }
 
 // 8.2.-8.5.: the content to creature k.
@@ -230,9 +237,9 @@ void update_crate(u32 n, u32 locals) {
 // playfield, the taking of the content, the landed count that releases the
 // camera. Calls camera_focus, trace_line, save_under_crate,
 // draw_shape_with_undo, creature_in_box, walker_in_box, start_explosion,
-// draw_label_health, select_tool_slot_5/3/9, x_pan, play_sound,
-// restore_under_crate, post_message, play_splash_at_x. Keeps EBX, ECX, EDX,
-// ESI, EDI, EBP.
+// draw_label_health, select_tool_slot_5/3/9, write_tool_count for a crate of
+// the current team's tool in hand, x_pan, play_sound, restore_under_crate,
+// post_message, play_splash_at_x. Keeps EBX, ECX, EDX, ESI, EDI, EBP.
 GUEST_FUNCTION(crate_tick) {
     push_callee_saved();
     regs.esp -= locals_bytes;

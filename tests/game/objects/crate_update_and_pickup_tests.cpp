@@ -1,9 +1,10 @@
 // The crates' tick with the real line trace, keeping of the block, stamp and
-// undo saving, pans and tool slots over a small map (the camera, the box
-// tests, the explosion, the label, the message and the sample doubles): the
-// phases of a crate, the bounce or landing, the taking by the current
-// creature or its walker and what each content gives, the release of the
-// camera, and the crate that falls out of the playfield.
+// undo saving, pans, tool slots and count writer over a small map (the
+// camera, the box tests, the explosion, the label, the message and the sample
+// doubles): the phases of a crate, the bounce or landing, the taking by the
+// current creature or its walker and what each content gives, the count in
+// the line of the tool in hand, the release of the camera, and the crate that
+// falls out of the playfield.
 #include <vector>
 
 #include "game/creatures_text/entries.h"
@@ -13,6 +14,7 @@
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/game_state_region.h"
+#include "game/main/text_line_table.h"
 #include "game/main/tool_stock_table.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/objects/crate_record.h"
@@ -20,6 +22,7 @@
 #include "game/projectiles/entries.h"
 #include "game/sound/entries.h"
 #include "game/turn/entries.h"
+#include "game/turn/tool_line_texts.h"
 #include "game/turn/turn_event_block.h"
 #include "tests/game/objects/objects_doubles.h"
 
@@ -265,6 +268,70 @@ TEST_F(crate_tick_test, a_second_upgrade_crate_only_grows_the_stock_and_34_also_
     EXPECT_EQ(mem_read32(team_crate_flags::at(team) + 8), 1u);
     EXPECT_EQ(read_i32(tool_stock_table::at(team, 19)), 1);
     EXPECT_EQ(s9.count(), 1u);
+}
+
+// The real count writer on the tool in hand's name line: a crate that gives
+// the current team one more of that tool writes the new count into the line
+// (also when the walker takes it, for the tool 19 of the third bonus crate,
+// and for the first tool-18 crate, which makes it unlimited); a crate of another tool, or one another team's
+// creature takes, leaves the line as it was. The bar is left alone: the
+// crate's message is posted and no line is shown.
+TEST_F(crate_tick_test, a_crate_of_the_tool_in_hand_writes_its_new_count_into_the_tool_s_line) {
+    constexpr u32 other_team_creature = 9, count_column = 13;
+    const std::string line_text = "TOOL IN HAND (6)";  // the count 6 matches no stock here
+    const u32 line = text_line_table::tool_line(9);
+    struct line_case {
+        const char* what;
+        u32 taker;
+        bool walker;        // the walker's box test finds the taker, not the creature's
+        i32 code;           // the crate's content code
+        u32 in_hand;        // current_tool
+        i32 stock;          // the taker's team's stock of the tool the crate gives, before
+        const char* count;  // the count in the line after the crate
+    };
+    const line_case cases[] = {
+        {"two left", current, false, 7, 7, 2, "(3)"},
+        {"none left", current, false, 7, 7, 0, "(1)"},
+        {"nine left", current, false, 7, 7, 9, "(+)"},
+        {"the walker takes it", current, true, 7, 7, 2, "(3)"},
+        {"the third bonus crate gives tool 19", current, false, 34, 19, 4, "(5)"},
+        {"the first tool-18 crate makes it unlimited", current, false, 18, 18, 4, "   "},
+        {"a crate of another tool", current, false, 8, 7, 2, "(6)"},
+        {"another team's creature takes it", other_team_creature, false, 7, 7, 2, "(6)"},
+    };
+    for (const line_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const recording_double::behaviour nothing = finds_nothing, taker = [&c](const recorded_call&) {
+            mem_write32(ts::box_test_creature, c.taker);
+            regs.eax = 2;
+        };
+        recording_double creature_found(creature_in_box, 0, c.walker ? nothing : taker);
+        recording_double walker_found(walker_in_box, 0, c.walker ? taker : nothing);
+        recording_double s5(select_tool_slot_5), s9(select_tool_slot_9);
+        recording_double posted(post_message), shown(show_message);
+        for (u32 k = 0; k < 4; ++k)
+            for (u32 f : {cr::option_slot_5, cr::option_slot_9}) write_i32(cr::at(4 + k) + f, 0);
+        for (u32 t : {team, other_team_creature / 4})
+            for (u32 k = 0; k < tool_stock_table::tool_count; ++k) write_i32(tool_stock_table::at(t, k), 5);
+        write_i32(tool_stock_table::at(c.taker / 4, c.code == cct::last_bonus ? 19 : static_cast<u32>(c.code)),
+                  c.stock);
+        mem_write32(ts::current_team, team);
+        mem_write32(ts::current_tool, c.in_hand);
+        mem_write32(ts::current_tool_line, line);
+        mem_write32(column_table::at(c.in_hand), count_column);
+        std::string text = line_text;
+        text.resize(text_line_table::columns, ' ');
+        write_guest_string(line, text);
+        landed(c.code);
+        tick();
+        ASSERT_EQ(read_i32(cr8::at(1) + cr8::x), 0);
+        text.replace(count_column, 3, c.count);
+        EXPECT_EQ(read_guest_text(line, text_line_table::columns), text);
+        ASSERT_EQ(posted.count(), 1u);
+        EXPECT_EQ(posted.calls()[0].registers.eax, 0x454003u);
+        EXPECT_EQ(shown.count(), 0u);
+        EXPECT_EQ(read_i32(game_options_block::tool_name_delay), 75);
+    }
 }
 
 // Content codes are the game's data; one beyond a team's 22 tools gives

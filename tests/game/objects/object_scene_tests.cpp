@@ -2,14 +2,16 @@
 // generator, each to its end state: every routine of the round runs for real,
 // the menu driver, the round timer and the computer player (every team a
 // person's) too. A walker walks, hops a wall and goes off; a due crate waits,
-// floats, falls, bounces, lands and is taken, the map coming back; a boring
-// fragment bores and goes off; a dying creature's piece and marker come to
-// rest, and a piece down a shaft splashes. Shots of the turn, each tick
-// followed by its frame: a kind-0 shot drifts and explodes where it strikes;
-// a rope shot attaches, swings and is let go. The cord starts over a drop,
-// falls to its limit and is let go. The placement tool steps its shape a
-// click, warns over the ground and places onto free air. The instant replay
-// of the recorded shot gives back its game state and landscape tick by tick.
+// floats, falls, bounces, lands and is taken, the map coming back; after a
+// crate of the tool in hand the message bar brings the tool's line back with
+// the new count once the crate's message is over; a boring fragment bores and
+// goes off; a dying creature's piece and marker come to rest, and a piece
+// down a shaft splashes. Shots of the turn, each tick followed by its frame: a
+// kind-0 shot drifts and explodes where it strikes; a rope shot attaches,
+// swings and is let go. The cord starts over a drop, falls to its limit and
+// is let go. The placement tool steps its shape a click, warns over the
+// ground and places onto free air. The instant replay of the recorded shot
+// gives back its game state and landscape tick by tick.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -36,6 +38,7 @@
 #include "game/objects/line_tool_state.h"
 #include "game/objects/placement_tool_state.h"
 #include "game/system/random_stream.h"
+#include "game/turn/tool_line_texts.h"
 #include "game/turn/turn_event_block.h"
 #include "game/objects/walker_record.h"
 #include "game/projectiles/steered_projectile_record.h"
@@ -227,6 +230,76 @@ TEST_F(objects_scene_test, a_due_crate_waits_floats_falls_bounces_lands_and_the_
     EXPECT_EQ(read_i32(cr::at(current) + cr::health), 125);
     EXPECT_TRUE(holds(samples_since(sounds), 68));
     EXPECT_TRUE(map_bytes() == before);
+}
+
+// The message bar, the game not quiet: the tool in hand (tool 4, line 2)
+// chosen with 2, 0 or 9 left, and a crate of it taken by the current
+// creature: the crate's message shows from the next tick until the tool-name
+// countdown runs out 75 ticks after the take, then the tool's line comes back
+// with the count the stock has now and stays. After a crate of another tool
+// the line comes back as it was.
+TEST_F(objects_scene_test, the_tool_line_that_comes_back_after_a_crate_of_the_tool_in_hand_shows_the_new_count) {
+    constexpr u32 in_hand = 4, count_column = 30;
+    const std::string crate_text = "A CRATE FOR YOU";
+    struct bar_case {
+        const char* what;
+        i32 stock;  // of the tool in hand, as it is chosen
+        i32 code;   // the crate's
+        char before, after;
+    };
+    const bar_case cases[] = {
+        {"two left", 2, 4, '2', '3'},
+        {"none left", 0, 4, '0', '1'},
+        {"nine left", 9, 4, '9', '+'},
+        {"a crate of another tool", 2, 5, '2', '2'},
+    };
+    const auto tool_line = [](char count) {
+        std::string line = "TOOL 12";
+        line.resize(text_line_table::columns, ' ');
+        return line.replace(count_column, 3, std::string("(") + count + ")");
+    };
+    for (u32 t = 0; t < column_table::count; ++t) mem_write32(column_table::at(t), count_column);
+    ASSERT_TRUE(call_guest(refresh_tool_names));
+    write_text(text_line_table::quip_line, crate_text);
+    std::string crate_line = crate_text;
+    crate_line.resize(text_line_table::columns, ' ');
+    mem_write32(menu_driver_words::quiet_flag, 0);
+    // No sound driver is started here: out of the quiet game play_sound would
+    // start a voice, so it only records the samples.
+    recording_double sound(play_sound, 0, objects_test::sound_played);
+    const u32 record = cr8::at(0);
+    for (const bar_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (u32 table : {cct::linked_texts, cct::linked_option_texts, cct::texts, cct::option_texts}) {
+            mem_write32(table, text_line_table::quip_line);
+            write_i32(table + cct::codes, c.code);
+        }
+        write_i32(ts::turn_countdown, read_i32(ts::turn_length));
+        write_i32(tool_stock_table::at(1, in_hand), c.stock);
+        write_i32(tool_stock_table::at(1, 5), 3);
+        ASSERT_TRUE(call_guest(select_tool_4));
+        ASSERT_EQ(mem_read32(ts::current_tool), in_hand);
+        EXPECT_EQ(shown_text(), tool_line(c.before));
+        // A landed crate where the current creature stands.
+        write_i32(record + cr8::x, cx * 512);
+        write_i32(record + cr8::y, (ground_row - 1) * 512);
+        write_i32(record + cr8::speed_y, 0);
+        write_i32(record + cr8::landed_count, 256);
+        write_i32(record + cr8::content, 0);
+        write_i32(record + cr8::saved_offset, 0);
+        for (int t = 0; t < 5 && read_i32(record + cr8::x) != 0; ++t) tick();
+        ASSERT_EQ(read_i32(record + cr8::x), 0);
+        EXPECT_EQ(read_i32(tool_stock_table::at(1, static_cast<u32>(c.code))), (c.code == 4 ? c.stock : 3) + 1);
+        EXPECT_EQ(shown_text(), tool_line(c.before));
+        for (int t = 1; t < 75; ++t) {
+            tick();
+            ASSERT_EQ(shown_text(), crate_line) << t;
+        }
+        for (int t = 75; t < 100; ++t) {
+            tick();
+            ASSERT_EQ(shown_text(), tool_line(c.after)) << t;
+        }
+    }
 }
 
 TEST_F(objects_scene_test, a_boring_fragment_bores_and_goes_off_in_the_12th_tick_counting_its_contact) {
