@@ -81,7 +81,8 @@ void copy_name(u32 buffer, u32 creature) {
 // categories' winners among the creatures of the match that took a turn, the
 // largest key for the damage balance, the most kills in one turn and the most
 // kills, the smallest for the least damage dealt, ties to the higher index;
-// tallies each such creature into its team record when page 23 opens
+// tallies every creature that played the match (its state not 0, whether or
+// not it ended a turn) into its team record when page 23 opens
 // (awards_save_countdown 0) unless the statistics option or a demonstration
 // forbids it; then draws each category that has a winner in the next slot:
 // the heading (draw_text_centred), the name and the figure
@@ -105,21 +106,24 @@ GUEST_FUNCTION(draw_match_awards) {
     const i32 creatures = static_cast<i32>(4 * mem_read32(game_options_block::team_count));
     for (i32 n = 0; n < creatures; ++n) {
         const u32 i = static_cast<u32>(n);
-        if (stat(i, cs::state) != 0 && stat(i, cs::turns) != 0) {
-            // 2.1.
-            const u32 dealt = stat(i, cs::damage_dealt);
-            const i32 keys[largest_key_categories] = {
-                static_cast<i32>((dealt - stat(i, cs::damage_taken)) * 65536 + dealt),
-                static_cast<i32>(stat(i, cs::best_turn_kills) * 65536 + dealt),
-                static_cast<i32>(stat(i, cs::enemy_kills) * 65536 + dealt),
-            };
-            for (u32 k = 0; k < largest_key_categories; ++k) {
-                if (keys[k] >= largest[k]) largest[k] = keys[k], winner[k] = i;
+        if (stat(i, cs::state) != 0) {
+            // 2.1. Only a creature that ended a turn can win an award.
+            if (stat(i, cs::turns) != 0) {
+                const u32 dealt = stat(i, cs::damage_dealt);
+                const i32 keys[largest_key_categories] = {
+                    static_cast<i32>((dealt - stat(i, cs::damage_taken)) * 65536 + dealt),
+                    static_cast<i32>(stat(i, cs::best_turn_kills) * 65536 + dealt),
+                    static_cast<i32>(stat(i, cs::enemy_kills) * 65536 + dealt),
+                };
+                for (u32 k = 0; k < largest_key_categories; ++k) {
+                    if (keys[k] >= largest[k]) largest[k] = keys[k], winner[k] = i;
+                }
+                const i32 least_key = static_cast<i32>(
+                    dealt * 256 | (1 - mem_read32(creature_record::at(i) + creature_record::out_of_play)));
+                if (least_key <= smallest) smallest = least_key, winner[3] = i;
             }
-            const i32 least_key =
-                static_cast<i32>(dealt * 256 | (1 - mem_read32(creature_record::at(i) + creature_record::out_of_play)));
-            if (least_key <= smallest) smallest = least_key, winner[3] = i;
-            // 2.2.
+            // 2.2. Every creature that played the match is tallied, also one
+            // killed before its first turn.
             if (tallied) tally(i);
         }
         back_edge();

@@ -1,10 +1,11 @@
 // The match awards page: the four categories' winners by their keys (ties to
 // the higher index, the out-of-play creature first at equal damage), the
 // categories without a winner leaving no gap, figures and names as drawn, the
-// match tallied into the team records once per opening (not in a
-// demonstration, not with the statistics option, not for a team position
-// without a record), the save four handler calls after item 2, and a jump
-// table entry of no category running through the entry table.
+// match tallied into the team records once per opening for every creature
+// that played it, with or without a turn (not a place that does not play,
+// not in a demonstration, not with the statistics option, not for a team
+// position without a record), the save four handler calls after item 2, and
+// a jump table entry of no category running through the entry table.
 #include <array>
 #include <string>
 #include <vector>
@@ -176,13 +177,15 @@ TEST_F(match_awards_test, figures_keep_two_digits_and_names_end_at_their_last_le
 TEST_F(match_awards_test, open_page_23_tallies_the_match_once_and_plays_the_awards_music) {
     set_stats(0, {.kills = 2, .dealt = 30, .killed = 1, .turns = 4});
     set_stats(5, {.kills = 1, .dealt = 20, .killed = 3, .turns = 2});
-    set_stats(6, {.kills = 7, .turns = 0});  // took no turn: not tallied
+    set_stats(6, {.kills = 7, .turns = 0});  // took no turn: tallied all the same
+    set_stats(7, {.state = 0});              // does not play: not tallied
     mem_write32(turn_state_block::game_tick_count, 3131);
     ASSERT_TRUE(call_guest(open_page_23));
     EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
     EXPECT_EQ(tallies(3, 1), (std::array<i32, 3>{2, 1, 1}));
     EXPECT_EQ(tallies(11, 2), (std::array<i32, 3>{1, 3, 1}));
-    EXPECT_EQ(tallies(11, 3), (std::array<i32, 3>{0, 0, 0}));
+    EXPECT_EQ(tallies(11, 3), (std::array<i32, 3>{7, 0, 1}));
+    EXPECT_EQ(tallies(11, 4), (std::array<i32, 3>{0, 0, 0}));
     EXPECT_EQ(mem_read32(ms::pointer_x), 120u);
     EXPECT_EQ(mem_read32(ms::pointer_y), 150u);
     expect_page_words(23, 3131);
@@ -220,6 +223,69 @@ TEST_F(match_awards_test, open_page_23_tallies_the_match_once_and_plays_the_awar
     // The redraws tallied nothing more.
     EXPECT_EQ(tallies(3, 1), (std::array<i32, 3>{2, 1, 1}));
     EXPECT_EQ(tallies(11, 2), (std::array<i32, 3>{1, 3, 1}));
+    EXPECT_EQ(tallies(11, 3), (std::array<i32, 3>{7, 0, 1}));
+}
+
+// A creature killed before its first turn (in every round of the match) has
+// its deaths and the match booked like one that ended turns; a place that
+// does not play, or a team position beyond the match's teams, is left alone.
+// Only the creatures that ended a turn can win: those killed before their
+// first turn, out of play and without damage dealt, would have the least
+// damage.
+TEST_F(match_awards_test, every_creature_that_played_is_tallied_and_only_one_that_ended_a_turn_wins) {
+    // Figures of earlier matches, which the tally adds to.
+    for (u32 record : {3u, 5u, 11u})
+        for (u32 c = 1; c <= 4; ++c) {
+            const u32 e = team_record::at(record) + 4 * c;
+            write_i32(e + team_record::sum_a, 10);
+            write_i32(e + team_record::sum_b, 20);
+            write_i32(e + team_record::rounds, 5);
+        }
+    write_i32(ms::slot_team_table + 8, 5);  // position 2 has a record but does not play
+    struct tally_case {
+        const char* name;
+        u32 creature;
+        stats s;
+        u32 record, c;
+        std::array<i32, 3> tallied;
+    };
+    const tally_case cases[] = {
+        {"ended turns and killed", 0, {.kills = 2, .best = 2, .dealt = 30, .killed = 1, .turns = 3}, 3, 1, {12, 21, 6}},
+        {"killed before its first turn", 1, {.state = 2, .killed = 1, .turns = 0, .out_of_play = 1}, 3, 2, {10, 21, 6}},
+        {"standing at the end, never had a turn", 2, {.turns = 0}, 3, 3, {10, 20, 6}},
+        {"a place that does not play", 3, {.state = 0, .turns = 0}, 3, 4, {10, 20, 5}},
+        {"killed after its turn",
+         4,
+         {.kills = 1, .state = 2, .best = 1, .taken = 20, .dealt = 10, .killed = 1, .turns = 1, .out_of_play = 1},
+         11,
+         1,
+         {11, 21, 6}},
+        {"killed before its first turn in two rounds",
+         5,
+         {.state = 2, .killed = 2, .turns = 0, .out_of_play = 1},
+         11,
+         2,
+         {10, 22, 6}},
+        {"a place that does not play, of the other team", 6, {.state = 0, .turns = 0}, 11, 3, {10, 20, 5}},
+        {"in play, never had a turn", 7, {.turns = 0}, 11, 4, {10, 20, 6}},
+        {"a team position beyond the match's teams", 8, {.kills = 3, .killed = 1}, 5, 1, {10, 20, 5}},
+    };
+    for (const tally_case& t : cases) set_stats(t.creature, t.s);
+    guest_memory_snapshot settings(settings_image::first, settings_image::first + settings_image::size);
+    ASSERT_TRUE(call_guest(open_page_23));
+    for (const tally_case& t : cases) EXPECT_EQ(tallies(t.record, t.c), t.tallied) << t.name;
+    std::vector<guest_range> entries;
+    for (u32 record : {3u, 11u})
+        for (u32 field : {team_record::sum_a, team_record::sum_b, team_record::rounds})
+            entries.push_back({team_record::at(record) + field + 4, 16});
+    EXPECT_EQ(settings.writes_outside(entries), "");
+    // The awards among creatures 0 and 4, the least damage to 4.
+    lines expected{{160, 0, "AWARDS"}};
+    add_category(expected, 0, 0, 0, "( 2 K)");
+    add_category(expected, 1, 1, 0, "( 2 K)");
+    add_category(expected, 2, 2, 0, "( 2 K)");
+    add_category(expected, 3, 3, 4, "( 1 K)");
+    EXPECT_EQ(texts.lines, expected);
 }
 
 TEST_F(match_awards_test, nothing_is_tallied_in_a_demonstration_or_with_the_statistics_option) {
@@ -243,11 +309,12 @@ TEST_F(match_awards_test, a_team_position_without_a_record_is_not_tallied) {
     guest_memory_snapshot snapshot;
     ASSERT_TRUE(call_guest(open_page_23));
     EXPECT_EQ(tallies(3, 2), (std::array<i32, 3>{2, 1, 1}));
-    // Position 1's creature 5 adds nothing, neither in front of the image nor anywhere.
-    const u32 entry = team_record::at(3) + 8;
-    std::vector<guest_range> expected{{entry + team_record::sum_a, 4},
-                                      {entry + team_record::sum_b, 4},
-                                      {entry + team_record::rounds, 4},
+    // Position 1's creature 5 adds nothing, neither in front of the image nor
+    // anywhere; position 0's four creatures, which play, are tallied.
+    const u32 entries = team_record::at(3) + 4;
+    std::vector<guest_range> expected{{entries + team_record::sum_a, 16},
+                                      {entries + team_record::sum_b, 16},
+                                      {entries + team_record::rounds, 16},
                                       {ms::pointer_x, 8},
                                       {ms::page_slide_span, 16},
                                       {ms::page_id, 4},

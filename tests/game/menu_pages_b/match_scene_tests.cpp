@@ -239,15 +239,31 @@ TEST_F(match_scene, a_computer_match_of_two_teams_is_played_from_page_1_to_the_a
     }
 
     // 3. Page 22, then the awards: the match tallied once into the team
-    // records, however long the page stays.
+    // records, however long the page stays: every creature that played,
+    // also one killed before its first turn in every round, adds its kills,
+    // its deaths and one match to its entry; nothing else of the image
+    // changes.
+    const std::vector<u8> before_awards = read_guest_bytes(si::first, si::size);
     click();
     until_page(23);
     frame_ticks = 1;
     for (u32 i = 0; i < 20; ++i) pass();
-    for (u32 c = 0; c < 8; ++c) {
-        const bool played = mem_read32(cs::at(c) + cs::state) != 0 && mem_read32(cs::at(c) + cs::turns) != 0;
-        EXPECT_EQ(mem_read32(tr::at(c / 4) + tr::rounds + 4 * (c % 4 + 1)), played ? 1u : 0u) << c;
+    const std::vector<match_tally> tallies = playing_creatures();
+    ASSERT_EQ(tallies.size(), 8u) << "both teams' four creatures";
+    const auto without_turn =
+        std::count_if(tallies.begin(), tallies.end(), [](const match_tally& t) { return t.turns == 0; });
+    EXPECT_GT(without_turn, 0) << "a creature that fell before its first turn in both rounds";
+    std::vector<u8> tallied = before_awards;
+    add_match_tallies(tallied, tallies);
+    for (const match_tally& t : tallies) {
+        SCOPED_TRACE(t.creature);
+        const u32 entry = tr::at(t.record) + 4 * (t.creature % 4 + 1);
+        EXPECT_EQ(t.record, t.creature / 4);
+        EXPECT_EQ(read_i32(entry + tr::sum_a), t.kills);
+        EXPECT_EQ(read_i32(entry + tr::sum_b), t.deaths);
+        EXPECT_EQ(read_i32(entry + tr::rounds), 1);
     }
+    EXPECT_TRUE(read_guest_bytes(si::first, si::size) == tallied) << "the image but for the tallies";
     // Item 2 saves the file 4 ticks later, equal to the image; page 1 next.
     const u32 clicked = click_on(2);
     passes_until([this] { return saved_at != 0; }, 20, "the save");

@@ -16,6 +16,7 @@
 #include "game/menu_pages_a/settings_file_pages.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_a/team_record.h"
+#include "game/menu_pages_b/creature_stats_record.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/menu_driver_words.h"
 #include "game/menu_pages_b/menu_page_texts.h"
@@ -76,6 +77,32 @@ void put_text(std::vector<u8>& image, u32 address, const std::string& text) {
 }
 void put_word(std::vector<u8>& image, u32 address, u32 value) {
     for (u32 i = 0; i < 4; ++i) image[address - si::first + i] = static_cast<u8>(value >> (8 * i));
+}
+
+std::vector<match_tally> playing_creatures() {
+    namespace cs = creature_stats_record;
+    std::vector<match_tally> playing;
+    const u32 creatures = 4 * mem_read32(game_options_block::team_count);
+    for (u32 c = 0; c < creatures && c < cs::count; ++c) {
+        if (mem_read32(cs::at(c) + cs::state) == 0) continue;
+        playing.push_back({c, mem_read32(ms::slot_team_table + 4 * (c / 4)), read_i32(cs::at(c) + cs::enemy_kills),
+                           read_i32(cs::at(c) + cs::times_killed), read_i32(cs::at(c) + cs::turns)});
+    }
+    return playing;
+}
+
+void add_match_tallies(std::vector<u8>& image, const std::vector<match_tally>& tallies) {
+    const auto add = [&image](u32 address, i32 value) {
+        u32 word = 0;
+        for (u32 i = 0; i < 4; ++i) word |= static_cast<u32>(image[address - si::first + i]) << (8 * i);
+        put_word(image, address, word + static_cast<u32>(value));
+    };
+    for (const match_tally& t : tallies) {
+        const u32 entry = tr::at(t.record) + 4 * (t.creature % 4 + 1);
+        add(entry + tr::sum_a, t.kills);
+        add(entry + tr::sum_b, t.deaths);
+        add(entry + tr::rounds, 1);
+    }
 }
 
 std::vector<u8> default_image() {

@@ -80,6 +80,20 @@ extern const team_names alpha, beta;
 // A team record as the editor leaves it: the names in, every entry in use.
 void put_team(std::vector<u8>& image, u32 t, const team_names& names, u32 control);
 
+// A creature that played the match just decided (its statistics' state not
+// 0), as the awards page finds it: its team record, its kills, its deaths
+// and the turns it ended.
+struct match_tally {
+    u32 creature, record;
+    i32 kills, deaths, turns;
+};
+// The creatures of the match's teams that played it, read from guest memory
+// (the number of teams, the team slots, the creature statistics).
+std::vector<match_tally> playing_creatures();
+// The awards page's tally in `image`: each creature's kills, deaths and one
+// more tallied match added into its entry of its team record.
+void add_match_tallies(std::vector<u8>& image, const std::vector<match_tally>& tallies);
+
 }  // namespace menu_scene
 
 class menu_scene_fixture : public menu_fixture {

@@ -407,6 +407,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     // 7. The match over: page 22, the awards page, whose SAVE writes the
     // settings file and leads to page 1; quit through pages 1 and 2.
     seen at_page_22, at_page_23, at_page_1_again;
+    std::vector<menu_scene::match_tally> tallies;
     user.wait_for_page(22);
     user.then([&] {
         at_page_22 = look();
@@ -416,6 +417,7 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     user.wait_for_page(23);
     user.then([&] {
         at_page_23 = look();
+        tallies = menu_scene::playing_creatures();
         return true;
     });
     user.click_on(2);
@@ -643,8 +645,8 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
 
     // 7. The settings file in the save folder: the image as the match began,
     // the match booked in the results of both teams (ALPHA won, BETA lost),
-    // the awards page's tally of ALPHA's kill and BETA's death, and the
-    // display flag it was saved with.
+    // the awards page's tally of each creature that played, and the display
+    // flag it was saved with.
     std::vector<u8> expected = settings_at_start;
     ASSERT_EQ(expected.size(), si::size);
     const auto put = [&expected](u32 address, i32 value) {
@@ -654,8 +656,10 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
     // Each team's figures count the creatures that fell in the rounds: BETA's
     // one, in the first round, in ALPHA's turn that decided it, is BETA's
     // loss and ALPHA's kill; the teams' empty creature places count for
-    // nothing. The awards page tallies ALPHA's creature one kill and BETA's
-    // one death, and each team's creature one match.
+    // nothing. The awards page tallies every creature that played its kills,
+    // its deaths and one match: the one creature of each team, whose figures
+    // are its team's; the empty places, which do not play, stay as they
+    // were.
     EXPECT_EQ(fallen.losses[test_copy::computer_team], 1);
     EXPECT_EQ(fallen.kills[test_copy::keyboard_team], 1);
     EXPECT_EQ(fallen.losses[test_copy::keyboard_team], 0);
@@ -669,12 +673,19 @@ TEST_F(whole_match, from_the_start_up_through_two_rounds_to_the_quit) {
         put(record + team_stats_record::kills, kills);
         put(record + team_stats_record::losses, losses);
         put(record + team_stats_record::score, won * 65536 + kills - losses);
-        put(team_record::at(slot) + team_record::rounds + 4, 1);
     };
     results(test_copy::keyboard_team, 1, 0);
     results(test_copy::computer_team, 0, 1);
-    put(team_record::at(test_copy::keyboard_team) + team_record::sum_a + 4, 1);
-    put(team_record::at(test_copy::computer_team) + team_record::sum_b + 4, 1);
+    ASSERT_EQ(tallies.size(), 2u) << "the teams' one creature each";
+    for (const menu_scene::match_tally& t : tallies) {
+        SCOPED_TRACE(t.creature);
+        const u32 team = t.creature / 4;
+        EXPECT_EQ(t.creature % 4, 0u);
+        EXPECT_EQ(t.record, team);
+        EXPECT_EQ(t.kills, fallen.kills[team]);
+        EXPECT_EQ(t.deaths, fallen.losses[team]);
+    }
+    menu_scene::add_match_tallies(expected, tallies);
     const std::string saved = save_folder() + "/" + test_copy::settings_file;
     const std::string wanted = save_folder() + "/expected.cfg";
     save_bytes(wanted, expected);
