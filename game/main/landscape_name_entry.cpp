@@ -103,6 +103,7 @@ void confirm_name() {
         mem_write32(turn_state_block::turn_countdown, preview_ticks);
         mem_write32(turn_state_block::input_blocked, 1);
         mem_write32(turn_state_block::turn_start_delay, 0);
+        restart_turn_tracking();
     } else {  // 13.
         mem_write32(game_options_block::new_landscape_request, 1);
     }

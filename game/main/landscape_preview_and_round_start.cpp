@@ -112,6 +112,7 @@ void build_new_landscape() {
     hold_preview();
     mem_write32(turn_state_block::input_blocked, 1);
     mem_write32(turn_state_block::turn_start_delay, mem_read32(game_options_block::landscape_seed));
+    restart_turn_tracking();
 }
 
 // 7.1-7.5 The round start; r is what the countdown fell to.

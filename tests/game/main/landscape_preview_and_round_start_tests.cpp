@@ -16,6 +16,7 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/settings_image.h"
 #include "game/menu_pages_b/menu_driver_words.h"
+#include "game/menu_pages_b/team_stats_block.h"
 #include "game/sound/entries.h"
 #include "game/system/entries.h"
 #include "game/turn/entries.h"
@@ -108,6 +109,49 @@ TEST_F(preview_test, space_abc_enter_seeds_the_landscape_with_the_hash_of_abc) {
     EXPECT_EQ(mem_read32(game_options_block::setup_word), 0u);
     EXPECT_EQ(mem_read32(turn_state_block::turn_countdown), 549u);
     EXPECT_EQ(mem_read32(frame_globals_block::message_time), 100u);
+}
+
+// Each set-up of the round's creatures from a name makes the turn
+// statistics' first check again: the creature records the tracker last
+// counted (creature 5 followed) are no longer the round's.
+TEST_F(preview_test, every_set_up_from_a_name_makes_the_first_check_of_the_turn_statistics_again) {
+    namespace ttb = turn_tracking_block;
+    const auto followed = [] { return read_i32(ttb::tracked_creature); };
+    const auto space = [this](bool down) {
+        mem_write8(key_state_snapshot::at(key_state_snapshot::space), down ? 1 : 0);
+        tick();
+    };
+    // Space down on the round's first tick: the entry opens, nothing is set up.
+    start_game();
+    write_i32(ttb::tracked_creature, 5);
+    space(true);
+    space(false);
+    EXPECT_EQ(setup->count(), 0u);
+    EXPECT_EQ(followed(), 5);
+    // The typed name sets the round up.
+    type("ABC\n");
+    for (int n = 0; n < 4; ++n) tick();
+    ASSERT_EQ(setup->count(), 1u);
+    EXPECT_EQ(followed(), ttb::first_check);
+    // Another landscape from a right click.
+    write_i32(ttb::tracked_creature, 5);
+    mem_write32(frame_globals_block::mouse_right, 2);
+    tick();
+    ASSERT_EQ(setup->count(), 2u);
+    EXPECT_EQ(followed(), ttb::first_check);
+    // Special name 3, of a scenery set (a text short enough to end before
+    // special name 4's): the landscape built on the next tick.
+    write_i32(ttb::tracked_creature, 5);
+    space(true);
+    space(false);
+    write_guest_string(special_names::address[2], "S3");
+    type("S3\n");
+    for (int n = 0; n < 3; ++n) tick();
+    EXPECT_EQ(setup->count(), 2u);
+    EXPECT_EQ(followed(), 5);
+    tick();
+    EXPECT_EQ(setup->count(), 3u);
+    EXPECT_EQ(followed(), ttb::first_check);
 }
 
 TEST_F(preview_test, the_countdown_runs_549_ticks_then_starts_the_round_with_its_music) {
