@@ -104,8 +104,10 @@ GUEST_FUNCTION(rank_teams) {
     // 3., 4. The best key; every playing position that equals it shares the
     // top, unless nothing stands and nobody has a kill.
     rank_key top{};
-    for (const rank_key& key : keys)
+    for (const rank_key& key : keys) {
         if (key.plays && top < key) top = key;
+        back_edge();
+    }
     i32 winners = 0;
     u32 mask = 0;
     if (top.standing != 0 || top.kills != 0) {

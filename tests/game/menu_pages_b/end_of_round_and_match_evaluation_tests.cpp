@@ -459,8 +459,11 @@ TEST_F(round_end_test, a_round_stopped_by_the_clock_at_a_change_of_turn_books_th
         EXPECT_EQ(read_i32(cs::at(2) + cs::damage_dealt), 40);
         EXPECT_EQ(read_i32(cs::at(5) + cs::times_hit), 1);
         EXPECT_EQ(read_i32(cs::at(5) + cs::turns), 0) << "the turn passed as the round stopped is never booked";
-        for (u32 n = 0; n < 8; ++n)
-            if (n != 2) EXPECT_EQ(read_i32(cs::at(n) + cs::turns), 0) << n;
+        for (u32 n = 0; n < 8; ++n) {
+            if (n != 2) {
+                EXPECT_EQ(read_i32(cs::at(n) + cs::turns), 0) << n;
+            }
+        }
     }
 }
 

@@ -45,6 +45,7 @@
 #include "tests/game/creatures_text/creatures_text_fixture.h"
 #include "tests/game/sound/bank_files.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/le_builder.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/timed_game_fixture.h"
 
@@ -93,9 +94,7 @@ std::vector<match_tally> playing_creatures() {
 
 void add_match_tallies(std::vector<u8>& image, const std::vector<match_tally>& tallies) {
     const auto add = [&image](u32 address, i32 value) {
-        u32 word = 0;
-        for (u32 i = 0; i < 4; ++i) word |= static_cast<u32>(image[address - si::first + i]) << (8 * i);
-        put_word(image, address, word + static_cast<u32>(value));
+        put_word(image, address, get_u32(image, address - si::first) + static_cast<u32>(value));
     };
     for (const match_tally& t : tallies) {
         const u32 entry = tr::at(t.record) + 4 * (t.creature % 4 + 1);

@@ -273,9 +273,10 @@ TEST_F(crate_tick_test, a_second_upgrade_crate_only_grows_the_stock_and_34_also_
 // The real count writer on the tool in hand's name line: a crate that gives
 // the current team one more of that tool writes the new count into the line
 // (also when the walker takes it, for the tool 19 of the third bonus crate,
-// and for the first tool-18 crate, which makes it unlimited); a crate of another tool, or one another team's
-// creature takes, leaves the line as it was. The bar is left alone: the
-// crate's message is posted and no line is shown.
+// and for the first tool-18 crate, which makes it unlimited); a crate of
+// another tool, or one another team's creature takes, leaves the line as it
+// was. The bar is left alone: the crate's message is posted and no line is
+// shown.
 TEST_F(crate_tick_test, a_crate_of_the_tool_in_hand_writes_its_new_count_into_the_tool_s_line) {
     constexpr u32 other_team_creature = 9, count_column = 13;
     const std::string line_text = "TOOL IN HAND (6)";  // the count 6 matches no stock here
