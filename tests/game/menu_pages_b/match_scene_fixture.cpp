@@ -71,6 +71,7 @@ void match_scene_fixture::SetUp() {
     put_word(settings, si::round_time_option, 5);
     put_word(settings, si::wins_option, 2);
     put_word(settings, si::movie_option, 0);
+    change_settings(settings);
     save_bytes(saved_path(), settings);
     call(load_settings);
     ASSERT_TRUE(read_guest_bytes(si::first, si::size) == settings);

@@ -7,9 +7,11 @@
 // start leaves it, and the menu scene's settings file (teams ALPHA and BETA,
 // both played by the computer at level 0) with rounds of 5 minutes, two wins
 // to a match, no films and a start health of 20, which keeps the rounds
-// short, loaded as the game's start loads it. Some real routines are
-// watched: the round set-ups, the rounds' ends with the ranking's mask, the
-// game state's digest and the teams standing, the save, the computer's turns.
+// short, loaded as the game's start loads it (a scene that plays other
+// rounds changes the file's words first, in change_settings). Some real
+// routines are watched: the round set-ups, the rounds' ends with the
+// ranking's mask, the game state's digest and the teams standing, the save,
+// the computer's turns.
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@ protected:
     static constexpr u32 round_ticks = 5 * 3000 + 250;
 
     void SetUp() override;
+    // The settings file's words as the scene wants them, before the file is
+    // saved and loaded; the shared ones are already in.
+    virtual void change_settings(std::vector<u8>& image) {}
     // The teams with a creature on the landscape and not out of play (bit t
     // for team t).
     static u32 teams_standing();
