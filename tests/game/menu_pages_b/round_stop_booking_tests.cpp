@@ -56,8 +56,9 @@ protected:
     void start(bool last_team_standing, i32 wins, std::initializer_list<u32> absent = {}) {
         mem_write32(go::team_count, 2);
         for (u32 t = 0; t < 4; ++t)
-            mem_write32(ms::slot_team_table + 4 * t,
-                        t == 0 ? team_0_slot : t == 1 ? team_1_slot : static_cast<u32>(-1));
+            mem_write32(ms::slot_team_table + 4 * t, t == 0   ? team_0_slot
+                                                     : t == 1 ? team_1_slot
+                                                              : static_cast<u32>(-1));
         mem_write32(settings_image::extra_time_option, last_team_standing ? 1 : 0);
         mem_write32(settings_image::wins_option, static_cast<u32>(wins));
         for (u32 c = 0; c < 8; ++c) {
@@ -108,6 +109,20 @@ protected:
     static i32 stat(u32 c, u32 field) { return read_i32(cs::at(c) + field); }
     static i32 team(u32 array, u32 t) { return read_i32(tsb::at(array, t)); }
     static i32 result(u32 slot, u32 field) { return read_i32(str::at(slot) + field); }
+    // The next row of a table starts from fresh guest memory (the doubles
+    // stay on their slots).
+    void fresh_memory() {
+        TearDown();
+        SetUp();
+    }
+    // The match's lasting results: team 0 won it, team 1 lost it.
+    static void expect_match_recorded(i32 kills_0, i32 losses_0, i32 losses_1) {
+        EXPECT_EQ(result(team_0_slot, str::won), 1);
+        EXPECT_EQ(result(team_0_slot, str::kills), kills_0);
+        EXPECT_EQ(result(team_0_slot, str::losses), losses_0);
+        EXPECT_EQ(result(team_1_slot, str::lost), 1);
+        EXPECT_EQ(result(team_1_slot, str::losses), losses_1);
+    }
     // Creature c's hits and damage taken over the match.
     static void expect_hurt(u32 c, i32 hits, i32 damage) {
         EXPECT_EQ(stat(c, cs::times_hit), hits) << "creature " << c;
@@ -172,8 +187,7 @@ TEST_F(round_stop_test, the_extra_time_books_every_turn_played_in_it_and_none_of
         EXPECT_EQ(team(tsb::team_kills, 1), 1);
         EXPECT_EQ(team(tsb::team_losses, 1), 0);
         EXPECT_EQ(team(tsb::team_kills, 0), 0);
-        TearDown();
-        SetUp();
+        fresh_memory();
     }
 }
 
@@ -214,17 +228,10 @@ TEST_F(round_stop_test, a_round_stopped_with_the_turn_still_to_pass_is_ranked_an
         EXPECT_EQ(team(tsb::team_losses, 1), 1);
         EXPECT_EQ(stat(2, cs::turns), 1);
         EXPECT_EQ(read_i32(ttb::tracked_creature), ttb::held_after(2));
-        if (c.page == 22) {
-            EXPECT_EQ(result(team_0_slot, str::won), 1);
-            EXPECT_EQ(result(team_0_slot, str::kills), 1);
-            EXPECT_EQ(result(team_0_slot, str::losses), 0);
-            EXPECT_EQ(result(team_1_slot, str::lost), 1);
-            EXPECT_EQ(result(team_1_slot, str::losses), 1);
-        }
+        if (c.page == 22) expect_match_recorded(1, 0, 1);
         tick();
         EXPECT_EQ(stat(2, cs::turns), 1) << "booked once";
-        TearDown();
-        SetUp();
+        fresh_memory();
     }
 }
 
@@ -265,15 +272,10 @@ TEST_F(round_stop_test, what_settles_during_the_hold_after_a_decided_round_count
         EXPECT_EQ(team(tsb::team_losses, 0), 1);
         EXPECT_EQ(team(tsb::team_losses, 1), 1);
         EXPECT_EQ(team(tsb::team_kills, 0), 1);
-        EXPECT_EQ(result(team_0_slot, str::won), 1);
-        EXPECT_EQ(result(team_0_slot, str::kills), 1);
-        EXPECT_EQ(result(team_0_slot, str::losses), 1);
-        EXPECT_EQ(result(team_1_slot, str::lost), 1);
-        EXPECT_EQ(result(team_1_slot, str::losses), 1);
+        expect_match_recorded(1, 1, 1);
         tick();
         EXPECT_EQ(stat(2, cs::turns), 1) << "booked once";
-        TearDown();
-        SetUp();
+        fresh_memory();
     }
 }
 
