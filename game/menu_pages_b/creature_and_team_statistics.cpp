@@ -9,6 +9,7 @@
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_flow_words.h"
 #include "game/menu_pages_b/team_stats_block.h"
+#include "game/menu_pages_b/turn_tracking.h"
 #include "game/physics/speech_globals.h"
 #include "host/core/saved_registers.h"
 
@@ -108,65 +109,102 @@ GUEST_FUNCTION(record_turn_stats) {
     guest_return();
 }
 
+namespace {
+
+// The four counters on the guest stack, from the constant block of zeros.
+void zero_counters(u32 counts) {
+    for (u32 t = 0; t < positions; ++t)
+        mem_write32(counts + 4 * t, mem_read32(match_flow_code::zero_team_counts + 4 * t));
+}
+
+// The turn of `tracked` is over: the creatures no longer standing since the
+// last check into the teams' losses and, for the other teams, the turn's
+// team's kills, then record_turn_stats. `counts` holds the creatures standing
+// now.
+void book_turn(i32 tracked, u32 counts, u32 return_address) {
+    // 6.2.
+    const u32 turn_team = static_cast<u32>(tracked / static_cast<i32>(team_size));
+    const i32 teams = read_i32(game_options_block::team_count);
+    for (i32 t = 0; t < teams; ++t) {
+        const u32 team = static_cast<u32>(t);
+        const i32 count = read_i32(counts + 4 * team);
+        const i32 gone = static_cast<i32>(mem_read32(tsb::at(tsb::team_present, team)) - static_cast<u32>(count));
+        if (gone != 0) {
+            add_to(tsb::at(tsb::team_losses, team), gone);
+            if (team != turn_team) add_to(tsb::at(tsb::team_kills, turn_team), gone);
+        }
+        mem_write32(tsb::at(tsb::team_present, team), static_cast<u32>(count));
+        back_edge();
+    }
+    // 6.3.
+    regs.eax = static_cast<u32>(tracked);
+    guest_call(record_turn_stats, return_address);
+}
+
+void follow_current_creature() {
+    mem_write32(ttb::tracked_creature, mem_read32(ts::current_creature));
+    mem_write32(ttb::turn_event_seen, 0);
+    mem_write32(ttb::tracked_since_tick, mem_read32(ts::game_tick_count));
+}
+
+void hold_after(u32 creature) {
+    mem_write32(ttb::turn_event_seen, 0);
+    mem_write32(ttb::tracked_creature, static_cast<u32>(ttb::held_after(creature)));
+}
+
+}  // namespace
+
 // track_turn_stats (0x417338): no arguments; from menu_tick every tick. Once
-// the followed turn is over (another current creature, or the round stopped)
-// books it: the creatures no longer standing (gone from the landscape, or
-// with no health left) into the teams' losses and the turn's team's kills,
-// then record_turn_stats; the first check of a round only counts the
-// creatures standing. Stops tracking when the round is no longer in play.
-// EAX = tracked_creature; keeps ESI and EDI.
+// the followed turn is over (another current creature) books it: the
+// creatures no longer standing (gone from the landscape, or with no health
+// left) into the teams' losses and the turn's team's kills, then
+// record_turn_stats; the first check of a round only counts the creatures
+// standing. A round that stops awaits its evaluation, which books the turn
+// (book_turn_before_evaluation); a round left through the menu books it here
+// and holds the tracking. Held tracking takes up the creature the turn
+// passes to once the round goes on with the menu closed. EAX =
+// tracked_creature; keeps ESI and EDI.
 GUEST_FUNCTION(track_turn_stats) {
     push_registers({esi, edi});
     // 1. The four counters lie on the guest stack.
     regs.esp -= 4 * positions;
     const u32 present = regs.esp;
-    for (u32 t = 0; t < positions; ++t)
-        mem_write32(present + 4 * t, mem_read32(match_flow_code::zero_team_counts + 4 * t));
-    // 2.
-    if (read_i32(ttb::tracked_creature) != ttb::tracking_off) {
+    zero_counters(present);
+    const i32 tracked = read_i32(ttb::tracked_creature);
+    const bool in_play = mem_read32(ts::round_in_play) != 0;
+    const bool menu_open = mem_read32(game_options_block::menu_open_flag) != 0;
+    if (ttb::is_held(tracked)) {
+        // The round goes on after its stop: the turn that passes from the
+        // creature already booked is followed from its start.
+        if (in_play && !menu_open && mem_read32(ts::current_creature) != ttb::held_creature(tracked))
+            follow_current_creature();
+    } else if (tracked != ttb::tracking_off) {  // 2.
         // 3.
         if (mem_read32(speech_words::parameter_match) != 0) mem_write32(ttb::turn_event_seen, 1);
-        // 4.
-        const i32 tracked = read_i32(ttb::tracked_creature);
-        const bool in_play = mem_read32(ts::round_in_play) != 0;
-        const bool over = (read_i32(ts::current_creature) != tracked &&
-                           read_i32(ts::game_tick_count) >= read_i32(ttb::tracked_since_tick)) ||
-                          !in_play;
-        if (over) {
+        // 4. A stopped round with the menu closed awaits its evaluation:
+        // the turn stays followed, whoever is current.
+        const bool passed = read_i32(ts::current_creature) != tracked &&
+                            read_i32(ts::game_tick_count) >= read_i32(ttb::tracked_since_tick);
+        const bool first = tracked == ttb::first_check;
+        const bool left = !in_play && menu_open;
+        if ((in_play && passed) || (!in_play && first) || left) {
             // 5., 6.1.
             count_standing(present);
-            if (tracked == ttb::first_check) {
+            if (first) {
                 for (u32 t = 0; t < positions; ++t)
                     mem_write32(tsb::at(tsb::team_present, t), mem_read32(present + 4 * t));
             } else {
-                // 6.2.
-                const u32 turn_team = static_cast<u32>(tracked / static_cast<i32>(team_size));
-                const i32 teams = read_i32(game_options_block::team_count);
-                for (i32 t = 0; t < teams; ++t) {
-                    const u32 team = static_cast<u32>(t);
-                    const i32 count = read_i32(present + 4 * team);
-                    const i32 gone =
-                        static_cast<i32>(mem_read32(tsb::at(tsb::team_present, team)) - static_cast<u32>(count));
-                    if (gone != 0) {
-                        add_to(tsb::at(tsb::team_losses, team), gone);
-                        if (team != turn_team) add_to(tsb::at(tsb::team_kills, turn_team), gone);
-                    }
-                    mem_write32(tsb::at(tsb::team_present, team), static_cast<u32>(count));
-                    back_edge();
-                }
-                // 6.3.
-                regs.eax = static_cast<u32>(tracked);
-                guest_call(record_turn_stats, track_turn_stats_address);
+                book_turn(tracked, present, track_turn_stats_address);
             }
             // 7.
-            mem_write32(ttb::tracked_creature, mem_read32(ts::current_creature));
-            mem_write32(ttb::turn_event_seen, 0);
-            mem_write32(ttb::tracked_since_tick, mem_read32(ts::game_tick_count));
+            follow_current_creature();
         }
         // 8.
-        if (mem_read32(ts::round_in_play) == 0) {
+        if (!in_play && first) {
             mem_write32(ttb::turn_event_seen, 0);
             mem_write32(ttb::tracked_creature, static_cast<u32>(ttb::tracking_off));
+        } else if (left) {
+            hold_after(static_cast<u32>(tracked));
         }
     }
     // 9.
@@ -174,6 +212,18 @@ GUEST_FUNCTION(track_turn_stats) {
     regs.esp += 4 * positions;
     pop_registers({esi, edi});
     guest_return();
+}
+
+void book_turn_before_evaluation(u32 caller_address) {
+    const i32 tracked = read_i32(ttb::tracked_creature);
+    if (tracked < 0) return;
+    regs.esp -= 4 * positions;
+    const u32 present = regs.esp;
+    zero_counters(present);
+    count_standing(present);
+    book_turn(tracked, present, caller_address);
+    regs.esp += 4 * positions;
+    hold_after(static_cast<u32>(tracked));
 }
 
 }  // namespace krnx

@@ -17,6 +17,7 @@
 #include "game/menu_pages_b/menu_state.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/team_stats_block.h"
+#include "game/menu_pages_b/turn_tracking.h"
 #include "game/system/entries.h"
 #include "host/core/guest_arithmetic.h"
 #include "host/core/saved_registers.h"
@@ -60,14 +61,14 @@ void stop_round() {
 
 // The round stops as its turn passes. Where the statistics already took up
 // the creature the turn passed to (on this tick, after booking the turn that
-// ended), that turn is never played and is not booked: tracking ends here.
-// Where the turn has not yet passed to another creature, the tracker books
-// the turn that ended on its next call, as for a round that stops by itself.
-void end_tracking_of_a_turn_not_played() {
+// ended), that turn is not played unless the round goes on in extra time:
+// the tracking is held, to take it up again then. Where the turn has not yet
+// passed to another creature, the evaluation books the turn that ended.
+void hold_tracking_of_a_turn_not_played() {
     const i32 tracked = read_i32(ttb::tracked_creature);
     if (tracked >= 0 && tracked == read_i32(ts::current_creature) &&
         mem_read32(ttb::tracked_since_tick) == mem_read32(ts::game_tick_count)) {
-        mem_write32(ttb::tracked_creature, static_cast<u32>(ttb::tracking_off));
+        mem_write32(ttb::tracked_creature, static_cast<u32>(ttb::held_after(ttb::no_turn_to_pass)));
         mem_write32(ttb::turn_event_seen, 0);
     }
 }
@@ -181,7 +182,8 @@ GUEST_FUNCTION(record_match_results) {
 // end_of_round (0x41789e): no arguments; from menu_tick while no page is up.
 // With the round timer at -1: copy_teams and the round stopped. Time up at a
 // change of turn stops the round. Once the round is stopped, the camera still
-// and no replay playing back: rank_teams, rounds won, record_match_results
+// and no replay playing back: the turn still followed booked
+// (record_turn_stats), rank_teams, rounds won, record_match_results
 // for a decided match, the menu opened (centre_menu_pointer) with the turn
 // held, page 20 or 21 with EAX = the round's winners or page 22 with the
 // match's (page 1 in a demonstration or with the timer at -1), and
@@ -197,14 +199,15 @@ GUEST_FUNCTION(end_of_round) {
     guest_call(round_timer_seconds, end_of_round_address);
     if (regs.eax == 0 && mem_read32(ts::turn_passed_flag) != 0) {
         stop_round();
-        end_tracking_of_a_turn_not_played();
+        hold_tracking_of_a_turn_not_played();
     }
     mem_write32(ts::turn_passed_flag, 0);
     // 4.
     const i32 replay = read_i32(round_globals_block::replay_state);
     if (mem_read32(ts::camera_hold) == 0 && replay != 2 && replay != 3 && mem_read32(ts::round_in_play) == 0) {
-        // 5.
+        // 5. What happened up to now counts before the round is ranked.
         mem_write32(mfw::round_result, mfw::undecided);
+        book_turn_before_evaluation(end_of_round_address);
         guest_call(rank_teams, end_of_round_address);
         const u32 mask = regs.eax;
         if (mem_read32(mfw::winner_count) == 0) mem_write32(round_timer::extra_time_used, 1);

@@ -14,8 +14,17 @@ constexpr u32 at(u32 array, u32 team) { return array + 4 * team; }
 }  // namespace team_stats_block
 
 namespace turn_tracking_block {
-constexpr u32 tracked_creature = 0x4621c0;    // i32, creature whose turn is followed; -1 first check, -2 off
+// i32, creature whose turn is followed; -1 first check, -2 off, -3 - k held
+constexpr u32 tracked_creature = 0x4621c0;
 constexpr u32 tracked_since_tick = 0x4621c4;  // i32, game tick count at which the followed turn began
 constexpr u32 turn_event_seen = 0x4621cc;     // i32, 1 once the creature event flag was seen in the turn
 constexpr i32 first_check = -1, tracking_off = -2;
+// Held: the round stopped once the turn of creature k was booked (k =
+// no_turn_to_pass when the turn had already passed on). While the round goes
+// on after all (its extra time, or back to play from the menu), the tracker
+// takes up the creature the turn passes to from k, booking nothing for k.
+constexpr u32 no_turn_to_pass = 16;
+constexpr i32 held_after(u32 k) { return -3 - static_cast<i32>(k); }
+constexpr bool is_held(i32 tracked) { return tracked <= held_after(0) && tracked >= held_after(no_turn_to_pass); }
+constexpr u32 held_creature(i32 tracked) { return static_cast<u32>(held_after(0) - tracked); }
 }  // namespace turn_tracking_block

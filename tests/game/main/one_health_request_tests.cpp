@@ -1,5 +1,6 @@
 // The request that brings every creature still in play down to one point of
-// health, through the pending damage that speech_events applies.
+// health, through the pending damage that speech_events applies, and keeps
+// what it takes out of the turn statistics' next booking.
 #include <vector>
 
 #include "game/creatures_text/entries.h"
@@ -7,6 +8,7 @@
 #include "game/main/entries.h"
 #include "game/main/game_options.h"
 #include "game/main/turn_state.h"
+#include "game/menu_pages_b/creature_stats_record.h"
 #include "game/physics/entries.h"
 #include "tests/support/game_fixture.h"
 
@@ -39,6 +41,7 @@ TEST_F(one_health_test, every_creature_in_play_ends_with_one_point_of_health) {
         write_i32(at + creature_record::out_of_play, cases[n].out_of_play);
         write_i32(at + creature_record::health, cases[n].health);
         write_i32(at + creature_record::pending_damage, cases[n].pending);
+        write_i32(creature_stats_record::at(n) + creature_stats_record::last_health, 100);
     }
     mem_write32(game_options_block::one_health_request, 1);
     mem_write32(turn_state_block::damage_phase, 1);
@@ -78,6 +81,11 @@ TEST_F(one_health_test, every_creature_in_play_ends_with_one_point_of_health) {
     for (u32 n = 0; n < 16; ++n) {
         EXPECT_EQ(pending_seen[n], cases[n].pending_seen) << n;
         EXPECT_EQ(read_i32(creature_record::at(n) + creature_record::health), cases[n].health_after) << n;
+        // What the pending damage already held is a turn's; only the rest
+        // is taken off the health last booked.
+        EXPECT_EQ(read_i32(creature_stats_record::at(n) + creature_stats_record::last_health),
+                  100 - (cases[n].pending_seen - cases[n].pending))
+            << n;
     }
     // Teams: 1 + 1 + 0 + 0; 1 + 50 (out of play not counted) ...
     EXPECT_EQ(read_i32(team_totals_record::at(0) + team_totals_record::health), 2);

@@ -3,8 +3,10 @@
 // books nothing until the current creature changes, creatures gone from the
 // landscape or killed as team losses and kills (once each, in the turn they
 // fell, never a team's empty places), hits, damage, deaths and kills of the
-// creature records (self-damage, a health gain, the best turn), a round
-// stopped in the middle of a turn, and the reset for a new match.
+// creature records (self-damage, a health gain, the best turn), a stopped
+// round's turn left open until the evaluation books it, a round left through
+// the menu, the tracking held after a stop and taken up again when the round
+// goes on, and the reset for a new match.
 #include <algorithm>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "game/menu_pages_b/creature_stats_record.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/team_stats_block.h"
+#include "game/menu_pages_b/turn_tracking.h"
 #include "game/physics/speech_globals.h"
 #include "tests/game/menu_pages_b/match_flow_support.h"
 #include "tests/support/game_fixture.h"
@@ -66,6 +69,8 @@ protected:
         mem_write32(ts::current_creature, creature);
         track();
     }
+    // The stopped round's evaluation, as end_of_round begins it.
+    static void evaluate() { book_turn_before_evaluation(end_of_round_address); }
     static i32 stat(u32 c, u32 field) { return read_i32(cs::at(c) + field); }
     static i32 team(u32 array, u32 t) { return read_i32(tsb::at(array, t)); }
     static void hurt(u32 c, i32 health) { write_i32(cr::at(c) + cr::health, health); }
@@ -191,8 +196,11 @@ TEST_F(statistics_test, a_match_books_each_creature_that_fell_once_in_the_turn_i
                 for (u32 n : step.killed) hurt(n, 0);
                 for (u32 n : step.removed) remove(n);
                 if (step.next == stop) {
+                    const i32 followed = read_i32(ttb::tracked_creature);
                     mem_write32(ts::round_in_play, 0);
-                    EXPECT_EQ(track(), ttb::tracking_off);
+                    EXPECT_EQ(track(), followed) << "the turn awaits the round's evaluation";
+                    evaluate();
+                    EXPECT_EQ(read_i32(ttb::tracked_creature), ttb::held_after(static_cast<u32>(followed)));
                 } else {
                     next_turn(static_cast<u32>(step.next));
                 }
@@ -248,21 +256,119 @@ TEST_F(statistics_test, the_best_turn_keeps_the_most_kills_of_one_turn) {
     EXPECT_EQ(stat(1, cs::turns), 3);
 }
 
-TEST_F(statistics_test, a_round_stopped_in_the_middle_of_a_turn_is_booked_once_and_tracking_ends) {
+// The round stops in the middle of creature 1's turn (the turn code, or the
+// clock): the turn stays open while the landscape settles, whoever becomes
+// current meanwhile, and the evaluation books it once with all that
+// happened; after it, nothing more is booked while the round stays stopped,
+// the menu open or not.
+TEST_F(statistics_test, a_stopped_round_keeps_its_turn_open_until_the_evaluation_books_it_once) {
     hurt(7, 50);
-    remove(7);
     mem_write32(ts::round_in_play, 0);
-    EXPECT_EQ(track(), ttb::tracking_off);
-    EXPECT_EQ(stat(1, cs::turns), 1);
-    EXPECT_EQ(stat(1, cs::damage_dealt), 50);
-    EXPECT_EQ(team(tsb::team_kills, 0), 1);
-    EXPECT_EQ(read_i32(ttb::turn_event_seen), 0);
-    write_i32(speech_words::parameter_match, 1);
+    EXPECT_EQ(track(), 1);
+    EXPECT_EQ(stat(1, cs::turns), 0);
+    EXPECT_EQ(stat(7, cs::times_hit), 0);
+    // While it settles: creature 7 falls off the landscape, creature 9 is
+    // hit and becomes current, the event flag is seen.
+    remove(7);
+    hurt(9, 70);
     mem_write32(ts::current_creature, 9);
-    hurt(9, 1);
-    guest_memory_snapshot snapshot;
-    EXPECT_EQ(track(), ttb::tracking_off);
-    EXPECT_EQ(snapshot.writes_outside({{ts::game_tick_count, 4}, stack_below()}), "");
+    write_i32(speech_words::parameter_match, 1);
+    EXPECT_EQ(track(), 1);
+    EXPECT_EQ(team(tsb::team_losses, 1), 0);
+    write_i32(speech_words::parameter_match, 0);
+    evaluate();
+    EXPECT_EQ(read_i32(ttb::tracked_creature), ttb::held_after(1));
+    EXPECT_EQ(read_i32(ttb::turn_event_seen), 0);
+    EXPECT_EQ(stat(1, cs::turns), 1);
+    EXPECT_EQ(stat(1, cs::event_turns), 1);
+    EXPECT_EQ(stat(1, cs::enemies_hit), 2);
+    EXPECT_EQ(stat(1, cs::damage_dealt), 50 + 30);
+    EXPECT_EQ(stat(9, cs::turns), 0);
+    EXPECT_EQ(team(tsb::team_losses, 1), 1);
+    EXPECT_EQ(team(tsb::team_kills, 0), 1);
+    for (u32 menu : {0u, 1u}) {
+        SCOPED_TRACE(menu);
+        mem_write32(game_options_block::menu_open_flag, menu);
+        hurt(9, 10);
+        guest_memory_snapshot snapshot;
+        EXPECT_EQ(track(), ttb::held_after(1));
+        evaluate();
+        EXPECT_EQ(snapshot.writes_outside({{ts::game_tick_count, 4}, stack_below()}), "");
+    }
+}
+
+// A round left through the menu in the middle of a turn (its play stopped
+// with a menu page up) is never evaluated: the tracker books the turn at
+// once, and holds the tracking.
+TEST_F(statistics_test, a_round_left_through_the_menu_books_its_turn_at_once) {
+    hurt(6, 25);
+    mem_write32(game_options_block::menu_open_flag, 1);
+    mem_write32(ts::round_in_play, 0);
+    EXPECT_EQ(track(), ttb::held_after(1));
+    EXPECT_EQ(stat(1, cs::turns), 1);
+    EXPECT_EQ(stat(1, cs::damage_dealt), 75);
+    EXPECT_EQ(read_i32(ttb::turn_event_seen), 0);
+}
+
+// Held tracking after a round's stop: while the round stays stopped or a
+// menu page is up nothing happens; once the round goes on with the menu
+// closed, the creature the turn passes to is followed from the tick it
+// became current (at once when the turn had already passed on), and the
+// turn booked at the stop is not booked again. That creature's turn is then
+// booked as usual, with what happened since the stop.
+TEST_F(statistics_test, held_tracking_takes_up_the_turn_that_passes_once_the_round_goes_on) {
+    struct hold_case {
+        const char* name;
+        i32 held;
+        u32 current_at_stop;
+    };
+    const hold_case cases[] = {
+        {"the turn still to pass from creature 1", ttb::held_after(1), 1},
+        {"the turn already passed to creature 6", ttb::held_after(ttb::no_turn_to_pass), 6},
+    };
+    for (const hold_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_round(1);
+        write_i32(ttb::tracked_creature, c.held);
+        mem_write32(ts::current_creature, c.current_at_stop);
+        hurt(9, 40);  // between the stop and the pass
+        struct step {
+            u32 round_in_play, menu_open;
+        };
+        for (step s : {step{0, 0}, step{0, 1}, step{1, 1}}) {
+            mem_write32(ts::round_in_play, s.round_in_play);
+            mem_write32(game_options_block::menu_open_flag, s.menu_open);
+            guest_memory_snapshot snapshot;
+            EXPECT_EQ(track(), c.held);
+            EXPECT_EQ(snapshot.writes_outside({{ts::game_tick_count, 4}, stack_below()}), "");
+        }
+        mem_write32(game_options_block::menu_open_flag, 0);
+        if (c.current_at_stop == 1) {
+            EXPECT_EQ(track(), c.held) << "waits for the turn to pass";
+            mem_write32(ts::current_creature, 6);
+        }
+        const i32 taken_up_at = read_i32(ts::game_tick_count);
+        const i32 turns_of_1 = stat(1, cs::turns);
+        EXPECT_EQ(track(), 6);
+        EXPECT_EQ(read_i32(ttb::tracked_since_tick), taken_up_at);
+        EXPECT_EQ(read_i32(ttb::turn_event_seen), 0);
+        EXPECT_EQ(stat(1, cs::turns), turns_of_1);
+        EXPECT_EQ(stat(9, cs::times_hit), 0);
+        remove(10);
+        next_turn(2);
+        EXPECT_EQ(stat(6, cs::turns), 1);
+        EXPECT_EQ(stat(6, cs::damage_dealt), 60);
+        EXPECT_EQ(stat(9, cs::times_hit), 1);
+        EXPECT_EQ(stat(1, cs::turns), turns_of_1);
+        EXPECT_EQ(team(tsb::team_kills, 1), 1);
+        EXPECT_EQ(team(tsb::team_losses, 2), 1);
+        for (u32 a = tsb::first; a < tsb::first + tsb::size; a += 4) mem_write32(a, 0);
+        for (u32 n = 0; n < 16; ++n) {
+            set_up_creature(n, true, n < 12);
+            for (u32 f = cs::enemy_kills; f < cs::size; f += 4)
+                if (f != cs::state) write_i32(cs::at(n) + f, 0);
+        }
+    }
 }
 
 TEST_F(statistics_test, a_clock_set_back_holds_the_turn_until_it_reaches_the_turns_start_again) {

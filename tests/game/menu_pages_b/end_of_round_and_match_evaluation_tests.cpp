@@ -49,6 +49,8 @@ protected:
         mem_write32(settings_image::wins_option, 2);
         mem_write32(ts::game_tick_count, 4000);
         write_i32(round_timer::address, 6000);
+        // No turn followed: the evaluation books nothing of its own.
+        write_i32(turn_tracking_block::tracked_creature, turn_tracking_block::tracking_off);
     }
     // Creature c standing with the health given.
     static void stand(u32 c, i32 health) {
@@ -395,7 +397,7 @@ TEST_F(round_end_test, menu_tick_books_the_deciding_turn_before_the_round_is_eva
     ASSERT_TRUE(call_guest(menu_tick));
     EXPECT_EQ(page.count(), 1u);
     EXPECT_EQ(page.calls()[0].registers.eax, 1u);
-    EXPECT_EQ(read_i32(turn_tracking_block::tracked_creature), turn_tracking_block::tracking_off);
+    EXPECT_EQ(read_i32(turn_tracking_block::tracked_creature), turn_tracking_block::held_after(2));
     EXPECT_EQ(read_i32(creature_stats_record::at(2) + creature_stats_record::enemy_kills), 4);
     EXPECT_EQ(read_i32(creature_stats_record::at(2) + creature_stats_record::best_turn_kills), 4);
     EXPECT_EQ(read_i32(str::at(3) + str::won), 1);
@@ -408,15 +410,20 @@ TEST_F(round_end_test, menu_tick_books_the_deciding_turn_before_the_round_is_eva
 
 // menu_tick over two ticks as the round's time runs out at a change of turn:
 // the turn that ended (creature 2's, which hit creature 5) is booked once; the
-// turn passed to creature 5 as the round stopped is never played and never
+// turn passed to creature 5 as the round stopped is not played and not
 // booked, whether the tracker had already taken it up (the turn passed at
-// once) or not (the turn still to pass, after the camera's zoom).
+// once) or not (the turn still to pass, after the camera's zoom); the
+// tracking is held, to take that turn up only if the round goes on.
 TEST_F(round_end_test, a_round_stopped_by_the_clock_at_a_change_of_turn_books_the_turn_that_ended_only) {
     struct stop_case {
         const char* name;
         u32 current_after_pass;
+        i32 held;
     };
-    const stop_case cases[] = {{"passed at once", 5}, {"still to pass", 2}};
+    const stop_case cases[] = {
+        {"passed at once", 5, turn_tracking_block::held_after(turn_tracking_block::no_turn_to_pass)},
+        {"still to pass", 2, turn_tracking_block::held_after(2)},
+    };
     for (const stop_case& c : cases) {
         SCOPED_TRACE(c.name);
         recording_double options{poll_option_keys};
@@ -453,7 +460,7 @@ TEST_F(round_end_test, a_round_stopped_by_the_clock_at_a_change_of_turn_books_th
         }
         EXPECT_EQ(mem_read32(ts::round_in_play), 0u);
         EXPECT_EQ(page.count(), 1u);
-        EXPECT_EQ(read_i32(turn_tracking_block::tracked_creature), turn_tracking_block::tracking_off);
+        EXPECT_EQ(read_i32(turn_tracking_block::tracked_creature), c.held);
         EXPECT_EQ(read_i32(cs::at(2) + cs::turns), 1);
         EXPECT_EQ(read_i32(cs::at(2) + cs::enemies_hit), 1);
         EXPECT_EQ(read_i32(cs::at(2) + cs::damage_dealt), 40);

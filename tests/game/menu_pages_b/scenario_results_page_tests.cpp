@@ -1,8 +1,9 @@
 // Page 44, the results list: the lines written from the list through the real
 // number routine (long and negative scores, the share of the 25 scenarios in
-// two characters, 100 in three ending where the two end), the page's title,
-// lines and item, the series entered when the page opens in scenario mode and
-// left alone otherwise, and the handler.
+// two characters, the line's own text around them), the page's title, lines
+// and item, a share of 100 drawn as 100 while the line keeps its own
+// character for the next build, the series entered when the page opens in
+// scenario mode and left alone otherwise, and the handler.
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "game/main/turn_state.h"
 #include "game/menu_pages_a/entries.h"
 #include "game/menu_pages_a/menu_items.h"
+#include "game/menu_pages_a/menu_pictures.h"
 #include "game/menu_pages_a/menu_texts.h"
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/scenario_pages.h"
@@ -25,7 +27,7 @@ namespace ms = menu_state_block;
 namespace tx = scenario_page_texts;
 namespace re = scenario_result_entry;
 
-constexpr u32 lines = 0x4b0000;
+constexpr u32 lines = 0x4b0000, drawn_alone = 0x4b1000;
 u32 line_at(u32 i) { return lines + 64 * i; }
 const std::string untouched_line = "abcdefghijklmnopqrstUVwxyz[END]";
 
@@ -55,7 +57,7 @@ TEST_F(results_page_test, each_line_shows_the_name_the_score_and_the_share_reach
         std::string line;
     };
     const line_case cases[] = {
-        {"ALPHA   ", 1234, 25, "ALPHA        1234   U100yz[END]"},  // all 25: 100, its 1 over the V
+        {"ALPHA   ", 1234, 25, "ALPHA        1234   UV00yz[END]"},  // all 25: 00, the V the line's own
         {"BRAVO123", 0, 1, "BRAVO123        0   UV 4yz[END]"},      // lost at the first: a space and 4
         {"C\x01"
          "D     ",
@@ -117,6 +119,62 @@ TEST_F(results_page_test, build_page_44_draws_the_title_the_ten_lines_and_the_ba
     EXPECT_EQ(item_text(1), menu_texts::back);
     EXPECT_EQ(item_left(1), 160 - 20);
     EXPECT_EQ(item_top(1), 153);
+}
+
+TEST_F(results_page_test, a_share_of_100_is_drawn_as_100_and_the_next_build_shows_the_lines_own_character) {
+    // Line i's own character 21 is a letter of its own, so that one put back
+    // into the wrong line shows.
+    const auto own = [](u32 i) { return static_cast<char>('K' + i); };
+    struct share_case {
+        u32 reached;
+        std::string share;  // characters 22 and 23
+        bool hundred;       // drawn with a 1 for character 21
+    };
+    struct line_case {
+        share_case first, second;
+    };
+    const line_case cases[] = {
+        {{25, "00", true}, {24, "96", false}},
+        {{25, "00", true}, {1, " 4", false}},
+        {{25, "00", true}, {25, "00", true}},                      // 100 in both builds
+        {{26, "04", false}, {25, "00", true}},                     // above 100: the last two digits
+        {{static_cast<u32>(-25), "00", false}, {0, " 0", false}},  // -100: the last two digits of its magnitude
+        {{0x80000019, "00", true}, {12, "48", false}},             // 100 x reached wraps to 2500
+        {{24, "96", false}, {25, "00", true}},
+        {{1, " 4", false}, {2, " 8", false}},
+        {{0, " 0", false}, {25, "00", true}},
+        {{13, "52", false}, {25, "00", true}},
+    };
+    for (u32 i = 0; i < 10; ++i)
+        write_guest_string(line_at(i), "abcdefghijklmnopqrstU" + std::string(1, own(i)) + "wxyz");
+    const auto name = [](u32 i) { return "TEAM" + std::to_string(i) + "   "; };
+    // The ten pixel rows of the line on row y, all 320 columns.
+    const auto rows_of = [](u32 y) { return read_guest_bytes(menu_buffer::at(0, y), menu_buffer::width * 10); };
+    for (u32 build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build);
+        for (u32 i = 0; i < 10; ++i)
+            write_entry(i, name(i), static_cast<i32>(i), build == 0 ? cases[i].first.reached : cases[i].second.reached);
+        ASSERT_TRUE(call_guest(build_page_44));
+        EXPECT_TRUE(preserved({reg_ebx, reg_ecx, reg_edx, reg_esi, reg_edi, reg_ebp}));
+        std::vector<std::vector<u8>> drawn;
+        for (u32 i = 0; i < 10; ++i) drawn.push_back(rows_of(24 + 12 * i));
+        for (u32 i = 0; i < 10; ++i) {
+            SCOPED_TRACE(i);
+            const share_case& c = build == 0 ? cases[i].first : cases[i].second;
+            const std::string start = name(i) + "        " + std::to_string(i) + "   U";
+            EXPECT_EQ(read_guest_string(line_at(i)), start + own(i) + c.share + "yz");
+            // The line as the page shows it, drawn alone by the real routine
+            // on a fresh page.
+            const std::string shown = start + (c.hundred ? '1' : own(i)) + c.share + "yz";
+            clear_menu_page_as_driver();
+            write_guest_string(drawn_alone, shown);
+            regs.eax = 24 + 12 * i;
+            regs.edx = drawn_alone;
+            ASSERT_TRUE(call_guest(draw_text_centred));
+            EXPECT_TRUE(drawn[i] == rows_of(24 + 12 * i)) << "line " << i << " drawn as \"" << shown << "\"";
+        }
+        reset_markers();
+    }
 }
 
 TEST_F(results_page_test, opened_from_the_first_page_it_shows_the_list_unchanged) {

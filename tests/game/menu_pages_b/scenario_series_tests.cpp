@@ -2,9 +2,9 @@
 // real set-up, score and results routines and a real settings file on the
 // save folder: every game set up from the player's own settings, the scores
 // of the won scenarios, page 45 after the last, page 44 entering the series
-// (all 25 reached: "100") and saving the copy of the player's settings, and
-// page 1 giving the player's image back byte for byte; then a series lost at
-// its first scenario.
+// (all 25 reached: drawn as "100", the line's own text kept) and saving the
+// copy of the player's settings, and page 1 giving the player's image back
+// byte for byte; then a series lost at its first scenario.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/round_timer.h"
 #include "game/menu_pages_b/scenario_pages.h"
+#include "tests/game/menu_pages_a/menu_fixture.h"
 #include "tests/game/menu_pages_a/settings_file_fixture.h"
 #include "tests/game/menu_pages_b/scenario_support.h"
 #include "tests/support/shell_commands.h"
@@ -38,6 +39,7 @@ class scenario_series_test : public settings_file_fixture::settings_file_test {
 protected:
     void SetUp() override {
         settings_file_test::SetUp();
+        write_menu_font_and_texts();
         write_scenarios();
         player = player_image();
         write_guest_bytes(si::first, player.data(), si::size);
@@ -154,7 +156,16 @@ TEST_F(scenario_series_test, a_series_of_all_25_scenarios_is_entered_saved_and_t
     const std::string line = read_guest_string(mem_read32(tx::result_line_table));
     const std::string score = std::to_string(total);
     EXPECT_EQ(line.substr(0, 17), "HEROES      " + std::string(5 - score.size(), ' ') + score);
-    EXPECT_EQ(line.substr(17), "   .100..");
+    EXPECT_EQ(line.substr(17), "   ..00..");
+    // The page shows the line, centred on row 24, with 100 where the share
+    // stands between the line's own dots.
+    constexpr u32 dot_glyph = 47;  // '.', the second of the font's further characters
+    const u32 left = 160 - 5 * static_cast<u32>(line.size());
+    const std::string shown = ".100.";
+    for (u32 k = 0; k < shown.size(); ++k) {
+        const u32 glyph = shown[k] == '.' ? dot_glyph : glyph_of(shown[k]);
+        EXPECT_TRUE(shows_glyph(left + 10 * (20 + k), 24, 0, glyph)) << "character " << 20 + k;
+    }
     EXPECT_EQ(mem_read32(sr::scenario_score), 0u);
     expect_saved(player_with_list());
     // Page 1 gives the player's settings back and ends the series.
