@@ -117,11 +117,13 @@ void zero_counters(u32 counts) {
         mem_write32(counts + 4 * t, mem_read32(match_flow_code::zero_team_counts + 4 * t));
 }
 
-// The turn of `tracked` is over: the creatures no longer standing since the
-// last check into the teams' losses and, for the other teams, the turn's
-// team's kills, then record_turn_stats. `counts` holds the creatures standing
-// now.
+// The turn of `tracked` is over: the creatures standing now counted into
+// `counts`, those no longer standing since the last check into the teams'
+// losses and, for the other teams, the turn's team's kills, then
+// record_turn_stats.
 void book_turn(i32 tracked, u32 counts, u32 return_address) {
+    // 6.1.
+    count_standing(counts);
     // 6.2.
     const u32 turn_team = static_cast<u32>(tracked / static_cast<i32>(team_size));
     const i32 teams = read_i32(game_options_block::team_count);
@@ -141,15 +143,18 @@ void book_turn(i32 tracked, u32 counts, u32 return_address) {
     guest_call(record_turn_stats, return_address);
 }
 
+// The round stops for good with the turn of `tracked` still followed: the
+// turn booked, the tracking held after it.
+void book_and_hold(i32 tracked, u32 counts, u32 return_address) {
+    book_turn(tracked, counts, return_address);
+    hold_turn_tracking(static_cast<u32>(tracked));
+}
+
+// 7.
 void follow_current_creature() {
     mem_write32(ttb::tracked_creature, mem_read32(ts::current_creature));
     mem_write32(ttb::turn_event_seen, 0);
     mem_write32(ttb::tracked_since_tick, mem_read32(ts::game_tick_count));
-}
-
-void hold_after(u32 creature) {
-    mem_write32(ttb::turn_event_seen, 0);
-    mem_write32(ttb::tracked_creature, static_cast<u32>(ttb::held_after(creature)));
 }
 
 }  // namespace
@@ -181,31 +186,34 @@ GUEST_FUNCTION(track_turn_stats) {
     } else if (tracked != ttb::tracking_off) {  // 2.
         // 3.
         if (mem_read32(speech_words::parameter_match) != 0) mem_write32(ttb::turn_event_seen, 1);
-        // 4. A stopped round with the menu closed awaits its evaluation:
-        // the turn stays followed, whoever is current.
+        // 4.
         const bool passed = read_i32(ts::current_creature) != tracked &&
                             read_i32(ts::game_tick_count) >= read_i32(ttb::tracked_since_tick);
-        const bool first = tracked == ttb::first_check;
-        const bool left = !in_play && menu_open;
-        if ((in_play && passed) || (!in_play && first) || left) {
-            // 5., 6.1.
-            count_standing(present);
-            if (first) {
+        if (tracked == ttb::first_check) {
+            if (passed || !in_play) {
+                // 5.
+                count_standing(present);
                 for (u32 t = 0; t < positions; ++t)
                     mem_write32(tsb::at(tsb::team_present, t), mem_read32(present + 4 * t));
-            } else {
-                book_turn(tracked, present, track_turn_stats_address);
+                follow_current_creature();
+                // 8.
+                if (!in_play) {
+                    mem_write32(ttb::turn_event_seen, 0);
+                    mem_write32(ttb::tracked_creature, static_cast<u32>(ttb::tracking_off));
+                }
             }
-            // 7.
-            follow_current_creature();
+        } else if (in_play) {
+            // 6., 7.
+            if (passed) {
+                book_turn(tracked, present, track_turn_stats_address);
+                follow_current_creature();
+            }
+        } else if (menu_open) {
+            // The round was left through the menu: no evaluation follows.
+            book_and_hold(tracked, present, track_turn_stats_address);
         }
-        // 8.
-        if (!in_play && first) {
-            mem_write32(ttb::turn_event_seen, 0);
-            mem_write32(ttb::tracked_creature, static_cast<u32>(ttb::tracking_off));
-        } else if (left) {
-            hold_after(static_cast<u32>(tracked));
-        }
+        // Otherwise the stopped round awaits its evaluation, the turn still
+        // followed whoever is current.
     }
     // 9.
     regs.eax = mem_read32(ttb::tracked_creature);
@@ -218,12 +226,9 @@ void book_turn_before_evaluation(u32 caller_address) {
     const i32 tracked = read_i32(ttb::tracked_creature);
     if (tracked < 0) return;
     regs.esp -= 4 * positions;
-    const u32 present = regs.esp;
-    zero_counters(present);
-    count_standing(present);
-    book_turn(tracked, present, caller_address);
+    zero_counters(regs.esp);
+    book_and_hold(tracked, regs.esp, caller_address);
     regs.esp += 4 * positions;
-    hold_after(static_cast<u32>(tracked));
 }
 
 }  // namespace krnx

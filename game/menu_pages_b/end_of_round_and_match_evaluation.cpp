@@ -67,10 +67,8 @@ void stop_round() {
 void hold_tracking_of_a_turn_not_played() {
     const i32 tracked = read_i32(ttb::tracked_creature);
     if (tracked >= 0 && tracked == read_i32(ts::current_creature) &&
-        mem_read32(ttb::tracked_since_tick) == mem_read32(ts::game_tick_count)) {
-        mem_write32(ttb::tracked_creature, static_cast<u32>(ttb::held_after(ttb::no_turn_to_pass)));
-        mem_write32(ttb::turn_event_seen, 0);
-    }
+        mem_read32(ttb::tracked_since_tick) == mem_read32(ts::game_tick_count))
+        hold_turn_tracking(ttb::no_turn_to_pass);
 }
 
 }  // namespace

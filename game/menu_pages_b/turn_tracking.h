@@ -3,6 +3,7 @@
 // stopped round books the turn still followed, and the health the game's own
 // rules take is kept out of the next booking.
 #include "game/menu_pages_b/creature_stats_record.h"
+#include "game/menu_pages_b/team_stats_block.h"
 #include "host/core/guest.h"
 
 namespace krnx {
@@ -15,6 +16,13 @@ namespace krnx {
 // followed. Changes EAX; record_turn_stats is called with the caller's
 // return address.
 void book_turn_before_evaluation(u32 caller_address);
+
+// The tracking held after the round's stop, the turn of creature k booked
+// (turn_tracking_block::no_turn_to_pass when the turn had already passed on).
+inline void hold_turn_tracking(u32 k) {
+    mem_write32(turn_tracking_block::tracked_creature, static_cast<u32>(turn_tracking_block::held_after(k)));
+    mem_write32(turn_tracking_block::turn_event_seen, 0);
+}
 
 // Health that the game's rules take from creature n (extra time bringing
 // every creature down to one point) is nobody's damage: its last booked

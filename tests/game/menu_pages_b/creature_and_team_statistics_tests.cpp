@@ -328,7 +328,6 @@ TEST_F(statistics_test, held_tracking_takes_up_the_turn_that_passes_once_the_rou
     };
     for (const hold_case& c : cases) {
         SCOPED_TRACE(c.name);
-        start_round(1);
         write_i32(ttb::tracked_creature, c.held);
         mem_write32(ts::current_creature, c.current_at_stop);
         hurt(9, 40);  // between the stop and the pass
@@ -362,12 +361,9 @@ TEST_F(statistics_test, held_tracking_takes_up_the_turn_that_passes_once_the_rou
         EXPECT_EQ(stat(1, cs::turns), turns_of_1);
         EXPECT_EQ(team(tsb::team_kills, 1), 1);
         EXPECT_EQ(team(tsb::team_losses, 2), 1);
-        for (u32 a = tsb::first; a < tsb::first + tsb::size; a += 4) mem_write32(a, 0);
-        for (u32 n = 0; n < 16; ++n) {
-            set_up_creature(n, true, n < 12);
-            for (u32 f = cs::enemy_kills; f < cs::size; f += 4)
-                if (f != cs::state) write_i32(cs::at(n) + f, 0);
-        }
+        // The next row from a fresh round in fresh memory.
+        TearDown();
+        SetUp();
     }
 }
 

@@ -49,7 +49,6 @@ namespace ts = turn_state_block;
 namespace tsb = team_stats_block;
 
 constexpr u32 teams = 2, creatures = 4 * teams;
-using figures = std::array<i32, 4>;
 using healths = std::array<i32, cr::count>;
 
 bool standing(u32 c) { return mem_read32(cr::at(c) + cr::x) != 0 && read_i32(cr::at(c) + cr::health) > 0; }
@@ -119,12 +118,8 @@ protected:
         on_check.emplace(track_turn_stats, [this](const recorded_call&) { follow(); });
         on_booking.emplace(record_turn_stats, [this](const recorded_call& call) {
             if (round == 0) return;
-            booking b{round, call.registers.eax, tick_count(), {}, {}, fallen, fallen_in_turns};
-            for (u32 t = 0; t < 4; ++t) {
-                b.losses[t] = read_i32(tsb::at(tsb::team_losses, t));
-                b.kills[t] = read_i32(tsb::at(tsb::team_kills, t));
-            }
-            bookings.push_back(b);
+            bookings.push_back({round, call.registers.eax, tick_count(), team_figures(tsb::team_losses),
+                                team_figures(tsb::team_kills), fallen, fallen_in_turns});
         });
         on_evaluation.emplace(rank_teams, [this](const recorded_call&) {
             // A turn passed to on this very tick, as the round stopped, is
@@ -154,10 +149,8 @@ protected:
                 }
             });
         on_match_end.emplace(record_match_results, [this](const recorded_call&) {
-            for (u32 t = 0; t < 4; ++t) {
-                match_losses[t] = read_i32(tsb::at(tsb::team_losses, t));
-                match_kills[t] = read_i32(tsb::at(tsb::team_kills, t));
-            }
+            match_losses = team_figures(tsb::team_losses);
+            match_kills = team_figures(tsb::team_kills);
         });
     }
 
@@ -236,11 +229,7 @@ protected:
 TEST_F(extra_time_scene, the_extra_time_of_a_round_is_booked_and_its_health_taken_is_nobodys_damage) {
     watch();
     // Page 1, the match set-up with both teams' lines, the start item.
-    until_page(1);
-    click();
-    until_page(10);
-    click_on(1);
-    click_on(2);
+    choose_both_teams();
     click_on(10);
     passes_until([this] { return trace.count("new_game") == 1; }, 200, "new_game");
 

@@ -17,6 +17,7 @@
 #include "game/menu_pages_b/entries.h"
 #include "game/menu_pages_b/match_flow_words.h"
 #include "game/menu_pages_b/round_timer.h"
+#include "game/menu_pages_b/team_stats_block.h"
 #include "game/sound/entries.h"
 #include "host/dos/cd_audio.h"
 #include "tests/game/landscape/landscape_fixtures.h"
@@ -93,6 +94,20 @@ void match_scene_fixture::SetUp() {
         turns.insert(c);
         if (read_i32(cp::active) != 0 && mem_read32(cp::creature) == c) computer_turns.insert(c);
     });
+}
+
+match_scene_fixture::figures match_scene_fixture::team_figures(u32 array) {
+    figures f{};
+    for (u32 t = 0; t < 4; ++t) f[t] = read_i32(team_stats_block::at(array, t));
+    return f;
+}
+
+void match_scene_fixture::choose_both_teams() {
+    until_page(1);
+    click();
+    until_page(10);
+    click_on(1);
+    click_on(2);
 }
 
 u32 match_scene_fixture::teams_standing() {

@@ -12,6 +12,7 @@
 // routines are watched: the round set-ups, the rounds' ends with the
 // ranking's mask, the game state's digest and the teams standing, the save,
 // the computer's turns.
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ protected:
     // The teams with a creature on the landscape and not out of play (bit t
     // for team t).
     static u32 teams_standing();
+    // One array of the match's team figures (team_stats_block's losses or
+    // kills), the four playing positions.
+    using figures = std::array<i32, 4>;
+    static figures team_figures(u32 array);
+    // From page 1 to the match set-up with both teams' lines chosen; the
+    // start item (10) is the scene's to give.
+    void choose_both_teams();
 
     struct round_end {
         u32 tick, mask, length;

@@ -33,11 +33,7 @@ using match_scene = match_scene_fixture;
 TEST_F(match_scene, a_computer_match_of_two_teams_is_played_from_page_1_to_the_awards_and_saved) {
     // 1. Page 1 with two teams: item 1 (under the pointer) opens the match
     // set-up, where both teams' lines are chosen and item 10 starts.
-    until_page(1);
-    click();
-    until_page(10);
-    click_on(1);
-    click_on(2);
+    choose_both_teams();
     click_on(10);
     passes_until([this] { return trace.count("new_game") == 1; }, 200, "new_game");
     EXPECT_EQ(mem_read32(game_options_block::team_count), 2u);

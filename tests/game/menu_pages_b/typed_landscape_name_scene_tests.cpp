@@ -35,8 +35,6 @@ namespace cr = creature_record;
 namespace ts = turn_state_block;
 namespace tsb = team_stats_block;
 
-using figures = std::array<i32, 4>;
-
 bool standing(u32 c) { return mem_read32(cr::at(c) + cr::x) != 0 && read_i32(cr::at(c) + cr::health) > 0; }
 
 class typed_landscape_name_scene : public match_scene_fixture {
@@ -66,12 +64,8 @@ protected:
             // The tracker's words before the match are the scene's zeroed
             // memory; its bookings from the match's first round on count.
             if (rounds_started == 0) return;
-            booking b{rounds_started, call.registers.eax, {}, {}, fallen, fallen_in_turns};
-            for (u32 t = 0; t < 4; ++t) {
-                b.losses[t] = read_i32(tsb::at(tsb::team_losses, t));
-                b.kills[t] = read_i32(tsb::at(tsb::team_kills, t));
-            }
-            bookings.push_back(b);
+            bookings.push_back({rounds_started, call.registers.eax, team_figures(tsb::team_losses),
+                                team_figures(tsb::team_kills), fallen, fallen_in_turns});
         });
     }
     // One pass; no team's figure below 0 after it.
@@ -116,11 +110,7 @@ TEST_F(typed_landscape_name_scene, the_teams_figures_count_what_fell_in_rounds_w
     watch();
     // Page 1, the match set-up with both teams' lines, the start item under
     // the pointer.
-    until_page(1);
-    click();
-    until_page(10);
-    click_on(1);
-    click_on(2);
+    choose_both_teams();
     point_at(10);
     frame_ticks = 10;
     wait_slice = 1000;
